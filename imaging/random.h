@@ -1,0 +1,21 @@
+// The program's one pseudo-random generator: a 32-bit linear congruential
+// sequence. Effects seed it when they start so the same parameters give the
+// same picture.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t RandSeed;
+
+// Advances the seed and returns 0..n-1 (the high 32 bits of seed * n).
+// n <= 0 gives 0 after advancing, as the unsigned product does for 0.
+int Random(int n);
+
+// Advances the seed and returns a real in [0, 1).
+double RandomReal();
+
+// Advances the seed by count steps in O(log count), as count calls would.
+void RandomSkip(uint64_t count);
+
+// The seed after count steps from seed, without touching RandSeed.
+uint32_t RandomSeedAfter(uint32_t seed, uint64_t count);

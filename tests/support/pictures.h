@@ -1,0 +1,46 @@
+// Small fixtures for picture tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "imaging/bitmap24.h"
+
+struct Bgr {
+  uint8_t B = 0, G = 0, R = 0;
+  bool operator==(const Bgr&) const = default;
+};
+
+inline Bgr PixelAt(const Bitmap24& b, int x, int y) {
+  const uint8_t* p = b.Row(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+inline void SetPixelAt(Bitmap24& b, int x, int y, Bgr c) {
+  uint8_t* p = b.Row(y) + 3 * x;
+  p[0] = c.B;
+  p[1] = c.G;
+  p[2] = c.R;
+}
+
+inline Bgr Grey(uint8_t v) { return {v, v, v}; }
+
+// A w x h picture whose pixel (x, y) is f(x, y).
+inline Bitmap24 MakePicture(int w, int h, const std::function<Bgr(int, int)>& f) {
+  Bitmap24 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) SetPixelAt(b, x, y, f(x, y));
+  return b;
+}
+
+// A deterministic noisy picture for comparing fast and reference code.
+inline Bitmap24 NoisePicture(int w, int h, uint32_t seed) {
+  return MakePicture(w, h, [&seed](int, int) {
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<uint8_t>(seed >> 24);
+    };
+    const uint8_t b = next(), g = next(), r = next();
+    return Bgr{b, g, r};
+  });
+}

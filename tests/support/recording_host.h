@@ -1,0 +1,56 @@
+// A RenderHost for headless tests: plain flags, a 200 x 200 preview image,
+// and a record of every call a routine makes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/render_host.h"
+
+struct ProgressCall {
+  int Cur, Total, Pass, Passes;
+  bool operator==(const ProgressCall&) const = default;
+};
+
+class RecordingHost : public RenderHost {
+ public:
+  RecordingHost();
+
+  bool AbortRendering() const override { return abort; }
+  void SetAbortRendering() override { abort = true; }
+  void SetStopBatch() override { stopBatch = true; }
+  bool Busy() const override { return busy; }
+  void SetBusy(bool b) override { busy = b; }
+  bool FinishingBusy() const override { return finishingBusy; }
+  int CurrentEffect() const override { return currentEffect; }
+  TRenderMode RenderMode() const override { return mode; }
+  void ProcessMessages() override;
+  void ShowProgress(int cur, int total, int pass, int passes) override;
+  Bitmap24& PreviewImage() override { return preview; }
+  void RepaintPreview() override { ++previewRepaints; }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowResultPane() override { ++resultPaneShown; }
+  TMeanColour SourceMeanColour() const override { return meanColour; }
+  const Bitmap24* PaperTile() const override { return paperTile; }
+
+  // State a test sets.
+  bool abort = false;
+  bool stopBatch = false;
+  bool busy = false;
+  bool finishingBusy = false;
+  int currentEffect = 0;
+  TRenderMode mode = TRenderMode::FinalRender;
+  TMeanColour meanColour{};
+  const Bitmap24* paperTile = nullptr;
+  // Runs at every pump, e.g. to set the abort flag after N pumps.
+  std::function<void(RecordingHost&)> onPump;
+
+  // What the routine did.
+  int pumps = 0;
+  int previewRepaints = 0;
+  int resultPaneShown = 0;
+  std::vector<ProgressCall> progress;
+  std::vector<std::string> messages;
+  Bitmap24 preview;
+};
