@@ -128,7 +128,7 @@ void Bitmap24::SetSize(int width, int height) {
   const size_t bytes = (width > 0 && height > 0) ? stride * static_cast<size_t>(height) : 0;
   uint8_t* data = AllocatePicture(bytes);
   const int keepW = std::min(width, width_), keepH = std::min(height, height_);
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; bytes != 0 && y < height; ++y) {
     uint8_t* row = data + static_cast<size_t>(y) * stride;
     int from = 0;
     if (y < keepH && keepW > 0) {
