@@ -91,8 +91,9 @@ class TurnSampler {
     uint8_t* out = dst.Row(y);
     const uint8_t* base = src_.Row(0);
     const ptrdiff_t stride = src_.Stride();
+    // Each pixel stands alone, so the columns may run in memory order.
     const int wd = static_cast<int>(rxc_.size());
-    for (int x = wd - 1; x >= 0; --x) {
+    for (int x = 0; x < wd; ++x) {
       const int64_t j = RoundEvenFast(rxc_[x] - rys);
       const int64_t k = RoundEvenFast(rxs_[x] + ryc);
       const int64_t sx = (j - 1) / 2 + w_ / 2;
@@ -120,7 +121,7 @@ class TurnSampler {
 // quarter. Walks dst in square tiles so that the column-wise reads of src stay
 // in cache.
 void QuarterTurn(const Bitmap24& src, Bitmap24& dst, bool clockwise) {
-  constexpr int tile = 32;
+  constexpr int tile = 8;
   const int w = src.Width(), h = src.Height();
   const int wd = dst.Width(), hd = dst.Height();  // h x w
   const uint8_t* base = src.Height() > 0 ? src.Row(0) : nullptr;

@@ -1,0 +1,167 @@
+// The picture primitives beside OpenCV's nearest equivalents, single-threaded.
+// After the runs a summary prints each pair's time ratio (ours / OpenCV).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imaging/bitmap24.h"
+#include "imaging/primitives.h"
+#include "imaging/render_host.h"
+
+namespace {
+
+Bitmap24 Noise(int w, int h) {
+  Bitmap24 b(w, h);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.Row(y);
+    for (int i = 0; i < 3 * w; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      row[i] = static_cast<uint8_t>(seed >> 24);
+    }
+  }
+  return b;
+}
+
+cv::Mat View(Bitmap24& b) { return cv::Mat(b.Height(), b.Width(), CV_8UC3, b.Row(0), b.Stride()); }
+
+// A final render that nobody watches.
+class QuietHost : public RenderHost {
+ public:
+  QuietHost() : preview_(200, 200) {}
+  bool AbortRendering() const override { return false; }
+  void SetAbortRendering() override {}
+  void SetStopBatch() override {}
+  bool Busy() const override { return false; }
+  void SetBusy(bool) override {}
+  bool FinishingBusy() const override { return false; }
+  int CurrentEffect() const override { return 0; }
+  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
+  void ProcessMessages() override {}
+  void ShowProgress(int, int, int, int) override {}
+  Bitmap24& PreviewImage() override { return preview_; }
+  void RepaintPreview() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowResultPane() override {}
+
+ private:
+  Bitmap24 preview_;
+};
+
+struct Fixture {
+  Bitmap24 large = Noise(4000, 3000);
+  Bitmap24 half{2828, 2121};
+  Bitmap24 zoomSrc = Noise(800, 800);
+  Bitmap24 zoomDst{200, 200};
+  Bitmap24 turned;
+  QuietHost host;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+void BM_StretchBilinear_12MP_to_6MP(benchmark::State& state) {
+  for (auto _ : state) StretchBilinear(F().large, F().half);
+}
+void BM_OpenCV_resize_12MP_to_6MP(benchmark::State& state) {
+  cv::Mat src = View(F().large), dst = View(F().half);
+  for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+}
+void BM_StretchBilinear15_800_to_200(benchmark::State& state) {
+  for (auto _ : state) StretchBilinear15(F().zoomSrc, F().zoomDst);
+}
+void BM_OpenCV_resize_800_to_200(benchmark::State& state) {
+  cv::Mat src = View(F().zoomSrc), dst = View(F().zoomDst);
+  for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+}
+void BM_InvertColours_12MP(benchmark::State& state) {
+  for (auto _ : state) InvertColours(F().large);
+}
+void BM_OpenCV_bitwise_not_12MP(benchmark::State& state) {
+  cv::Mat m = View(F().large);
+  for (auto _ : state) cv::bitwise_not(m, m);
+}
+void BM_RotateBitmap30_12MP(benchmark::State& state) {
+  for (auto _ : state) RotateBitmap(F().large, F().turned, 30, F().host);
+}
+void BM_OpenCV_warpAffine30_nearest_12MP(benchmark::State& state) {
+  cv::Mat src = View(F().large), dst;
+  const cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(2000, 1500), -30, 1.0);
+  for (auto _ : state)
+    cv::warpAffine(src, dst, m, src.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar::all(255));
+}
+void BM_Rotate90Copy_12MP(benchmark::State& state) {
+  for (auto _ : state) Rotate90Copy(1, F().large, F().turned);
+}
+void BM_OpenCV_rotate90_12MP(benchmark::State& state) {
+  cv::Mat src = View(F().large), dst;
+  for (auto _ : state) cv::rotate(src, dst, cv::ROTATE_90_CLOCKWISE);
+}
+
+// Ours, then OpenCV's, under the names the summary prints.
+const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> kPairs = {
+    {"StretchBilinear 12MP->6MP vs cv::resize",
+     {"BM_StretchBilinear_12MP_to_6MP", "BM_OpenCV_resize_12MP_to_6MP"}},
+    {"StretchBilinear15 800->200 vs cv::resize",
+     {"BM_StretchBilinear15_800_to_200", "BM_OpenCV_resize_800_to_200"}},
+    {"InvertColours 12MP vs cv::bitwise_not", {"BM_InvertColours_12MP", "BM_OpenCV_bitwise_not_12MP"}},
+    {"RotateBitmap 30 12MP vs cv::warpAffine nearest",
+     {"BM_RotateBitmap30_12MP", "BM_OpenCV_warpAffine30_nearest_12MP"}},
+    {"Rotate90Copy 12MP vs cv::rotate", {"BM_Rotate90Copy_12MP", "BM_OpenCV_rotate90_12MP"}},
+};
+
+// Passes everything to the console and keeps each run's time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    std::printf("\nTime ratio (ours / OpenCV, single thread):\n");
+    for (const auto& [label, names] : kPairs) {
+      auto a = times_.find(names.first), b = times_.find(names.second);
+      if (a == times_.end() || b == times_.end()) continue;
+      std::printf("  %-48s %8.2f ms / %8.2f ms = %.2f\n", label.c_str(), a->second * 1e3, b->second * 1e3,
+                  a->second / b->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+BENCHMARK(BM_StretchBilinear_12MP_to_6MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_resize_12MP_to_6MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBilinear15_800_to_200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCV_resize_800_to_200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InvertColours_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_bitwise_not_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateBitmap30_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_warpAffine30_nearest_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rotate90Copy_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_rotate90_12MP)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  cv::setNumThreads(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
