@@ -170,6 +170,29 @@ std::vector<ColumnTap> ColumnTaps(int srcW, int dstW, int64_t step, int shift) {
   return taps;
 }
 
+struct CornerWeights {
+  uint32_t topLeft, topRight, bottomLeft, bottomRight;
+};
+
+// One destination row of a resampler: each pixel mixes its four source
+// neighbours with the weights the resampler's rule gives for its column.
+template <int Shift, class WeightRule>
+void BlendRow(const uint8_t* top, const uint8_t* bottom, const std::vector<ColumnTap>& taps, uint8_t* out,
+              WeightRule weights) {
+  for (const ColumnTap& tap : taps) {
+    const CornerWeights wt = weights(tap.fx);
+    const uint8_t* tl = top + tap.left;
+    const uint8_t* tr = top + tap.right;
+    const uint8_t* bl = bottom + tap.left;
+    const uint8_t* br = bottom + tap.right;
+    for (int ch = 0; ch < 3; ++ch)
+      out[ch] = static_cast<uint8_t>(
+          (tl[ch] * wt.topLeft + tr[ch] * wt.topRight + bl[ch] * wt.bottomLeft + br[ch] * wt.bottomRight) >>
+          Shift);
+    out += 3;
+  }
+}
+
 }  // namespace
 
 void CropBitmap(Bitmap24& bitmap, int x1, int y1, int x2, int y2) {
@@ -214,19 +237,11 @@ void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
     const uint32_t wT = 65536 - fy, wB = fy + 1;
     const uint8_t* top = src.Row(y0);
     const uint8_t* bottom = src.Row(y1);
-    uint8_t* out = dst.Row(j);
-    for (const ColumnTap& tap : taps) {
+    BlendRow<16>(top, bottom, taps, dst.Row(j), [wT, wB](uint32_t fx) {
       // fx * wT <= 65535 * 65536, so the rounded product fits 32 bits.
-      const uint32_t wTR = (tap.fx * wT + 32768) >> 16, wTL = wT - wTR;
-      const uint32_t wBR = (tap.fx * wB + 32768) >> 16, wBL = wB - wBR;
-      const uint8_t* tl = top + tap.left;
-      const uint8_t* tr = top + tap.right;
-      const uint8_t* bl = bottom + tap.left;
-      const uint8_t* br = bottom + tap.right;
-      for (int ch = 0; ch < 3; ++ch)
-        out[ch] = static_cast<uint8_t>((tl[ch] * wTL + tr[ch] * wTR + bl[ch] * wBL + br[ch] * wBR) >> 16);
-      out += 3;
-    }
+      const uint32_t wTR = (fx * wT + 32768) >> 16, wBR = (fx * wB + 32768) >> 16;
+      return CornerWeights{wT - wTR, wTR, wB - wBR, wBR};
+    });
   }
 }
 
@@ -250,19 +265,11 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
     const uint32_t wT = 32768 - fy;
     const uint8_t* top = src.Row(y0);
     const uint8_t* bottom = src.Row(y1);
-    uint8_t* out = dst.Row(j);
-    for (const ColumnTap& tap : taps) {
+    BlendRow<15>(top, bottom, taps, dst.Row(j), [wT, fy](uint32_t fx) {
       // The four weights sum to exactly 32768.
-      const uint32_t wTR = (tap.fx * wT) >> 15, wTL = wT - wTR;
-      const uint32_t wBR = (tap.fx * fy) >> 15, wBL = fy - wBR;
-      const uint8_t* tl = top + tap.left;
-      const uint8_t* tr = top + tap.right;
-      const uint8_t* bl = bottom + tap.left;
-      const uint8_t* br = bottom + tap.right;
-      for (int ch = 0; ch < 3; ++ch)
-        out[ch] = static_cast<uint8_t>((tl[ch] * wTL + tr[ch] * wTR + bl[ch] * wBL + br[ch] * wBR) >> 15);
-      out += 3;
-    }
+      const uint32_t wTR = (fx * wT) >> 15, wBR = (fx * fy) >> 15;
+      return CornerWeights{wT - wTR, wTR, fy - wBR, wBR};
+    });
   }
 }
 
