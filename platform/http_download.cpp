@@ -1,5 +1,6 @@
 #include "platform/http_download.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,6 +18,14 @@ bool AllowedScheme(const QUrl& url) {
 }  // namespace
 
 TDownloadResult HttpPictureFetcher::Fetch(const std::string& address) {
+  TDownloadResult result = FetchOnce(address);
+  // The transfer's helpers are released by deferred deletes; let them go now
+  // rather than at some later loop.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return result;
+}
+
+TDownloadResult HttpPictureFetcher::FetchOnce(const std::string& address) {
   TDownloadResult result;
   QUrl url(QString::fromStdString(address), QUrl::StrictMode);
   if (!url.isValid() || !AllowedScheme(url) || url.host().isEmpty()) {
@@ -72,7 +81,7 @@ TDownloadResult HttpPictureFetcher::Fetch(const std::string& address) {
                                                                         : reply->errorString();
   }
   if (failure.isEmpty() && (status < 200 || status > 299)) failure = QString("The server answered %1").arg(status);
-  reply->deleteLater();
+  delete reply;
 
   if (!failure.isEmpty()) {
     result.Error = failure.toStdString();

@@ -33,5 +33,6 @@ class HttpPictureFetcher : public PictureFetcher {
   TDownloadResult Fetch(const std::string& url) override;
 
  private:
+  TDownloadResult FetchOnce(const std::string& url);
   TDownloadLimits limits_;
 };

@@ -75,9 +75,11 @@ TEST(HttpDownload, RefusesWhatIsOutOfBounds) {
     if (path == "/missing") return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     return Ok("fine");
   });
-  HttpPictureFetcher fetcher({.TimeoutMs = 700, .MaxBytes = 1000, .MaxRedirects = 5});
+  // Generous time for the answers that come; a short one only where none comes.
+  HttpPictureFetcher fetcher({.TimeoutMs = 20000, .MaxBytes = 1000, .MaxRedirects = 5});
+  HttpPictureFetcher impatient({.TimeoutMs = 500, .MaxBytes = 1000, .MaxRedirects = 5});
   for (const char* path : {"/big", "/big-unannounced", "/silent", "/ftp", "/loop", "/missing"}) {
-    const TDownloadResult r = fetcher.Fetch(server.Url(path));
+    const TDownloadResult r = (std::string(path) == "/silent" ? impatient : fetcher).Fetch(server.Url(path));
     EXPECT_FALSE(r.Ok) << path;
     EXPECT_FALSE(r.Error.empty()) << path;
     EXPECT_TRUE(r.Body.empty()) << path;
