@@ -157,7 +157,9 @@ TEST(EffectCatalogue, EnglishCaptionsIncludeHiddenRows) {
   // Every shown row has a caption.
   for (const TEffectCatalogueEntry& e : EffectCatalogue)
     for (int slot = 0; slot < SliderRowCount; ++slot) {
-      if (e.ShownRows[slot]) EXPECT_FALSE(captions[e.Id][slot].empty()) << e.Id << "/" << slot;
+      if (e.ShownRows[slot]) {
+        EXPECT_FALSE(captions[e.Id][slot].empty()) << e.Id << "/" << slot;
+      }
     }
 }
 
