@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "imageio/atomic_file.h"
 #include "parameters/effect_selection.h"
 
 namespace {
@@ -151,37 +151,12 @@ void ResetParameters(EffectSelection& selection) {
 }
 
 TParameterFileOutcome SaveParameterFile(const EffectSelection& selection, std::string_view chosenName) {
-  namespace fs = std::filesystem;
   TParameterFileOutcome outcome;
   outcome.Path = ParameterFileName(chosenName);
-  const std::string text = FormatParameterFile(ParameterFileContentsOf(selection));
-
-  // Written beside the target and renamed over it, so that a failed write
-  // never replaces a good file with part of one.
-  const std::string temporary = outcome.Path + ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      outcome.Message = Failure("Could not create the parameter file", outcome.Path,
-                                std::error_code(errno, std::generic_category()));
-      return outcome;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      out.close();
-      fs::remove(temporary, ignored);
-      outcome.Message = Failure("Could not write the parameter file", outcome.Path, {});
-      return outcome;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, outcome.Path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    outcome.Message = Failure("Could not write the parameter file", outcome.Path, ec);
+  try {
+    WriteFileAtomically(outcome.Path, FormatParameterFile(ParameterFileContentsOf(selection)));
+  } catch (const std::system_error& e) {
+    outcome.Message = Failure("Could not save the parameter file", outcome.Path, e.code());
     return outcome;
   }
   outcome.Ok = true;

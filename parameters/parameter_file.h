@@ -54,7 +54,8 @@ struct TParameterFileOutcome {
   std::string Path;     // the file written or read
   std::string Message;  // for the message box when !Ok
 };
-// Writes under the name rule; a failed save leaves any earlier file intact.
+// Writes under the name rule, through a temporary renamed over the target,
+// so a failed save leaves any earlier file intact.
 TParameterFileOutcome SaveParameterFile(const EffectSelection& selection, std::string_view chosenName);
 // Leaves the chooser untouched unless the whole file is sound.
 TParameterFileOutcome LoadParameterFile(EffectSelection& selection, const std::string& path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,7 +84,6 @@ TEST_F(ParameterFileTest, SavedFileAfterResetHasTheExactLayout) {
   const TParameterFileOutcome saved = SaveParameterFile(sel, PathOf("x"));
   ASSERT_TRUE(saved.Ok) << saved.Message;
   EXPECT_EQ(saved.Path, PathOf("x.vlp"));
-  EXPECT_FALSE(fs::exists(PathOf("x.vlp.saving")));
 
   const std::vector<std::string> lines = SplitCrLf(Read(saved.Path));
   ASSERT_EQ(lines.size(), 175u);
@@ -261,8 +261,12 @@ TEST_F(ParameterFileTest, AFailedSaveLeavesTheOldFile) {
 
   fs::create_directory(PathOf("folder.vlp"));  // the target is a folder: the rename fails
   EXPECT_FALSE(SaveParameterFile(sel, PathOf("folder.vlp")).Ok);
-  EXPECT_FALSE(fs::exists(PathOf("folder.vlp.saving")));
   EXPECT_EQ(Read(path), "old contents");
+  // No temporary is left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder.vlp", "keep.vlp"}));
 
   ASSERT_TRUE(SaveParameterFile(sel, path).Ok);  // overwrites without asking
   EXPECT_EQ(SplitCrLf(Read(path)).size(), 175u);
