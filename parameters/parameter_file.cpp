@@ -1,0 +1,205 @@
+#include "parameters/parameter_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "imageio/atomic_file.h"
+#include "parameters/effect_selection.h"
+
+namespace {
+
+// Real parameter files are about a kilobyte; anything far larger is another
+// kind of file and is not read into memory.
+constexpr std::uintmax_t MaxParameterFileBytes = 1 << 20;
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = next;
+  }
+  return lines;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<int> ParseInteger(std::string_view text) {
+  std::string_view s = TrimBlanks(text);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::string Quoted(std::string_view text) {
+  constexpr size_t shown = 40;
+  std::string q = "\"" + std::string(text.substr(0, shown));
+  if (text.size() > shown) q += "...";
+  return q + "\"";
+}
+
+std::string Failure(std::string_view what, const std::string& path, const std::error_code& ec) {
+  std::string message = std::string(what) + " \"" + path + "\"";
+  if (ec) message += ": " + ec.message();
+  return message + ".";
+}
+
+}  // namespace
+
+std::string ParameterFileName(std::string_view chosen) {
+  const bool hasExtension = chosen.size() >= ParameterFileExtension.size() &&
+                            chosen.substr(chosen.size() - ParameterFileExtension.size()) == ParameterFileExtension;
+  std::string name(chosen);
+  if (!hasExtension) name += ParameterFileExtension;
+  return name;
+}
+
+std::string FormatParameterFile(const TParameterFileContents& contents) {
+  std::string text;
+  text.reserve(ParameterFileLineCount * 6);
+  for (int i = 0; i < ParameterFileEffectCount; ++i) {
+    text += "[" + std::to_string(i) + "]\r\n";
+    for (int value : contents.Values[i]) text += std::to_string(value) + "\r\n";
+  }
+  text += std::to_string(contents.ListIndex) + "\r\n";
+  return text;
+}
+
+TParameterFileReading ParseParameterFile(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  TParameterFileReading reading;
+  // A read past the end keeps the last line read.
+  std::string_view current = "0";
+  size_t lineNumber = 0;  // 1-based number of the line `current` came from; 0: none yet
+  size_t next = 0;
+  auto readLine = [&] {
+    if (next < lines.size()) {
+      current = lines[next];
+      lineNumber = next + 1;
+    }
+    ++next;
+  };
+  auto readInteger = [&](int& into) {
+    readLine();
+    const std::optional<int> value = ParseInteger(current);
+    if (!value) {
+      reading.Message = "Line " + std::to_string(lineNumber) + " of the parameter file is not a whole number (" +
+                        Quoted(current) + ")";
+      if (next > lines.size()) reading.Message += "; the file ends early, after that line";
+      reading.Message += ". No parameters were changed.";
+      return false;
+    }
+    into = *value;
+    return true;
+  };
+
+  for (int i = 0; i < ParameterFileEffectCount; ++i) {
+    readLine();  // the "[i]" header; its content does not matter
+    for (int slot = 0; slot < SliderRowCount; ++slot)
+      if (!readInteger(reading.Contents.Values[i][slot])) return reading;
+  }
+  int position = 0;
+  if (!readInteger(position)) return reading;
+  if (position < NoListIndex || position > LastListIndex) {
+    reading.Message = "The effect list position " + std::to_string(position) + " on line " +
+                      std::to_string(lineNumber) + " of the parameter file is not between -1 and " +
+                      std::to_string(LastListIndex) + ". No parameters were changed.";
+    return reading;
+  }
+  reading.Contents.ListIndex = position;
+  reading.Ok = true;
+  return reading;
+}
+
+TParameterFileContents ParameterFileContentsOf(const EffectSelection& selection) {
+  TParameterFileContents contents;
+  for (int i = 0; i < ParameterFileEffectCount; ++i) contents.Values[i] = selection.ParamValues[i];
+  // The applied item, not one the mouse may be passing over in the open list.
+  contents.ListIndex = selection.AppliedItem();
+  return contents;
+}
+
+void ApplyParameterFile(EffectSelection& selection, const TParameterFileContents& contents) {
+  if (selection.ListVisible) selection.HideList();
+  for (int i = 0; i < ParameterFileEffectCount; ++i) selection.ParamValues[i] = contents.Values[i];
+  selection.SelectItem(contents.ListIndex);
+  selection.Edit1Change();
+  selection.SetEdit1Text(contents.ListIndex < 0 ? std::string() : selection.Items[contents.ListIndex]);
+}
+
+void ResetParameters(EffectSelection& selection) {
+  if (selection.ListVisible) selection.HideList();
+  selection.ParamValues = selection.ParamDefaults;
+  selection.Edit1Change();
+}
+
+TParameterFileOutcome SaveParameterFile(const EffectSelection& selection, std::string_view chosenName) {
+  TParameterFileOutcome outcome;
+  outcome.Path = ParameterFileName(chosenName);
+  try {
+    WriteFileAtomically(outcome.Path, FormatParameterFile(ParameterFileContentsOf(selection)));
+  } catch (const std::system_error& e) {
+    outcome.Message = Failure("Could not save the parameter file", outcome.Path, e.code());
+    return outcome;
+  }
+  outcome.Ok = true;
+  return outcome;
+}
+
+TParameterFileOutcome LoadParameterFile(EffectSelection& selection, const std::string& path) {
+  namespace fs = std::filesystem;
+  TParameterFileOutcome outcome;
+  outcome.Path = path;
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) {
+    outcome.Message = fs::exists(path, ec) ? Failure("Not a parameter file:", path, {}) : std::string(FileNotFoundMessage);
+    return outcome;
+  }
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) {
+    outcome.Message = Failure("Could not read the parameter file", path, ec);
+    return outcome;
+  }
+  if (size > MaxParameterFileBytes) {
+    outcome.Message = Failure("Not a parameter file (far too large):", path, {});
+    return outcome;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    outcome.Message = Failure("Could not read the parameter file", path, std::error_code(errno, std::generic_category()));
+    return outcome;
+  }
+  std::string text(static_cast<size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) {
+    outcome.Message = Failure("Could not read the parameter file", path, {});
+    return outcome;
+  }
+
+  const TParameterFileReading reading = ParseParameterFile(text);
+  if (!reading.Ok) {
+    outcome.Message = reading.Message;
+    return outcome;
+  }
+  ApplyParameterFile(selection, reading.Contents);
+  outcome.Ok = true;
+  return outcome;
+}
