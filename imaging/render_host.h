@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "imaging/bitmap24.h"
 
@@ -52,6 +53,12 @@ class RenderHost {
   virtual TMeanColour SourceMeanColour() const { return {}; }
   // The current 256 x 256 paper tile (Form1.Image4), or null when none is loaded.
   virtual const Bitmap24* PaperTile() const { return nullptr; }
+  // A built-in picture by its name ("Form1ImageList1", "Image3", "BrushImage",
+  // "PencilStroke" ...), decoded to 24 bits; null when the program has none.
+  virtual const Bitmap24* BuiltInPicture(std::string_view name) const {
+    (void)name;
+    return nullptr;
+  }
 };
 
 inline bool IsPreviewRender(const RenderHost& host) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class RecordingHost : public RenderHost {
   void ShowResultPane() override { ++resultPaneShown; }
   TMeanColour SourceMeanColour() const override { return meanColour; }
   const Bitmap24* PaperTile() const override { return paperTile; }
+  const Bitmap24* BuiltInPicture(std::string_view name) const override {
+    auto it = pictures.find(std::string(name));
+    return it == pictures.end() ? nullptr : &it->second;
+  }
 
   // State a test sets.
   bool abort = false;
@@ -43,6 +48,8 @@ class RecordingHost : public RenderHost {
   TRenderMode mode = TRenderMode::FinalRender;
   TMeanColour meanColour{};
   const Bitmap24* paperTile = nullptr;
+  // Built-in pictures a test provides, by name.
+  std::map<std::string, Bitmap24> pictures;
   // Runs at every pump, e.g. to set the abort flag after N pumps.
   std::function<void(RecordingHost&)> onPump;
 
