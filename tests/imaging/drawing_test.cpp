@@ -153,34 +153,51 @@ TEST(Drawing, ConsecutiveLinesJoinWithoutGapOrDoubleEnd) {
   EXPECT_EQ(empty.Canvas.PenPos.X, 3);
 }
 
-TEST(Drawing, RectangleFillsWithBrushOutlinesWithPen) {
-  Bitmap24 b = Canvas(7, 5);
-  Rectangle(b, 5, 4, 1, 0);  // corners in any order
-  EXPECT_EQ(PenAndBrush(b),
-            ".pppp..\n"
-            ".pbbp..\n"
-            ".pbbp..\n"
-            ".pppp..\n"
-            ".......\n");
+struct ShapeCase {
+  const char* name;
+  void (*draw)(Bitmap24&, int, int, int, int);
+  int x1, y1, x2, y2;
+  int w, h;
+  TPenStyle pen;
+  TBrushStyle brush;
+  const char* picture;  // p pen, b brush
+};
 
-  Bitmap24 hollow = Canvas(7, 5, 1, TPenStyle::psSolid, TBrushStyle::bsClear);
-  Rectangle(hollow, 1, 0, 5, 4);
-  EXPECT_EQ(PenAndBrush(hollow),
-            ".pppp..\n"
-            ".p..p..\n"
-            ".p..p..\n"
-            ".pppp..\n"
-            ".......\n");
+class Shapes : public testing::TestWithParam<ShapeCase> {};
 
-  Bitmap24 noPen = Canvas(4, 3, 1, TPenStyle::psClear);
-  Rectangle(noPen, 0, 0, 3, 2);
-  EXPECT_EQ(PenAndBrush(noPen), "bbb.\nbbb.\n....\n");
-
-  Bitmap24 thin = Canvas(4, 3);
-  Rectangle(thin, 1, 1, 2, 2);  // one pixel
-  Rectangle(thin, 3, 0, 4, 3);  // one column
-  EXPECT_EQ(PenAndBrush(thin), "...p\n.p.p\n...p\n");
+TEST_P(Shapes, FillWithTheBrushAndOutlineWithThePen) {
+  const ShapeCase& c = GetParam();
+  Bitmap24 b = Canvas(c.w, c.h, 1, c.pen, c.brush);
+  c.draw(b, c.x1, c.y1, c.x2, c.y2);
+  EXPECT_EQ(PenAndBrush(b), c.picture);
 }
+
+constexpr auto Solid = TPenStyle::psSolid;
+constexpr auto NoPen = TPenStyle::psClear;
+constexpr auto Filled = TBrushStyle::bsSolid;
+constexpr auto Hollow = TBrushStyle::bsClear;
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawing, Shapes,
+    testing::Values(
+        ShapeCase{"Rectangle", Rectangle, 5, 4, 1, 0, 7, 5, Solid, Filled,  // corners in any order
+                  ".pppp..\n.pbbp..\n.pbbp..\n.pppp..\n.......\n"},
+        ShapeCase{"RectangleHollow", Rectangle, 1, 0, 5, 4, 7, 5, Solid, Hollow,
+                  ".pppp..\n.p..p..\n.p..p..\n.pppp..\n.......\n"},
+        ShapeCase{"RectangleNoPen", Rectangle, 0, 0, 3, 2, 4, 3, NoPen, Filled, "bbb.\nbbb.\n....\n"},
+        ShapeCase{"RectanglePixel", Rectangle, 1, 1, 2, 2, 4, 3, Solid, Filled, "....\n.p..\n....\n"},
+        ShapeCase{"RectangleColumn", Rectangle, 3, 0, 4, 3, 4, 3, Solid, Filled, "...p\n...p\n...p\n"},
+        ShapeCase{"RectangleEmpty", Rectangle, 1, 1, 1, 3, 4, 3, Solid, Filled, "....\n....\n....\n"},
+        ShapeCase{"Ellipse", Ellipse, 0, 0, 7, 5, 7, 5, Solid, Filled,
+                  ".ppppp.\npbbbbbp\npbbbbbp\npbbbbbp\n.ppppp.\n"},
+        ShapeCase{"EllipseHollow", Ellipse, 7, 5, 0, 0, 7, 5, Solid, Hollow,
+                  ".ppppp.\np.....p\np.....p\np.....p\n.ppppp.\n"},
+        ShapeCase{"EllipseNoPen", Ellipse, 0, 0, 7, 5, 7, 5, NoPen, Filled,
+                  ".bbbbb.\nbbbbbbb\nbbbbbbb\nbbbbbbb\n.bbbbb.\n"},
+        ShapeCase{"EllipseCircle", Ellipse, 0, 0, 10, 10, 10, 10, Solid, Hollow,
+                  "..pppppp..\n.p......p.\np........p\np........p\np........p\n"
+                  "p........p\np........p\np........p\n.p......p.\n..pppppp..\n"}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 bool FourConnectedToOutside(const Bitmap24& b, int x, int y, TColor inside1, TColor inside2) {
   const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
@@ -212,29 +229,6 @@ TEST(Drawing, EllipseIsSymmetricTouchesItsRectangleAndKeepsItsOutlineThin) {
     EXPECT_EQ(minY, 2);
     EXPECT_EQ(maxY, h + 1);
   }
-}
-
-TEST(Drawing, EllipseShapeAndClearBrush) {
-  Bitmap24 b = Canvas(7, 5);
-  Ellipse(b, 0, 0, 7, 5);
-  EXPECT_EQ(PenAndBrush(b),
-            ".ppppp.\n"
-            "pbbbbbp\n"
-            "pbbbbbp\n"
-            "pbbbbbp\n"
-            ".ppppp.\n");
-  Bitmap24 hollow = Canvas(7, 5, 1, TPenStyle::psSolid, TBrushStyle::bsClear);
-  Ellipse(hollow, 7, 5, 0, 0);
-  EXPECT_EQ(PenAndBrush(hollow),
-            ".ppppp.\n"
-            "p.....p\n"
-            "p.....p\n"
-            "p.....p\n"
-            ".ppppp.\n");
-  Bitmap24 noPen = Canvas(7, 5, 1, TPenStyle::psClear);
-  Ellipse(noPen, 0, 0, 7, 5);
-  EXPECT_EQ(Mask(noPen, clWhite), Mask(b, clWhite));  // the pen's pixels take the brush
-  EXPECT_EQ(Count(noPen, Paint), 31);
 }
 
 // Rings drawn one pixel apart with a 2-pixel pen, each darker than the last
