@@ -1,0 +1,82 @@
+#include "parameters/startup_parameter_file.h"
+
+#include <charconv>
+
+#include "parameters/effect_selection.h"
+
+namespace {
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool ParseInt(std::string_view s, int& out) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
+  TStartupParameterReading r;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  if (!lines.empty() && lines[0] == "[0]") {
+    TParameterFileReading saved = ParseParameterFile(text);
+    r.SavedLayout = true;
+    r.Ok = saved.Ok;
+    r.Saved = saved.Contents;
+    r.Message = saved.Message;
+    return r;
+  }
+  for (size_t first = 0; first < lines.size(); first += 5) {
+    const size_t group = first / 5;
+    if (group >= static_cast<size_t>(StartupParameterGroupLimit)) {
+      r.Message = "The parameter file has more than " + std::to_string(StartupParameterGroupLimit) +
+                  " groups. No parameters were changed.";
+      return r;
+    }
+    TStartupParameterGroup g;
+    g.ItemText = std::string(lines[first]);
+    for (size_t k = 0; k < 4; ++k) {
+      const size_t line = first + 1 + k;
+      const std::string_view value = line < lines.size() ? lines[line] : std::string_view();
+      if (!ParseInt(value, g.Values[k])) {
+        r.Message = "Line " + std::to_string(line + 1) + " of the parameter file is not a whole number (\"" +
+                    std::string(value) + "\"). No parameters were changed.";
+        return r;
+      }
+    }
+    r.Groups.push_back(std::move(g));
+  }
+  r.Ok = true;
+  return r;
+}
+
+void ApplyStartupParameterFile(EffectSelection& selection, const TStartupParameterReading& reading) {
+  if (!reading.Ok) return;
+  if (reading.SavedLayout) {
+    ApplyParameterFile(selection, reading.Saved);
+    return;
+  }
+  for (size_t n = 0; n < reading.Groups.size(); ++n) {
+    const TStartupParameterGroup& g = reading.Groups[n];
+    selection.Items[n] = g.ItemText;
+    if (n < selection.ParamValues.size())
+      for (size_t k = 0; k < g.Values.size(); ++k) selection.ParamValues[n][k] = g.Values[k];
+  }
+  if (selection.Hooks.ListChanged) selection.Hooks.ListChanged();
+}
