@@ -10,13 +10,22 @@
 
 namespace {
 
-// Unscaled copy of src onto dst with its top-left at (ox, oy), clipped to dst.
-void DrawClipped(Bitmap24& dst, const Bitmap24& src, int ox, int oy) {
+// Unscaled copy of src onto dst with its top-left at (ox, oy), clipped to
+// dst, skipping the pixels inside keep (which a later draw covers anyway).
+void DrawClipped(Bitmap24& dst, const Bitmap24& src, int ox, int oy, TRect keep = {}) {
   const int x0 = std::max(0, ox), x1 = std::min(dst.Width(), ox + src.Width());
   const int y0 = std::max(0, oy), y1 = std::min(dst.Height(), oy + src.Height());
-  if (x0 >= x1) return;
-  for (int y = y0; y < y1; ++y)
-    std::memcpy(dst.Row(y) + 3 * x0, src.Row(y - oy) + 3 * (x0 - ox), static_cast<size_t>(x1 - x0) * 3);
+  auto copy = [&](int y, int from, int to) {
+    if (from < to) std::memcpy(dst.Row(y) + 3 * from, src.Row(y - oy) + 3 * (from - ox), static_cast<size_t>(to - from) * 3);
+  };
+  for (int y = y0; y < y1; ++y) {
+    if (y >= keep.Top && y < keep.Bottom) {
+      copy(y, x0, std::min(x1, keep.Left));
+      copy(y, std::max(x0, keep.Right), x1);
+    } else {
+      copy(y, x0, x1);
+    }
+  }
 }
 
 // Saves a row as it was on entry, so the 3 x 3 filters can work in place.
@@ -87,11 +96,50 @@ struct RunningMedian {
   }
 };
 
+inline uint8_t Min8(uint8_t a, uint8_t b) { return a < b ? a : b; }
+inline uint8_t Max8(uint8_t a, uint8_t b) { return a < b ? b : a; }
+inline uint8_t Median3(uint8_t a, uint8_t b, uint8_t c) { return Max8(Min8(a, b), Min8(Max8(a, b), c)); }
+
+// Median of 3 x 3 windows without histograms: with each column of three
+// sorted, the median of nine is the median of the largest low, the middle
+// middle and the smallest high. out[i] takes the window whose columns are
+// bytes i + offset, i + offset + 3, i + offset + 6 of rows a, b, c.
+class Median3x3Rows {
+ public:
+  explicit Median3x3Rows(size_t bytes) : lo_(bytes), mid_(bytes), hi_(bytes) {}
+
+  void Run(const uint8_t* a, const uint8_t* b, const uint8_t* c, size_t offset, uint8_t* out, size_t count) {
+    const size_t span = count + offset + 6;
+    for (size_t j = 0; j < span; ++j) {
+      const uint8_t l = Min8(a[j], b[j]), h = Max8(a[j], b[j]);
+      lo_[j] = Min8(l, c[j]);
+      hi_[j] = Max8(h, c[j]);
+      mid_[j] = Max8(l, Min8(h, c[j]));
+    }
+    const uint8_t* lo = lo_.data() + offset;
+    const uint8_t* mid = mid_.data() + offset;
+    const uint8_t* hi = hi_.data() + offset;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t maxLow = Max8(Max8(lo[i], lo[i + 3]), lo[i + 6]);
+      const uint8_t minHigh = Min8(Min8(hi[i], hi[i + 3]), hi[i + 6]);
+      out[i] = Median3(maxLow, Median3(mid[i], mid[i + 3], mid[i + 6]), minHigh);
+    }
+  }
+
+ private:
+  std::vector<uint8_t> lo_, mid_, hi_;
+};
+
 }  // namespace
 
 Bitmap24 PaddedCopy(const Bitmap24& src, int pad, std::initializer_list<TPoint> offsets) {
   Bitmap24 padded(src.Width() + 2 * pad, src.Height() + 2 * pad);
-  for (const TPoint& o : offsets) DrawClipped(padded, src, o.X, o.Y);
+  if (offsets.size() == 0) return padded;
+  // Only the last draw lands whole; the earlier ones show only outside it.
+  const TPoint last = *(offsets.end() - 1);
+  const TRect covered{last.X, last.Y, last.X + src.Width(), last.Y + src.Height()};
+  for (auto o = offsets.begin(); o + 1 != offsets.end(); ++o) DrawClipped(padded, src, o->X, o->Y, covered);
+  DrawClipped(padded, src, last.X, last.Y);
   return padded;
 }
 
@@ -176,6 +224,7 @@ void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, 
   const uint32_t rank = static_cast<uint32_t>(n * n - 1) >> 1;
   Bitmap24 result(std::max(w, 0), std::max(h, 0));
   RunningMedian channel[3];
+  Median3x3Rows median3(static_cast<size_t>(padded.Width()) * 3);
 
   for (int v = 0; v < h + n; ++v) {
     host.ShowProgress(v, h - n - 1, pass, passes);
@@ -183,6 +232,11 @@ void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, 
     if (host.AbortRendering()) return;
     const int y = v - first;
     if (y < 0 || y >= h || w <= 0) continue;
+    if (n == 3) {
+      median3.Run(padded.Row(v), padded.Row(v + 1), padded.Row(v + 2), 3 * static_cast<size_t>(first), result.Row(y),
+                  3 * static_cast<size_t>(w));
+      continue;
+    }
 
     for (auto& c : channel) c.Clear();
     for (int r = v; r < v + n; ++r) {

@@ -127,3 +127,47 @@ TEST(ApplyFinishingOptions, StrengthItems) {
   EXPECT_EQ(TextureStrengthValue(2), 256);
   EXPECT_EQ(TextureStrengthValue(-1), 64);
 }
+
+#include "imaging/tone_filters.h"
+
+// Every filter of the family on the smallest and thinnest pictures; the
+// sanitizer build checks that nothing reads or writes outside them.
+TEST(AllFilters, RunOnTinyAndThinPictures) {
+  const Bitmap24 tile = NoisePicture(256, 256, 12);
+  for (auto [w, h] : {std::pair{1, 1}, {1, 17}, {17, 1}, {7, 7}, {2, 3}, {14, 9}}) {
+    const Bitmap24 src = NoisePicture(w, h, static_cast<uint32_t>(w * 31 + h));
+    RecordingHost host;
+    host.busy = true;
+    host.meanColour = {116, 149, 69};
+    host.paperTile = &tile;
+    TEffectParameters p;
+    p.SoftenEdges = p.UseTexture = true;
+    p.TextureStrength = 2;
+    p.SliderValues = {127, 60, 50, 0, 0};
+    Bitmap24 b = src;
+    AdjustBrightness(b, 30);
+    AdjustContrast(b, 100, 40);
+    AdjustSaturation(b, 50, host);
+    TMeanColour m{};
+    ComputeMeanColour(b, m);
+    EnhanceLocalContrast(b, 50, host);
+    SmoothOrSharpen9x9(b, 50, host);
+    LocalContrastTiles(b, 50, host);
+    EqualizeHistogram(b, 0.2f);
+    AdaptiveSharpen(b, b, 20);
+    Bitmap24 other = src;
+    AlphaBlendImages(b, other, p, host);
+    Soften3x3(b);
+    BoxBlur3x3(b);
+    Sharpen3x3(b);
+    for (int n = 1; n <= 12; ++n) {
+      Bitmap24 d;
+      HistogramMedianFilter(b, d, n, 1, 1, host);
+      EXPECT_EQ(d.Width(), w);
+      EXPECT_EQ(MedianFilter(b, n, host).Height(), h);
+    }
+    Bitmap24 finished;
+    ApplyFinishingOptions(b, finished, p, host);
+    EXPECT_EQ(finished.Width(), w);
+  }
+}
