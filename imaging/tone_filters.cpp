@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/blur_filters.h"
+#include "imaging/drawing.h"
 #include "imaging/numeric.h"
 #include "imaging/progress.h"
 
@@ -99,6 +100,26 @@ void AdjustSaturation(Bitmap24& bitmap, int s, RenderHost& host) {
     }
     if (!IsPreviewRender(host)) host.ProcessMessages();
     if (host.AbortRendering()) return;
+  }
+}
+
+void BoostColours(const Bitmap24& src, Bitmap24& dst) {
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  if (&src != &dst && (dst.Width() != src.Width() || dst.Height() != src.Height())) dst = src;
+  for (int y = 0; y < src.Height(); ++y) {
+    const uint8_t* p = src.Row(y);
+    uint8_t* q = dst.Row(y);
+    for (int x = 0; x < src.Width(); ++x, p += 3, q += 3) {
+      int hue = 0, light = 0, sat = 0;
+      ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
+      if (sat > 10) sat = std::min(240, sat * ((255 - sat) / 7 + 100) / 100);
+      if (light > 10) light = std::min(240, light * ((255 - light) / 28 + 100) / 100);
+      const TColor c = ColorHLSToRGB(hue, light, sat);
+      q[0] = GetBValue(c);
+      q[1] = GetGValue(c);
+      q[2] = GetRValue(c);
+    }
   }
 }
 

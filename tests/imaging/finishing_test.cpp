@@ -155,6 +155,7 @@ TEST(AllFilters, RunOnTinyAndThinPictures) {
     LocalContrastTiles(b, 50, host);
     EqualizeHistogram(b, 0.2f);
     AdaptiveSharpen(b, b, 20);
+    BoostColours(b, b);
     Bitmap24 other = src;
     AlphaBlendImages(b, other, p, host);
     Soften3x3(b);

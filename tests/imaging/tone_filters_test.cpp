@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/drawing.h"
 #include "imaging/numeric.h"
 #include "imaging/tone_filters.h"
 #include "tests/support/pictures.h"
@@ -359,4 +360,31 @@ TEST(AlphaBlendImages, EndPointsAndRefusal) {
   EXPECT_TRUE(other.SamePixels(before));
   EXPECT_TRUE(refused.progress.empty());
   EXPECT_TRUE(refused.busy);
+}
+
+TEST(BoostColours, RaisesSaturationAndLightnessKeepsGreysGrey) {
+  const Bitmap24 src = NoisePicture(9, 6, 61);
+  Bitmap24 dst;
+  BoostColours(src, dst);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) {
+      const Bgr p = PixelAt(src, x, y);
+      int h, l, s;
+      ColorRGBToHLS(RGB(p.R, p.G, p.B), h, l, s);
+      const int s2 = s > 10 ? std::min(240, s * ((255 - s) / 7 + 100) / 100) : s;
+      const int l2 = l > 10 ? std::min(240, l * ((255 - l) / 28 + 100) / 100) : l;
+      const TColor c = ColorHLSToRGB(h, l2, s2);
+      EXPECT_EQ(PixelAt(dst, x, y), (Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}));
+    }
+  // The worked values: S 100 -> 122, L 120 -> 124, 10 and less stay.
+  EXPECT_EQ(100 * ((255 - 100) / 7 + 100) / 100, 122);
+  EXPECT_EQ(120 * ((255 - 120) / 28 + 100) / 100, 124);
+
+  Bitmap24 grey = MakePicture(5, 3, [](int x, int y) { return Grey(static_cast<uint8_t>(50 * x + y)); });
+  BoostColours(grey, grey);  // in place
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      const Bgr p = PixelAt(grey, x, y);
+      EXPECT_TRUE(p.B == p.G && p.G == p.R) << x << "," << y;
+    }
 }
