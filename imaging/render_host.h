@@ -59,6 +59,8 @@ class RenderHost {
     (void)name;
     return nullptr;
   }
+  // The hourglass while a slow filter runs (true), the default cursor (false).
+  virtual void SetWaitCursor(bool wait) { (void)wait; }
 };
 
 inline bool IsPreviewRender(const RenderHost& host) {
