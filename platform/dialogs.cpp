@@ -1,0 +1,57 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/idle.h"
+
+namespace {
+Dialogs::Responder responder;
+
+TDialogAnswer Show(const TDialogRequest& request) {
+  IdleGate gate;
+  if (responder) return responder(request);
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(request.Caption.empty() ? std::string(" ") : request.Caption));
+  box.setText(QString::fromStdString(request.Text));
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.setWindowModality(Qt::ApplicationModal);
+  switch (request.Kind) {
+    case TDialogKind::Message:
+      box.setIcon(QMessageBox::NoIcon);
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case TDialogKind::Error:
+      box.setIcon(QMessageBox::Critical);
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case TDialogKind::Question:
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Ok);
+      break;
+  }
+  box.show();
+  box.raise();
+  box.activateWindow();
+  return box.exec() == QMessageBox::Ok ? TDialogAnswer::Ok : TDialogAnswer::Cancel;
+}
+}  // namespace
+
+namespace Dialogs {
+
+void ShowMessage(const std::string& text) {
+  Show({TDialogKind::Message, QApplication::applicationName().toStdString(), text});
+}
+
+void ShowError(const std::string& text) {
+  Show({TDialogKind::Error, QApplication::applicationName().toStdString(), text});
+}
+
+TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption) {
+  return Show({TDialogKind::Question, caption, text});
+}
+
+void SetResponder(Responder r) { responder = std::move(r); }
+
+}  // namespace Dialogs

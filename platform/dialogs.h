@@ -1,0 +1,31 @@
+// Message boxes and questions go through here, so that tests can script the
+// answers. Every box holds the idle gate while it shows.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum class TDialogKind { Message, Error, Question };
+enum class TDialogAnswer { Ok, Cancel };
+
+struct TDialogRequest {
+  TDialogKind Kind = TDialogKind::Message;
+  std::string Caption;
+  std::string Text;
+};
+
+namespace Dialogs {
+
+// A plain message with an OK button.
+void ShowMessage(const std::string& text);
+// An error message.
+void ShowError(const std::string& text);
+// A question with OK and Cancel and the question icon, brought to the front.
+TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption = "?");
+
+// Replaces the real boxes: the function sees each request and gives the
+// answer. An empty function brings the real boxes back.
+using Responder = std::function<TDialogAnswer(const TDialogRequest&)>;
+void SetResponder(Responder responder);
+
+}  // namespace Dialogs

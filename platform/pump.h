@@ -1,0 +1,17 @@
+// Processing pending events from inside long work. PumpEvents is throttled
+// so that it never dominates a tight loop; it never runs the idle handler.
+#pragma once
+
+namespace Pump {
+
+// Processes pending events when the last pump is at least the interval ago.
+void PumpEvents();
+// Processes pending events now.
+void PumpEventsNow();
+// The throttle interval in milliseconds (20 by default; 0 pumps every time).
+void SetInterval(int ms);
+int Interval();
+// Waits without processing events.
+void Sleep(int ms);
+
+}  // namespace Pump

@@ -1,0 +1,13 @@
+// The command line the program was started with (without the program name).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+void SetStartupArguments(const QStringList& arguments);
+const QStringList& StartupArguments();
+// The first argument, or an empty string.
+QString FirstStartupArgument();
+// "-silent" as first argument: the main window stays hidden, with no
+// taskbar entry.
+bool SilentStart();

@@ -1,0 +1,53 @@
+// The one QApplication of the window tests, and a scripted dialog responder.
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+inline QApplication& TestApp() {
+  static int argc = 1;
+  static char name[] = "app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* a = new QApplication(argc, argv);
+    QApplication::setApplicationName("Vellumine");
+    return a;
+  }();
+  return *app;
+}
+
+// Runs the event loop for ms milliseconds (the idle handler runs in it).
+inline void RunLoopFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Records every box and answers with the given answer.
+class ScriptedDialogs {
+ public:
+  explicit ScriptedDialogs(TDialogAnswer answer = TDialogAnswer::Ok) : answer_(answer) {
+    Dialogs::SetResponder([this](const TDialogRequest& r) {
+      requests.push_back(r);
+      if (during) during();
+      return answer_;
+    });
+  }
+  ~ScriptedDialogs() { Dialogs::SetResponder({}); }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& r : requests) texts.push_back(r.Text);
+    return texts;
+  }
+  std::vector<TDialogRequest> requests;
+  // Runs while a box "shows" (e.g. a nested loop, as a real box has).
+  std::function<void()> during;
+
+ private:
+  TDialogAnswer answer_;
+};

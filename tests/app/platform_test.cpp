@@ -1,0 +1,176 @@
+// The event model: idle dispatch, the idle gate, the timer wrapper, the
+// guard and the throttled pump.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <stdexcept>
+
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/idle.h"
+#include "platform/pump.h"
+#include "platform/timer.h"
+#include "imaging/render_host.h"
+#include "tests/app/app_support.h"
+
+namespace {
+
+class IdleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    Idle::SetHandler([this] { ++idleRuns; });
+  }
+  void TearDown() override { Idle::SetHandler({}); }
+  int idleRuns = 0;
+};
+
+TEST_F(IdleTest, AWaitingLoopRunsTheHandler) {
+  RunLoopFor(30);
+  EXPECT_GT(idleRuns, 0);
+}
+
+TEST_F(IdleTest, PlainProcessEventsDoesNotRunIt) {
+  QTimer::singleShot(0, [] {});
+  for (int i = 0; i < 50; ++i) {
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    Pump::PumpEventsNow();
+  }
+  EXPECT_EQ(idleRuns, 0);
+}
+
+TEST_F(IdleTest, ANestedLoopInsideWorkRunsItButAGatedBoxDoesNot) {
+  // Work that pumps events and then opens a modal loop (the pause window).
+  int duringNested = 0;
+  int duringBox = 0;
+  QTimer::singleShot(0, [&] {
+    QCoreApplication::processEvents();
+    const int before = idleRuns;
+    RunLoopFor(30);
+    duringNested = idleRuns - before;
+
+    ScriptedDialogs dialogs;
+    dialogs.during = [] { RunLoopFor(30); };
+    const int beforeBox = idleRuns;
+    Dialogs::ShowMessage("in the middle of work");
+    duringBox = idleRuns - beforeBox;
+  });
+  RunLoopFor(150);
+  EXPECT_GT(duringNested, 0);
+  EXPECT_EQ(duringBox, 0);
+}
+
+TEST_F(IdleTest, TheHandlerDoesNotReenterItself) {
+  int depth = 0, maxDepth = 0;
+  Idle::SetHandler([&] {
+    ++depth;
+    maxDepth = std::max(maxDepth, depth);
+    RunLoopFor(5);  // a box shown by the handler itself
+    --depth;
+  });
+  RunLoopFor(40);
+  EXPECT_EQ(maxDepth, 1);
+}
+
+TEST(TimerTest, IntervalZeroMeansStoppedAndANewIntervalRearms) {
+  TestApp();
+  TTimer timer;
+  EXPECT_FALSE(timer.Running());
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    timer.SetInterval(0);  // one-shot
+  };
+  timer.SetInterval(5);
+  EXPECT_TRUE(timer.Running());
+  RunLoopFor(60);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(timer.Interval(), 0);
+
+  // A tick that leaves its interval keeps ticking (a retry).
+  int retries = 0;
+  timer.OnTimer = [&] {
+    if (++retries == 3) timer.SetInterval(0);
+  };
+  timer.SetInterval(5);
+  RunLoopFor(100);
+  EXPECT_EQ(retries, 3);
+
+  // Disabled: no ticks whatever the interval.
+  TTimer disabled(nullptr, 5, false);
+  int never = 0;
+  disabled.OnTimer = [&] { ++never; };
+  RunLoopFor(30);
+  EXPECT_EQ(never, 0);
+  EXPECT_FALSE(disabled.Running());
+  disabled.SetEnabled(true);
+  EXPECT_TRUE(disabled.Running());
+}
+
+TEST(TimerTest, ReArmingRestartsTheCount) {
+  TestApp();
+  TTimer timer;
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    timer.SetInterval(0);
+  };
+  timer.SetInterval(60);
+  for (int i = 0; i < 4; ++i) {
+    RunLoopFor(30);
+    timer.SetInterval(60);  // the debounce: each change pushes the tick back
+  }
+  EXPECT_EQ(ticks, 0);
+  RunLoopFor(150);
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST(GuardTest, AFailingTickIsShownAndTheStateRestored) {
+  TestApp();
+  ScriptedDialogs dialogs;
+  bool restored = false;
+  const int id = AddGuardRestorer([&] { restored = true; });
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  TTimer timer;
+  timer.OnTimer = [&] {
+    timer.SetInterval(0);
+    throw std::runtime_error("File not found");
+  };
+  timer.SetInterval(5);
+  RunLoopFor(50);
+
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].Kind, TDialogKind::Error);
+  EXPECT_EQ(dialogs.requests[0].Text, "File not found");
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  RemoveGuardRestorer(id);
+
+  // A memory failure gets the program's own text; success shows nothing.
+  EXPECT_FALSE(GuardedCall([] { throw std::bad_alloc(); }));
+  EXPECT_EQ(dialogs.requests.back().Text, NotEnoughMemoryMessage);
+  EXPECT_TRUE(GuardedCall([] {}));
+  EXPECT_EQ(dialogs.requests.size(), 2u);
+}
+
+TEST(PumpTest, ThrottledPumpSkipsCallsWithinTheInterval) {
+  TestApp();
+  int delivered = 0;
+  QObject receiver;
+  Pump::SetInterval(10000);
+  Pump::PumpEventsNow();
+  QMetaObject::invokeMethod(&receiver, [&] { ++delivered; }, Qt::QueuedConnection);
+  Pump::PumpEvents();
+  EXPECT_EQ(delivered, 0);
+  Pump::SetInterval(0);
+  Pump::PumpEvents();
+  EXPECT_EQ(delivered, 1);
+  Pump::SetInterval(20);
+}
+
+}  // namespace
