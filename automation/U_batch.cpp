@@ -1,0 +1,5 @@
+#include "automation/U_batch.h"
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) { setObjectName("Form2"); }

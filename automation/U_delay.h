@@ -1,0 +1,12 @@
+// TForm15: The invisible pause window the script runner waits on.
+#pragma once
+
+#include <QWidget>
+
+class TForm15 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm15(QWidget* parent = nullptr);
+};
+
+extern TForm15* Form15;

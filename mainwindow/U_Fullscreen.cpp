@@ -1,0 +1,5 @@
+#include "mainwindow/U_Fullscreen.h"
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Window) { setObjectName("Form7"); }

@@ -1,0 +1,12 @@
+// TForm13: The retouch-brush window.
+#pragma once
+
+#include <QWidget>
+
+class TForm13 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm13(QWidget* parent = nullptr);
+};
+
+extern TForm13* Form13;

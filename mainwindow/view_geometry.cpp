@@ -1,0 +1,93 @@
+#include "mainwindow/view_geometry.h"
+
+#include <algorithm>
+
+TWindowBounds DefaultWindowBounds(int desktopWidth, int desktopHeight) {
+  TWindowBounds b;
+  b.Width = desktopWidth * 95 / 100;
+  b.Height = desktopHeight * 95 / 100;
+  b.Left = desktopWidth / 2 - b.Width / 2;
+  b.Top = desktopHeight / 2 - b.Height / 2;
+  return b;
+}
+
+int ClampSplitterOffset(int offset, int clientWidth) {
+  const int low = 10 - clientWidth / 2;
+  const int high = clientWidth / 2 - 10;
+  if (low > high) return 0;
+  return std::clamp(offset, low, high);
+}
+
+namespace {
+TRect Box(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+}  // namespace
+
+TPaneLayout ComputePaneLayout(int cw, int ch, int menuHeight, int toolbarHeight, int statusHeight,
+                              int splitterOffset) {
+  const int s = ClampSplitterOffset(splitterOffset, cw);
+  TPaneLayout l;
+  l.Splitter = Box(cw / 2 - s - 4, toolbarHeight, SplitterWidth, ch - toolbarHeight - 10 - statusHeight);
+  l.Toolbar = Box(4, menuHeight + 4, cw - 9, toolbarHeight);
+  const int paneTop = toolbarHeight + 8 + menuHeight;
+  const int paneHeight = ch - toolbarHeight - 21 - statusHeight - menuHeight;
+  l.ResultPane = Box(cw / 2 - s + 3, paneTop, cw / 2 + s - 8 + cw % 2, paneHeight);
+  l.SourcePane = Box(4, paneTop, cw / 2 - s - 7, paneHeight);
+  l.StatusBar = Box(4, l.SourcePane.Bottom + 5, cw - 9, statusHeight);
+  return l;
+}
+
+int BoundPosition(int position, int paneSize, int pictureSize) {
+  const int gap = paneSize - pictureSize;
+  if (pictureSize < paneSize) {
+    if (position < 0) position = 0;
+    if (position > gap) position = gap;
+  } else {
+    if (position < gap) position = gap;
+    if (position > 0) position = 0;
+  }
+  return position;
+}
+
+int ContinuousZoomStep(int zoom, int ticks, int zoomDirection) {
+  if (zoomDirection == 1) return zoom - ticks / 5 - zoom / 35;
+  if (zoomDirection == 3) return zoom + ticks / 4 + zoom / 30;
+  return zoom;
+}
+
+int RightClickZoomOut(int zoom) {
+  if (zoom > 100) return zoom - 100;
+  if (zoom > 14) return zoom - 10;
+  return zoom;
+}
+
+int RightClickZoomIn(int zoom) { return zoom <= 900 ? zoom + 100 : zoom; }
+
+int FitZoom(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight) {
+  if (pictureWidth <= 0 || pictureHeight <= 0) return 100;
+  const int f = static_cast<int>(static_cast<long long>(boxWidth) * 100 / pictureWidth);
+  const int g = static_cast<int>(static_cast<long long>(boxHeight) * 100 / pictureHeight);
+  return std::min(f, g);
+}
+
+std::optional<int> ParseTypedZoom(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < MinZoom || value > MaxZoom) return std::nullopt;
+  return value;
+}
+
+int ToolbarButtonAt(int x, int icon15Left) {
+  if (x > icon15Left) return 15 + (x - icon15Left) / ToolbarButtonPitch;
+  return 1 + (x - 5) / ToolbarButtonPitch;
+}
+
+int StopMarkerLeft(int stopPercent, int statusBarWidth, int statusBarLeft) {
+  int left = stopPercent * statusBarWidth / 100 - 10;
+  left = std::min(left, statusBarWidth - 15);
+  left = std::max(left, statusBarLeft - 5);
+  return left;
+}

@@ -1,0 +1,83 @@
+// The arithmetic of the two-pane view: window bounds, pane layout, centring,
+// bounding, zoom steps and pan inertia. No Qt, so it is tested by tables.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "imaging/bitmap24.h"
+
+struct TWindowBounds {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const TWindowBounds&) const = default;
+};
+
+// 95 % of the desktop, centred.
+TWindowBounds DefaultWindowBounds(int desktopWidth, int desktopHeight);
+
+inline constexpr int MinZoom = 5;
+inline constexpr int MaxZoom = 1000;
+inline constexpr int MainWindowMinWidth = 770;
+inline constexpr int MainWindowMinHeight = 110;
+inline constexpr int ToolbarButtonCount = 17;
+inline constexpr int ToolbarButtonPitch = 38;
+inline constexpr int SplitterWidth = 8;
+// Marks a double click on the splitter; the next release centres it.
+inline constexpr int SplitterDoubleClick = 10000;
+
+// 10 - cw div 2 .. cw div 2 - 10.
+int ClampSplitterOffset(int offset, int clientWidth);
+
+struct TPaneLayout {
+  TRect Splitter;
+  TRect Toolbar;
+  TRect SourcePane;
+  TRect ResultPane;
+  TRect StatusBar;
+};
+
+// The window's layout for a client area and the heights of its bars; the
+// splitter offset is clamped first.
+TPaneLayout ComputePaneLayout(int clientWidth, int clientHeight, int menuHeight, int toolbarHeight,
+                              int statusHeight, int splitterOffset);
+
+// Left (or top) that centres a picture in its pane; negative when the
+// picture is the larger.
+inline int CenteredPosition(int paneSize, int pictureSize) { return paneSize / 2 - pictureSize / 2; }
+
+// A smaller picture stays wholly inside its pane, a larger one covers it.
+int BoundPosition(int position, int paneSize, int pictureSize);
+
+inline int ClampZoom(int z) { return z < MinZoom ? MinZoom : (z > MaxZoom ? MaxZoom : z); }
+// Displayed size at zoom z percent.
+inline int ZoomedSize(int natural, int z) { return static_cast<int>(static_cast<long long>(natural) * z / 100); }
+
+// One tick of the continuous zoom: direction 1 zooms out, 3 zooms in.
+int ContinuousZoomStep(int zoom, int ticks, int zoomDirection);
+// Right-click releases of "zoom -" and "zoom +".
+int RightClickZoomOut(int zoom);
+int RightClickZoomIn(int zoom);
+// The largest zoom at which a picture fits its paint box (not capped at 100).
+int FitZoom(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight);
+// A typed zoom: digits only, 5..1000; anything else (empty, too long, out of
+// range) gives nothing.
+std::optional<int> ParseTypedZoom(const std::string& text);
+
+// Tool-bar button under x (main-window client coordinates); may lie outside
+// 1..17, which callers ignore.
+int ToolbarButtonAt(int x, int icon15Left);
+inline bool ValidToolbarButton(int button) { return button >= 1 && button <= ToolbarButtonCount; }
+
+// Pan inertia: each tick moves by the velocity, then velocity * 85 div 100.
+inline int NextPanVelocity(int v) { return v * 85 / 100; }
+// The tick that sees both velocities at 1 or less stops the timer (it still moves).
+inline bool PanInertiaEnds(int vx, int vy) { return vx >= -1 && vx <= 1 && vy >= -1 && vy <= 1; }
+
+// Steps of the drop shadow under a picture of this height.
+inline int ShadowSteps(int pictureHeight) { return pictureHeight <= 200 ? pictureHeight / 35 : 7; }
+
+// The stop marker's left on a status bar.
+int StopMarkerLeft(int stopPercent, int statusBarWidth, int statusBarLeft);
