@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
-#include "imaging/numeric.h"
+#include "imaging/blur_filters.h"
+#include "imaging/tone_filters.h"
 #include "mainwindow/view_geometry.h"
 
 namespace {
@@ -37,47 +37,21 @@ void HatchLine(Bitmap24& bmp, int x0, int y0, int x1, int y1, TColor c) {
   }
 }
 
-// Brightness change of s percent (s <= 0 darkens) on row y, x0..x1 inclusive.
-void DarkenRow(Bitmap24& bmp, int y, int x0, int x1, int s) {
-  if (y < 0 || y >= bmp.Height()) return;
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, bmp.Width() - 1);
-  uint8_t* row = bmp.Row(y);
-  for (int i = 3 * x0; i < 3 * (x1 + 1); ++i) row[i] = ClampByte(row[i] + s * row[i] / 100);
-}
-
-void DarkenColumn(Bitmap24& bmp, int x, int y0, int y1, int s) {
-  if (x < 0 || x >= bmp.Width()) return;
-  y0 = std::max(y0, 0);
-  y1 = std::min(y1, bmp.Height() - 1);
-  for (int y = y0; y <= y1; ++y) {
-    uint8_t* p = bmp.Row(y) + 3 * x;
-    for (int k = 0; k < 3; ++k) p[k] = ClampByte(p[k] + s * p[k] / 100);
-  }
-}
-
-// Blurs the rectangle x0..x1, y0..y1 (inclusive, clipped to the bitmap) with a
-// 3 x 3 box; its outermost rows and columns keep their values.
-void BlurBand(Bitmap24& bmp, int x0, int y0, int x1, int y1) {
+// Copies the rectangle x0..x1, y0..y1 (inclusive, clipped to the bitmap)
+// out, runs a filter on the copy and puts it back; nothing when the clipped
+// rectangle is empty.
+template <typename Filter>
+void FilterPiece(Bitmap24& bmp, int x0, int y0, int x1, int y1, Filter filter) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, bmp.Width() - 1);
   y1 = std::min(y1, bmp.Height() - 1);
+  if (x1 < x0 || y1 < y0) return;
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-  if (w < 3 || h < 3) return;
-  std::vector<uint8_t> copy(static_cast<size_t>(w) * h * 3);
-  for (int y = 0; y < h; ++y) std::copy_n(bmp.Row(y0 + y) + 3 * x0, 3 * w, copy.data() + static_cast<size_t>(y) * w * 3);
-  auto at = [&](int x, int y, int k) { return copy[(static_cast<size_t>(y) * w + x) * 3 + k]; };
-  for (int y = 1; y < h - 1; ++y) {
-    uint8_t* row = bmp.Row(y0 + y) + 3 * x0;
-    for (int x = 1; x < w - 1; ++x)
-      for (int k = 0; k < 3; ++k) {
-        int sum = 0;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) sum += at(x + dx, y + dy, k);
-        row[3 * x + k] = static_cast<uint8_t>(sum / 9);
-      }
-  }
+  Bitmap24 piece(w, h);
+  for (int y = 0; y < h; ++y) std::copy_n(bmp.Row(y0 + y) + 3 * x0, 3 * w, piece.Row(y));
+  filter(piece);
+  for (int y = 0; y < h; ++y) std::copy_n(piece.Row(y), 3 * w, bmp.Row(y0 + y) + 3 * x0);
 }
 
 }  // namespace
@@ -103,12 +77,14 @@ void DrawPaneBackground(Bitmap24& bmp, int mainWindowWidth, TPaneStyle style, co
   const int L = p.Left, T = p.Top, W = p.Width, H = p.Height;
   for (int i = 0; i <= n; ++i) {
     const int s = 5 * i - 35;
-    DarkenRow(bmp, T + H + i, L + 2 * n + i / 2, L + W + i, s);
-    DarkenColumn(bmp, L + W + i, T + 2 * n + i / 2, T + H + i - 1, s);
+    const auto darken = [s](Bitmap24& piece) { AdjustBrightness(piece, s); };
+    FilterPiece(bmp, L + 2 * n + i / 2, T + H + i, L + W + i, T + H + i, darken);
+    FilterPiece(bmp, L + W + i, T + 2 * n + i / 2, L + W + i, T + H + i - 1, darken);
   }
   if (n <= 0) return;
   for (int pass = 0; pass < 2; ++pass) {
-    BlurBand(bmp, L, T + H, L + W, T + H + n - 1);
-    BlurBand(bmp, L + W, T, L + W + n - 1, T + H);
+    const auto blur = [](Bitmap24& piece) { BoxBlur3x3(piece); };
+    FilterPiece(bmp, L, T + H, L + W, T + H + n - 1, blur);
+    FilterPiece(bmp, L + W, T, L + W + n - 1, T + H, blur);
   }
 }

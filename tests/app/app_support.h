@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "tests/support/qt_app.h"
 
-inline QApplication& TestApp() {
-  static int argc = 1;
-  static char name[] = "app_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    QApplication::setApplicationName("Vellumine");
-    return a;
-  }();
-  return *app;
+inline void TestApp() {
+  EnsureQtApplication();
+  QApplication::setApplicationName("Vellumine");
 }
 
 // Runs the event loop for ms milliseconds (the idle handler runs in it).
