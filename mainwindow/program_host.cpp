@@ -1,0 +1,84 @@
+#include "mainwindow/program_host.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "automation/U_batch.h"
+#include "mainwindow/U_Main.h"
+#include "platform/dialogs.h"
+#include "platform/pump.h"
+
+ProgramRenderHost::ProgramRenderHost() : fallbackPreview_(200, 200) {}
+
+ProgramRenderHost& TheRenderHost() {
+  static ProgramRenderHost host;
+  return host;
+}
+
+bool ProgramRenderHost::AbortRendering() const { return Form2 && Form2->AbortRendering; }
+
+void ProgramRenderHost::SetAbortRendering() {
+  if (Form2) Form2->AbortRendering = true;
+}
+
+void ProgramRenderHost::SetStopBatch() {
+  if (Form2) Form2->StopBatch = true;
+}
+
+bool ProgramRenderHost::Busy() const { return Form1 && Form1->Busy; }
+
+void ProgramRenderHost::SetBusy(bool busy) {
+  if (Form1) Form1->Busy = busy;
+}
+
+bool ProgramRenderHost::FinishingBusy() const { return Form1 && Form1->FinishingBusy; }
+
+int ProgramRenderHost::CurrentEffect() const { return CurrentEffectOf ? CurrentEffectOf() : 0; }
+
+TRenderMode ProgramRenderHost::RenderMode() const {
+  return ParametersWindowVisible && ParametersWindowVisible() ? TRenderMode::PreviewRender : TRenderMode::FinalRender;
+}
+
+void ProgramRenderHost::ProcessMessages() { Pump::PumpEvents(); }
+
+void ProgramRenderHost::ShowProgress(int cur, int total, int pass, int passes) {
+  if (Progress) Progress(cur, total, pass, passes);
+}
+
+Bitmap24& ProgramRenderHost::PreviewImage() {
+  if (PreviewBitmap)
+    if (Bitmap24* b = PreviewBitmap()) return *b;
+  return fallbackPreview_;
+}
+
+void ProgramRenderHost::RepaintPreview() {
+  if (PreviewRepaint) PreviewRepaint();
+}
+
+void ProgramRenderHost::ShowMessage(const std::string& text) { Dialogs::ShowMessage(text); }
+
+void ProgramRenderHost::ShowResultPane() {
+  if (ResultPaneShow) ResultPaneShow();
+}
+
+TMeanColour ProgramRenderHost::SourceMeanColour() const {
+  if (!Form1) return {};
+  return {static_cast<int>(Form1->SourceMeanRed), static_cast<int>(Form1->SourceMeanGreen),
+          static_cast<int>(Form1->SourceMeanBlue)};
+}
+
+const Bitmap24* ProgramRenderHost::PaperTile() const {
+  if (!Form1 || Form1->Image4.Empty()) return nullptr;
+  return &Form1->Image4;
+}
+
+const Bitmap24* ProgramRenderHost::BuiltInPicture(std::string_view name) const {
+  return Pictures ? Pictures(name) : nullptr;
+}
+
+void ProgramRenderHost::SetWaitCursor(bool wait) {
+  if (wait)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else if (QApplication::overrideCursor())
+    QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,51 @@
+// The program's RenderHost: picture routines reach the windows through it.
+// The flags live where the windows keep them (Form1, Form2); the parts that
+// belong to other windows (the effect choice, the preview image, the progress
+// display) are plugged in by those windows when they are built.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "imaging/render_host.h"
+
+class ProgramRenderHost : public RenderHost {
+ public:
+  ProgramRenderHost();
+
+  bool AbortRendering() const override;
+  void SetAbortRendering() override;
+  void SetStopBatch() override;
+  bool Busy() const override;
+  void SetBusy(bool busy) override;
+  bool FinishingBusy() const override;
+  int CurrentEffect() const override;
+  TRenderMode RenderMode() const override;
+  void ProcessMessages() override;
+  void ShowProgress(int cur, int total, int pass, int passes) override;
+  Bitmap24& PreviewImage() override;
+  void RepaintPreview() override;
+  void ShowMessage(const std::string& text) override;
+  void ShowResultPane() override;
+  TMeanColour SourceMeanColour() const override;
+  const Bitmap24* PaperTile() const override;
+  const Bitmap24* BuiltInPicture(std::string_view name) const override;
+  void SetWaitCursor(bool wait) override;
+
+  // Plugged in by the windows; an unset part does nothing (or gives the
+  // fallback named).
+  std::function<int()> CurrentEffectOf;                        // 0
+  std::function<bool()> ParametersWindowVisible;               // false: a final render
+  std::function<Bitmap24*()> PreviewBitmap;                    // a private 200 x 200 picture
+  std::function<void()> PreviewRepaint;
+  std::function<void(int, int, int, int)> Progress;            // the main window's display
+  std::function<void()> ResultPaneShow;
+  std::function<const Bitmap24*(std::string_view)> Pictures;   // the built-in pictures
+
+ private:
+  Bitmap24 fallbackPreview_;
+};
+
+// The one host of the program.
+ProgramRenderHost& TheRenderHost();
