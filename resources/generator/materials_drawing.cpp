@@ -72,16 +72,17 @@ Field HatchTile(int n) {
   const int W = 100, H = 200;
   // From the densest cross-hatching to a few sparse strokes.
   std::vector<LineFamily> fams;
+  // Spacing and count chosen so that the solved width stays near 2 pixels.
   switch (n) {
-    case 0: fams = {{14, 28, 2.4f, 0.10f, 0.1f}, {14, -28, 2.4f, 0.10f, 0.1f}, {0, 28, 2.2f, 0.08f, 0.1f}, {14, 0, 2.2f, 0.08f, 0.1f}}; break;
-    case 1: fams = {{12, 24, 2.2f, 0.10f, 0.2f}, {12, -24, 2.2f, 0.10f, 0.2f}, {0, 26, 2.0f, 0.08f, 0.2f}}; break;
-    case 2: fams = {{11, 22, 2.0f, 0.10f, 0.3f}, {11, -22, 2.0f, 0.10f, 0.3f}, {0, 22, 1.6f, 0.08f, 0.4f}}; break;
-    case 3: fams = {{10, 20, 1.8f, 0.12f, 0.3f}, {10, -20, 1.8f, 0.12f, 0.3f}}; break;
-    case 4: fams = {{9, 18, 1.6f, 0.12f, 0.4f}, {8, -16, 1.5f, 0.12f, 0.4f}}; break;
-    case 5: fams = {{8, 16, 1.6f, 0.12f, 0.4f}, {5, -10, 1.2f, 0.15f, 0.6f}}; break;
-    case 6: fams = {{7, 14, 1.6f, 0.12f, 0.4f}}; break;
-    case 7: fams = {{5, 10, 1.4f, 0.15f, 0.5f}}; break;
-    default: fams = {{3, 6, 1.2f, 0.18f, 0.7f}}; break;
+    case 0: fams = {{16, 32, 2.0f, 0.05f, 0.05f}, {16, -32, 2.0f, 0.05f, 0.05f}, {0, 45, 2.0f, 0.04f, 0.05f}, {22, 0, 2.0f, 0.04f, 0.05f}}; break;
+    case 1: fams = {{14, 28, 2.0f, 0.05f, 0.1f}, {14, -28, 2.0f, 0.05f, 0.1f}, {0, 40, 2.0f, 0.04f, 0.1f}, {20, 0, 2.0f, 0.04f, 0.1f}}; break;
+    case 2: fams = {{12, 24, 2.0f, 0.05f, 0.1f}, {12, -24, 2.0f, 0.05f, 0.1f}, {0, 34, 2.0f, 0.04f, 0.15f}}; break;
+    case 3: fams = {{10, 20, 2.0f, 0.05f, 0.15f}, {10, -20, 2.0f, 0.05f, 0.15f}, {0, 28, 2.0f, 0.04f, 0.2f}}; break;
+    case 4: fams = {{10, 20, 2.0f, 0.05f, 0.15f}, {10, -20, 2.0f, 0.05f, 0.2f}}; break;
+    case 5: fams = {{8, 16, 2.0f, 0.05f, 0.2f}, {8, -16, 2.0f, 0.05f, 0.25f}}; break;
+    case 6: fams = {{10, 20, 2.0f, 0.05f, 0.2f}}; break;
+    case 7: fams = {{8, 16, 1.8f, 0.05f, 0.25f}}; break;
+    default: fams = {{6, 12, 1.2f, 0.06f, 0.3f}}; break;
   }
   std::vector<Field> covers;
   const float target = 22 + 25.5f * n;
@@ -103,7 +104,7 @@ Field HatchTile(int n) {
     return out;
   };
   Field result;
-  SolveForMean(make, 0.2f, 9.0f, target, result);
+  SolveForMean(make, 0.2f, 4.0f, target, result);
   return result;
 }
 
@@ -136,8 +137,8 @@ Field PencilShading(int W, int H, const std::vector<LineFamily>& fams, float mea
 
 Field PencilTile(int n) {
   const float mean = 48 + (251 - 48) * n / 9.0f;
-  std::vector<LineFamily> fams = {{48, 36, 2.2f, 0.12f, 0.1f * n}};
-  if (n <= 5) fams.push_back({40, 40, 1.8f, 0.15f, 0.3f});
+  std::vector<LineFamily> fams = {{48, 36, 2.2f, 0.12f, 0.0f}};
+  if (n <= 5) fams.push_back({40, 40, 1.8f, 0.15f, 0.1f});
   if (n <= 2) fams.push_back({64, 24, 1.8f, 0.15f, 0.2f});
   return PencilShading(256, 205, fams, mean, 0x9E7C11u + static_cast<uint64_t>(n), 254.5f);
 }

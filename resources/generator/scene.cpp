@@ -101,19 +101,30 @@ Image DesignSource(int W, int H) {
       img.At(x, y) = c;
     }
   Disc(img, sunX, sunY, 30, C(255, 248, 222), 1, 1.5f);
-  // Clouds: soft-edged, grey underneath.
-  for (int y = 0; y < static_cast<int>(horizon); ++y)
-    for (int x = 0; x < W; ++x) {
-      const float fx = x * 1.0f, fy = y * 2.6f;
-      const float d = n1.At(fx, fy) + 0.6f * n2.At(fx, fy) + 0.3f * n3.At(fx, fy) - 0.25f + 0.6f * (y / horizon - 0.35f);
-      const float a = Smooth(-0.35f, 0.05f, -d) * Smooth(0, 30, y);
-      if (a <= 0) continue;
-      const float below = Clamp(n2.At(fx, fy + 40) * 0.8f + 0.5f, 0, 1);
-      img.Blend(x, y, Lerp(C(252, 252, 250), C(178, 186, 206), below * 0.8f), a * 0.95f);
-    }
+  // A few heaped clouds: soft-edged, lit from the sun's side, grey underneath.
+  {
+    const PeriodicNoise c1(5, 3, W, H, rng), c2(14, 8, W, H, rng), c3(40, 24, W, H, rng);
+    struct Cloud { float X, Y, Rx, Ry; };
+    const Cloud clouds[] = {{0.18f * W, 0.12f * H, 170, 48}, {0.52f * W, 0.08f * H, 130, 36},
+                            {0.60f * W, 0.26f * H, 210, 40}, {0.95f * W, 0.30f * H, 150, 34},
+                            {0.33f * W, 0.29f * H, 110, 26}};
+    for (const Cloud& cl : clouds)
+      for (int y = static_cast<int>(cl.Y - 2.2f * cl.Ry); y < cl.Y + 1.6f * cl.Ry; ++y)
+        for (int x = static_cast<int>(cl.X - 1.6f * cl.Rx); x < cl.X + 1.6f * cl.Rx; ++x) {
+          if (x < 0 || x >= W || y < 0) continue;
+          const float dx = (x - cl.X) / cl.Rx, dy = (y - cl.Y) / cl.Ry;
+          // Flat bottoms, heaped tops.
+          const float shape = 1 - std::sqrt(dx * dx + (dy > 0 ? dy * dy * 2.5f : dy * dy * 0.6f));
+          const float d = shape + 0.45f * c2.At(x * 1.f, y * 1.f) + 0.2f * c3.At(x * 1.f, y * 1.f) + 0.15f * c1.At(x * 1.f, y * 1.f);
+          const float a = Smooth(0.05f, 0.4f, d);
+          if (a <= 0) continue;
+          const float shade = Clamp(0.5f + 0.9f * dy - 0.4f * dx * (cl.X < sunX ? -1 : 1) - 0.6f * c3.At(x * 1.f, y * 1.f + 9) * 0.5f, 0, 1);
+          img.Blend(x, y, Lerp(C(255, 253, 248), C(170, 180, 202), shade * 0.85f), a);
+        }
+  }
   // Distant mountains in the haze, with snow on the peaks.
   for (int x = 0; x < W; ++x) {
-    const float ridge = horizon - 70 - 55 * n1.At(x * 1.0f, 7) - 28 * std::fabs(n2.At(x * 1.0f, 11)) - 8 * n3.At(x * 1.0f, 3);
+    const float ridge = horizon - 62 - 60 * n1.At(x * 0.7f, 7) - 30 * std::fabs(n2.At(x * 0.6f, 11)) - 4 * n3.At(x * 0.5f, 3);
     for (int y = static_cast<int>(ridge) - 1; y < horizon + 40; ++y) {
       if (y < 0) continue;
       const float a = Clamp(y + 1 - ridge, 0, 1);
@@ -121,7 +132,7 @@ Image DesignSource(int W, int H) {
       Rgb c = Lerp(C(112, 130, 168), C(176, 194, 220), depth);
       const float snow = Smooth(horizon - 85, horizon - 115, ridge) * Smooth(26, 4, y - ridge + 10 * n3.At(x * 1.f, y * 1.f));
       c = Lerp(c, C(236, 240, 248), snow * 0.9f);
-      c = c + C(1, 1, 1) * (8 * n3.At(x * 1.0f, y * 1.0f));
+      c = c + C(1, 1, 1) * (5 * n2.At(x * 2.0f, y * 3.0f));
       img.Blend(x, y, c, a);
     }
   }
@@ -156,7 +167,10 @@ Image DesignSource(int W, int H) {
       const Rgb base = kinds[Wrap(band * 3 + col * 2, 5)];
       const float rows = 0.5f + 0.5f * std::sin(u * 0.35f + band);
       Rgb c = base * (0.86f + 0.12f * rows + 0.05f * n3.At(x * 1.f, y * 1.f));
-      const float edgeIn = Smooth(fieldTop, fieldTop + 6, y) * Smooth(0.45f * W, 0.52f * W, x);
+      const float left = 0.56f * W - (y - fieldTop) * 1.6f + 12 * n2.At(y * 1.f, 5);
+      const float hedge = std::fabs(std::fmod((y - fieldTop) / (10 + 30 * t) + 0.002f * u + 0.25f * n1.At(x * 1.f, y * 1.f) + 100, 1.0f) - 0.5f);
+      c = Lerp(c, C(62, 96, 40), Smooth(0.44f, 0.5f, hedge) * 0.8f);
+      const float edgeIn = Smooth(fieldTop, fieldTop + 3, y) * Clamp(x + 0.5f - left, 0, 1);
       img.Blend(x, y, c, edgeIn);
     }
   // A lake on the left, mirroring the sky, with ripples and the sun's glint.
@@ -257,7 +271,7 @@ Image DesignSource(int W, int H) {
   }
   // The big tree on the left of the meadow.
   {
-    const float tx = 0.13f * W, ground = 0.83f * H, top = 0.42f * H;
+    const float tx = 0.13f * W, ground = 0.74f * H, top = 0.42f * H;
     FillShape(img, static_cast<int>(tx - 30), static_cast<int>(top), static_cast<int>(tx + 30), static_cast<int>(ground) + 4,
               [&](float x, float y) {
                 const float t = Clamp((y - top) / (ground - top), 0, 1);
@@ -275,7 +289,7 @@ Image DesignSource(int W, int H) {
         const float d = std::hypot((x - tx - 20) / 130.0f, (y - ground - 6) / 14.0f);
         if (x >= 0) img.Blend(x, y, C(40, 70, 26), 0.45f * Smooth(1, 0.6f, d));
       }
-    Crown(img, tx, 0.36f * H, 150, 120, rng, C(150, 196, 74), C(28, 64, 26), leaf);
+    Crown(img, tx, 0.38f * H, 160, 140, rng, C(150, 196, 74), C(28, 64, 26), leaf);
   }
   // Grass blades and flowers, larger towards the front.
   for (int i = 0; i < 5200; ++i) {
@@ -287,9 +301,12 @@ Image DesignSource(int W, int H) {
     Line(img, x, y, x + lean * len, y - len, 0.5f + 0.5f * t,
          rng.Uniform() < 0.5f ? C(40, 88, 24) : C(150, 190, 80), 0.75f);
   }
-  for (int i = 0; i < 900; ++i) {
+  const PeriodicNoise patches(10, 6, W, H, rng);
+  for (int i = 0; i < 1400; ++i) {
     const float y = meadowTop + 20 + (H - meadowTop - 20) * std::pow(rng.Uniform(), 0.7f);
     const float x = rng.Range(0, W);
+    // Flowers grow in patches.
+    if (patches.At(x, y) < 0.15f) continue;
     const float t = (y - meadowTop) / (H - meadowTop);
     if (std::fabs(x - pathCentre(y)) < 10 + 100 * t * t) continue;
     static const Rgb petals[5] = {C(226, 40, 30), C(244, 208, 40), C(250, 250, 245), C(160, 90, 196), C(240, 120, 40)};
