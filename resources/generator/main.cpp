@@ -42,6 +42,36 @@ void SaveJpeg(const std::string& name, const Bitmap24& picture, bool grey) {
   Save(name, bytes, DecodeJpeg(bytes));
 }
 
+// Encodes a drawing of dark ink on white so that every white pixel still
+// reads 251 or more after decoding: where JPEG rings below that, the ink of
+// that 8 x 8 block is lightened a little and the picture encoded again.
+std::vector<uint8_t> EncodeKeepingWhite(Field& f, bool grey) {
+  std::vector<uint8_t> bytes;
+  for (int round = 0; round < 12; ++round) {
+    bytes = EncodeJpeg(ToBitmap(f), Jpeg(grey));
+    const Bitmap24 back = DecodeJpeg(bytes);
+    std::vector<uint8_t> soften(static_cast<size_t>((f.W + 7) / 8) * ((f.H + 7) / 8), 0);
+    bool any = false;
+    for (int y = 0; y < f.H; ++y)
+      for (int x = 0; x < f.W; ++x)
+        if (f.At(x, y) >= 255 && back.Row(y)[3 * x + 2] < 251) {
+          soften[static_cast<size_t>(y / 8) * ((f.W + 7) / 8) + x / 8] = 1;
+          any = true;
+        }
+    if (!any) break;
+    for (int y = 0; y < f.H; ++y)
+      for (int x = 0; x < f.W; ++x)
+        if (soften[static_cast<size_t>(y / 8) * ((f.W + 7) / 8) + x / 8] && f.At(x, y) < 255)
+          f.At(x, y) = 255 - (255 - f.At(x, y)) * 0.85f;
+  }
+  return bytes;
+}
+
+void SaveJpegKeepingWhite(const std::string& name, Field f, bool grey) {
+  const std::vector<uint8_t> bytes = EncodeKeepingWhite(f, grey);
+  Save(name, bytes, DecodeJpeg(bytes));
+}
+
 // Pastes field f into the sheet at (x0, y0).
 void Paste(Field& sheet, const Field& f, int x0, int y0) {
   for (int y = 0; y < f.H; ++y)
@@ -125,7 +155,7 @@ void Generate() {
       if (k == 0) tip0 = tip;
       Paste(sheet, tip, 250 * (k % 5), 250 * (k / 5));
     }
-    SaveJpeg("Form1ImageList2.jpg", ToBitmap(sheet), false);
+    SaveJpegKeepingWhite("Form1ImageList2.jpg", sheet, false);
   }
   {
     Field sheet(1280, 512);
@@ -150,8 +180,8 @@ void Generate() {
     for (int y = 0; y < 256; ++y) std::memcpy(tile.Row(y), sheet.Row(y), 256 * 3);
     Save("Image4.bmp", EncodeBmp(tile), tile);
   }
-  SaveJpeg("BrushImage.jpg", ToBitmap(tip0), false);
-  SaveJpeg("PencilImage.jpg", ToBitmap(PastelStroke()), true);
+  SaveJpegKeepingWhite("BrushImage.jpg", tip0, false);
+  SaveJpegKeepingWhite("PencilImage.jpg", PastelStroke(), true);
   SaveJpeg("Watercolor_Texture.jpg", ToBitmap(WatercolorTexture()), true);
   SaveJpeg("Impasto_Texture2.jpg", ToBitmap(ImpastoTexture()), true);
   {
