@@ -13,6 +13,7 @@
 #include "resources/generator/materials.h"
 #include "resources/generator/toolkit.h"
 #include "tests/support/pictures.h"
+#include "tests/support/qt_app.h"
 
 namespace {
 
@@ -256,10 +257,7 @@ TEST(BuiltInPictures, TheGeneratorIsDeterministic) {
 }
 
 TEST(Repository, HoldsThePicturesAndTexts) {
-  int argc = 1;
-  char name[] = "resources_tests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  EnsureQtApplication();
   TRepository repository;
   EXPECT_FALSE(repository.isVisible());
   EXPECT_EQ(repository.Image1.Width(), 1452);
