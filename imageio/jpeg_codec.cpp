@@ -145,45 +145,43 @@ bool WriteAll(jpeg_compress_struct& cinfo, ErrorManager& error, const Bitmap24& 
 
 }  // namespace
 
-JpegInfo ReadJpegInfo(PictureBytes bytes) {
-  if (bytes.empty()) throw PictureFileError("Not a JPEG picture: the file is empty");
+namespace {
+
+// A decompressor that libjpeg cleans up however the call ends.
+struct Decompressor {
   jpeg_decompress_struct cinfo;
   ErrorManager error;
-  InstallErrorManager(error);
-  cinfo.err = &error.base;
-  jpeg_create_decompress(&cinfo);
+  Decompressor() {
+    InstallErrorManager(error);
+    cinfo.err = &error.base;
+    jpeg_create_decompress(&cinfo);
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+};
+
+}  // namespace
+
+JpegInfo ReadJpegInfo(PictureBytes bytes) {
+  if (bytes.empty()) throw PictureFileError("Not a JPEG picture: the file is empty");
+  Decompressor d;
   JpegInfo info;
-  const bool ok = ReadHeader(cinfo, error, bytes, info);
-  jpeg_destroy_decompress(&cinfo);
-  if (!ok) Fail("Bad JPEG picture", error.message);
+  if (!ReadHeader(d.cinfo, d.error, bytes, info)) Fail("Bad JPEG picture", d.error.message);
   return info;
 }
 
 Bitmap24 DecodeJpeg(PictureBytes bytes, JpegInfo* infoOut) {
   if (bytes.empty()) throw PictureFileError("Not a JPEG picture: the file is empty");
-  jpeg_decompress_struct cinfo;
-  ErrorManager error;
-  InstallErrorManager(error);
-  cinfo.err = &error.base;
-  jpeg_create_decompress(&cinfo);
+  Decompressor d;
   JpegInfo info;
-  if (!ReadHeader(cinfo, error, bytes, info)) {
-    jpeg_destroy_decompress(&cinfo);
-    Fail("Bad JPEG picture", error.message);
-  }
-  Bitmap24 picture;
-  std::vector<uint8_t> line;
-  try {
-    CheckDecodableSize(info.Width, info.Height, 3);
-    picture.SetSize(info.Width, info.Height);
-    line.resize(static_cast<size_t>(info.Width) * 4);
-  } catch (...) {
-    jpeg_destroy_decompress(&cinfo);
-    throw;
-  }
-  const bool ok = ReadPixels(cinfo, error, picture, line.data());
-  jpeg_destroy_decompress(&cinfo);
-  if (!ok) Fail("Bad JPEG picture", error.message);
+  if (!ReadHeader(d.cinfo, d.error, bytes, info)) Fail("Bad JPEG picture", d.error.message);
+  // Sizes are checked before anything is allocated; the picture is handed
+  // over only when every row has been decoded.
+  CheckDecodableSize(info.Width, info.Height, 3);
+  Bitmap24 picture(info.Width, info.Height);
+  std::vector<uint8_t> line(static_cast<size_t>(info.Width) * 4);
+  if (!ReadPixels(d.cinfo, d.error, picture, line.data())) Fail("Bad JPEG picture", d.error.message);
   if (infoOut) *infoOut = info;
   return picture;
 }

@@ -1,13 +1,11 @@
 // Format recognition, the size check every decoder makes, and files.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <system_error>
 
+#include "imageio/atomic_file.h"
 #include "imageio/picture_codec.h"
 #include "imaging/numeric.h"
 
@@ -63,42 +61,18 @@ Bitmap32 DecodePictureRgba(PictureBytes bytes) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw PictureFileError("Cannot open " + path + ": " + std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw PictureFileError("Cannot read " + path);
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) throw PictureFileError("Cannot read " + path);
-  return bytes;
+  try {
+    return ReadWholeFile(path);
+  } catch (const std::system_error& e) {
+    throw PictureFileError("Cannot read " + path + ": " + e.code().message());
+  }
 }
 
 void WriteFileBytes(const std::string& path, PictureBytes bytes) {
-  const std::string temp = path + ".part";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw PictureFileError("Cannot write " + path + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      throw PictureFileError("Cannot write " + path + ": " + std::strerror(saved));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    throw PictureFileError("Cannot write " + path + ": " + std::strerror(saved));
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temp.c_str());
-    throw PictureFileError("Cannot write " + path + ": " + std::strerror(saved));
+  try {
+    WriteFileAtomically(path, bytes);
+  } catch (const std::system_error& e) {
+    throw PictureFileError("Cannot write " + path + ": " + e.code().message());
   }
 }
 
