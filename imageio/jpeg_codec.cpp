@@ -1,0 +1,208 @@
+// JPEG through libjpeg (API 62). libjpeg reports a fatal error by calling
+// error_exit, which by default ends the process; ours jumps back to the
+// calling function, which then throws after libjpeg has been cleaned up.
+// No C++ object with a destructor lives between setjmp and longjmp.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "imageio/picture_codec.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr info) {
+  auto* error = reinterpret_cast<ErrorManager*>(info->err);
+  (*info->err->format_message)(info, error->message);
+  std::longjmp(error->jump, 1);
+}
+
+// Warnings stay quiet, except a file that ends early: a truncated picture
+// is bad input, not a picture with a grey tail.
+void EmitMessage(j_common_ptr info, int level) {
+  auto* error = reinterpret_cast<ErrorManager*>(info->err);
+  if (level < 0) {
+    error->base.num_warnings++;
+    if (error->base.msg_code == JWRN_JPEG_EOF) {
+      (*info->err->format_message)(info, error->message);
+      std::longjmp(error->jump, 1);
+    }
+  }
+}
+
+void InstallErrorManager(ErrorManager& error) {
+  jpeg_std_error(&error.base);
+  error.base.error_exit = ErrorExit;
+  error.base.emit_message = EmitMessage;
+  error.message[0] = '\0';
+}
+
+std::optional<JfifDensity> DensityOf(const jpeg_decompress_struct& cinfo) {
+  if (!cinfo.saw_JFIF_marker) return std::nullopt;
+  return JfifDensity{cinfo.density_unit, cinfo.X_density, cinfo.Y_density};
+}
+
+// Stage 1: header only. Returns false on a libjpeg error.
+bool ReadHeader(jpeg_decompress_struct& cinfo, ErrorManager& error, PictureBytes bytes, JpegInfo& info) {
+  if (setjmp(error.jump)) return false;
+  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  info.Width = static_cast<int>(cinfo.image_width);
+  info.Height = static_cast<int>(cinfo.image_height);
+  info.Components = cinfo.num_components;
+  info.Density = DensityOf(cinfo);
+  return true;
+}
+
+// Stage 2: the pixels, into a picture already sized. Returns false on error.
+bool ReadPixels(jpeg_decompress_struct& cinfo, ErrorManager& error, Bitmap24& out, uint8_t* line) {
+  if (setjmp(error.jump)) return false;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool grey = cinfo.num_components == 1;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_RGB);
+  jpeg_start_decompress(&cinfo);
+  const int width = static_cast<int>(cinfo.output_width);
+  // Adobe writes CMYK inverted.
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    JSAMPROW row = line;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    uint8_t* dst = out.Row(y);
+    for (int x = 0; x < width; ++x, dst += 3) {
+      if (grey) {
+        dst[0] = dst[1] = dst[2] = line[x];
+      } else if (cmyk) {
+        int c = line[4 * x], m = line[4 * x + 1], yy = line[4 * x + 2], k = line[4 * x + 3];
+        if (!inverted) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+        dst[2] = static_cast<uint8_t>(c * k / 255);
+        dst[1] = static_cast<uint8_t>(m * k / 255);
+        dst[0] = static_cast<uint8_t>(yy * k / 255);
+      } else {
+        dst[2] = line[3 * x];
+        dst[1] = line[3 * x + 1];
+        dst[0] = line[3 * x + 2];
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  return true;
+}
+
+bool WriteAll(jpeg_compress_struct& cinfo, ErrorManager& error, const Bitmap24& picture,
+              const JpegWriteOptions& options, unsigned char** buffer, unsigned long* size, uint8_t* line) {
+  if (setjmp(error.jump)) return false;
+  jpeg_mem_dest(&cinfo, buffer, size);
+  cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
+  cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  if (options.Grey) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+  jpeg_set_quality(&cinfo, options.Quality, TRUE);
+  if (!options.Grey && options.FullChroma) {
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      cinfo.comp_info[c].h_samp_factor = 1;
+      cinfo.comp_info[c].v_samp_factor = 1;
+    }
+  }
+  cinfo.write_JFIF_header = TRUE;
+  if (options.Density) {
+    cinfo.density_unit = static_cast<UINT8>(options.Density->Unit);
+    cinfo.X_density = static_cast<UINT16>(options.Density->X);
+    cinfo.Y_density = static_cast<UINT16>(options.Density->Y);
+  }
+  jpeg_start_compress(&cinfo, TRUE);
+  const int width = picture.Width();
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const uint8_t* src = picture.Row(static_cast<int>(cinfo.next_scanline));
+    for (int x = 0; x < width; ++x) {
+      line[3 * x] = src[3 * x + 2];
+      line[3 * x + 1] = src[3 * x + 1];
+      line[3 * x + 2] = src[3 * x];
+    }
+    JSAMPROW row = line;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  return true;
+}
+
+[[noreturn]] void Fail(const char* what, const char* detail) {
+  throw PictureFileError(std::string(what) + (detail && *detail ? std::string(": ") + detail : std::string()));
+}
+
+}  // namespace
+
+namespace {
+
+// A decompressor that libjpeg cleans up however the call ends.
+struct Decompressor {
+  jpeg_decompress_struct cinfo;
+  ErrorManager error;
+  Decompressor() {
+    InstallErrorManager(error);
+    cinfo.err = &error.base;
+    jpeg_create_decompress(&cinfo);
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+};
+
+}  // namespace
+
+JpegInfo ReadJpegInfo(PictureBytes bytes) {
+  if (bytes.empty()) throw PictureFileError("Not a JPEG picture: the file is empty");
+  Decompressor d;
+  JpegInfo info;
+  if (!ReadHeader(d.cinfo, d.error, bytes, info)) Fail("Bad JPEG picture", d.error.message);
+  return info;
+}
+
+Bitmap24 DecodeJpeg(PictureBytes bytes, JpegInfo* infoOut) {
+  if (bytes.empty()) throw PictureFileError("Not a JPEG picture: the file is empty");
+  Decompressor d;
+  JpegInfo info;
+  if (!ReadHeader(d.cinfo, d.error, bytes, info)) Fail("Bad JPEG picture", d.error.message);
+  // Sizes are checked before anything is allocated; the picture is handed
+  // over only when every row has been decoded.
+  CheckDecodableSize(info.Width, info.Height, 3);
+  Bitmap24 picture(info.Width, info.Height);
+  std::vector<uint8_t> line(static_cast<size_t>(info.Width) * 4);
+  if (!ReadPixels(d.cinfo, d.error, picture, line.data())) Fail("Bad JPEG picture", d.error.message);
+  if (infoOut) *infoOut = info;
+  return picture;
+}
+
+std::vector<uint8_t> EncodeJpeg(const Bitmap24& picture, const JpegWriteOptions& options) {
+  if (picture.Empty()) throw PictureFileError("An empty picture cannot be saved as JPEG");
+  if (picture.Width() > JPEG_MAX_DIMENSION || picture.Height() > JPEG_MAX_DIMENSION)
+    throw PictureFileError("The picture is too large for a JPEG file");
+  jpeg_compress_struct cinfo;
+  ErrorManager error;
+  InstallErrorManager(error);
+  cinfo.err = &error.base;
+  jpeg_create_compress(&cinfo);
+  std::vector<uint8_t> line(static_cast<size_t>(picture.Width()) * 3);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  const bool ok = WriteAll(cinfo, error, picture, options, &buffer, &size, line.data());
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out;
+  if (ok) out.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (!ok) Fail("Cannot write the JPEG picture", error.message);
+  return out;
+}

@@ -1,0 +1,93 @@
+// Format recognition, the size check every decoder makes, and files.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "imageio/atomic_file.h"
+#include "imageio/picture_codec.h"
+#include "imaging/numeric.h"
+
+PictureFormat SniffPictureFormat(PictureBytes b) {
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureFormat::Jpeg;
+  static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= 8 && std::equal(png, png + 8, b.begin())) return PictureFormat::Png;
+  if (b.size() >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8') return PictureFormat::Gif;
+  if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return PictureFormat::Bmp;
+  return PictureFormat::Unknown;
+}
+
+void CheckDecodableSize(int width, int height, int bytesPerPixel) {
+  if (width <= 0 || height <= 0) throw PictureFileError("The picture has no pixels");
+  if (width > MaxImageColumns || height > MaxImageRows)
+    throw PictureFileError("The picture is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels (at most " + std::to_string(MaxImageColumns) + " x " +
+                           std::to_string(MaxImageRows) + ")");
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel);
+  const size_t budget = PictureMemory::Budget(), used = PictureMemory::InUse();
+  if (used > budget || bytes > budget - used) throw PictureFileError("Not enough memory to open the picture");
+}
+
+Bitmap24 DecodePicture(PictureBytes bytes) {
+  switch (SniffPictureFormat(bytes)) {
+    case PictureFormat::Jpeg: return DecodeJpeg(bytes);
+    case PictureFormat::Png: return DecodePng(bytes);
+    case PictureFormat::Gif:
+    case PictureFormat::Bmp: return DecodeWithQt(bytes);
+    case PictureFormat::Unknown: break;
+  }
+  throw PictureFileError("Unknown picture format");
+}
+
+Bitmap32 DecodePictureRgba(PictureBytes bytes) {
+  switch (SniffPictureFormat(bytes)) {
+    case PictureFormat::Png: return DecodePngRgba(bytes);
+    case PictureFormat::Gif:
+    case PictureFormat::Bmp: return DecodeWithQtRgba(bytes);
+    case PictureFormat::Jpeg: {
+      const Bitmap24 rgb = DecodeJpeg(bytes);
+      Bitmap32 out(rgb.Width(), rgb.Height());
+      for (int y = 0; y < rgb.Height(); ++y)
+        for (int x = 0; x < rgb.Width(); ++x) {
+          std::memcpy(out.Pixel(x, y), rgb.Row(y) + 3 * x, 3);
+          out.Pixel(x, y)[3] = 255;
+        }
+      return out;
+    }
+    case PictureFormat::Unknown: break;
+  }
+  throw PictureFileError("Unknown picture format");
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const std::system_error& e) {
+    throw PictureFileError("Cannot read " + path + ": " + e.code().message());
+  }
+}
+
+void WriteFileBytes(const std::string& path, PictureBytes bytes) {
+  try {
+    WriteFileAtomically(path, bytes);
+  } catch (const std::system_error& e) {
+    throw PictureFileError("Cannot write " + path + ": " + e.code().message());
+  }
+}
+
+Bitmap24 LoadPictureFile(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return DecodePicture(bytes);
+}
+
+void SavePictureFile(const std::string& path, const Bitmap24& picture, const JpegWriteOptions& jpegOptions) {
+  std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.'));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::vector<uint8_t> bytes;
+  if (ext == ".jpg" || ext == ".jpeg") bytes = EncodeJpeg(picture, jpegOptions);
+  else if (ext == ".png") bytes = EncodePng(picture);
+  else if (ext == ".bmp") bytes = EncodeBmp(picture);
+  else throw PictureFileError("Unknown picture file type: " + path);
+  WriteFileBytes(path, bytes);
+}

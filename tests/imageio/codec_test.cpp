@@ -1,0 +1,163 @@
+// Round trips through the picture codecs, damaged input, and the size checks.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+#include "imageio/picture_codec.h"
+#include "imaging/numeric.h"
+#include "tests/support/pictures.h"
+
+namespace {
+
+// A smooth colourful picture: JPEG keeps it within a few levels.
+Bitmap24 Gradient(int w, int h) {
+  return MakePicture(w, h, [](int x, int y) {
+    return Bgr{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 4), static_cast<uint8_t>(128 + (x - y))};
+  });
+}
+
+int MaxDifference(const Bitmap24& a, const Bitmap24& b) {
+  int worst = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width() * 3; ++x) worst = std::max(worst, std::abs(a.Row(y)[x] - b.Row(y)[x]));
+  return worst;
+}
+
+TEST(PictureCodec, PngKeepsEveryByteWithAndWithoutAlpha) {
+  const Bitmap24 picture = NoisePicture(37, 23, 7);  // odd width: padded rows
+  const std::vector<uint8_t> bytes = EncodePng(picture);
+  EXPECT_EQ(SniffPictureFormat(bytes), PictureFormat::Png);
+  EXPECT_FALSE(ReadPngInfo(bytes).HasAlpha);
+  EXPECT_TRUE(DecodePng(bytes).SamePixels(picture));
+
+  Bitmap32 rgba(19, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 19; ++x) {
+      uint8_t* p = rgba.Pixel(x, y);
+      p[0] = static_cast<uint8_t>(x * 13), p[1] = static_cast<uint8_t>(y * 20), p[2] = 77;
+      p[3] = static_cast<uint8_t>(x * y);
+    }
+  const std::vector<uint8_t> alphaBytes = EncodePng(rgba);
+  EXPECT_TRUE(ReadPngInfo(alphaBytes).HasAlpha);
+  // Fully transparent pixels may lose their colour; everything else stays.
+  const Bitmap32 back = DecodePngRgba(alphaBytes);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 19; ++x) {
+      EXPECT_EQ(back.Pixel(x, y)[3], rgba.Pixel(x, y)[3]);
+      if (rgba.Pixel(x, y)[3] == 255) EXPECT_EQ(std::memcmp(back.Pixel(x, y), rgba.Pixel(x, y), 4), 0);
+    }
+  // As a 24-bit picture a transparent pixel lies over white.
+  EXPECT_EQ(PixelAt(DecodePng(alphaBytes), 0, 0), Grey(255));
+}
+
+TEST(PictureCodec, JpegColourAndGreyRoundTrips) {
+  const Bitmap24 picture = Gradient(64, 48);
+  const std::vector<uint8_t> colour = EncodeJpeg(picture);
+  JpegInfo info;
+  const Bitmap24 back = DecodeJpeg(colour, &info);
+  EXPECT_EQ(info.Components, 3);
+  EXPECT_EQ(back.Width(), 64);
+  EXPECT_EQ(back.Height(), 48);
+  EXPECT_LE(MaxDifference(back, picture), 12);
+
+  JpegWriteOptions grey;
+  grey.Grey = true;
+  const Bitmap24 greyPicture = MakePicture(40, 30, [](int x, int y) { return Grey(static_cast<uint8_t>(x * 5 + y)); });
+  const std::vector<uint8_t> greyBytes = EncodeJpeg(greyPicture, grey);
+  EXPECT_EQ(ReadJpegInfo(greyBytes).Components, 1);
+  const Bitmap24 greyBack = DecodeJpeg(greyBytes);
+  EXPECT_LE(MaxDifference(greyBack, greyPicture), 4);
+  for (int x = 0; x < 40; ++x) {
+    const Bgr p = PixelAt(greyBack, x, 10);
+    EXPECT_TRUE(p.B == p.G && p.G == p.R);
+  }
+}
+
+TEST(PictureCodec, JpegDensityIsWrittenAndRead) {
+  JpegWriteOptions options;
+  options.Density = JfifDensity{1, 600, 600};
+  const JpegInfo info = ReadJpegInfo(EncodeJpeg(Gradient(16, 16), options));
+  ASSERT_TRUE(info.Density.has_value());
+  EXPECT_EQ(*info.Density, (JfifDensity{1, 600, 600}));
+}
+
+TEST(PictureCodec, BmpIsReadBackExactlyByQtsReader) {
+  const Bitmap24 picture = NoisePicture(13, 9, 3);
+  const std::vector<uint8_t> bytes = EncodeBmp(picture);
+  EXPECT_EQ(SniffPictureFormat(bytes), PictureFormat::Bmp);
+  EXPECT_TRUE(DecodePicture(bytes).SamePixels(picture));
+}
+
+TEST(PictureCodec, GifIsReadThroughQt) {
+  QImage image(5, 4, QImage::Format_Indexed8);
+  image.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+  image.fill(1);
+  image.setPixel(2, 1, 0);
+  // Qt writes no GIF; a BMP written by Qt goes through the same reader path.
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(image.save(&buffer, "BMP"));
+  const Bitmap24 back = DecodeWithQt({reinterpret_cast<const uint8_t*>(data.data()), static_cast<size_t>(data.size())});
+  EXPECT_EQ(PixelAt(back, 2, 1), (Bgr{0, 0, 255}));
+  EXPECT_EQ(PixelAt(back, 0, 0), (Bgr{255, 0, 0}));
+}
+
+// Damaged files of every kind raise PictureFileError and nothing else.
+TEST(PictureCodec, DamagedInputRaisesAndTheProcessLives) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(Gradient(64, 64));
+  const std::vector<uint8_t> png = EncodePng(Gradient(64, 64));
+  std::vector<std::vector<uint8_t>> damaged;
+  damaged.push_back({});
+  damaged.push_back({0xFF, 0xD8, 0xFF});
+  damaged.emplace_back(jpeg.begin(), jpeg.begin() + static_cast<ptrdiff_t>(jpeg.size() / 2));  // truncated
+  std::vector<uint8_t> scrambled = jpeg;
+  for (size_t i = 20; i < 200; ++i) scrambled[i] = static_cast<uint8_t>(i * 7);
+  damaged.push_back(scrambled);
+  damaged.emplace_back(png.begin(), png.begin() + static_cast<ptrdiff_t>(png.size() / 2));
+  std::vector<uint8_t> badPng = png;
+  badPng[20] ^= 0x55;  // header checksum no longer matches
+  damaged.push_back(badPng);
+  damaged.push_back({'G', 'I', 'F', '8', '9', 'a', 1, 2, 3});
+  damaged.push_back({'B', 'M', 0, 0});
+  damaged.push_back({1, 2, 3, 4, 5});
+  for (const auto& bytes : damaged) EXPECT_THROW(DecodePicture(bytes), PictureFileError) << bytes.size();
+  // Still alive and still decoding.
+  EXPECT_EQ(DecodePicture(jpeg).Width(), 64);
+}
+
+TEST(PictureCodec, DeclaredSizesAreCheckedBeforeAllocating) {
+  EXPECT_THROW(CheckDecodableSize(MaxImageColumns + 1, 10, 3), PictureFileError);
+  EXPECT_THROW(CheckDecodableSize(10, MaxImageRows + 1, 3), PictureFileError);
+  EXPECT_NO_THROW(CheckDecodableSize(MaxImageColumns, MaxImageRows, 1));
+  const std::vector<uint8_t> jpeg = EncodeJpeg(Gradient(200, 200));
+  const std::vector<uint8_t> png = EncodePng(Gradient(200, 200));
+  const size_t budget = PictureMemory::Budget();
+  PictureMemory::SetBudget(PictureMemory::InUse() + 1000);
+  EXPECT_THROW(DecodeJpeg(jpeg), PictureFileError);
+  EXPECT_THROW(DecodePng(png), PictureFileError);
+  PictureMemory::SetBudget(budget);
+  EXPECT_EQ(DecodeJpeg(jpeg).Width(), 200);
+}
+
+TEST(PictureFiles, SaveReplacesOnlyWhenComplete) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("vellumine_codec_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "picture.PNG").string();
+  const Bitmap24 picture = NoisePicture(8, 8, 1);
+  SavePictureFile(file, picture);
+  EXPECT_TRUE(LoadPictureFile(file).SamePixels(picture));
+  EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+  SavePictureFile((dir / "picture.jpg").string(), picture);
+  EXPECT_EQ(LoadPictureFile((dir / "picture.jpg").string()).Width(), 8);
+  EXPECT_THROW(SavePictureFile((dir / "picture.tiff").string(), picture), PictureFileError);
+  EXPECT_THROW(SavePictureFile((dir / "missing" / "p.png").string(), picture), PictureFileError);
+  EXPECT_THROW(LoadPictureFile((dir / "none.png").string()), PictureFileError);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
