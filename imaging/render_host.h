@@ -61,6 +61,13 @@ class RenderHost {
   }
   // The hourglass while a slow filter runs (true), the default cursor (false).
   virtual void SetWaitCursor(bool wait) { (void)wait; }
+  // The result pane while a final render draws straight into the result
+  // picture: re-centre both panes after the result changed size, repaint it
+  // so the drawing shows as it grows, hide it while a turned work copy is
+  // in it.
+  virtual void CenterImages() {}
+  virtual void RepaintResultPane() {}
+  virtual void HideResultPane() {}
 };
 
 inline bool IsPreviewRender(const RenderHost& host) {
