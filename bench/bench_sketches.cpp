@@ -1,0 +1,155 @@
+// The sketch effects (pencil sketches 1 to 3, pen and ink sketches 1 and 2)
+// on a 12-megapixel picture and on the 800 x 800 preview crop, each as its
+// whole render chain. Single-threaded; OpenCV has no counterpart.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "imaging/bitmap24.h"
+#include "imaging/edge_sketches.h"
+#include "imaging/ink_sketches.h"
+#include "imaging/pencil_sketch.h"
+#include "imaging/render_host.h"
+
+namespace {
+
+// Smooth shading with sharp boundaries and a little grain, like a photograph:
+// the sketches' cost depends on how many pixels are edges.
+Bitmap24 PhotoLike(int w, int h) {
+  Bitmap24 b(w, h);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.Row(y);
+    for (int x = 0; x < w; ++x) {
+      const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
+      const int band = (static_cast<int>(u * 23) + static_cast<int>(v * 17)) % 3;
+      const int base = static_cast<int>(110 + 70 * std::sin(9 * u + 4 * v)) + 25 * band;
+      for (int c = 0; c < 3; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        const int n = static_cast<int>(seed >> 28) - 8;
+        const int value = base + 20 * c + n;
+        row[3 * x + c] = static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+      }
+    }
+  }
+  return b;
+}
+
+Bitmap24 Grain(int w, int h, int levels) {
+  Bitmap24 b(w, h);
+  uint32_t seed = 777;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.Row(y);
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const uint8_t g = static_cast<uint8_t>(60 + (seed >> 24) % levels);
+      row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = g;
+    }
+  }
+  return b;
+}
+
+// A final render nobody watches, with the built-in pictures the effects read.
+class QuietHost : public RenderHost {
+ public:
+  QuietHost() : preview_(200, 200), paper_(Grain(256, 256, 140)) {
+    pictures_["Image3"] = Grain(512, 166, 150);
+    pictures_["Form1ImageList1"] = Grain(300, 600, 190);
+  }
+  bool AbortRendering() const override { return false; }
+  void SetAbortRendering() override {}
+  void SetStopBatch() override {}
+  bool Busy() const override { return true; }
+  void SetBusy(bool) override {}
+  bool FinishingBusy() const override { return false; }
+  int CurrentEffect() const override { return 0; }
+  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
+  void ProcessMessages() override {}
+  void ShowProgress(int, int, int, int) override {}
+  Bitmap24& PreviewImage() override { return preview_; }
+  void RepaintPreview() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowResultPane() override {}
+  TMeanColour SourceMeanColour() const override { return {128, 130, 125}; }
+  const Bitmap24* PaperTile() const override { return &paper_; }
+  const Bitmap24* BuiltInPicture(std::string_view name) const override {
+    auto it = pictures_.find(std::string(name));
+    return it == pictures_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  Bitmap24 preview_;
+  Bitmap24 paper_;
+  std::map<std::string, Bitmap24> pictures_;
+};
+
+const Bitmap24& Picture(int which) {
+  static const Bitmap24 large = PhotoLike(4000, 3000);
+  static const Bitmap24 crop = PhotoLike(800, 800);
+  return which == 0 ? large : crop;
+}
+
+TEffectParameters Params(std::array<int, 5> sliders) {
+  TEffectParameters p;
+  p.SliderValues = sliders;
+  p.UseTexture = true;
+  return p;
+}
+
+using Chain = void (*)(const Bitmap24&, Bitmap24&, const TEffectParameters&, RenderHost&);
+
+void RunChain(benchmark::State& state, Chain chain, std::array<int, 5> sliders) {
+  QuietHost host;
+  const Bitmap24& src = Picture(static_cast<int>(state.range(0)));
+  const TEffectParameters params = Params(sliders);
+  for (auto _ : state) {
+    Bitmap24 result = src;
+    chain(src, result, params, host);
+    benchmark::DoNotOptimize(result.Row(0));
+  }
+  state.SetItemsProcessed(state.iterations() * src.Width() * src.Height());
+}
+
+void PencilSketch1(const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+  RenderPencilSketch1Final(s, r, p, h);
+}
+
+void BM_PencilSketch1(benchmark::State& state) { RunChain(state, PencilSketch1, {25, 100, 80, 160, 25}); }
+void BM_PencilSketch2(benchmark::State& state) { RunChain(state, RenderPencilSketch2, {7, 127, 30, 127, 0}); }
+void BM_PencilSketch3(benchmark::State& state) { RunChain(state, RenderPencilSketch3, {10, 200, 20, 50, 50}); }
+void BM_PenAndInk1(benchmark::State& state) { RunChain(state, RenderPenAndInkSketch1, {50, 50, 90, 110, 0}); }
+void BM_PenAndInk2(benchmark::State& state) { RunChain(state, RenderPenAndInkSketch2, {40, 160, 40, 0, 0}); }
+
+void BM_SmudgeShadingAlone(benchmark::State& state) {
+  QuietHost host;
+  Bitmap24 ink = Picture(static_cast<int>(state.range(0)));
+  const TEffectParameters params = Params({40, 160, 40, 0, 0});
+  ApplyPenAndInk2(ink, 100, params, host);
+  for (auto _ : state) {
+    Bitmap24 work = ink;
+    SmudgeShading(work, params, host);
+    benchmark::DoNotOptimize(work.Row(0));
+  }
+}
+
+// Range 0: 4000 x 3000; range 1: the 800 x 800 crop.
+BENCHMARK(BM_PencilSketch1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PencilSketch2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PencilSketch3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenAndInk1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PenAndInk2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmudgeShadingAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cv::setNumThreads(1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
