@@ -181,39 +181,35 @@ const Bitmap24& StartWhite(const Bitmap24& src, Bitmap24& dst, Bitmap24& holder,
   return *from;
 }
 
-void Finish(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+// The common frame of the three routines: a white start, the strokes, the
+// colour stage of effect 2, the routine's own finish.
+void RunStrokeRoutine(const Bitmap24& srcIn, Bitmap24& dst, const StrokeRule& rule, int colourIntensity,
+                      const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 holder;
+  const Bitmap24& src = StartWhite(srcIn, dst, holder, host);
+  if (!DrawStrokes(src, dst, rule, host)) return;
+  if (rule.style == StrokeStyle::Colour) {
+    MixSourceColours(src, dst, colourIntensity);
+    AdjustSaturation(dst, 25, host);
+  }
   ApplyFinishingOptions(dst, dst, params, host);
 }
 
 }  // namespace
 
-void DrawEdgeStrokes(const Bitmap24& srcIn, Bitmap24& dst, int threshold, int tone, int length,
+void DrawEdgeStrokes(const Bitmap24& src, Bitmap24& dst, int threshold, int tone, int length,
                      const TEffectParameters& params, RenderHost& host) {
-  Bitmap24 holder;
-  const Bitmap24& src = StartWhite(srcIn, dst, holder, host);
-  const StrokeRule rule{StrokeStyle::Edges, threshold, length, tone, 0};
-  if (!DrawStrokes(src, dst, rule, host)) return;
-  Finish(dst, params, host);
+  RunStrokeRoutine(src, dst, {StrokeStyle::Edges, threshold, length, tone, 0}, 0, params, host);
 }
 
-void ApplySobelSketch(const Bitmap24& srcIn, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
-  Bitmap24 holder;
-  const Bitmap24& src = StartWhite(srcIn, dst, holder, host);
+void ApplySobelSketch(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   const auto& v = params.SliderValues;
-  const StrokeRule rule{StrokeStyle::BlackAndWhite, v[0], v[2], v[1], v[3]};
-  if (!DrawStrokes(src, dst, rule, host)) return;
-  Finish(dst, params, host);
+  RunStrokeRoutine(src, dst, {StrokeStyle::BlackAndWhite, v[0], v[2], v[1], v[3]}, 0, params, host);
 }
 
-void ApplyColourSobel(const Bitmap24& srcIn, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
-  Bitmap24 holder;
-  const Bitmap24& src = StartWhite(srcIn, dst, holder, host);
+void ApplyColourSobel(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   const auto& v = params.SliderValues;
-  const StrokeRule rule{StrokeStyle::Colour, v[0], v[2], v[1], v[3]};
-  if (!DrawStrokes(src, dst, rule, host)) return;
-  MixSourceColours(src, dst, v[4]);
-  AdjustSaturation(dst, 25, host);
-  Finish(dst, params, host);
+  RunStrokeRoutine(src, dst, {StrokeStyle::Colour, v[0], v[2], v[1], v[3]}, v[4], params, host);
 }
 
 void RenderPencilSketch2(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
