@@ -82,3 +82,15 @@ void ProgramRenderHost::SetWaitCursor(bool wait) {
   else if (QApplication::overrideCursor())
     QApplication::restoreOverrideCursor();
 }
+
+void ProgramRenderHost::CenterImages() {
+  if (PanesCenter) PanesCenter();
+}
+
+void ProgramRenderHost::RepaintResultPane() {
+  if (ResultPaneRepaint) ResultPaneRepaint();
+}
+
+void ProgramRenderHost::HideResultPane() {
+  if (ResultPaneHide) ResultPaneHide();
+}

@@ -32,6 +32,9 @@ class ProgramRenderHost : public RenderHost {
   const Bitmap24* PaperTile() const override;
   const Bitmap24* BuiltInPicture(std::string_view name) const override;
   void SetWaitCursor(bool wait) override;
+  void CenterImages() override;
+  void RepaintResultPane() override;
+  void HideResultPane() override;
 
   // Plugged in by the windows; an unset part does nothing (or gives the
   // fallback named).
@@ -41,6 +44,9 @@ class ProgramRenderHost : public RenderHost {
   std::function<void()> PreviewRepaint;
   std::function<void(int, int, int, int)> Progress;            // the main window's display
   std::function<void()> ResultPaneShow;
+  std::function<void()> ResultPaneHide;
+  std::function<void()> ResultPaneRepaint;                     // live drawing on the result
+  std::function<void()> PanesCenter;                           // TForm1.CenterImages
   std::function<const Bitmap24*(std::string_view)> Pictures;   // the built-in pictures
 
  private:
