@@ -61,6 +61,19 @@ class RenderHost {
   }
   // The hourglass while a slow filter runs (true), the default cursor (false).
   virtual void SetWaitCursor(bool wait) { (void)wait; }
+  // The manual brush is on: routines then leave the result pane alone.
+  virtual bool BrushMode() const { return false; }
+  // The result pane's picture (Form1.Image2), which a few routines blank or
+  // fill while a final render runs; null when there is no pane.
+  virtual Bitmap24* ResultPicture() { return nullptr; }
+  // Repaints the result pane from its picture.
+  virtual void RepaintResultPane() {}
+  // Writes a short text on the preview image at (x, y) in its canvas font.
+  virtual void PreviewTextOut(int x, int y, std::string_view text) {
+    (void)x;
+    (void)y;
+    (void)text;
+  }
 };
 
 inline bool IsPreviewRender(const RenderHost& host) {
