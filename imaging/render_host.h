@@ -68,6 +68,17 @@ class RenderHost {
   virtual void CenterImages() {}
   virtual void RepaintResultPane() {}
   virtual void HideResultPane() {}
+  // The manual brush is on: routines then leave the result pane alone.
+  virtual bool BrushMode() const { return false; }
+  // The result pane's picture (Form1.Image2), which a few routines blank or
+  // fill while a final render runs; null when there is no pane.
+  virtual Bitmap24* ResultPicture() { return nullptr; }
+  // Writes a short text on the preview image at (x, y) in its canvas font.
+  virtual void PreviewTextOut(int x, int y, std::string_view text) {
+    (void)x;
+    (void)y;
+    (void)text;
+  }
 };
 
 inline bool IsPreviewRender(const RenderHost& host) {

@@ -1,0 +1,169 @@
+// Effects 12, 18, 19, 23 and 24 on a 12-megapixel picture and on the
+// 800 x 800 preview crop. OpenCV has no operation that matches them; its
+// single-threaded setting is kept for the runs' comparability.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <string>
+
+#include "imaging/bitmap24.h"
+#include "imaging/colour_ink.h"
+#include "imaging/pencil_sketch4.h"
+#include "imaging/pencil_sketch5.h"
+#include "imaging/photo_effects.h"
+#include "imaging/random.h"
+#include "imaging/render_host.h"
+
+namespace {
+
+// A photograph-like picture: soft gradients, a few shapes with edges, grain.
+Bitmap24 Scene(int w, int h) {
+  Bitmap24 b(w, h);
+  uint32_t seed = 99;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.Row(y);
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(seed >> 28) - 8;
+      const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
+      int r = static_cast<int>(90 + 120 * u), g = static_cast<int>(110 + 90 * v), bl = static_cast<int>(160 - 80 * u);
+      if (std::sin(u * 23) * std::cos(v * 17) > 0.6) { r /= 2; g /= 2; bl /= 3; }
+      if ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5) < 0.04) { r = 220; g = 190; bl = 60; }
+      row[3 * x] = static_cast<uint8_t>(std::clamp(bl + grain, 0, 255));
+      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g + grain, 0, 255));
+      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(r + grain, 0, 255));
+    }
+  }
+  return b;
+}
+
+Bitmap24 StrokeStamp(int grey) {
+  Bitmap24 b(100, 100);
+  for (int y = 46; y <= 53; ++y)
+    for (int x = 8; x <= 91; ++x) {
+      uint8_t* p = b.Row(y) + 3 * x;
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(grey + (x % 7) * 5);
+    }
+  return b;
+}
+
+class QuietHost : public RenderHost {
+ public:
+  QuietHost() : preview_(200, 200), stroke_(StrokeStamp(60)), stroke2_(StrokeStamp(90)), sheet_(1280, 410) {
+    for (int y = 0; y < 410; ++y)
+      for (int x = 0; x < 1280; ++x)
+        if ((x + y) % 6 < 2) {
+          uint8_t* p = sheet_.Row(y) + 3 * x;
+          p[0] = p[1] = p[2] = static_cast<uint8_t>(20 + 23 * (x / 256 + 5 * (y / 205)));
+        }
+    paper_ = Bitmap24(1452, 1032);
+    for (int y = 0; y < 1032; ++y)
+      for (int x = 0; x < 1452; ++x) {
+        uint8_t* p = paper_.Row(y) + 3 * x;
+        p[0] = p[1] = p[2] = static_cast<uint8_t>(170 + (x * 7 + y * 3) % 40);
+      }
+  }
+  bool AbortRendering() const override { return false; }
+  void SetAbortRendering() override {}
+  void SetStopBatch() override {}
+  bool Busy() const override { return false; }
+  void SetBusy(bool) override {}
+  bool FinishingBusy() const override { return false; }
+  int CurrentEffect() const override { return 0; }
+  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
+  void ProcessMessages() override {}
+  void ShowProgress(int, int, int, int) override {}
+  Bitmap24& PreviewImage() override { return preview_; }
+  void RepaintPreview() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowResultPane() override {}
+  const Bitmap24* BuiltInPicture(std::string_view name) const override {
+    if (name == "PencilStroke") return &stroke_;
+    if (name == "PencilStroke2") return &stroke2_;
+    if (name == "RepositoryPencilImageList") return &sheet_;
+    if (name == "Image1") return &paper_;
+    return nullptr;
+  }
+
+ private:
+  Bitmap24 preview_, stroke_, stroke2_, sheet_, paper_;
+};
+
+struct Fixture {
+  Bitmap24 large = Scene(4000, 3000);
+  Bitmap24 crop = Scene(800, 800);
+  QuietHost host;
+};
+
+Fixture& F() {
+  static Fixture f;
+  return f;
+}
+
+TEffectParameters Params(int a, int b, int c, int d, int e) {
+  TEffectParameters p;
+  p.SliderValues = {a, b, c, d, e};
+  return p;
+}
+
+const Bitmap24& Picture(const benchmark::State& state) { return state.range(0) == 0 ? F().large : F().crop; }
+
+void BM_Vivify(benchmark::State& state) {
+  for (auto _ : state) {
+    Bitmap24 src = Picture(state), dst;
+    ApplyVivify(src, dst, Params(35, 100, 55, 128, 20), F().host);
+  }
+}
+void BM_VintagePhoto(benchmark::State& state) {
+  for (auto _ : state) {
+    Bitmap24 src = Picture(state), dst;
+    ApplySepia(src, dst, Params(255, 127, 50, 220, 140), F().host);
+  }
+}
+void BM_Vignette(benchmark::State& state) {
+  for (auto _ : state) {
+    Bitmap24 src = Picture(state);
+    ApplyVignette(src);
+  }
+}
+void BM_ColourInk(benchmark::State& state) {
+  for (auto _ : state) {
+    Bitmap24 src = Picture(state), dst;
+    ApplyColourInk(src, dst, Params(30, 30, 10, 127, 0), F().host);
+  }
+}
+void BM_NewPencilSketch(benchmark::State& state) {
+  const Bitmap24& src = Picture(state);
+  Bitmap24 dst(src.Width(), src.Height());
+  ApplyNewPencilSketch(src, dst, 20, 101, 25, 10, 140, F().host);  // the stamp table, built once
+  for (auto _ : state) ApplyNewPencilSketch(src, dst, 20, 101, 25, 10, 140, F().host);
+}
+void BM_PencilSketch5(benchmark::State& state) {
+  const Bitmap24& src = Picture(state);
+  for (auto _ : state) {
+    Bitmap24 dst(src.Width(), src.Height());
+    RandSeed = 1969;
+    ApplyPencilSketch5(src, dst, Params(50, 150, 25, 128, 200), F().host);
+  }
+}
+
+// Argument 0: 4000 x 3000; 1: the 800 x 800 preview crop.
+BENCHMARK(BM_Vivify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VintagePhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Vignette)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColourInk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NewPencilSketch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PencilSketch5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cv::setNumThreads(1);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,126 @@
+#include "imaging/colour_ink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "imaging/random.h"
+#include "tests/support/pictures.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+TEffectParameters Ink(int blend, int edge, int strength, int darken) {
+  TEffectParameters p;
+  p.SliderValues = {blend, edge, strength, darken, 0};
+  return p;
+}
+
+const TEffectParameters Defaults = Ink(30, 30, 10, 127);
+
+int BlackPixels(const Bitmap24& b) {
+  int n = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) n += PixelAt(b, x, y) == Grey(0);
+  return n;
+}
+
+TEST(ColourInk, IterationCountAndProgressFollowTheStrengthSlider) {
+  for (int strength : {0, 3}) {
+    RecordingHost host;
+    Bitmap24 src = NoisePicture(12, 10, 1), dst;
+    ApplyColourInk(src, dst, Ink(30, 30, strength, 127), host);
+    std::vector<ProgressCall> want;
+    for (int r = 0; r <= strength; ++r) want.push_back({r, strength, 1, 1});
+    EXPECT_EQ(host.progress, want);
+    EXPECT_EQ(RandSeed, 1969u);
+  }
+}
+
+TEST(ColourInk, ABlackDotIsInkedEvenAtEdgeIntensityZeroFlatWhiteNever) {
+  RecordingHost host;
+  Bitmap24 dot = MakePicture(15, 15, [](int x, int y) { return Grey(x == 7 && y == 7 ? 0 : 255); }), dst;
+  ApplyColourInk(dot, dst, Ink(30, 0, 10, 127), host);
+  EXPECT_EQ(PixelAt(dst, 7, 7), Grey(0));
+  for (int edge : {0, 30, 255}) {
+    Bitmap24 white = MakePicture(15, 15, [](int, int) { return Grey(255); }), out;
+    ApplyColourInk(white, out, Ink(30, edge, 10, 127), host);
+    EXPECT_EQ(BlackPixels(out), 0) << edge;
+  }
+}
+
+TEST(ColourInk, NearWhiteIsLiftedToWhiteNeverWrappedDark) {
+  RecordingHost host;
+  for (Bgr c : {Grey(250), Grey(236), Bgr{235, 245, 250}}) {
+    Bitmap24 src = MakePicture(12, 12, [c](int, int) { return c; }), dst;
+    ApplyColourInk(src, dst, Defaults, host);
+    for (int y = 2; y < 10; ++y)
+      for (int x = 2; x < 10; ++x) {
+        const Bgr p = PixelAt(dst, x, y);
+        if (c.R == c.B)
+          EXPECT_EQ(p, Grey(255)) << x << "," << y;
+        else
+          EXPECT_GE(std::min({p.B, p.G, p.R}), 245) << x << "," << y;
+      }
+  }
+}
+
+TEST(ColourInk, TwoColourAreasMeetInAnOutlineOfTheirSoftenedMix) {
+  RecordingHost host;
+  Bitmap24 src = MakePicture(30, 20, [](int x, int) { return x < 15 ? Bgr{40, 60, 200} : Bgr{200, 160, 40}; });
+  Bitmap24 dst;
+  ApplyColourInk(src, dst, Defaults, host);
+  const Bgr left = PixelAt(dst, 6, 10), right = PixelAt(dst, 24, 10), edge = PixelAt(dst, 14, 10);
+  EXPECT_GT(left.R, left.B + 100);
+  EXPECT_GT(right.B, right.R + 100);
+  EXPECT_LT(edge.R, left.R);
+  EXPECT_GT(edge.R, right.R);
+  EXPECT_EQ(BlackPixels(dst), 0);
+}
+
+TEST(ColourInk, AStopBeforeTheFirstIterationStillInksAndIsDeterministic) {
+  RecordingHost host;
+  host.onPump = [](RecordingHost& h) { h.abort = true; };
+  Bitmap24 dot = MakePicture(15, 15, [](int x, int y) { return Grey(x == 7 && y == 7 ? 0 : 255); }), dst;
+  ApplyColourInk(dot, dst, Defaults, host);
+  EXPECT_EQ(PixelAt(dst, 7, 7), Grey(0));
+  EXPECT_EQ(host.progress.size(), 1u);
+
+  RecordingHost plain;
+  Bitmap24 a = NoisePicture(40, 30, 4), b = a, outA, outB;
+  ApplyColourInk(a, outA, Defaults, plain);
+  ApplyColourInk(b, outB, Defaults, plain);
+  EXPECT_TRUE(outA.SamePixels(outB));
+}
+
+TEST(ColourInk, TextureIsLaidFromRowAndColumnOne) {
+  RecordingHost host;
+  Bitmap24 tile = MakePicture(256, 256, [](int, int) { return Grey(128); });
+  host.paperTile = &tile;
+  TEffectParameters p = Defaults;
+  Bitmap24 a = NoisePicture(20, 20, 2), b = a, plain, textured;
+  ApplyColourInk(a, plain, p, host);
+  p.UseTexture = true;
+  ApplyColourInk(b, textured, p, host);
+  EXPECT_TRUE(plain.SamePixels(textured));  // a tile of 128 changes nothing
+}
+
+TEST(ColourInk, TinyPicturesAndTheChains) {
+  RecordingHost host;
+  for (auto [w, h] : {std::pair{1, 1}, {2, 7}, {4, 4}, {5, 5}}) {
+    Bitmap24 src = NoisePicture(w, h, 8), dst;
+    ApplyColourInk(src, dst, Defaults, host);
+    EXPECT_EQ(dst.Width(), w);
+    EXPECT_EQ(dst.Height(), h);
+  }
+  const Bitmap24 src = NoisePicture(16, 12, 6);
+  Bitmap24 result, crop = src, preview(16, 12);
+  RenderColourInk(src, result, Defaults, host);
+  EXPECT_TRUE(src.SamePixels(NoisePicture(16, 12, 6)));
+  host.mode = TRenderMode::PreviewRender;
+  PreviewColourInk(crop, preview, Defaults, host);
+  EXPECT_TRUE(host.busy);  // the preview tick clears it after the chain
+  EXPECT_TRUE(result.SamePixels(preview));
+}
+
+}  // namespace
