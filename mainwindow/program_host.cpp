@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
+#include <QPainter>
 
 #include "automation/U_batch.h"
 #include "mainwindow/U_Main.h"
@@ -93,4 +95,21 @@ void ProgramRenderHost::RepaintResultPane() {
 
 void ProgramRenderHost::HideResultPane() {
   if (ResultPaneHide) ResultPaneHide();
+}
+
+bool ProgramRenderHost::BrushMode() const { return Form1 && Form1->BrushMode; }
+
+Bitmap24* ProgramRenderHost::ResultPicture() { return Form1 ? &Form1->Image2 : nullptr; }
+
+void ProgramRenderHost::PreviewTextOut(int x, int y, std::string_view text) {
+  Bitmap24& preview = PreviewImage();
+  if (preview.Empty()) return;
+  // Drawn straight into the picture's rows: the preview keeps no other copy.
+  QImage view(preview.Row(0), preview.Width(), preview.Height(), static_cast<qsizetype>(preview.Stride()),
+              QImage::Format_BGR888);
+  QPainter painter(&view);
+  const TColor c = preview.Canvas.Pen.Color;
+  painter.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  painter.drawText(x, y + painter.fontMetrics().ascent(), s);
 }

@@ -35,6 +35,9 @@ class ProgramRenderHost : public RenderHost {
   void CenterImages() override;
   void RepaintResultPane() override;
   void HideResultPane() override;
+  bool BrushMode() const override;
+  Bitmap24* ResultPicture() override;
+  void PreviewTextOut(int x, int y, std::string_view text) override;
 
   // Plugged in by the windows; an unset part does nothing (or gives the
   // fallback named).

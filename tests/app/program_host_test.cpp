@@ -31,3 +31,14 @@ TEST(ProgramRenderHost, FlagsLiveInTheWindowsAndPartsArePluggedIn) {
   EXPECT_EQ(host.CurrentEffect(), 23);
   EXPECT_EQ(host.BuiltInPicture("Image3"), nullptr);
 }
+
+TEST(ProgramRenderHost, PreviewTextLandsOnThePreviewPicture) {
+  ProgramRenderHost host;
+  Bitmap24 preview(200, 200);
+  host.PreviewBitmap = [&] { return &preview; };
+  const Bitmap24 before = preview;
+  host.PreviewTextOut(10, 10, ".....");
+  EXPECT_FALSE(preview.SamePixels(before));
+  for (int y = 0; y < 200; y += 40)
+    for (int x = 0; x < 200; x += 40) EXPECT_EQ(preview.Row(y)[3 * x], 255) << x << "," << y;  // only near the text
+}
