@@ -277,6 +277,46 @@ TEST(MedianFilter, EqualsReferenceForEveryWindowSize) {
     }
 }
 
+TEST(Medians, WidePicturesEqualTheirReferences) {
+  // Wide enough that rows span several work segments and several blocks of
+  // columns, with random and few-valued content.
+  Bitmap24 coarse = NoisePicture(1100, 6, 31);
+  for (int y = 0; y < coarse.Height(); ++y)
+    for (int i = 0; i < 3 * coarse.Width(); ++i) coarse.Row(y)[i] = static_cast<uint8_t>(coarse.Row(y)[i] & 0xE0);
+  for (const Bitmap24& picture : {NoisePicture(1100, 7, 30), coarse}) {
+    for (int n : {2, 3, 4, 5, 7}) {
+      RecordingHost host;
+      Bitmap24 dst;
+      HistogramMedianFilter(picture, dst, n, 1, 1, host);
+      EXPECT_TRUE(dst.SamePixels(NaiveHistogramMedian(picture, n))) << SizeOf(picture) << " n=" << n;
+    }
+    for (int size : {0, 3, 5, 7, 11}) {
+      RecordingHost host;
+      EXPECT_TRUE(MedianFilter(picture, size, host).SamePixels(NaiveMedian(picture, size))) << SizeOf(picture) << " size=" << size;
+      EXPECT_EQ(host.pumps, picture.Width());
+    }
+  }
+}
+
+TEST(MedianFilter, AbortBeforeAnyColumnKeepsExactlyTheColumnsDone) {
+  const Bitmap24 src = NoisePicture(300, 9, 32);
+  for (int size : {0, 3, 5, 7})
+    for (int stopAt : {1, 2, 129, 200, 300}) {
+      RecordingHost host;
+      host.onPump = [stopAt](RecordingHost& h) {
+        if (h.pumps == stopAt) h.abort = true;
+      };
+      const Bitmap24 out = MedianFilter(src, size, host);
+      const Bitmap24 full = NaiveMedian(src, size);
+      EXPECT_EQ(host.pumps, stopAt);
+      const int done = stopAt - 1;
+      bool same = true;
+      for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x < src.Width(); ++x) same &= PixelAt(out, x, y) == (x < done ? PixelAt(full, x, y) : Grey(255));
+      EXPECT_TRUE(same) << "size=" << size << " stop at pump " << stopAt;
+    }
+}
+
 TEST(MedianFilter, SmallSizesCopyAndPairsShareAWindow) {
   const Bitmap24 src = NoisePicture(9, 7, 10);
   RecordingHost host;
