@@ -8,36 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "imaging/bitmap24.h"
 #include "imaging/blur_filters.h"
-#include "imaging/render_host.h"
 #include "imaging/tone_filters.h"
 
 namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000;
-
-class NullHost : public RenderHost {
- public:
-  bool AbortRendering() const override { return false; }
-  void SetAbortRendering() override {}
-  void SetStopBatch() override {}
-  bool Busy() const override { return false; }
-  void SetBusy(bool) override {}
-  bool FinishingBusy() const override { return false; }
-  int CurrentEffect() const override { return 0; }
-  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
-  void ProcessMessages() override {}
-  void ShowProgress(int, int, int, int) override {}
-  Bitmap24& PreviewImage() override { return preview_; }
-  void RepaintPreview() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowResultPane() override {}
-  TMeanColour SourceMeanColour() const override { return {116, 149, 69}; }
-
- private:
-  Bitmap24 preview_{200, 200};
-};
 
 // A photograph-like picture: smooth gradients with some noise.
 const Bitmap24& Picture() {
@@ -66,12 +44,12 @@ cv::Mat AsMat(const Bitmap24& b) {
 void Setup() { cv::setNumThreads(1); }
 
 void BM_HistogramMedianFilter(benchmark::State& state) {
-  NullHost host;
+  BenchHost host;
   Bitmap24 dst;
   for (auto _ : state) HistogramMedianFilter(Picture(), dst, static_cast<int>(state.range(0)), 1, 1, host);
 }
 void BM_MedianFilter(benchmark::State& state) {
-  NullHost host;
+  BenchHost host;
   for (auto _ : state) benchmark::DoNotOptimize(MedianFilter(Picture(), static_cast<int>(state.range(0)), host));
 }
 void BM_CvMedianBlur(benchmark::State& state) {
@@ -79,6 +57,22 @@ void BM_CvMedianBlur(benchmark::State& state) {
   const cv::Mat src = AsMat(Picture());
   cv::Mat dst;
   for (auto _ : state) cv::medianBlur(src, dst, static_cast<int>(state.range(0)));
+}
+// Our medians return a new picture each run (a fresh, white-filled 36 MB
+// allocation, about half the 3 x 3 time); this is OpenCV paying for a fresh
+// destination too, without the fill.
+void BM_CvMedianBlurNewPicture(benchmark::State& state) {
+  Setup();
+  const cv::Mat src = AsMat(Picture());
+  for (auto _ : state) {
+    cv::Mat dst;
+    cv::medianBlur(src, dst, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(dst.data);
+  }
+}
+// The floor under both of ours: making the new picture.
+void BM_NewPicture(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Bitmap24(kWidth, kHeight));
 }
 
 // In-place filters work on a fresh copy each time; the copy is timed apart.
@@ -123,7 +117,7 @@ void BM_CvEqualizeHistPerChannel(benchmark::State& state) {
   }
 }
 void BM_EnhanceLocalContrast(benchmark::State& state) {
-  NullHost host;
+  BenchHost host;
   InPlace(state, [&host](Bitmap24& b) { EnhanceLocalContrast(b, 50, host); });
 }
 
@@ -132,6 +126,8 @@ void BM_EnhanceLocalContrast(benchmark::State& state) {
 BENCHMARK(BM_HistogramMedianFilter)->Arg(3)->Arg(5)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedianFilter)->Arg(3)->Arg(5)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvMedianBlur)->Arg(3)->Arg(5)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvMedianBlurNewPicture)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewPicture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxBlur3x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvBlur3x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen3x3)->Unit(benchmark::kMillisecond);

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "imaging/bitmap24.h"
 #include "imaging/primitives.h"
-#include "imaging/render_host.h"
 
 namespace {
 
@@ -32,36 +32,13 @@ Bitmap24 Noise(int w, int h) {
 
 cv::Mat View(Bitmap24& b) { return cv::Mat(b.Height(), b.Width(), CV_8UC3, b.Row(0), b.Stride()); }
 
-// A final render that nobody watches.
-class QuietHost : public RenderHost {
- public:
-  QuietHost() : preview_(200, 200) {}
-  bool AbortRendering() const override { return false; }
-  void SetAbortRendering() override {}
-  void SetStopBatch() override {}
-  bool Busy() const override { return false; }
-  void SetBusy(bool) override {}
-  bool FinishingBusy() const override { return false; }
-  int CurrentEffect() const override { return 0; }
-  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
-  void ProcessMessages() override {}
-  void ShowProgress(int, int, int, int) override {}
-  Bitmap24& PreviewImage() override { return preview_; }
-  void RepaintPreview() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowResultPane() override {}
-
- private:
-  Bitmap24 preview_;
-};
-
 struct Fixture {
   Bitmap24 large = Noise(4000, 3000);
   Bitmap24 half{2828, 2121};
   Bitmap24 zoomSrc = Noise(800, 800);
   Bitmap24 zoomDst{200, 200};
   Bitmap24 turned;
-  QuietHost host;
+  BenchHost host;
 };
 
 Fixture& F() {
