@@ -99,17 +99,32 @@ struct RunningMedian {
   }
 };
 
-// Runs block(lanes, i) over 0 .. count - 1 in runs of kLanes byte lanes and
-// then one lane at a time. A block computes its lanes into a local array and
-// copies it out: the fixed run length and the lack of aliasing let the
-// compiler turn each run into vector min/max, even at -O2.
+// Runs block(lanes, i) over 0 .. count - 1 in runs of kLanes byte lanes, the
+// last run overlapping the one before (its lanes come out the same again);
+// only counts under kLanes go one lane at a time. A block computes its lanes
+// into a local array and copies it out: the fixed run length and the lack of
+// aliasing let the compiler turn each run into vector min/max, even at -O2.
+// Everything is forced inline so that it lands in each target clone.
 constexpr size_t kLanes = 32;
+#define VELLUMINE_INLINE __attribute__((always_inline))
+
+// On x86-64 the row kernels come in two builds, AVX2 and the SSE2 baseline,
+// chosen when the program loads; the results are the same bytes.
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+#define VELLUMINE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELLUMINE_CLONES
+#endif
 
 template <typename Block>
-inline void ForLanes(size_t count, Block&& block) {
+inline VELLUMINE_INLINE void ForLanes(size_t count, Block&& block) {
+  if (count < kLanes) {
+    for (size_t i = 0; i < count; ++i) block(std::integral_constant<size_t, 1>{}, i);
+    return;
+  }
   size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) block(std::integral_constant<size_t, kLanes>{}, i);
-  for (; i < count; ++i) block(std::integral_constant<size_t, 1>{}, i);
+  if (i < count) block(std::integral_constant<size_t, kLanes>{}, count - kLanes);
 }
 
 // Medians of the n x n windows along one row for n = 2, 3 and 5, by sorting
@@ -140,10 +155,10 @@ class SmallWindowMedians {
 
   uint8_t* Plane(int k) { return sorted_.data() + static_cast<size_t>(k) * kPlane; }
 
-  void Run2(const uint8_t* const* rows, uint8_t* out, size_t count) {
+  VELLUMINE_CLONES void Run2(const uint8_t* const* rows, uint8_t* out, size_t count) {
     const uint8_t *r0 = rows[0], *r1 = rows[1];
     uint8_t *lo = Plane(0), *hi = Plane(1);
-    ForLanes(count + 3, [&](auto lanes, size_t i) {
+    ForLanes(count + 3, [&](auto lanes, size_t i) VELLUMINE_INLINE {
       constexpr size_t K = decltype(lanes)::value;
       uint8_t l[K], h[K];
       for (size_t j = 0; j < K; ++j) {
@@ -153,7 +168,7 @@ class SmallWindowMedians {
       std::memcpy(lo + i, l, K);
       std::memcpy(hi + i, h, K);
     });
-    ForLanes(count, [&](auto lanes, size_t i) {
+    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
       constexpr size_t K = decltype(lanes)::value;
       uint8_t o[K];
       for (size_t j = 0; j < K; ++j)
@@ -162,10 +177,10 @@ class SmallWindowMedians {
     });
   }
 
-  void Run3(const uint8_t* const* rows, uint8_t* out, size_t count) {
+  VELLUMINE_CLONES void Run3(const uint8_t* const* rows, uint8_t* out, size_t count) {
     const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
     uint8_t *lo = Plane(0), *mid = Plane(1), *hi = Plane(2);
-    ForLanes(count + 6, [&](auto lanes, size_t i) {
+    ForLanes(count + 6, [&](auto lanes, size_t i) VELLUMINE_INLINE {
       constexpr size_t K = decltype(lanes)::value;
       uint8_t l[K], m[K], h[K];
       for (size_t j = 0; j < K; ++j) {
@@ -179,7 +194,7 @@ class SmallWindowMedians {
       std::memcpy(mid + i, m, K);
       std::memcpy(hi + i, h, K);
     });
-    ForLanes(count, [&](auto lanes, size_t i) {
+    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
       constexpr size_t K = decltype(lanes)::value;
       uint8_t o[K];
       for (size_t j = 0; j < K; ++j) {
@@ -193,26 +208,31 @@ class SmallWindowMedians {
     });
   }
 
-  void Run5(const uint8_t* const* rows, uint8_t* out, size_t count) {
+  VELLUMINE_CLONES void Run5(const uint8_t* const* rows, uint8_t* out, size_t count) {
     uint8_t* plane[5];
     for (int k = 0; k < 5; ++k) plane[k] = Plane(k);
-    ForLanes(count + 12, [&](auto lanes, size_t i) {
+    ForLanes(count + 12, [&](auto lanes, size_t i) VELLUMINE_INLINE {
       constexpr size_t K = decltype(lanes)::value;
       uint8_t s[5][K];
       for (size_t j = 0; j < K; ++j) {
         uint8_t v[5];
+#pragma GCC unroll 5
         for (int k = 0; k < 5; ++k) v[k] = rows[k][i + j];
         median_networks::Sort5(v);
+#pragma GCC unroll 5
         for (int k = 0; k < 5; ++k) s[k][j] = v[k];
       }
+#pragma GCC unroll 5
       for (int k = 0; k < 5; ++k) std::memcpy(plane[k] + i, s[k], K);
     });
-    ForLanes(count, [&](auto lanes, size_t i) {
+    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
       constexpr size_t K = decltype(lanes)::value;
       uint8_t o[K];
       for (size_t j = 0; j < K; ++j) {
         uint8_t rank[5][5];
+#pragma GCC unroll 5
         for (int k = 0; k < 5; ++k)
+#pragma GCC unroll 5
           for (int c = 0; c < 5; ++c) rank[k][c] = plane[k][i + j + 3 * static_cast<size_t>(c)];
         o[j] = median_networks::MedianOfSortedColumns5(rank);
       }

@@ -2,33 +2,38 @@
 // once over a lane type T with Lo/Hi overloads: bytes for the filters (where
 // the compiler turns whole rows of lanes into vector min/max), and 64-bit
 // words of 0/1 lanes (Lo = and, Hi = or) so a test can check a network on
-// every 0/1 input, which proves it for every input.
+// every 0/1 input, which proves it for every input. The small loops carry
+// unroll pragmas so that -O2 builds turn the arrays into registers too.
 #pragma once
 
 #include <cstdint>
 
 namespace median_networks {
 
-inline uint8_t Lo(uint8_t a, uint8_t b) { return a < b ? a : b; }
-inline uint8_t Hi(uint8_t a, uint8_t b) { return a < b ? b : a; }
-inline uint64_t Lo(uint64_t a, uint64_t b) { return a & b; }
-inline uint64_t Hi(uint64_t a, uint64_t b) { return a | b; }
+// The networks sit inside vectorised loops over lanes, which only happens
+// when they are inlined; -O2 alone would not inline the larger ones.
+#define VELLUMINE_NETWORK inline __attribute__((always_inline))
+
+VELLUMINE_NETWORK uint8_t Lo(uint8_t a, uint8_t b) { return a < b ? a : b; }
+VELLUMINE_NETWORK uint8_t Hi(uint8_t a, uint8_t b) { return a < b ? b : a; }
+VELLUMINE_NETWORK uint64_t Lo(uint64_t a, uint64_t b) { return a & b; }
+VELLUMINE_NETWORK uint64_t Hi(uint64_t a, uint64_t b) { return a | b; }
 
 template <typename T>
-inline void Exchange(T& a, T& b) {
+VELLUMINE_NETWORK void Exchange(T& a, T& b) {
   const T low = Lo(a, b);
   b = Hi(a, b);
   a = low;
 }
 
 template <typename T>
-inline T Median3(T a, T b, T c) {
+VELLUMINE_NETWORK T Median3(T a, T b, T c) {
   return Hi(Lo(a, b), Lo(Hi(a, b), c));
 }
 
 // Ascending sort of three.
 template <typename T>
-inline void Sort3(T& a, T& b, T& c) {
+VELLUMINE_NETWORK void Sort3(T& a, T& b, T& c) {
   Exchange(a, b);
   const T high = Hi(b, c);
   b = Hi(a, Lo(b, c));
@@ -38,7 +43,7 @@ inline void Sort3(T& a, T& b, T& c) {
 
 // Ascending sort of five with nine exchanges.
 template <typename T>
-inline void Sort5(T v[5]) {
+VELLUMINE_NETWORK void Sort5(T v[5]) {
   Exchange(v[0], v[1]);
   Exchange(v[3], v[4]);
   Exchange(v[2], v[4]);
@@ -52,14 +57,14 @@ inline void Sort5(T v[5]) {
 
 // Second smallest of a 2 x 2 window given its two sorted columns.
 template <typename T>
-inline T SecondOfSortedPairs(T low0, T high0, T low1, T high1) {
+VELLUMINE_NETWORK T SecondOfSortedPairs(T low0, T high0, T low1, T high1) {
   return Lo(Hi(low0, low1), Lo(high0, high1));
 }
 
 // Median of a 3 x 3 window given its three columns sorted (lo <= mid <= hi):
 // the median of the largest low, the middle middle and the smallest high.
 template <typename T>
-inline T MedianOfSortedColumns3(const T lo[3], const T mid[3], const T hi[3]) {
+VELLUMINE_NETWORK T MedianOfSortedColumns3(const T lo[3], const T mid[3], const T hi[3]) {
   const T maxLow = Hi(Hi(lo[0], lo[1]), lo[2]);
   const T minHigh = Lo(Lo(hi[0], hi[1]), hi[2]);
   return Median3(maxLow, Median3(mid[0], mid[1], mid[2]), minHigh);
@@ -74,9 +79,11 @@ inline T MedianOfSortedColumns3(const T lo[3], const T mid[3], const T hi[3]) {
 // Those sorted runs are merged with the k-th-of-two-sorted-lists rule
 // k-th(A u B) = min over i + j = k of max(A_i, B_j).
 template <typename T>
-inline T MedianOfSortedColumns5(const T rank[5][5]) {
+VELLUMINE_NETWORK T MedianOfSortedColumns5(const T rank[5][5]) {
   T row[5][5];
+#pragma GCC unroll 5
   for (int k = 0; k < 5; ++k) {
+#pragma GCC unroll 5
     for (int j = 0; j < 5; ++j) row[k][j] = rank[k][j];
     Sort5(row[k]);
   }
@@ -106,3 +113,5 @@ inline T MedianOfSortedColumns5(const T rank[5][5]) {
 }
 
 }  // namespace median_networks
+
+#undef VELLUMINE_NETWORK
