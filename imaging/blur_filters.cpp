@@ -99,6 +99,14 @@ struct RunningMedian {
   }
 };
 
+// On x86-64 the row kernels come in two builds, AVX2 and the SSE2 baseline,
+// chosen when the program loads; the results are the same bytes.
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+#define VELLUMINE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELLUMINE_CLONES
+#endif
+
 // Runs block(lanes, i) over 0 .. count - 1 in runs of kLanes byte lanes, the
 // last run overlapping the one before (its lanes come out the same again);
 // only counts under kLanes go one lane at a time. A block computes its lanes
@@ -107,14 +115,6 @@ struct RunningMedian {
 // Everything is forced inline so that it lands in each target clone.
 constexpr size_t kLanes = 32;
 #define VELLUMINE_INLINE __attribute__((always_inline))
-
-// On x86-64 the row kernels come in two builds, AVX2 and the SSE2 baseline,
-// chosen when the program loads; the results are the same bytes.
-#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
-#define VELLUMINE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VELLUMINE_CLONES
-#endif
 
 template <typename Block>
 inline VELLUMINE_INLINE void ForLanes(size_t count, Block&& block) {
