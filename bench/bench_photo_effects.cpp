@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "imaging/bitmap24.h"
 #include "imaging/colour_ink.h"
 #include "imaging/pencil_sketch4.h"
@@ -50,46 +51,27 @@ Bitmap24 StrokeStamp(int grey) {
   return b;
 }
 
-class QuietHost : public RenderHost {
+class QuietHost : public BenchHost {
  public:
-  QuietHost() : preview_(200, 200), stroke_(StrokeStamp(60)), stroke2_(StrokeStamp(90)), sheet_(1280, 410) {
+  QuietHost() {
+    pictures["PencilStroke"] = StrokeStamp(60);
+    pictures["PencilStroke2"] = StrokeStamp(90);
+    Bitmap24 sheet(1280, 410);
     for (int y = 0; y < 410; ++y)
       for (int x = 0; x < 1280; ++x)
         if ((x + y) % 6 < 2) {
-          uint8_t* p = sheet_.Row(y) + 3 * x;
+          uint8_t* p = sheet.Row(y) + 3 * x;
           p[0] = p[1] = p[2] = static_cast<uint8_t>(20 + 23 * (x / 256 + 5 * (y / 205)));
         }
-    paper_ = Bitmap24(1452, 1032);
+    pictures["RepositoryPencilImageList"] = std::move(sheet);
+    Bitmap24 oldPaper(1452, 1032);
     for (int y = 0; y < 1032; ++y)
       for (int x = 0; x < 1452; ++x) {
-        uint8_t* p = paper_.Row(y) + 3 * x;
+        uint8_t* p = oldPaper.Row(y) + 3 * x;
         p[0] = p[1] = p[2] = static_cast<uint8_t>(170 + (x * 7 + y * 3) % 40);
       }
+    pictures["Image1"] = std::move(oldPaper);
   }
-  bool AbortRendering() const override { return false; }
-  void SetAbortRendering() override {}
-  void SetStopBatch() override {}
-  bool Busy() const override { return false; }
-  void SetBusy(bool) override {}
-  bool FinishingBusy() const override { return false; }
-  int CurrentEffect() const override { return 0; }
-  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
-  void ProcessMessages() override {}
-  void ShowProgress(int, int, int, int) override {}
-  Bitmap24& PreviewImage() override { return preview_; }
-  void RepaintPreview() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowResultPane() override {}
-  const Bitmap24* BuiltInPicture(std::string_view name) const override {
-    if (name == "PencilStroke") return &stroke_;
-    if (name == "PencilStroke2") return &stroke2_;
-    if (name == "RepositoryPencilImageList") return &sheet_;
-    if (name == "Image1") return &paper_;
-    return nullptr;
-  }
-
- private:
-  Bitmap24 preview_, stroke_, stroke2_, sheet_, paper_;
 };
 
 struct Fixture {

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "imaging/bitmap24.h"
 #include "imaging/edge_sketches.h"
 #include "imaging/ink_sketches.h"
@@ -54,37 +55,15 @@ Bitmap24 Grain(int w, int h, int levels) {
 }
 
 // A final render nobody watches, with the built-in pictures the effects read.
-class QuietHost : public RenderHost {
+class QuietHost : public BenchHost {
  public:
-  QuietHost() : preview_(200, 200), paper_(Grain(256, 256, 140)) {
-    pictures_["Image3"] = Grain(512, 166, 150);
-    pictures_["Form1ImageList1"] = Grain(300, 600, 190);
+  QuietHost() {
+    busy = true;
+    meanColour = {128, 130, 125};
+    paper = Grain(256, 256, 140);
+    pictures["Image3"] = Grain(512, 166, 150);
+    pictures["Form1ImageList1"] = Grain(300, 600, 190);
   }
-  bool AbortRendering() const override { return false; }
-  void SetAbortRendering() override {}
-  void SetStopBatch() override {}
-  bool Busy() const override { return true; }
-  void SetBusy(bool) override {}
-  bool FinishingBusy() const override { return false; }
-  int CurrentEffect() const override { return 0; }
-  TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
-  void ProcessMessages() override {}
-  void ShowProgress(int, int, int, int) override {}
-  Bitmap24& PreviewImage() override { return preview_; }
-  void RepaintPreview() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowResultPane() override {}
-  TMeanColour SourceMeanColour() const override { return {128, 130, 125}; }
-  const Bitmap24* PaperTile() const override { return &paper_; }
-  const Bitmap24* BuiltInPicture(std::string_view name) const override {
-    auto it = pictures_.find(std::string(name));
-    return it == pictures_.end() ? nullptr : &it->second;
-  }
-
- private:
-  Bitmap24 preview_;
-  Bitmap24 paper_;
-  std::map<std::string, Bitmap24> pictures_;
 };
 
 const Bitmap24& Picture(int which) {
