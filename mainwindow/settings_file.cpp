@@ -5,46 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/text_lines.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kSettingsName = "Vellumine.ini";
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// Decimal integer with an optional sign, nothing else.
-std::optional<int> ParseInt(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  size_t i = 0;
-  bool negative = false;
-  if (s[0] == '-' || s[0] == '+') {
-    negative = s[0] == '-';
-    i = 1;
-  }
-  if (i == s.size()) return std::nullopt;
-  long long v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-    if (v > 2147483648LL) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (v > 2147483647LL) return std::nullopt;
-  return static_cast<int>(v);
-}
 
 // Walks the lines; any failure ends the reading where it happened.
 class LineReader {
@@ -65,7 +32,7 @@ class LineReader {
   std::optional<int> Int() {
     auto t = Text();
     if (!t) return std::nullopt;
-    auto v = ParseInt(*t);
+    auto v = ParseInteger(*t);
     if (!v) ok_ = false;
     return v;
   }

@@ -1,35 +1,8 @@
 #include "parameters/startup_parameter_file.h"
 
-#include <charconv>
 
 #include "parameters/effect_selection.h"
-
-namespace {
-
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-bool ParseInt(std::string_view s, int& out) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size();
-}
-
-}  // namespace
+#include "platform/text_lines.h"
 
 TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
   TStartupParameterReading r;
@@ -54,7 +27,9 @@ TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
     for (size_t k = 0; k < 4; ++k) {
       const size_t line = first + 1 + k;
       const std::string_view value = line < lines.size() ? lines[line] : std::string_view();
-      if (!ParseInt(value, g.Values[k])) {
+      const std::optional<int> parsed = ParseInteger(value);
+      if (parsed) g.Values[k] = *parsed;
+      if (!parsed) {
         r.Message = "Line " + std::to_string(line + 1) + " of the parameter file is not a whole number (\"" +
                     std::string(value) + "\"). No parameters were changed.";
         return r;
