@@ -67,12 +67,24 @@ class TSplitterBar : public QWidget {
 
 namespace {
 
-// The stop marker on the status bar (its dragging comes with the stop command).
+// The stop marker on the status bar, dragged along it.
 class TStopMarker : public QWidget {
  public:
-  explicit TStopMarker(QWidget* parent) : QWidget(parent) { setFixedSize(20, 12); }
+  explicit TStopMarker(QWidget* parent) : QWidget(parent) {
+    setFixedSize(20, 12);
+    setCursor(Qt::PointingHandCursor);
+  }
 
  protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && Form1) Form1->StopCursorMouseDown();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (Form1) Form1->StopCursorMouseMove(x() + e->position().toPoint().x());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && Form1) Form1->StopCursorMouseUp();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -101,10 +113,10 @@ constexpr int StatusBarHeight = 22;
 
 // The commands whose code comes later: present and disabled until then.
 const char* const TForm1::PendingCommands[] = {
-    "Ouvrir", "Savedrawing1", "papierpeint1", "Impression1", "Batch1", "Scripting1", "Cancel1",
-    "Retablir1", "Copierpressepapier1", "Collerpressepapier1", "Dessin1", "ModifySource1", "ResizeSource1",
+    "Ouvrir", "Savedrawing1", "papierpeint1", "Impression1", "Batch1", "Scripting1",
+    "Copierpressepapier1", "Collerpressepapier1", "Dessin1", "ModifySource1", "ResizeSource1",
     "AjouterTexte1", "RotRight1", "RotLeft1", "Intervertir1", "AutoContrast1", "Invert1", "CropSelection1",
-    "Onlinehelp1", "Coffee1", "Check4update1", "Thx1", "Apropos1", "CancelProcess1", "Savecurrentimage1",
+    "Onlinehelp1", "Coffee1", "Check4update1", "Thx1", "Apropos1", "Savecurrentimage1",
     "Carbon2", "Slate2", "Obsidian2", nullptr};
 
 TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Window) {
@@ -195,6 +207,10 @@ void TForm1::BuildActions() {
 
   for (const char* const* name = PendingCommands; *name; ++name) actions_[*name]->setEnabled(false);
   connect(actions_["Quitter1"], &QAction::triggered, this, [this] { close(); });
+  connect(actions_["Cancel1"], &QAction::triggered, this, [this] { GuardedCall([this] { Annuler1Click(); }); });
+  connect(actions_["Retablir1"], &QAction::triggered, this, [this] { GuardedCall([this] { Rtablir1Click(); }); });
+  connect(actions_["CancelProcess1"], &QAction::triggered, this,
+          [this] { GuardedCall([this] { Canceloperation1Click(); }); });
 
   // Tool-bar buttons 1..14 run these commands.
   toolbarActions_ = {{1, "Ouvrir"},          {2, "Savedrawing1"},   {3, "Copierpressepapier1"},
@@ -412,11 +428,13 @@ void TForm1::FormCreate(TSplashForm* splash) {
 
   if (splash) splash->Animate();
 
-  HistoryKinds.fill(0);
-  SourceStepIndex = -1;
-  ResultStepIndex = -1;
+  History.Reset();
+  SaveToHistory(1);
+  SaveToHistory(2);
   Action("Cancel1")->setEnabled(false);
   Action("Retablir1")->setEnabled(false);
+  Timer1->OnTimer = [this] { Timer1Timer(); };
+  InstallRenderHostParts();
 
   restorerId_ = AddGuardRestorer([this] {
     Busy = false;
@@ -428,6 +446,7 @@ void TForm1::FormCreate(TSplashForm* splash) {
 }
 
 void TForm1::FormDestroy() {
+  RemoveRenderHostParts();
   if (restorerId_) RemoveGuardRestorer(restorerId_);
   restorerId_ = 0;
   qApp->removeEventFilter(this);
@@ -447,6 +466,7 @@ void TForm1::EndProgressDisplay() {
   ActionMainMenuBar1->show();
   StopPercentEdit->show();
   StopCursor->show();
+  Label4->show();
   if (HasTaskbarProgress) Taskbar::ClearProgress();
 }
 
@@ -512,6 +532,7 @@ void TForm1::AppIdle() {
   if (mainWindowShown_ && (isVisible() || SilentStart())) {
     SetAbortRendering(false);
     if (Form4) Form4->PreviewBusy = 0;
+    PreviewRunning = false;
     Busy = false;
     FinishingBusy = false;
     if (ReshowParameters && IsForeground && IsForeground() && !(Form2 && Form2->isVisible()) && Form4) {
@@ -803,16 +824,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
   });
   return handled;
-}
-
-void TForm1::FormKeyDown(int key, bool keypad) {
-  if (KeyZoomActive) return;  // auto-repeat of a held zoom key
-  if (!Busy && keypad && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
-    KeyZoomActive = true;
-    ZoomDirection = key == Qt::Key_Plus ? 3 : 1;
-    AccelTimer->SetInterval(0);
-    SetContinuousZoom(25);
-  }
 }
 
 void TForm1::FormKeyUp(int key, bool keypad) {

@@ -9,8 +9,15 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "imaging/bitmap24.h"
+#include "imaging/effect_parameters.h"
+#include "imaging/progress.h"
+#include "mainwindow/history.h"
 #include "mainwindow/pane_background.h"
 #include "mainwindow/view_geometry.h"
 
@@ -30,6 +37,48 @@ class TToolbarPanel;
 // The first-run steps whose code comes with other parts of the program; each
 // is empty until then. A step may throw: the error is shown once and the
 // steps after it still run.
+// The frame chosen in the frames window, as the final stage reads it.
+enum TFrameStyle { frSolid = 0, frLined = 1, frRealistic = 2, frColored = 3, frTriptych = 4, frBrushstrokes = 5 };
+struct TFrameChoice {
+  int Style = frSolid;
+  int Margin = 0;            // pixels, 0..1000
+  int RealisticPicture = 0;  // picture number of the realistic frames
+  int ColouredPicture = 0;   // picture number of the coloured frames
+};
+
+// The parts of the final stage that other windows do; each is empty (does
+// nothing, or gives the default named) until that window comes.
+struct TFinalStageHooks {
+  // The frames window loads its saved style (default: solid, margin 0).
+  std::function<TFrameChoice()> LoadFrameChoice;
+  std::function<void(Bitmap24& result, int picture)> AddFrame;       // realistic frames
+  std::function<void(Bitmap24& result, int picture)> AddColorFrame;  // coloured frames
+  std::function<void(Bitmap24& result, int margin)> AddTriptych;
+  // The random-stroke painter: src, dst, minimum size, maximum size, density,
+  // edge strength, precision. Without it the border is the plain fill colour.
+  std::function<void(Bitmap24& src, Bitmap24& dst, int, int, int, int, int)> PaintRandomStrokes;
+  // The add-text window's activation and OK button, without showing it.
+  std::function<void()> AddText;
+  // The parameters window is collapsed into its thumbnail / collapse it again.
+  std::function<bool()> ParametersCollapsed;
+  std::function<void()> CollapseParameters;
+  // Stay-on-top windows let ordinary windows over them, and back.
+  std::function<void()> NormalizeTopmost;
+  std::function<void()> RestoreTopmost;
+};
+
+class TForm1;
+// One row of the final-render table, per effect id.
+struct TFinalRenderRow {
+  int Id;
+  void (TForm1::*Render)();
+  // The effect routine (or chain) is in this build; without it the row
+  // tells the user and renders nothing.
+  bool Available;
+  // ApplyFinishingOptions follows the routine.
+  bool Finishes;
+};
+
 struct TFirstRunSteps {
   std::function<void(TWindowBounds& bounds)> LoadIniFile;  // settings file, may replace the bounds
   std::function<void()> DetectLanguageFromLocale;          // only while LanguageName is "void"
@@ -63,8 +112,6 @@ class TForm1 : public QWidget {
   int DispatchZoom = 100;
   bool HasTaskbarProgress = false;
   int SourceWidth = 0, SourceHeight = 0, ResultWidth = 0, ResultHeight = 0;
-  std::array<int, 512> HistoryKinds{};
-  int SourceStepIndex = -1, ResultStepIndex = -1;
   int ZoomDirection = -1;
   int ZoomTicks = 1;
   bool KeyZoomActive = false;
@@ -74,7 +121,7 @@ class TForm1 : public QWidget {
        CropSelecting = false;
   bool ResultHintAllowed = true;
   bool StopCursorDragging = false;
-  int StopPercentage = 100;
+  int StopPercentage = 100;  // the stop marker's percentage (StopPercentEdit)
   // Settings the later parts fill (the settings file).
   int SkinNumber = 3;
   bool AutoUpdateCheck = false;
@@ -169,6 +216,111 @@ class TForm1 : public QWidget {
   // Every command whose code is not there yet is present and disabled.
   static const char* const PendingCommands[];
 
+  // ===== Effect dispatch, final render, final stage, history, stop ========
+  // "Draw!": false while the batch window is open (the parameters window
+  // then only closes); otherwise stops a running preview and arms the
+  // dispatch timer at 400 ms.
+  bool RequestDraw();
+  // The dispatch tick.
+  void Timer1Timer();
+  // The effect the parameters window holds (0..29, or anything else).
+  int CurrentEffectId() const;
+  // The parameters of the effect's run and its name as the list shows it.
+  TEffectParameters EffectParameters() const;
+  std::string EffectName() const;
+  std::function<TEffectParameters()> EffectParametersOf;  // default: the catalogue's
+  std::function<std::string()> EffectNameOf;              // default: the English list text
+
+  // A preview of any effect (effect 0 included) is being computed: the
+  // preview tick sets it with PreviewBusy, whoever clears PreviewBusy clears it.
+  bool PreviewRunning = false;
+  bool PreviewInProgress() const;
+
+  // The render methods, one per effect (8 and 9 share one).
+  void ProcessPencilSketch();
+  void ProcessSobelFilter();
+  void ProcessColourSobel();
+  void ProcessPenandInkSketch();
+  void ProcessPainting();
+  void ProcessPainting2();
+  void ProcessPainting3();
+  void ProcessPainting4();
+  void ProcessRegionGrowing();
+  void ProcessColouredSquares();
+  void ProcessColouredCircles();
+  void ProcessVivify();
+  void ProcessAlphaBlend();
+  void ProcessNoFilter();
+  void ProcessRandomStrokes();
+  void ProcessPencilStrokes();
+  void ProcessCartoonify();
+  void ProcessColourInk();
+  void ProcessSepia();
+  void ProcessExpressivePainting();
+  void ProcessPenandInkSketch2();
+  void ProcessRandomPolygons();
+  void ProcessNewPencilSketch();
+  void ProcessPencilSketch5();
+  void ProcessShadedTriangles();
+  void ProcessHalfToneLines();
+  void ProcessPainting9();
+  void ProcessPainting10();
+  void ProcessAbstract();
+  static const std::array<TFinalRenderRow, 30> FinalRenderTable;
+  // Sees every ApplyFinishingOptions of a render, with the effect id (tests).
+  std::function<void(int effect)> OnFinishing;
+
+  // The final stage: frame, text, result size, ReshowParameters.
+  void Finalize();
+  TFinalStageHooks FinalStage;
+  TColor FrameFillColor = clWhite;
+  TColor FrameLineColor = clBlack;
+
+  // The history.
+  THistory History;
+  void SaveToHistory(int kind);
+  void undo();
+  void redo();
+  void Annuler1Click();
+  void Rtablir1Click();
+  // Resets the parameters window's preview to the restored source.
+  std::function<void()> ResetPreview;
+
+  // Stop and cancel.
+  std::string StopProcessMsg = "Do you really wish to stop the process?";
+  void Canceloperation1Click();
+  void PercentTimerTimer();
+  void StopCursorMouseDown();
+  void StopCursorMouseMove(int xInStatusBar);
+  void StopCursorMouseUp();
+  void StopCursorClick() {}
+  // The next window style (Insert); until the styles come, the menu's check.
+  std::function<void()> NextWindowStyle;
+  // Shows the parameters window again (a stop answered OK).
+  std::function<void()> ShowParametersWindow;
+  // The progress display of the status bar and the menu bars.
+  void ShowProgress(int cur, int total, int pass, int passes);
+
+ private:
+  void BeginRender(bool resultFromSourceFirst, bool centre);
+  void RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params);
+  void NoteFinishing();
+  void EffectUnavailable();
+  void RenderFailed(const std::string& message);
+  void ResultPictureChanged();
+  void ShowPanesAtNaturalSize();
+  void HistoryRefresh(int zoom);
+  void RestoreHistoryStep(const THistoryStep* step);
+  void UpdateHistoryCommands();
+  void AskStopQuestion(bool fromCancelCommand);
+  void ShowParameters();
+  void BrushStrokeBorder(int margin);
+  void InstallRenderHostParts();
+  const Bitmap24* BuiltInPictureNamed(std::string_view name) const;
+  void RemoveRenderHostParts();
+  std::unique_ptr<ProgressView> progressView_;
+  // ========================================================================
+
  protected:
   void resizeEvent(QResizeEvent*) override;
   void paintEvent(QPaintEvent*) override;
@@ -197,6 +349,10 @@ class TForm1 : public QWidget {
 };
 
 extern TForm1* Form1;
+
+// A history picture in memory: JPEG of quality 95.
+std::vector<uint8_t> EncodeHistoryPicture(const Bitmap24& picture);
+Bitmap24 DecodeHistoryPicture(const THistoryStep& step);
 
 // The menu font size for a screen resolution: 10 at 96 dpi, 9 at 120, else 7.
 int MenuFontSizeFor(int dpi);

@@ -71,3 +71,10 @@ bool THistory::CanRedo() const {
   const size_t next = static_cast<size_t>(IndexOf(kind) + 1);
   return next < (kind == hkSource ? sources_.size() : results_.size());
 }
+
+const THistoryStep* THistory::CurrentStep(int kind) const {
+  if (kind != hkSource && kind != hkResult) return nullptr;
+  const std::vector<THistoryStep>& steps = kind == hkSource ? sources_ : results_;
+  const int index = IndexOf(kind);
+  return index >= 0 && static_cast<size_t>(index) < steps.size() ? &steps[static_cast<size_t>(index)] : nullptr;
+}

@@ -38,6 +38,9 @@ class THistory {
   // The step to restore, or nothing when no undone step follows.
   const THistoryStep* Redo();
 
+  // The step of a kind in effect now (the one the panes show), or nothing.
+  const THistoryStep* CurrentStep(int kind) const;
+
   bool CanUndo() const;
   bool CanRedo() const;
 

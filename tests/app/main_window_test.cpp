@@ -89,8 +89,12 @@ TEST_F(MainWindowTest, CreatedWithTheDesignPicturesAndTheFieldDefaults) {
   EXPECT_EQ(form->Image4.Width(), 256);
   EXPECT_FALSE(form->ActionMainMenuBar2->isVisibleTo(form));
   EXPECT_TRUE(form->ActionMainMenuBar1->isVisibleTo(form));
-  EXPECT_EQ(form->SourceStepIndex, -1);
+  // The design pictures are the first two history steps.
+  EXPECT_EQ(form->History.Pos(), 2);
+  EXPECT_EQ(form->History.SourceStepIndex(), 0);
+  EXPECT_EQ(form->History.ResultStepIndex(), 0);
   EXPECT_FALSE(form->Action("Cancel1")->isEnabled());
+  EXPECT_FALSE(form->Action("Retablir1")->isEnabled());
   EXPECT_TRUE(form->Action("Quitter1")->isEnabled());
   for (const char* const* name = TForm1::PendingCommands; *name; ++name)
     EXPECT_FALSE(form->Action(*name)->isEnabled()) << *name;

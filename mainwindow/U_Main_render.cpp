@@ -1,0 +1,310 @@
+// The dispatch tick and the render methods of the main window: one method
+// per effect, each running its chain on the whole source as a final render
+// and ending in the final stage. The tick closes every run with the zoom put
+// back, a history step and the status label.
+#include <QApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <exception>
+#include <string>
+
+#include "automation/U_batch.h"
+#include "imaging/drawing.h"
+#include "imaging/edge_sketches.h"
+#include "imaging/finishing.h"
+#include "imaging/ink_sketches.h"
+#include "imaging/pencil_sketch.h"
+#include "imaging/tone_filters.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/pane.h"
+#include "mainwindow/program_host.h"
+#include "parameters/U_controls.h"
+#include "parameters/effect_catalogue.h"
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/pump.h"
+#include "platform/timer.h"
+
+// clang-format off
+const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
+  // id  render method                              available finishes
+  { 0, &TForm1::ProcessPencilSketch,         true,  false},
+  { 1, &TForm1::ProcessSobelFilter,          true,  false},
+  { 2, &TForm1::ProcessColourSobel,          true,  false},
+  { 3, &TForm1::ProcessPenandInkSketch,      true,  false},
+  { 4, &TForm1::ProcessPainting,             false, true },
+  { 5, &TForm1::ProcessPainting2,            false, false},
+  { 6, &TForm1::ProcessPainting3,            false, false},
+  { 7, &TForm1::ProcessPainting4,            false, true },
+  { 8, &TForm1::ProcessRegionGrowing,        false, true },
+  { 9, &TForm1::ProcessRegionGrowing,        false, true },
+  {10, &TForm1::ProcessColouredSquares,      false, true },
+  {11, &TForm1::ProcessColouredCircles,      false, true },
+  {12, &TForm1::ProcessVivify,               false, true },
+  {13, &TForm1::ProcessAlphaBlend,           true,  true },
+  {14, &TForm1::ProcessNoFilter,             true,  true },
+  {15, &TForm1::ProcessRandomStrokes,        false, true },
+  {16, &TForm1::ProcessPencilStrokes,        false, true },
+  {17, &TForm1::ProcessCartoonify,           false, true },
+  {18, &TForm1::ProcessColourInk,            false, false},
+  {19, &TForm1::ProcessSepia,                false, true },
+  {20, &TForm1::ProcessExpressivePainting,   false, true },
+  {21, &TForm1::ProcessPenandInkSketch2,     true,  true },
+  {22, &TForm1::ProcessRandomPolygons,       false, true },
+  {23, &TForm1::ProcessNewPencilSketch,      false, true },
+  {24, &TForm1::ProcessPencilSketch5,        false, false},
+  {25, &TForm1::ProcessShadedTriangles,      false, true },
+  {26, &TForm1::ProcessHalfToneLines,        false, true },
+  {27, &TForm1::ProcessPainting9,            false, true },
+  {28, &TForm1::ProcessPainting10,           false, true },
+  {29, &TForm1::ProcessAbstract,             false, true },
+}};
+// clang-format on
+
+namespace {
+
+// Thrown by a render method whose routine has already told the user why it
+// failed (RotateBitmap's memory failure): the failure path runs, silently.
+struct TRenderFailureShown {};
+
+}  // namespace
+
+// --- Choosing and arming ------------------------------------------------------
+
+bool TForm1::RequestDraw() {
+  if (Form2 && Form2->isVisible()) return false;
+  SetAbortRendering(true);  // a running preview stops
+  Timer1->SetInterval(400);
+  activateWindow();
+  setFocus();
+  return true;
+}
+
+int TForm1::CurrentEffectId() const { return TheRenderHost().CurrentEffect(); }
+
+TEffectParameters TForm1::EffectParameters() const {
+  if (EffectParametersOf) return EffectParametersOf();
+  TEffectParameters p;
+  const int id = CurrentEffectId();
+  if (id >= 0 && id < EffectCount) p.SliderValues = CatalogueDefaults()[static_cast<size_t>(id)];
+  return p;
+}
+
+std::string TForm1::EffectName() const {
+  if (EffectNameOf) return EffectNameOf();
+  const EffectListIndex item = ListIndexForEffect(CurrentEffectId());
+  return item == NoListIndex ? std::string() : EffectListText(item, EnglishCatalogueLines());
+}
+
+bool TForm1::PreviewInProgress() const { return PreviewRunning || (Form4 && Form4->PreviewBusy != 0); }
+
+// --- The tick -------------------------------------------------------------------
+
+void TForm1::Timer1Timer() {
+  if (AbortRendering() || PreviewInProgress()) return;  // stays armed, tries again
+  Timer1->SetInterval(0);
+  DispatchZoom = Zoom();
+
+  const int id = CurrentEffectId();
+  if (id >= 0 && id < EffectCount) {
+    std::string failure;
+    bool failed = true;
+    try {
+      (this->*FinalRenderTable[static_cast<size_t>(id)].Render)();
+      failed = false;
+    } catch (const TRenderFailureShown&) {
+    } catch (const std::exception& e) {
+      failure = GuardMessageFor(e);
+    } catch (...) {
+      failure = "Unexpected error";
+    }
+    if (failed) {
+      RenderFailed(failure);
+      return;
+    }
+  } else {
+    Pump::PumpEventsNow();
+    Busy = false;
+  }
+
+  if (Zoom() == DispatchZoom)
+    TrackBar3Change();  // the result may have a new size at the same zoom
+  else
+    SetZoom(DispatchZoom);
+  ScrollBox1->update();
+  ScrollBox2->update();
+  Busy = false;
+  ResultIsSource = false;
+  SaveToHistory(hkResult);
+  Label4->setText(QString::fromStdString(EffectName()) + "   ");
+}
+
+// One way out of every failed render: nothing half-made stays, and nothing
+// is recorded.
+void TForm1::RenderFailed(const std::string& message) {
+  SetAbortRendering(true);
+  if (Form2) Form2->StopBatch = true;
+  Busy = false;
+  FinishingBusy = false;
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  Image6->hide();
+  Image7->hide();
+  EndProgressDisplay();
+  try {
+    if (const THistoryStep* step = History.CurrentStep(hkResult)) Image2 = DecodeHistoryPicture(*step);
+  } catch (...) {
+    // The result stays as the failure left it; the message below still shows.
+  }
+  ResultWidth = Image2.Width();
+  ResultHeight = Image2.Height();
+  ResultPictureChanged();
+  ScrollBox2->SetPictureVisible(true);
+  if (Zoom() == DispatchZoom)
+    TrackBar3Change();
+  else
+    SetZoom(DispatchZoom);
+  CenterImages();
+  if (!message.empty()) Dialogs::ShowError(message);
+}
+
+// --- Shared steps of the render methods -------------------------------------------
+
+void TForm1::ShowPanesAtNaturalSize() {
+  ScrollBox1->SetPictureSize(Image1.Width(), Image1.Height());
+  ScrollBox2->SetPictureSize(Image2.Width(), Image2.Height());
+}
+
+void TForm1::ResultPictureChanged() {
+  ScrollBox2->PictureChanged();
+  if (Zoom() == 100) ScrollBox2->SetPictureSize(Image2.Width(), Image2.Height());
+}
+
+void TForm1::BeginRender(bool resultFromSourceFirst, bool centre) {
+  Busy = true;
+  ShowPanesAtNaturalSize();
+  if (resultFromSourceFirst) {
+    Image2 = Image1;
+    ResultPictureChanged();
+  }
+  SetZoom(100);
+  ShowPanesAtNaturalSize();
+  if (centre) CenterImages();
+}
+
+void TForm1::RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params) {
+  if (OnFinishing) OnFinishing(CurrentEffectId());
+  ApplyFinishingOptions(src, dst, params, TheRenderHost());
+}
+
+void TForm1::NoteFinishing() {
+  if (OnFinishing) OnFinishing(CurrentEffectId());
+}
+
+void TForm1::EffectUnavailable() {
+  const std::string name = EffectName();
+  const bool batch = Form2 && Form2->isVisible();
+  if (batch) {
+    // One message, not one a picture.
+    SetAbortRendering(true);
+    Form2->StopBatch = true;
+  }
+  Dialogs::ShowMessage("\"" + (name.empty() ? "Effect " + std::to_string(CurrentEffectId()) : name) +
+                       "\" cannot be drawn yet: this effect is not part of this version of Vellumine.");
+  Busy = false;
+  if (!batch) ReshowParameters = true;
+}
+
+// --- The render methods -------------------------------------------------------------
+
+void TForm1::ProcessAlphaBlend() {
+  BeginRender(false, false);
+  const TEffectParameters params = EffectParameters();
+  const Bitmap24 in(Image1);
+  Bitmap24 out(Image1.Width(), Image1.Height());
+  // The centred block of the result, unscaled; where the result is smaller
+  // than the source the rest of out stays as it was made.
+  const int dx = (Image2.Width() - Image1.Width()) / 2;
+  const int dy = (Image2.Height() - Image1.Height()) / 2;
+  CopyRect(out, TRect{0, 0, out.Width(), out.Height()}, Image2,
+           TRect{dx, dy, dx + out.Width(), dy + out.Height()});
+  AlphaBlendImages(in, out, params, TheRenderHost());
+  RunFinishing(out, Image2, params);
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+void TForm1::ProcessNoFilter() {
+  BeginRender(false, false);
+  RunFinishing(Image1, Image2, EffectParameters());
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+void TForm1::ProcessPencilSketch() {
+  BeginRender(true, true);
+  // The turned sketch has reported its own memory failure.
+  if (!RenderPencilSketch1Final(Image1, Image2, EffectParameters(), TheRenderHost())) throw TRenderFailureShown{};
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+// Effects 1, 2 and 3: the routine alone, it softens and textures on its own.
+void TForm1::ProcessSobelFilter() {
+  BeginRender(false, false);
+  RenderPencilSketch2(Image1, Image2, EffectParameters(), TheRenderHost());
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+void TForm1::ProcessColourSobel() {
+  BeginRender(false, false);
+  RenderPencilSketch3(Image1, Image2, EffectParameters(), TheRenderHost());
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+void TForm1::ProcessPenandInkSketch() {
+  BeginRender(false, true);
+  RenderPenAndInkSketch1(Image1, Image2, EffectParameters(), TheRenderHost());
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+void TForm1::ProcessPenandInkSketch2() {
+  BeginRender(false, true);
+  NoteFinishing();  // the chain ends in the finishing step itself
+  RenderPenAndInkSketch2(Image1, Image2, EffectParameters(), TheRenderHost());
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+// The effects whose routines are not in this build tell the user so.
+void TForm1::ProcessPainting() { EffectUnavailable(); }
+void TForm1::ProcessPainting2() { EffectUnavailable(); }
+void TForm1::ProcessPainting3() { EffectUnavailable(); }
+void TForm1::ProcessPainting4() { EffectUnavailable(); }
+void TForm1::ProcessRegionGrowing() { EffectUnavailable(); }
+void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
+void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
+void TForm1::ProcessVivify() { EffectUnavailable(); }
+void TForm1::ProcessRandomStrokes() { EffectUnavailable(); }
+void TForm1::ProcessPencilStrokes() { EffectUnavailable(); }
+void TForm1::ProcessCartoonify() { EffectUnavailable(); }
+void TForm1::ProcessColourInk() { EffectUnavailable(); }
+void TForm1::ProcessSepia() { EffectUnavailable(); }
+void TForm1::ProcessExpressivePainting() { EffectUnavailable(); }
+void TForm1::ProcessRandomPolygons() { EffectUnavailable(); }
+void TForm1::ProcessNewPencilSketch() { EffectUnavailable(); }
+void TForm1::ProcessPencilSketch5() { EffectUnavailable(); }
+void TForm1::ProcessShadedTriangles() { EffectUnavailable(); }
+void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }
+void TForm1::ProcessPainting9() { EffectUnavailable(); }
+void TForm1::ProcessPainting10() { EffectUnavailable(); }
+void TForm1::ProcessAbstract() { EffectUnavailable(); }
