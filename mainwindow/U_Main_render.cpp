@@ -93,7 +93,11 @@ TEffectParameters TForm1::EffectParameters() const {
 std::string TForm1::EffectName() const {
   if (EffectNameOf) return EffectNameOf();
   const EffectListIndex item = ListIndexForEffect(CurrentEffectId());
-  return item == NoListIndex ? std::string() : EffectListText(item, EnglishCatalogueLines());
+  if (item == NoListIndex) return {};
+  // The list pads its texts; the name goes without the padding.
+  std::string name = EffectListText(item, EnglishCatalogueLines());
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
 }
 
 bool TForm1::PreviewInProgress() const { return PreviewRunning || (Form4 && Form4->PreviewBusy != 0); }
