@@ -303,6 +303,11 @@ class TForm1 : public QWidget {
 
  private:
   void BeginRender(bool resultFromSourceFirst, bool centre);
+  // Closes a render method: the result shown, the final stage, Busy off.
+  void EndRender();
+  // An effect whose whole final chain is one routine from source to result.
+  using TWholeChain = void (*)(const Bitmap24&, Bitmap24&, const TEffectParameters&, RenderHost&);
+  void RunWholeChain(bool resultFromSourceFirst, bool centre, TWholeChain chain);
   void RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params);
   void NoteFinishing();
   void EffectUnavailable();

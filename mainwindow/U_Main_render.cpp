@@ -195,6 +195,18 @@ void TForm1::BeginRender(bool resultFromSourceFirst, bool centre) {
   if (centre) CenterImages();
 }
 
+void TForm1::EndRender() {
+  ResultPictureChanged();
+  Finalize();
+  Busy = false;
+}
+
+void TForm1::RunWholeChain(bool resultFromSourceFirst, bool centre, TWholeChain chain) {
+  BeginRender(resultFromSourceFirst, centre);
+  chain(Image1, Image2, EffectParameters(), TheRenderHost());
+  EndRender();
+}
+
 void TForm1::RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params) {
   if (OnFinishing) OnFinishing(CurrentEffectId());
   ApplyFinishingOptions(src, dst, params, TheRenderHost());
@@ -233,60 +245,30 @@ void TForm1::ProcessAlphaBlend() {
            TRect{dx, dy, dx + out.Width(), dy + out.Height()});
   AlphaBlendImages(in, out, params, TheRenderHost());
   RunFinishing(out, Image2, params);
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
+  EndRender();
 }
 
 void TForm1::ProcessNoFilter() {
   BeginRender(false, false);
   RunFinishing(Image1, Image2, EffectParameters());
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
+  EndRender();
 }
 
 void TForm1::ProcessPencilSketch() {
   BeginRender(true, true);
   // The turned sketch has reported its own memory failure.
   if (!RenderPencilSketch1Final(Image1, Image2, EffectParameters(), TheRenderHost())) throw TRenderFailureShown{};
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
+  EndRender();
 }
 
 // Effects 1, 2 and 3: the routine alone, it softens and textures on its own.
-void TForm1::ProcessSobelFilter() {
-  BeginRender(false, false);
-  RenderPencilSketch2(Image1, Image2, EffectParameters(), TheRenderHost());
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
-}
-
-void TForm1::ProcessColourSobel() {
-  BeginRender(false, false);
-  RenderPencilSketch3(Image1, Image2, EffectParameters(), TheRenderHost());
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
-}
-
-void TForm1::ProcessPenandInkSketch() {
-  BeginRender(false, true);
-  RenderPenAndInkSketch1(Image1, Image2, EffectParameters(), TheRenderHost());
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
-}
+void TForm1::ProcessSobelFilter() { RunWholeChain(false, false, RenderPencilSketch2); }
+void TForm1::ProcessColourSobel() { RunWholeChain(false, false, RenderPencilSketch3); }
+void TForm1::ProcessPenandInkSketch() { RunWholeChain(false, true, RenderPenAndInkSketch1); }
 
 void TForm1::ProcessPenandInkSketch2() {
-  BeginRender(false, true);
   NoteFinishing();  // the chain ends in the finishing step itself
-  RenderPenAndInkSketch2(Image1, Image2, EffectParameters(), TheRenderHost());
-  ResultPictureChanged();
-  Finalize();
-  Busy = false;
+  RunWholeChain(false, true, RenderPenAndInkSketch2);
 }
 
 // The effects whose routines are not in this build tell the user so.

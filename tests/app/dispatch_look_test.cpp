@@ -18,6 +18,7 @@
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -29,12 +30,8 @@ QString SavedShot(QWidget& w, const QString& name) {
 }
 
 TEST(DispatchLook, DrawShowsTheFramedResultAndTheRunOnTheStatusBar) {
-  TestApp();
-  SetStartupArguments({});
-  Form2 = new TForm2;
-  Form4 = new TForm4;
-  auto* form = new TForm1;
-  form->IsForeground = [] { return true; };
+  ProgramWindows windows;
+  TForm1* form = windows.form;
   int effect = 14;
   TheRenderHost().CurrentEffectOf = [&] { return effect; };
   TEffectParameters params;
@@ -92,11 +89,6 @@ TEST(DispatchLook, DrawShowsTheFramedResultAndTheRunOnTheStatusBar) {
   SavedShot(*form, "vellumine-draw-stopped.png");
 
   TheRenderHost().CurrentEffectOf = {};
-  delete form;
-  delete Form4;
-  Form4 = nullptr;
-  delete Form2;
-  Form2 = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <memory>
 #include <set>
 
 #include "automation/U_batch.h"
@@ -23,6 +24,7 @@
 #include "platform/timer.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -32,12 +34,6 @@ constexpr TColor Red = 0x0000FF;
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    Form4 = new TForm4;
-    form = new TForm1;
-    form->IsForeground = [] { return true; };
     TheRenderHost().CurrentEffectOf = [this] { return effect; };
     form->EffectParametersOf = [this] {
       TEffectParameters p = params;
@@ -48,11 +44,6 @@ class DispatchTest : public ::testing::Test {
   void TearDown() override {
     PictureMemory::SetFailureHook({});
     TheRenderHost().CurrentEffectOf = {};
-    delete form;
-    delete Form4;
-    Form4 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
   }
   void UsePictures(const Bitmap24& source, const Bitmap24& result) {
     form->Image1 = source;
@@ -74,7 +65,8 @@ class DispatchTest : public ::testing::Test {
     form->Timer1->Tick();
   }
 
-  TForm1* form = nullptr;
+  std::unique_ptr<ProgramWindows> windows_ = std::make_unique<ProgramWindows>();
+  TForm1* form = windows_->form;
   int effect = 14;
   TEffectParameters params;
 };

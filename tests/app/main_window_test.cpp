@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QSlider>
+#include <memory>
 #include <stdexcept>
 
 #include "automation/U_batch.h"
@@ -20,6 +21,7 @@
 #include "platform/timer.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 
 struct FailingFactoryError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -29,30 +31,15 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    Form4 = new TForm4;
-    form = new TForm1;
-    foreground = true;
-    form->IsForeground = [this] { return foreground; };
-  }
-  void TearDown() override {
-    delete form;
-    delete Form4;
-    Form4 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-  }
+  std::unique_ptr<ProgramWindows> windows_ = std::make_unique<ProgramWindows>();
+  TForm1* form = windows_->form;
+  bool& foreground = windows_->foreground;
+
   // Lets the first idle moment come and go.
   void FirstIdle() {
     RunLoopFor(30);
     ASSERT_TRUE(form->FirstIdleDone());
   }
-
-  TForm1* form = nullptr;
-  bool foreground = true;
 };
 
 TEST(StartupTest, AFailingWindowGivesThreeBoxesAndStartUpGoesOn) {

@@ -1,0 +1,33 @@
+// The windows a main-window test needs: the batch and parameters shells and
+// the main window itself, made and freed in the program's order.
+#pragma once
+
+#include "automation/U_batch.h"
+#include "mainwindow/U_Main.h"
+#include "parameters/U_controls.h"
+#include "platform/startup_arguments.h"
+#include "tests/app/app_support.h"
+
+class ProgramWindows {
+ public:
+  ProgramWindows() {
+    TestApp();
+    SetStartupArguments({});
+    Form2 = new TForm2;
+    Form4 = new TForm4;
+    form = new TForm1;
+    form->IsForeground = [this] { return foreground; };
+  }
+  ~ProgramWindows() {
+    delete form;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+  }
+  ProgramWindows(const ProgramWindows&) = delete;
+  ProgramWindows& operator=(const ProgramWindows&) = delete;
+
+  TForm1* form = nullptr;
+  bool foreground = true;
+};
