@@ -13,7 +13,11 @@
 #include "imaging/edge_sketches.h"
 #include "imaging/finishing.h"
 #include "imaging/ink_sketches.h"
+#include "imaging/colour_ink.h"
 #include "imaging/pencil_sketch.h"
+#include "imaging/pencil_sketch4.h"
+#include "imaging/pencil_sketch5.h"
+#include "imaging/photo_effects.h"
 #include "imaging/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
@@ -40,19 +44,19 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   { 9, &TForm1::ProcessRegionGrowing,        false, true },
   {10, &TForm1::ProcessColouredSquares,      false, true },
   {11, &TForm1::ProcessColouredCircles,      false, true },
-  {12, &TForm1::ProcessVivify,               false, true },
+  {12, &TForm1::ProcessVivify,               true,  true },
   {13, &TForm1::ProcessAlphaBlend,           true,  true },
   {14, &TForm1::ProcessNoFilter,             true,  true },
   {15, &TForm1::ProcessRandomStrokes,        false, true },
   {16, &TForm1::ProcessPencilStrokes,        false, true },
   {17, &TForm1::ProcessCartoonify,           false, true },
-  {18, &TForm1::ProcessColourInk,            false, false},
-  {19, &TForm1::ProcessSepia,                false, true },
+  {18, &TForm1::ProcessColourInk,            true,  false},
+  {19, &TForm1::ProcessSepia,                true,  true },
   {20, &TForm1::ProcessExpressivePainting,   false, true },
   {21, &TForm1::ProcessPenandInkSketch2,     true,  true },
   {22, &TForm1::ProcessRandomPolygons,       false, true },
-  {23, &TForm1::ProcessNewPencilSketch,      false, true },
-  {24, &TForm1::ProcessPencilSketch5,        false, false},
+  {23, &TForm1::ProcessNewPencilSketch,      true,  true },
+  {24, &TForm1::ProcessPencilSketch5,        true,  false},
   {25, &TForm1::ProcessShadedTriangles,      false, true },
   {26, &TForm1::ProcessHalfToneLines,        false, true },
   {27, &TForm1::ProcessPainting9,            false, true },
@@ -271,6 +275,31 @@ void TForm1::ProcessPenandInkSketch2() {
   RunWholeChain(false, true, RenderPenAndInkSketch2);
 }
 
+// Effects 12 and 19 finish inside their chains.
+void TForm1::ProcessVivify() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderVivify);
+}
+
+void TForm1::ProcessSepia() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderSepia);
+}
+
+// Effects 18 and 24 soften and texture on their own.
+void TForm1::ProcessColourInk() { RunWholeChain(false, true, RenderColourInk); }
+void TForm1::ProcessPencilSketch5() { RunWholeChain(true, true, RenderPencilSketch5); }
+
+// Effect 23 draws on a white result the size of the source.
+void TForm1::ProcessNewPencilSketch() {
+  BeginRender(true, true);
+  Image2.Fill(clWhite);
+  ResultPictureChanged();
+  NoteFinishing();  // the chain ends in the finishing step itself
+  RenderNewPencilSketch(Image1, Image2, EffectParameters(), TheRenderHost());
+  EndRender();
+}
+
 // The effects whose routines are not in this build tell the user so.
 void TForm1::ProcessPainting() { EffectUnavailable(); }
 void TForm1::ProcessPainting2() { EffectUnavailable(); }
@@ -279,16 +308,11 @@ void TForm1::ProcessPainting4() { EffectUnavailable(); }
 void TForm1::ProcessRegionGrowing() { EffectUnavailable(); }
 void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
 void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
-void TForm1::ProcessVivify() { EffectUnavailable(); }
 void TForm1::ProcessRandomStrokes() { EffectUnavailable(); }
 void TForm1::ProcessPencilStrokes() { EffectUnavailable(); }
 void TForm1::ProcessCartoonify() { EffectUnavailable(); }
-void TForm1::ProcessColourInk() { EffectUnavailable(); }
-void TForm1::ProcessSepia() { EffectUnavailable(); }
 void TForm1::ProcessExpressivePainting() { EffectUnavailable(); }
 void TForm1::ProcessRandomPolygons() { EffectUnavailable(); }
-void TForm1::ProcessNewPencilSketch() { EffectUnavailable(); }
-void TForm1::ProcessPencilSketch5() { EffectUnavailable(); }
 void TForm1::ProcessShadedTriangles() { EffectUnavailable(); }
 void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }
 void TForm1::ProcessPainting9() { EffectUnavailable(); }
