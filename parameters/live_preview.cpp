@@ -1,0 +1,290 @@
+#include "parameters/live_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "imaging/blur_filters.h"
+#include "imaging/drawing.h"
+#include "imaging/finishing.h"
+#include "imaging/numeric.h"
+#include "imaging/primitives.h"
+#include "imaging/tone_filters.h"
+
+// --- Crop geometry ------------------------------------------------------------
+
+int PreviewCropSide(int zoom) { return 20000 / std::clamp(zoom, MinPreviewZoom, MaxPreviewZoom); }
+
+int PreviewZoomForSlider(int position) { return 125 - position; }
+int ZoomSliderPositionFor(int zoom) { return 125 - zoom; }
+
+int PanStepPixels(int mouseDelta, int zoom) {
+  return mouseDelta * 100 / std::clamp(zoom, MinPreviewZoom, MaxPreviewZoom);
+}
+
+TPreviewOrigin ClampPreviewOrigin(TPreviewOrigin o, int cropSide, int sourceWidth, int sourceHeight) {
+  o.Left = std::max(o.Left, 0);
+  o.Top = std::max(o.Top, 0);
+  o.Left = std::min(o.Left, sourceWidth - cropSide);
+  o.Top = std::min(o.Top, sourceHeight - cropSide);
+  if (sourceWidth < cropSide) o.Left = 0;
+  if (sourceHeight < cropSide) o.Top = 0;
+  return o;
+}
+
+TPreviewOrigin PanPreviewOrigin(TPreviewOrigin o, int mouseDx, int mouseDy, int zoom, int sourceWidth,
+                                int sourceHeight) {
+  o.Left -= PanStepPixels(mouseDx, zoom);
+  o.Top -= PanStepPixels(mouseDy, zoom);
+  return ClampPreviewOrigin(o, PreviewCropSide(zoom), sourceWidth, sourceHeight);
+}
+
+TPreviewOrigin RecentreForZoom(TPreviewOrigin o, int oldCropSide, int newCropSide) {
+  o.Left += (oldCropSide - newCropSide) / 2;
+  o.Top += (oldCropSide - newCropSide) / 2;
+  return o;
+}
+
+int FirstActivationPreviewLeft(int sourceWidth) { return sourceWidth <= 200 ? 0 : sourceWidth / 2 - 100; }
+
+// --- Debounce ------------------------------------------------------------------
+
+int LengthenedDelay(int interval, int step, int cap) { return std::min(std::max(interval, 0) + step, cap); }
+
+int CappedDelay(int interval, int cap) { return std::clamp(interval, 0, cap); }
+
+// --- Brush pictures ---------------------------------------------------------------
+
+int CustomBrushSide(int width, int height) {
+  return static_cast<int>(static_cast<int64_t>(std::max(width, height)) * 142 / 100);
+}
+
+bool CustomBrushSizeAcceptable(int width, int height, std::string* message) {
+  auto refuse = [message](const std::string& why) {
+    if (message) *message = why;
+    return false;
+  };
+  if (width <= 0 || height <= 0) return refuse("The brush picture has no pixels.");
+  const int64_t side = static_cast<int64_t>(std::max(width, height)) * 142 / 100;
+  if (side > MaxImageRows || side > MaxImageColumns)
+    return refuse("The brush picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels).");
+  return true;
+}
+
+Bitmap24 CustomBrushSquare(const Bitmap24& picture) {
+  std::string why;
+  if (!CustomBrushSizeAcceptable(picture.Width(), picture.Height(), &why)) throw RangeError(why);
+  const int s = CustomBrushSide(picture.Width(), picture.Height());
+  Bitmap24 square(s, s);
+  square.Fill(clWhite);
+  Draw(square, (s - picture.Width()) / 2, (s - picture.Height()) / 2, picture);
+  return square;
+}
+
+// --- Collapse and restore -------------------------------------------------------------
+
+namespace {
+
+constexpr int ThumbnailOffsetX = 11;
+constexpr int ThumbnailOffsetY = 112;
+
+TCollapseFrame FrameAt(int n, double qx, double qy, int mainLeft, int mainTop, int opacity) {
+  TCollapseFrame f;
+  f.Side = 5 * n;
+  f.Left = static_cast<int>(std::floor((n - 16) * qx)) + mainLeft + ThumbnailOffsetX;
+  f.Top = static_cast<int>(std::floor((n - 16) * qy)) + mainTop + ThumbnailOffsetY;
+  f.Opacity = std::clamp(opacity, 0, 255);
+  return f;
+}
+
+}  // namespace
+
+std::vector<TCollapseFrame> CollapseFrames(int windowLeft, int windowTop, int mainLeft, int mainTop) {
+  const double qx = (windowLeft - mainLeft - ThumbnailOffsetX) / 89.0;
+  const double qy = (windowTop - mainTop - ThumbnailOffsetY) / 89.0;
+  std::vector<TCollapseFrame> frames;
+  for (int n = 105; n >= 16; --n) frames.push_back(FrameAt(n, qx, qy, mainLeft, mainTop, (n - 45) / 2 + 180));
+  return frames;
+}
+
+std::vector<TCollapseFrame> RestoreFrames(int savedLeft, int savedTop, int mainLeft, int mainTop) {
+  const double qx = (savedLeft - mainLeft - ThumbnailOffsetX) / 89.0;
+  const double qy = (savedTop - mainTop - ThumbnailOffsetY) / 89.0;
+  std::vector<TCollapseFrame> frames;
+  for (int i = 16; i <= 105; ++i) frames.push_back(FrameAt(i, qx, qy, mainLeft, mainTop, (i + 45) / 2 + 180));
+  return frames;
+}
+
+TPoint ThumbnailPosition(int mainLeft, int mainTop) {
+  return {mainLeft + ThumbnailOffsetX, mainTop + ThumbnailOffsetY};
+}
+
+TPoint RestoredWindowSize(int savedWidth, int savedHeight) {
+  return {savedWidth < 100 ? 525 : savedWidth, savedHeight < 100 ? 562 : savedHeight};
+}
+
+int ParametersClientWidth(TEffectId effect) {
+  return effect == 15 || effect == 20 || effect == 28 ? 464 + 83 : 525;
+}
+
+// --- Preview chains ------------------------------------------------------------------
+
+namespace {
+
+// Effect 7: rounds of a small median and two sharpenings over the toned crop.
+void RecursiveMedianChain(TPreviewChainInput& in) {
+  const auto& rows = in.Parameters.SliderValues;
+  in.PreviewCrop.Canvas.Brush.Color = clWhite;
+  FillRect(in.PreviewCrop, {0, 0, 200, 200});
+  AdjustSaturation(in.S, (rows[2] - 50) * 2, in.Host);
+  AdjustBrightness(in.S, rows[3] - 127);
+  for (int round = 1; round <= rows[0]; ++round) {
+    if (in.Host.AbortRendering()) break;
+    in.PreviewCrop = MedianFilter(in.S, round == 6 ? 5 : 3, in.Host);
+    Sharpen3x3(in.PreviewCrop);
+    Sharpen3x3(in.PreviewCrop);
+    Draw(in.S, 0, 0, in.PreviewCrop);
+  }
+  if (rows[1] > 0) SmoothOrSharpen9x9(in.S, rows[1], in.Host);
+  in.PreviewCrop = in.S;
+}
+
+// Effect 13: the source crop blended over the same block of the result.
+void MergeChain(TPreviewChainInput& in) {
+  in.PreviewCrop = in.ResultCrop;
+  AlphaBlendImages(in.S, in.PreviewCrop, in.Parameters, in.Host);
+}
+
+// Effect 14: the crop itself, for the finishing step alone.
+void NoFilterChain(TPreviewChainInput& in) { in.PreviewCrop = in.S; }
+
+// clang-format off
+const std::array<TPreviewChainRow, EffectCount> Chains = {{
+  { 0, "RotateImage +30, ApplyPencilSketch, RotateImage -30, centre cut", false, false, nullptr},
+  { 1, "ApplySobelSketch",                                               false, false, nullptr},
+  { 2, "ApplyColourSobel",                                               false, false, nullptr},
+  { 3, "ApplyPenAndInkSketch",                                           false, false, nullptr},
+  { 4, "ApplyPainting",                                                  true,  false, nullptr},
+  { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, nullptr},
+  { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, nullptr},
+  { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false,
+       RecursiveMedianChain},
+  { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, nullptr},
+  { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, nullptr},
+  {10, "ApplyColouredSquares",                                           true,  false, nullptr},
+  {11, "ApplyColouredCircles",                                           true,  false, nullptr},
+  {12, "ApplyVivify",                                                    true,  false, nullptr},
+  {13, "AlphaBlendImages",                                               true,  false, MergeChain},
+  {14, "finishing only",                                                 true,  false, NoFilterChain},
+  {15, "PaintRandomStrokes",                                             true,  false, nullptr},
+  {16, "ApplyPencilStrokes",                                             true,  false, nullptr},
+  {17, "ApplyCartoonEffect",                                             true,  true,  nullptr},
+  {18, "ApplyColourInk",                                                 false, true,  nullptr},
+  {19, "ApplySepia",                                                     true,  true,  nullptr},
+  {20, "ApplyExpressivePainting",                                        true,  false, nullptr},
+  {21, "ApplyPenAndInk2, SmudgeShading",                                 true,  false, nullptr},
+  {22, "ApplyRandomPolygons",                                            true,  false, nullptr},
+  {23, "ApplyNewPencilSketch",                                           true,  false, nullptr},
+  {24, "ApplyPencilSketch5",                                             false, false, nullptr},
+  {25, "ApplyShadedTriangles",                                           true,  false, nullptr},
+  {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, nullptr},
+  {27, "ApplyPainting9",                                                 true,  false, nullptr},
+  {28, "ApplyBrush3DPainting",                                           true,  false, nullptr},
+  {29, "ApplyAbstract",                                                  true,  false, nullptr},
+}};
+// clang-format on
+
+}  // namespace
+
+const std::array<TPreviewChainRow, EffectCount>& PreviewChains() { return Chains; }
+
+bool PreviewChainBuilt(TEffectId id) { return id >= 0 && id < EffectCount && Chains[id].Chain != nullptr; }
+
+TPreviewChainOutcome RunPreviewChain(TEffectId id, TPreviewChainInput& in) {
+  if (id < 0 || id >= EffectCount) {
+    in.PreviewCrop.Canvas.Brush.Color = clWhite;
+    FillRect(in.PreviewCrop, {1, 1, in.PreviewCrop.Width() - 1, in.PreviewCrop.Height() - 1});
+    in.Host.SetBusy(false);
+    return TPreviewChainOutcome::UnknownEffect;
+  }
+  const TPreviewChainRow& row = Chains[id];
+  if (!row.Chain) {
+    in.PreviewCrop = in.S;
+    in.Host.SetBusy(false);
+    return TPreviewChainOutcome::NotBuilt;
+  }
+  if (row.SetsBusy) in.Host.SetBusy(true);
+  in.PreviewCrop.Canvas.Brush.Color = clWhite;
+  row.Chain(in);
+  if (row.Finishing) ApplyFinishingOptions(in.PreviewCrop, in.PreviewCrop, in.Parameters, in.Host);
+  in.Host.SetBusy(false);
+  return TPreviewChainOutcome::Drawn;
+}
+
+// --- The tick's picture work ------------------------------------------------------
+
+Bitmap24 PreviewSourceCrop(const Bitmap24& source, TPreviewOrigin o, int side) {
+  Bitmap24 crop(side, side);
+  crop.Fill(clWhite);
+  CopyRect(crop, {0, 0, side, side}, source, {o.Left, o.Top, o.Left + side, o.Top + side});
+  return crop;
+}
+
+void DrawRawCrop(const Bitmap24& crop, Bitmap24& image2) {
+  if (image2.Width() != PreviewSide || image2.Height() != PreviewSide) image2.SetSize(PreviewSide, PreviewSide);
+  CopyRect(image2, {1, 1, 199, 199}, crop, {0, 0, crop.Width(), crop.Height()});
+}
+
+namespace {
+
+void FramePath(Bitmap24& image, int a, int b) {
+  MoveTo(image, a, a);
+  LineTo(image, b, a);
+  LineTo(image, b, b);
+  LineTo(image, a, b);
+  LineTo(image, a, a);
+}
+
+}  // namespace
+
+void DrawPreviewFrame(Bitmap24& image2, int penWidth) {
+  const TPen saved = image2.Canvas.Pen;
+  image2.Canvas.Pen = TPen{clBlack, penWidth, TPenStyle::psSolid};
+  FramePath(image2, 0, 199);
+  image2.Canvas.Pen = saved;
+}
+
+void PreviewOutcomeToImage(const Bitmap24& previewCrop, Bitmap24& image2, int zoom, TEffectId effect) {
+  if (image2.Width() != PreviewSide || image2.Height() != PreviewSide) image2.SetSize(PreviewSide, PreviewSide);
+  if (zoom == 100) {
+    CopyRect(image2, {1, 1, 198, 198}, previewCrop, {1, 1, 198, 198});
+  } else {
+    StretchBilinear15(previewCrop, image2);
+    Sharpen3x3(image2);
+  }
+  if (effect == 0) Soften3x3(image2);
+  const TPen saved = image2.Canvas.Pen;
+  image2.Canvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid};
+  FramePath(image2, 1, 198);
+  FramePath(image2, 0, 199);
+  image2.Canvas.Pen = saved;
+}
+
+TEffectId PreviewEffectFor(TEffectId effect, int sourceWidth, int resultWidth) {
+  return effect == MergeEffect && sourceWidth != resultWidth ? NoFilterEffect : effect;
+}
+
+TPreviewChainOutcome RunPreviewPicture(TPreviewPictureRun& run, Bitmap24& previewCrop, Bitmap24& image2,
+                                       RenderHost& host) {
+  const int side = PreviewCropSide(run.Zoom);
+  Bitmap24 s = PreviewSourceCrop(run.Source, run.Origin, side);
+  DrawRawCrop(s, image2);
+  previewCrop = Bitmap24(side, side);
+  run.Effect = PreviewEffectFor(run.Effect, run.Source.Width(), run.Result.Width());
+  // Only the merge reads the result's block.
+  const Bitmap24 resultCrop = run.Effect == MergeEffect ? PreviewSourceCrop(run.Result, run.Origin, side) : Bitmap24();
+  TPreviewChainInput input{s, previewCrop, resultCrop, run.Parameters, host};
+  const TPreviewChainOutcome outcome = RunPreviewChain(run.Effect, input);
+  PreviewOutcomeToImage(previewCrop, image2, run.Zoom, run.Effect);
+  return outcome;
+}
