@@ -1,14 +1,243 @@
-// TForm4: The drawing-parameters window.
+// TForm4: the drawing-parameters window. The effect list and its five slider
+// rows (bound to the EffectSelection model), the finishing options, the live
+// preview of a zoomable crop of the source, the brush buttons of single
+// effects, "Draw!" and the parameter-file menu. A tool window that stays
+// above the main window and can collapse into a thumbnail over it.
 #pragma once
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "imaging/bitmap24.h"
+#include "imaging/effect_parameters.h"
+#include "parameters/effect_selection.h"
+#include "parameters/live_preview.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QAction;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class TEffectListWidget;
+class TTimer;
+
+// A label that reports clicks and double-clicks.
+class TOptionLabel;
+// The preview picture: paints a Bitmap24 and reports the mouse.
+class TPreviewPicture;
+// The horizontal texture spinner: two arrows over a position 0..9.
+class TUpDown;
+
+enum class TFileDialogMode { Open, Save };
 
 class TForm4 : public QWidget {
   Q_OBJECT
  public:
   explicit TForm4(QWidget* parent = nullptr);
+  ~TForm4() override;
+
+  // --- State ------------------------------------------------------------------
+  // The effect chooser: CurrentEffect, ParamValues, the rows, the list.
+  EffectSelection Selection;
   // The TEffectId of the preview or brush patch being computed, 0 otherwise.
   int PreviewBusy = 0;
+  // True while a preview tick computes, whatever the effect: PreviewBusy
+  // cannot tell a preview of effect 0 from none.
+  bool PreviewRunning = false;
+  bool PreviewInProgress() const { return PreviewBusy != 0 || PreviewRunning; }
+
+  int PreviewZoom = 100;
+  TPreviewOrigin PreviewOrigin;  // PreviewLeft, PreviewTop
+  int& PreviewLeft = PreviewOrigin.Left;
+  int& PreviewTop = PreviewOrigin.Top;
+  int CropSide = PreviewSide;  // the crop width and height of the last preview or pan step
+  TPoint PanAnchor;
+  bool Panning = false;
+  Bitmap24 PreviewCrop;
+  // Image2's picture: the 200 x 200 preview the routines draw on.
+  Bitmap24 PreviewImage;
+
+  bool Collapsed = false;
+  bool FirstActivation = true;
+  bool ClosePending = false;
+  int TextureIndex = -1;
+  int TextureStrength = -1;
+  TColor FrameFillColor = clBlack;
+  TColor FrameLineColor = clWhite;
+  // The brush pictures the painting effects read, until the repository
+  // keeps them: the custom tip of effects 15 and 20 and the 3-D brush.
+  Bitmap24 CustomBrush;
+  QImage PaintBrush3D;
+  QImage StandardPaintBrush3D;
+  QImage Snapshot;
+  QRect SavedBounds;
+
+  // The parameter set of a run, read from the controls now.
+  TEffectParameters EffectParameters() const;
+  // The effect box's text: the chosen effect's name.
+  QString EffectName() const;
+
+  // --- Seams (tests and the parts still to come replace them) ---------------
+  // A file dialog; returns the chosen path or an empty string.
+  std::function<QString(TFileDialogMode mode, const QString& filter, const QString& presetName,
+                        const QString& folder)>
+      ChooseFile;
+  // The left mouse button is held (a slider drag, a pan).
+  std::function<bool()> LeftButtonDown;
+  // True while "Slate" or "Obsidian" is the active style; Insert switches
+  // to the next style. The window styles replace these.
+  std::function<bool()> LightStyle;
+  std::function<void()> SwitchWindowStyle;
+  // "Draw!"'s main-window part: arms the dispatch timer.
+  std::function<void()> RequestDraw;
+  std::function<void()> OpenHomePage;
+
+  // --- Components ----------------------------------------------------------------
+  QMenuBar* MainMenu1 = nullptr;
+  QAction* Loadparameters1 = nullptr;
+  QAction* Saveparameters1 = nullptr;
+  QAction* Resetparameters1 = nullptr;
+  QLabel* Label10 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  TOptionLabel* Image5 = nullptr;  // the list's drop-down arrow
+  TEffectListWidget* ListBox1 = nullptr;
+  // By slot (rows 1..5 are slots 0..4): TrackBar1, 2, 5, 3, 4.
+  std::array<QSlider*, SliderRowCount> TrackBars{};
+  std::array<TOptionLabel*, SliderRowCount> CaptionLabels{};  // Label1, 2, 4, 8, 16
+  std::array<TOptionLabel*, SliderRowCount> ValueLabels{};    // Label5, 6, 7, 9, 15
+  QLabel* Image4 = nullptr;  // "MAX"
+  QCheckBox* CheckBox1 = nullptr;  // frame
+  QCheckBox* CheckBox2 = nullptr;  // soften edges
+  QCheckBox* CheckBox3 = nullptr;  // texture
+  QCheckBox* CheckBox4 = nullptr;  // text
+  QCheckBox* CheckBox5 = nullptr;  // custom brush in use (never visible)
+  QCheckBox* CheckBox6 = nullptr;  // "X 2" of effect 15
+  QCheckBox* CheckBox8 = nullptr;  // "X 2" of effect 28
+  TOptionLabel* Label11 = nullptr;
+  TOptionLabel* Label12 = nullptr;
+  TOptionLabel* Label13 = nullptr;
+  TOptionLabel* Label14 = nullptr;
+  QPushButton* Button2 = nullptr;  // frame "..."
+  QPushButton* Button3 = nullptr;  // text "..."
+  TUpDown* UpDown1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QPushButton* SpeedButton1 = nullptr;  // "Draw!"
+  QPushButton* Button4 = nullptr;       // manual brush
+  QPushButton* spSkinButton1 = nullptr;
+  QPushButton* spSkinButton2 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QPushButton* Go_Button = nullptr;
+  TPreviewPicture* Image2 = nullptr;
+  QSlider* TrackBar6 = nullptr;
+  TOptionLabel* Image6 = nullptr;   // collapse icon
+  TOptionLabel* Image7 = nullptr;   // collapse icon, hovered
+  TOptionLabel* Image10 = nullptr;  // script icon, hovered
+  TOptionLabel* Image11 = nullptr;  // script icon
+  TOptionLabel* Label3 = nullptr;   // home page
+  QWidget* Panel1 = nullptr;       // the thumbnail while collapsed
+  TOptionLabel* Image8 = nullptr;
+  TTimer* Timer1 = nullptr;  // preview
+  TTimer* Timer2 = nullptr;  // deferred close
+
+  // --- Handlers ------------------------------------------------------------------
+  void FormActivate();
+  void FormShow();
+  // A key the window sees before its controls; true when it used the key.
+  bool FormKeyDown(int key);
+  void Timer1Timer();
+  void Timer2Timer();
+  void TrackBarChange(int slot);
+  void TBMouseUp(int slot);
+  void CaptionDblClick(int slot);  // Label1DblClick ... Label16DblClick
+  void Label6Click();
+  void Label7Click();
+  void Image4Click();
+  void CheckBox2Click();
+  void CheckBox3Click();
+  void ComboBox2Change();
+  void UpDown1Click();
+  void UpDown1MouseUp();
+  void CheckBox6Click();
+  void CheckBox8MouseUp();
+  void spSkinButton1Click();
+  void spSkinButton2Click();
+  void Button6Click();
+  void Button7Click();
+  void Button2Click();
+  void Button3Click();
+  void SpeedButton1Click();
+  void Image7Click();
+  void Image8MouseEnter();
+  void Image10Click();
+  void Label3Click();
+  void Image2MouseDown(int x, int y);
+  void Image2MouseMove(int x, int y);
+  void Image2MouseUp();
+  void TrackBar6Change();
+  void Loadparameters1Click();
+  void Saveparameters1Click();
+  void Resetparameters1Click();
+  void Edit1Click();
+
+  // Puts every widget in line with the model.
+  void SyncFromModel();
+  // Copies the paper tile of the spinner's position into the main window.
+  void CopyTextureTile(int position);
+  // The pan step's work: clamp, raw crop, re-arm.
+  void PanStep(int x, int y);
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+  void changeEvent(QEvent*) override;
+  void moveEvent(QMoveEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildComponents();
+  void BindModel();
+  void PlugIntoHost();
+  void ArmPreview(int ms);
+  void LengthenPreview(int step, int cap);
+  bool Busy() const;
+  void SetAbort();
+  void SyncRow(int slot);
+  void ShowExtraControls(TEffectId effect);
+  void PlaceCornerIcons();
+  void RunFirstActivation();
+  void WriteTextureLabel();
+  void SetClientWidth(int w);
+  bool MaxBoostActive() const;
+  void SetMaxLabel(int slot, int position);
+  QString DialogFilter(const std::string& filter) const;
+  const Bitmap24* SourcePicture() const;
+  // A modal showing of another window; returns when it hides.
+  void ShowModally(QWidget* window);
+
+  bool syncing_ = false;
+  bool forceClose_ = false;
+  int restorerId_ = 0;
 };
 
 extern TForm4* Form4;
+
+// The home page opened by the window's link.
+inline constexpr const char* HomePageAddress = "https://vellumine.example.org/";
+// The image filters of the brush dialogs.
+inline constexpr const char* ImageFilesFilter =
+    "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG";
+inline constexpr const char* TransparentPngFilter = "Transparent .png files (*.png)|*.PNG";
+// The filter text "Description|*.a;*.b" as a Qt name filter.
+QString QtNameFilter(const std::string& filter);
