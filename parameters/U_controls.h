@@ -6,6 +6,9 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -16,10 +19,10 @@
 #include "imaging/effect_parameters.h"
 #include "parameters/effect_selection.h"
 #include "parameters/live_preview.h"
+#include "platform/guard.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QMenuBar;
 class QAction;
@@ -29,10 +32,80 @@ class QToolButton;
 class TEffectListWidget;
 class TTimer;
 
-// A label that reports clicks and double-clicks.
-class TOptionLabel;
+// A label that reports clicks, double-clicks, entering and leaving.
+class TOptionLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> OnClick;
+  std::function<void()> OnDoubleClick;
+  std::function<void()> OnEnter;
+  std::function<void()> OnLeave;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && OnClick) GuardedCall(OnClick);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && OnDoubleClick) GuardedCall(OnDoubleClick);
+  }
+  void enterEvent(QEnterEvent*) override {
+    if (OnEnter) GuardedCall(OnEnter);
+  }
+  void leaveEvent(QEvent*) override {
+    if (OnLeave) GuardedCall(OnLeave);
+  }
+};
+
 // The preview picture: paints a Bitmap24 and reports the mouse.
-class TPreviewPicture;
+class TPreviewPicture : public QWidget {
+ public:
+  TPreviewPicture(Bitmap24& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+    setFixedSize(PreviewSide, PreviewSide);
+    setCursor(Qt::PointingHandCursor);
+  }
+  // A line written over the picture (an effect whose routines are missing).
+  QString Note;
+  std::function<void(int, int)> OnDown, OnMove;
+  std::function<void()> OnUp;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (!picture_.Empty()) {
+      const QImage image(picture_.Row(0), picture_.Width(), picture_.Height(), picture_.Stride(),
+                         QImage::Format_BGR888);
+      p.drawImage(0, 0, image);
+    }
+    if (!Note.isEmpty()) {
+      const QRect box(8, 70, width() - 16, 60);
+      p.fillRect(box, QColor(0, 0, 0, 170));
+      p.setPen(Qt::white);
+      QFont f = font();
+      f.setPixelSize(11);
+      p.setFont(f);
+      p.drawText(box.adjusted(6, 4, -6, -4), Qt::AlignCenter | Qt::TextWordWrap, Note);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && OnDown) {
+      const QPoint at = e->position().toPoint();
+      GuardedCall([&] { OnDown(at.x(), at.y()); });
+    }
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (OnMove) {
+      const QPoint at = e->position().toPoint();
+      GuardedCall([&] { OnMove(at.x(), at.y()); });
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && OnUp) GuardedCall(OnUp);
+  }
+
+ private:
+  Bitmap24& picture_;
+};
+
 // The horizontal texture spinner: two arrows over a position 0..9.
 class TUpDown;
 

@@ -1,0 +1,442 @@
+// The parameters window under the offscreen platform: choosing effects, the
+// slider rows, the preview tick and its guards, "Draw!", brushes, the menu,
+// keys and the deferred close.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstring>
+
+#include "automation/U_batch.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/program_host.h"
+#include "parameters/U_controls.h"
+#include "parameters/effect_list_widget.h"
+#include <QComboBox>
+#include <QPushButton>
+#include "parameters/parameter_file.h"
+#include "platform/dialogs.h"
+#include "platform/startup_arguments.h"
+#include "platform/timer.h"
+#include "tests/support/pictures.h"
+#include "tests/support/qt_app.h"
+
+namespace {
+
+void RunLoopFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+class ParametersWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureQtApplication();
+    SetStartupArguments({});
+    Dialogs::SetResponder([this](const TDialogRequest& r) {
+      messages.push_back(r.Text);
+      return TDialogAnswer::Ok;
+    });
+    Form2 = new TForm2;
+    main = new TForm1;
+    form = new TForm4;
+    Form4 = form;
+    form->LeftButtonDown = [this] { return buttonDown; };
+    form->ChooseFile = [this](TFileDialogMode mode, const QString& filter, const QString& preset,
+                              const QString&) {
+      dialogs.push_back({mode, filter, preset});
+      return chosen;
+    };
+  }
+  void TearDown() override {
+    delete form;
+    Form4 = nullptr;
+    delete main;
+    delete Form2;
+    Form2 = nullptr;
+    Dialogs::SetResponder({});
+  }
+  void ChooseItem(EffectListIndex item) {
+    form->Edit1Click();  // opens the list
+    ASSERT_TRUE(form->ListBox1->isVisible());
+    const QPoint at(40, 1 + item * EffectListItemHeight + 6);
+    QMouseEvent press(QEvent::MouseButtonPress, at, form->ListBox1->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->ListBox1, &press);
+  }
+  bool Abort() const { return Form2->AbortRendering; }
+  void ClearAbort() { Form2->AbortRendering = false; }
+  // The window's preview tick as the timer runs it.
+  void Tick() { form->Timer1->Tick(); }
+
+  struct DialogCall {
+    TFileDialogMode mode;
+    QString filter, preset;
+  };
+  TForm1* main = nullptr;
+  TForm4* form = nullptr;
+  bool buttonDown = false;
+  QString chosen;
+  std::vector<DialogCall> dialogs;
+  std::vector<std::string> messages;
+};
+
+}  // namespace
+
+TEST_F(ParametersWindowTest, ChoosingAnEffectShowsItsRowsWithCaptionsAndDefaults) {
+  form->show();
+  ChooseItem(31);  // Vivify photo
+  EXPECT_FALSE(form->ListBox1->isVisible());
+  EXPECT_EQ(form->Selection.CurrentEffect, 12);
+  EXPECT_EQ(form->EffectName().toStdString(), "Vivify photo");
+  const char* captions[] = {"Edge threshold", "Edge intensity", "Color intensity", "Darken/Lighten",
+                            "Level of contrast"};
+  const int defaults[] = {35, 100, 55, 128, 20};
+  for (int slot = 0; slot < 5; ++slot) {
+    EXPECT_EQ(form->CaptionLabels[slot]->text().toStdString(), captions[slot]);
+    EXPECT_EQ(form->TrackBars[slot]->value(), defaults[slot]);
+    EXPECT_EQ(form->ValueLabels[slot]->text().toInt(), defaults[slot]);
+  }
+  EXPECT_TRUE(Abort());
+  EXPECT_EQ(form->Timer1->Interval(), 100);
+
+  // Effect 21 shows three rows once its preview ran.
+  ChooseItem(9);
+  EXPECT_EQ(form->Selection.CurrentEffect, 21);
+  ClearAbort();
+  Tick();
+  EXPECT_TRUE(form->TrackBars[2]->isVisible());
+  EXPECT_FALSE(form->TrackBars[3]->isVisible());
+  EXPECT_FALSE(form->CaptionLabels[4]->isVisible());
+  // A click on a heading chooses nothing.
+  ChooseItem(10);
+  EXPECT_TRUE(form->ListBox1->isVisible());
+  EXPECT_EQ(form->Selection.CurrentEffect, 21);
+}
+
+TEST_F(ParametersWindowTest, SliderChangeStoresAndRearmsThePreview) {
+  form->show();
+  ChooseItem(14);  // effect 7, row 1 on 0..10
+  EXPECT_EQ(form->TrackBars[0]->maximum(), 10);
+  ClearAbort();
+  form->Timer1->SetInterval(0);
+  form->TrackBars[1]->setValue(90);
+  EXPECT_EQ(form->Selection.ParamValues[7][1], 90);
+  EXPECT_EQ(form->ValueLabels[1]->text(), "90");
+  EXPECT_TRUE(Abort());
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+  // While the button is held the value is stored, the preview waits.
+  ClearAbort();
+  form->Timer1->SetInterval(0);
+  buttonDown = true;
+  form->TrackBars[1]->setValue(95);
+  EXPECT_EQ(form->Selection.ParamValues[7][1], 95);
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+  // ...and a tick while it is held does nothing.
+  form->Timer1->SetInterval(500);
+  const Bitmap24 before = form->PreviewImage;
+  Tick();
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+  EXPECT_TRUE(form->PreviewImage.SamePixels(before));
+  buttonDown = false;
+  form->TBMouseUp(1);
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+}
+
+TEST_F(ParametersWindowTest, PreviewImageChangesAfterTheDelay) {
+  main->Image1 = NoisePicture(640, 480, 11);
+  main->SourceWidth = main->ResultWidth = 640;
+  main->SourceHeight = main->ResultHeight = 480;
+  form->show();
+  ChooseItem(14);  // effect 7: median rounds
+  form->TrackBars[0]->setValue(3);
+  ClearAbort();
+  const Bitmap24 before = form->PreviewImage;
+  EXPECT_TRUE(form->Timer1->Running());
+  RunLoopFor(700);
+  EXPECT_FALSE(form->Timer1->Running());
+  EXPECT_FALSE(form->PreviewImage.SamePixels(before));
+  EXPECT_EQ(form->PreviewBusy, 0);
+  EXPECT_FALSE(form->PreviewRunning);
+  EXPECT_EQ(PixelAt(form->PreviewImage, 0, 50), Grey(0));
+  EXPECT_EQ(PixelAt(form->PreviewImage, 1, 50), Grey(0));
+}
+
+TEST_F(ParametersWindowTest, StalePreviewTickStaysArmed) {
+  form->show();
+  form->Timer1->SetInterval(500);
+  Form2->AbortRendering = true;
+  Tick();
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+  ClearAbort();
+  form->PreviewRunning = true;  // a preview of effect 0 is computing
+  Tick();
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+  form->PreviewRunning = false;
+  form->PreviewBusy = 9;
+  Tick();
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+  form->PreviewBusy = 0;
+  Tick();
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+  // Busy or hidden: the tick is dropped; the next change re-arms.
+  form->Timer1->SetInterval(500);
+  main->Busy = true;
+  Tick();
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+  main->Busy = false;
+}
+
+TEST_F(ParametersWindowTest, UnbuiltEffectSaysSoInThePreview) {
+  form->show();
+  ChooseItem(2);  // effect 1
+  ClearAbort();
+  Tick();
+  EXPECT_TRUE(form->Image2->Note.contains("Pencil sketch 2"));
+  EXPECT_EQ(form->Selection.CurrentEffect, 1);
+  EXPECT_EQ(form->PreviewBusy, 0);
+  EXPECT_FALSE(main->Busy);
+  // A built effect clears the note.
+  ChooseItem(35);
+  ClearAbort();
+  Tick();
+  EXPECT_TRUE(form->Image2->Note.isEmpty());
+}
+
+TEST_F(ParametersWindowTest, DrawHidesTheWindowAndArmsTheDispatch) {
+  form->show();
+  ClearAbort();
+  form->SpeedButton1->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(Abort());
+  EXPECT_EQ(main->Timer1->Interval(), 400);
+  main->Timer1->SetInterval(0);
+
+  // With the batch window open "Draw!" only closes this window.
+  form->show();
+  Form2->show();
+  ClearAbort();
+  form->SpeedButton1->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(Abort());
+  EXPECT_EQ(main->Timer1->Interval(), 0);
+  Form2->hide();
+}
+
+TEST_F(ParametersWindowTest, MaxLabelOnlyForItsEffects) {
+  form->show();
+  ChooseItem(31);  // effect 12
+  form->Label6Click();
+  EXPECT_NE(form->ValueLabels[1]->text(), "MAX");
+  EXPECT_FALSE(form->EffectParameters().MaxBoost);
+
+  ChooseItem(26);  // effect 22
+  ClearAbort();
+  form->Label6Click();
+  EXPECT_EQ(form->TrackBars[1]->value(), 255);
+  EXPECT_EQ(form->ValueLabels[1]->text(), "MAX");
+  EXPECT_TRUE(form->EffectParameters().MaxBoost);
+  EXPECT_TRUE(Abort());
+  EXPECT_EQ(form->Timer1->Interval(), 200);
+  // A later change writes the number again.
+  form->TrackBars[1]->setValue(200);
+  EXPECT_EQ(form->ValueLabels[1]->text(), "200");
+  EXPECT_FALSE(form->EffectParameters().MaxBoost);
+}
+
+TEST_F(ParametersWindowTest, CaptionDoubleClickRestoresTheRowDefault) {
+  form->show();
+  ChooseItem(17);  // effect 15
+  form->TrackBars[2]->setValue(80);
+  form->CaptionDblClick(2);
+  EXPECT_EQ(form->TrackBars[2]->value(), 50);
+  EXPECT_EQ(form->Selection.ParamValues[15][2], 50);
+  EXPECT_EQ(form->Selection.CurrentEffect, 15);
+}
+
+TEST_F(ParametersWindowTest, OptionClicksLengthenThePendingDelay) {
+  form->show();
+  form->Timer1->SetInterval(0);
+  ClearAbort();
+  std::vector<int> seen;
+  for (int i = 0; i < 5; ++i) {
+    form->CheckBox2->click();
+    seen.push_back(form->Timer1->Interval());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{100, 200, 300, 400, 500}));
+  EXPECT_FALSE(Abort());
+  EXPECT_TRUE(form->EffectParameters().SoftenEdges);
+  form->CheckBox3->click();
+  EXPECT_TRUE(form->ComboBox2->isEnabled());
+  form->CheckBox3->click();
+  EXPECT_FALSE(form->ComboBox2->isEnabled());
+}
+
+TEST_F(ParametersWindowTest, CustomBrushLoadAndFailures) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath("brush.png");
+  QImage picture(300, 120, QImage::Format_RGB888);
+  picture.fill(QColor(30, 20, 10));
+  ASSERT_TRUE(picture.save(good));
+  form->show();
+  ChooseItem(17);
+  chosen = good;
+  form->Timer1->SetInterval(0);
+  form->spSkinButton1Click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->CheckBox5->isChecked());
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+  ASSERT_EQ(form->CustomBrush.Width(), 426);
+  EXPECT_EQ(PixelAt(form->CustomBrush, 63, 153), (Bgr{10, 20, 30}));
+  EXPECT_EQ(PixelAt(form->CustomBrush, 62, 153), Grey(255));
+  EXPECT_EQ(main->BrushFolder, QFileInfo(good).absolutePath());
+  EXPECT_TRUE(dialogs.back().filter.contains("*.jpeg"));
+
+  // A file that is no picture, and one that declares an impossible size:
+  // a message, the window back, nothing else changed.
+  const QString junk = dir.filePath("junk.png");
+  QFile(junk).open(QIODevice::WriteOnly);
+  QFile f(junk);
+  f.open(QIODevice::WriteOnly);
+  f.write("not a picture");
+  f.close();
+  const QString huge = dir.filePath("huge.bmp");
+  {
+    // A BMP header declaring 30000 x 30000 pixels and no pixels after it.
+    unsigned char h[54] = {'B', 'M'};
+    auto put32 = [&h](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 30000);
+    put32(22, 30000);
+    h[26] = 1;
+    h[28] = 24;
+    QFile b(huge);
+    b.open(QIODevice::WriteOnly);
+    b.write(reinterpret_cast<const char*>(h), sizeof h);
+  }
+  for (const QString& bad : {junk, huge, dir.filePath("missing.jpg")}) {
+    messages.clear();
+    form->Timer1->SetInterval(0);
+    chosen = bad;
+    form->spSkinButton1Click();
+    EXPECT_TRUE(form->isVisible()) << bad.toStdString();
+    ASSERT_EQ(messages.size(), 1u) << bad.toStdString();
+    EXPECT_EQ(form->CustomBrush.Width(), 426);
+    EXPECT_TRUE(form->CheckBox5->isChecked());
+  }
+  // Reset brush unticks the box and re-arms.
+  form->spSkinButton2Click();
+  EXPECT_FALSE(form->CheckBox5->isChecked());
+  EXPECT_EQ(form->Timer1->Interval(), 500);
+}
+
+TEST_F(ParametersWindowTest, ParameterFileMenu) {
+  QTemporaryDir dir;
+  form->show();
+  chosen = dir.filePath("mine");
+  form->Saveparameters1->trigger();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].preset, "Params.vlp");
+  EXPECT_EQ(dialogs[0].filter, "Vellumine parameter files (*.vlp)");
+  EXPECT_TRUE(QFile::exists(dir.filePath("mine.vlp")));
+
+  ChooseItem(31);
+  form->TrackBars[0]->setValue(3);
+  chosen = dir.filePath("mine.vlp");
+  form->Loadparameters1->trigger();
+  EXPECT_EQ(form->Selection.CurrentEffect, 0);
+  EXPECT_EQ(form->TrackBars[0]->value(), 25);
+  EXPECT_EQ(form->Selection.ParamValues[12][0], 35);
+
+  chosen = dir.filePath("absent.vlp");
+  form->Loadparameters1->trigger();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "File not found");
+
+  ChooseItem(31);
+  form->TrackBars[0]->setValue(3);
+  form->Resetparameters1->trigger();
+  EXPECT_EQ(form->Selection.ParamValues[12][0], 35);
+}
+
+TEST_F(ParametersWindowTest, KeysAndTheDeferredClose) {
+  form->show();
+  int switches = 0;
+  form->SwitchWindowStyle = [&switches] { ++switches; };
+  main->Busy = true;
+  EXPECT_TRUE(form->FormKeyDown(Qt::Key_Insert));
+  EXPECT_EQ(switches, 0);
+  main->Busy = false;
+  form->FormKeyDown(Qt::Key_Insert);
+  EXPECT_EQ(switches, 1);
+
+  ChooseItem(1);
+  form->FormKeyDown(Qt::Key_Up);  // never onto heading 0
+  EXPECT_EQ(form->Selection.ItemIndex(), 1);
+  form->FormKeyDown(Qt::Key_Down);
+  EXPECT_EQ(form->Selection.CurrentEffect, 1);
+  EXPECT_TRUE(form->ListBox1->isVisible());
+  EXPECT_TRUE(form->FormKeyDown(Qt::Key_Escape));
+  EXPECT_FALSE(form->ListBox1->isVisible());
+
+  // Closing during a render: the render is stopped, the close comes later.
+  main->Busy = true;
+  ClearAbort();
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->ClosePending);
+  EXPECT_TRUE(Abort());
+  EXPECT_EQ(form->Timer2->Interval(), 500);
+  form->Timer2->Tick();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->ClosePending);
+  main->Busy = false;
+}
+
+TEST_F(ParametersWindowTest, PanAndZoomMoveTheCrop) {
+  main->Image1 = NoisePicture(1000, 800, 5);
+  main->SourceWidth = main->ResultWidth = 1000;
+  main->SourceHeight = main->ResultHeight = 800;
+  form->show();
+  form->PreviewOrigin = {400, 300};
+  form->TrackBar6->setValue(95);  // 30 %
+  EXPECT_EQ(form->PreviewZoom, 30);
+  EXPECT_EQ(form->CropSide, 666);
+  EXPECT_EQ(form->PreviewOrigin, (TPreviewOrigin{167, 67}));
+  form->Timer1->SetInterval(0);
+  form->Image2MouseDown(100, 100);
+  EXPECT_FALSE(form->Timer1->Enabled());
+  form->Image2MouseMove(93, 100);
+  EXPECT_EQ(form->PreviewOrigin, (TPreviewOrigin{190, 67}));
+  EXPECT_EQ(form->Timer1->Interval(), 100);
+  form->Image2MouseMove(2000, 2000);  // far past the corner
+  EXPECT_EQ(form->PreviewOrigin, (TPreviewOrigin{0, 0}));
+  form->Image2MouseUp();
+  EXPECT_TRUE(form->Timer1->Enabled());
+  EXPECT_FALSE(form->Panning);
+}
+
+TEST_F(ParametersWindowTest, HostSeesTheWindow) {
+  ProgramRenderHost& host = TheRenderHost();
+  form->show();
+  ChooseItem(31);
+  EXPECT_EQ(host.CurrentEffect(), 12);
+  EXPECT_EQ(host.RenderMode(), TRenderMode::PreviewRender);
+  EXPECT_EQ(&host.PreviewImage(), &form->PreviewImage);
+  form->hide();
+  EXPECT_EQ(host.RenderMode(), TRenderMode::FinalRender);
+}
