@@ -20,6 +20,8 @@
 
 #include "automation/U_batch.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/startup.h"
+#include <QProcess>
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_list_widget.h"
@@ -439,4 +441,44 @@ TEST_F(ParametersWindowTest, HostSeesTheWindow) {
   EXPECT_EQ(&host.PreviewImage(), &form->PreviewImage);
   form->hide();
   EXPECT_EQ(host.RenderMode(), TRenderMode::FinalRender);
+}
+
+// On a real display (VELLUMINE_LOOK names a folder): the program's windows,
+// the parameters window opened by its command, an effect chosen and a
+// slider moved; screenshots of the whole screen go to the folder.
+TEST(ParametersWindowLook, OnARealDisplay) {
+  const QByteArray folder = qgetenv("VELLUMINE_LOOK");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
+  EnsureQtApplication();
+  SetStartupArguments({});
+  CreateProgramWindows([](const std::string& name) { CreateWindowByName(name, nullptr); }, {});
+  for (int i = 0; i < 100 && !(Form1 && Form1->MainWindowShown()); ++i) RunLoopFor(50);
+  ASSERT_TRUE(Form1->MainWindowShown());
+  Form1->showNormal();
+  Form1->setGeometry(20, 40, 1500, 900);
+  RunLoopFor(300);
+  Form1->Action("Dessin1")->trigger();
+  RunLoopFor(1500);
+  auto shot = [&folder](const char* name) {
+    QProcess::execute("import", {"-window", "root", QString::fromUtf8(folder) + "/" + name});
+  };
+  shot("1-opened.png");
+  Form4->Edit1Click();
+  RunLoopFor(300);
+  shot("2-list.png");
+  Form4->Selection.ClickItem(14);  // Painting 4 (recursive median filter)
+  Form4->SyncFromModel();
+  Form4->TrackBars[0]->setValue(4);
+  Form4->TrackBars[1]->setValue(120);
+  Form4->CheckBox3->click();
+  RunLoopFor(2500);
+  shot("3-effect7.png");
+  Form4->TrackBar6->setValue(75);  // 50 %
+  RunLoopFor(2500);
+  shot("4-zoom50.png");
+  Form4->Selection.ClickItem(2);
+  Form4->SyncFromModel();
+  RunLoopFor(1500);
+  shot("5-unbuilt.png");
+  DestroyProgramWindows();
 }
