@@ -1,0 +1,93 @@
+// The preview tick's picture work per effect whose routines exist: crop of
+// the source, the effect's chain with its finishing, and the outcome into
+// the 200 x 200 image. The 800 x 800 crop is the preview at 25 %, the most
+// it ever works on; 200 x 200 (100 %) for comparison.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+
+#include "imaging/render_host.h"
+#include "parameters/effect_catalogue.h"
+#include "parameters/live_preview.h"
+
+namespace {
+
+class BenchHost : public RenderHost {
+ public:
+  BenchHost() : preview_(200, 200), tile_(256, 256) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        uint8_t* p = tile_.Row(y) + 3 * x;
+        p[0] = p[1] = p[2] = static_cast<uint8_t>(96 + (x * 7 + y * 13) % 64);
+      }
+  }
+  bool AbortRendering() const override { return false; }
+  void SetAbortRendering() override {}
+  void SetStopBatch() override {}
+  bool Busy() const override { return busy_; }
+  void SetBusy(bool b) override { busy_ = b; }
+  bool FinishingBusy() const override { return false; }
+  int CurrentEffect() const override { return 0; }
+  TRenderMode RenderMode() const override { return TRenderMode::PreviewRender; }
+  void ProcessMessages() override {}
+  void ShowProgress(int, int, int, int) override {}
+  Bitmap24& PreviewImage() override { return preview_; }
+  void RepaintPreview() override {}
+  void ShowMessage(const std::string&) override {}
+  void ShowResultPane() override {}
+  TMeanColour SourceMeanColour() const override { return {116, 149, 69}; }
+  const Bitmap24* PaperTile() const override { return &tile_; }
+
+ private:
+  bool busy_ = false;
+  Bitmap24 preview_;
+  Bitmap24 tile_;
+};
+
+// A photograph-like picture: smooth gradients with some fine detail.
+Bitmap24 TestPicture(int w, int h) {
+  Bitmap24 b(w, h);
+  uint32_t seed = 12345;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(seed >> 28);
+      uint8_t* p = b.Row(y) + 3 * x;
+      p[0] = static_cast<uint8_t>((x * 255 / w + noise) & 0xFF);
+      p[1] = static_cast<uint8_t>((y * 255 / h + noise) & 0xFF);
+      p[2] = static_cast<uint8_t>(((x + y) * 127 / (w + h) + 64 + noise) & 0xFF);
+    }
+  return b;
+}
+
+void PreviewTick(benchmark::State& state) {
+  cv::setNumThreads(1);
+  const TEffectId effect = static_cast<TEffectId>(state.range(0));
+  const int zoom = static_cast<int>(state.range(1));
+  static const Bitmap24 source = TestPicture(1600, 1200);
+  BenchHost host;
+  Bitmap24 crop, image(200, 200);
+  TEffectParameters parameters;
+  parameters.SliderValues = EffectCatalogue[effect].Defaults;
+  parameters.SoftenEdges = true;
+  parameters.UseTexture = true;
+  parameters.TextureStrength = 1;
+  for (auto _ : state) {
+    TPreviewPictureRun run{source, source, {400, 200}, zoom, effect, parameters};
+    RunPreviewPicture(run, crop, image, host);
+    benchmark::DoNotOptimize(image.Row(100));
+  }
+  state.SetLabel(std::string(PreviewChains()[effect].Routines) + (zoom == 25 ? ", 800 x 800" : ", 200 x 200"));
+}
+
+void BuiltEffects(benchmark::internal::Benchmark* b) {
+  for (int id = 0; id < EffectCount; ++id)
+    if (PreviewChainBuilt(id))
+      for (int zoom : {25, 100}) b->Args({id, zoom});
+}
+
+}  // namespace
+
+BENCHMARK(PreviewTick)->Apply(BuiltEffects)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
