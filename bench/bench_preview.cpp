@@ -4,7 +4,9 @@
 // it ever works on; 200 x 200 (100 %) for comparison.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "imaging/render_host.h"
 #include "parameters/effect_catalogue.h"
@@ -12,9 +14,35 @@
 
 namespace {
 
+// Grey grain standing in for a scanned texture.
+Bitmap24 Grain(int w, int h) {
+  Bitmap24 b(w, h);
+  uint32_t seed = static_cast<uint32_t>(w * 7 + h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      uint8_t* p = b.Row(y) + 3 * x;
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(140 + (seed >> 27) * 3);
+    }
+  return b;
+}
+
 class BenchHost : public RenderHost {
  public:
   BenchHost() : preview_(200, 200), tile_(256, 256) {
+    pictures_["Image3"] = Grain(512, 166);
+    pictures_["Form1ImageList1"] = Grain(300, 600);
+    pictures_["RepositoryPencilImageList"] = Grain(1280, 410);
+    pictures_["Image1"] = Grain(1452, 1032);
+    Bitmap24 stroke(100, 100);
+    stroke.Fill(0xFFFFFF);
+    for (int y = 46; y <= 53; ++y)
+      for (int x = 8; x <= 91; ++x) {
+        uint8_t* p = stroke.Row(y) + 3 * x;
+        p[0] = p[1] = p[2] = static_cast<uint8_t>(60 + (x % 7) * 5);
+      }
+    pictures_["PencilStroke"] = stroke;
+    pictures_["PencilStroke2"] = stroke;
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) {
         uint8_t* p = tile_.Row(y) + 3 * x;
@@ -37,11 +65,16 @@ class BenchHost : public RenderHost {
   void ShowResultPane() override {}
   TMeanColour SourceMeanColour() const override { return {116, 149, 69}; }
   const Bitmap24* PaperTile() const override { return &tile_; }
+  const Bitmap24* BuiltInPicture(std::string_view name) const override {
+    auto it = pictures_.find(std::string(name));
+    return it == pictures_.end() ? nullptr : &it->second;
+  }
 
  private:
   bool busy_ = false;
   Bitmap24 preview_;
   Bitmap24 tile_;
+  std::map<std::string, Bitmap24> pictures_;
 };
 
 // A photograph-like picture: smooth gradients with some fine detail.

@@ -4,6 +4,13 @@
 #include <cmath>
 
 #include "imaging/blur_filters.h"
+#include "imaging/colour_ink.h"
+#include "imaging/edge_sketches.h"
+#include "imaging/ink_sketches.h"
+#include "imaging/pencil_sketch.h"
+#include "imaging/pencil_sketch4.h"
+#include "imaging/pencil_sketch5.h"
+#include "imaging/photo_effects.h"
 #include "imaging/drawing.h"
 #include "imaging/finishing.h"
 #include "imaging/numeric.h"
@@ -149,6 +156,22 @@ void RecursiveMedianChain(TPreviewChainInput& in) {
   in.PreviewCrop = in.S;
 }
 
+// The effects' own preview chains, S into PreviewCrop.
+void PencilSketch1Chain(TPreviewChainInput& in) {
+  RenderPencilSketch1Preview(in.S, in.PreviewCrop, in.Parameters, in.Host);
+}
+void PencilSketch2Chain(TPreviewChainInput& in) { RenderPencilSketch2(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void PencilSketch3Chain(TPreviewChainInput& in) { RenderPencilSketch3(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void PenAndInk1Chain(TPreviewChainInput& in) { RenderPenAndInkSketch1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void PenAndInk2Chain(TPreviewChainInput& in) { RenderPenAndInkSketch2(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void VivifyChain(TPreviewChainInput& in) { PreviewVivify(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void ColourInkChain(TPreviewChainInput& in) { PreviewColourInk(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void SepiaChain(TPreviewChainInput& in) { PreviewSepia(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void PencilSketch4Chain(TPreviewChainInput& in) {
+  PreviewNewPencilSketch(in.S, in.PreviewCrop, in.Parameters, in.Host);
+}
+void PencilSketch5Chain(TPreviewChainInput& in) { ApplyPencilSketch5(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+
 // Effect 13: the source crop blended over the same block of the result.
 void MergeChain(TPreviewChainInput& in) {
   in.PreviewCrop = in.ResultCrop;
@@ -160,37 +183,37 @@ void NoFilterChain(TPreviewChainInput& in) { in.PreviewCrop = in.S; }
 
 // clang-format off
 const std::array<TPreviewChainRow, EffectCount> Chains = {{
-  { 0, "RotateImage +30, ApplyPencilSketch, RotateImage -30, centre cut", false, false, nullptr},
-  { 1, "ApplySobelSketch",                                               false, false, nullptr},
-  { 2, "ApplyColourSobel",                                               false, false, nullptr},
-  { 3, "ApplyPenAndInkSketch",                                           false, false, nullptr},
-  { 4, "ApplyPainting",                                                  true,  false, nullptr},
-  { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, nullptr},
-  { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, nullptr},
-  { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false,
+  { 0, "RotateImage +30, ApplyPencilSketch, RotateImage -30, centre cut", false, false, false, PencilSketch1Chain},
+  { 1, "ApplySobelSketch",                                               false, false, false, PencilSketch2Chain},
+  { 2, "ApplyColourSobel",                                               false, false, false, PencilSketch3Chain},
+  { 3, "ApplyPenAndInkSketch",                                           false, false, false, PenAndInk1Chain},
+  { 4, "ApplyPainting",                                                  true,  false, false, nullptr},
+  { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, false, nullptr},
+  { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, false, nullptr},
+  { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false, false,
        RecursiveMedianChain},
-  { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, nullptr},
-  { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, nullptr},
-  {10, "ApplyColouredSquares",                                           true,  false, nullptr},
-  {11, "ApplyColouredCircles",                                           true,  false, nullptr},
-  {12, "ApplyVivify",                                                    true,  false, nullptr},
-  {13, "AlphaBlendImages",                                               true,  false, MergeChain},
-  {14, "finishing only",                                                 true,  false, NoFilterChain},
-  {15, "PaintRandomStrokes",                                             true,  false, nullptr},
-  {16, "ApplyPencilStrokes",                                             true,  false, nullptr},
-  {17, "ApplyCartoonEffect",                                             true,  true,  nullptr},
-  {18, "ApplyColourInk",                                                 false, true,  nullptr},
-  {19, "ApplySepia",                                                     true,  true,  nullptr},
-  {20, "ApplyExpressivePainting",                                        true,  false, nullptr},
-  {21, "ApplyPenAndInk2, SmudgeShading",                                 true,  false, nullptr},
-  {22, "ApplyRandomPolygons",                                            true,  false, nullptr},
-  {23, "ApplyNewPencilSketch",                                           true,  false, nullptr},
-  {24, "ApplyPencilSketch5",                                             false, false, nullptr},
-  {25, "ApplyShadedTriangles",                                           true,  false, nullptr},
-  {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, nullptr},
-  {27, "ApplyPainting9",                                                 true,  false, nullptr},
-  {28, "ApplyBrush3DPainting",                                           true,  false, nullptr},
-  {29, "ApplyAbstract",                                                  true,  false, nullptr},
+  { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, false, nullptr},
+  { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, false, nullptr},
+  {10, "ApplyColouredSquares",                                           true,  false, false, nullptr},
+  {11, "ApplyColouredCircles",                                           true,  false, false, nullptr},
+  {12, "ApplyVivify",                                                    true,  false, true, VivifyChain},
+  {13, "AlphaBlendImages",                                               true,  false, false, MergeChain},
+  {14, "finishing only",                                                 true,  false, false, NoFilterChain},
+  {15, "PaintRandomStrokes",                                             true,  false, false, nullptr},
+  {16, "ApplyPencilStrokes",                                             true,  false, false, nullptr},
+  {17, "ApplyCartoonEffect",                                             true,  true, false,  nullptr},
+  {18, "ApplyColourInk",                                                 false, true, false, ColourInkChain},
+  {19, "ApplySepia",                                                     true,  true, true, SepiaChain},
+  {20, "ApplyExpressivePainting",                                        true,  false, false, nullptr},
+  {21, "ApplyPenAndInk2, SmudgeShading",                                 true,  false, true, PenAndInk2Chain},
+  {22, "ApplyRandomPolygons",                                            true,  false, false, nullptr},
+  {23, "ApplyNewPencilSketch",                                           true,  false, true, PencilSketch4Chain},
+  {24, "ApplyPencilSketch5",                                             false, false, false, PencilSketch5Chain},
+  {25, "ApplyShadedTriangles",                                           true,  false, false, nullptr},
+  {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, nullptr},
+  {27, "ApplyPainting9",                                                 true,  false, false, nullptr},
+  {28, "ApplyBrush3DPainting",                                           true,  false, false, nullptr},
+  {29, "ApplyAbstract",                                                  true,  false, false, nullptr},
 }};
 // clang-format on
 
@@ -216,7 +239,7 @@ TPreviewChainOutcome RunPreviewChain(TEffectId id, TPreviewChainInput& in) {
   if (row.SetsBusy) in.Host.SetBusy(true);
   in.PreviewCrop.Canvas.Brush.Color = clWhite;
   row.Chain(in);
-  if (row.Finishing) ApplyFinishingOptions(in.PreviewCrop, in.PreviewCrop, in.Parameters, in.Host);
+  if (row.Finishing && !row.SelfFinishing) ApplyFinishingOptions(in.PreviewCrop, in.PreviewCrop, in.Parameters, in.Host);
   in.Host.SetBusy(false);
   return TPreviewChainOutcome::Drawn;
 }
@@ -262,7 +285,7 @@ void PreviewOutcomeToImage(const Bitmap24& previewCrop, Bitmap24& image2, int zo
     StretchBilinear15(previewCrop, image2);
     Sharpen3x3(image2);
   }
-  if (effect == 0) Soften3x3(image2);
+  if (effect == 0) SoftenPencilSketch1Preview(image2);
   const TPen saved = image2.Canvas.Pen;
   image2.Canvas.Pen = TPen{clBlack, 1, TPenStyle::psSolid};
   FramePath(image2, 1, 198);

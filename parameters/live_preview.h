@@ -131,6 +131,8 @@ struct TPreviewChainRow {
   bool Finishing;
   // Effects that set Busy before their routine.
   bool SetsBusy;
+  // The chain's own code runs the finishing step, so the table does not.
+  bool SelfFinishing;
   // Null until the effect's routines exist in this program.
   TPreviewChain Chain;
 };

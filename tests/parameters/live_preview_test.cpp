@@ -7,6 +7,7 @@
 
 #include "imaging/blur_filters.h"
 #include "imaging/numeric.h"
+#include "imaging/photo_effects.h"
 #include "imaging/primitives.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -207,7 +208,7 @@ TEST_F(PreviewFixture, MergeWithDifferentWidthsPreviewsTheFinishingAlone) {
 }
 
 TEST_F(PreviewFixture, UnbuiltAndUnknownEffects) {
-  TPreviewPictureRun run{source, source, {0, 0}, 100, 1, {}};
+  TPreviewPictureRun run{source, source, {0, 0}, 100, 4, {}};
   host.busy = true;
   EXPECT_EQ(RunPreviewPicture(run, crop, image, host), TPreviewChainOutcome::NotBuilt);
   EXPECT_FALSE(host.busy);
@@ -235,4 +236,48 @@ TEST_F(PreviewFixture, RecursiveMedianRunsItsRoundsAndStopsOnAbort) {
   stopped.Parameters.SliderValues[1] = 0;
   RunPreviewPicture(stopped, crop, image, host);
   EXPECT_FALSE(crop.SamePixels(drawn));
+}
+
+namespace {
+
+// The built-in pictures the sketch routines read, plain stand-ins.
+void ProvidePictures(RecordingHost& host) {
+  auto grain = [](int w, int h) { return NoisePicture(w, h, static_cast<uint32_t>(w * 31 + h)); };
+  host.pictures["Image3"] = grain(512, 166);
+  host.pictures["Form1ImageList1"] = grain(300, 600);
+  host.pictures["PencilStroke"] = MakePicture(100, 100, [](int x, int y) { return Grey(y > 45 && y < 54 ? 60 + x % 7 : 255); });
+  host.pictures["PencilStroke2"] = host.pictures["PencilStroke"];
+  host.pictures["RepositoryPencilImageList"] = grain(1280, 410);
+  host.pictures["Image1"] = grain(1452, 1032);
+}
+
+}  // namespace
+
+TEST_F(PreviewFixture, EveryBuiltChainDrawsAndClearsBusy) {
+  ProvidePictures(host);
+  const Bitmap24 tile = NoisePicture(256, 256, 4);
+  host.paperTile = &tile;
+  for (int id = 0; id < EffectCount; ++id) {
+    if (!PreviewChainBuilt(id)) continue;
+    TPreviewPictureRun run{source, source, {50, 50}, 50, id, {}};
+    run.Parameters.SliderValues = EffectCatalogue[id].Defaults;
+    run.Parameters.UseTexture = true;
+    host.busy = false;
+    EXPECT_EQ(RunPreviewPicture(run, crop, image, host), TPreviewChainOutcome::Drawn) << id;
+    EXPECT_FALSE(host.busy) << id;
+    EXPECT_EQ(crop.Width(), 400) << id;
+    EXPECT_EQ(image.Width(), 200) << id;
+  }
+}
+
+TEST_F(PreviewFixture, ChainsThatFinishThemselvesAreNotFinishedTwice) {
+  const Bitmap24 tile = NoisePicture(256, 256, 4);
+  host.paperTile = &tile;
+  TPreviewPictureRun run{source, source, {0, 0}, 100, 12, {}};
+  run.Parameters.SliderValues = EffectCatalogue[12].Defaults;
+  run.Parameters.SoftenEdges = run.Parameters.UseTexture = true;
+  RunPreviewPicture(run, crop, image, host);
+  Bitmap24 s = PreviewSourceCrop(source, {0, 0}, 200), once(200, 200);
+  PreviewVivify(s, once, run.Parameters, host);
+  EXPECT_TRUE(crop.SamePixels(once));
 }

@@ -203,11 +203,11 @@ TEST_F(ParametersWindowTest, StalePreviewTickStaysArmed) {
 
 TEST_F(ParametersWindowTest, UnbuiltEffectSaysSoInThePreview) {
   form->show();
-  ChooseItem(2);  // effect 1
+  ChooseItem(11);  // effect 4
   ClearAbort();
   Tick();
-  EXPECT_TRUE(form->Image2->Note.contains("Pencil sketch 2"));
-  EXPECT_EQ(form->Selection.CurrentEffect, 1);
+  EXPECT_TRUE(form->Image2->Note.contains("Painting 1"));
+  EXPECT_EQ(form->Selection.CurrentEffect, 4);
   EXPECT_EQ(form->PreviewBusy, 0);
   EXPECT_FALSE(main->Busy);
   // A built effect clears the note.
@@ -476,9 +476,16 @@ TEST(ParametersWindowLook, OnARealDisplay) {
   Form4->TrackBar6->setValue(75);  // 50 %
   RunLoopFor(2500);
   shot("4-zoom50.png");
-  Form4->Selection.ClickItem(2);
+  Form4->Selection.ClickItem(11);
   Form4->SyncFromModel();
   RunLoopFor(1500);
   shot("5-unbuilt.png");
+  Form4->TrackBar6->setValue(25);
+  for (EffectListIndex item : {1, 2, 3, 5, 6, 8, 9, 25, 31, 32}) {
+    Form4->Selection.ClickItem(item);
+    Form4->SyncFromModel();
+    RunLoopFor(2500);
+    shot(("6-item" + std::to_string(item) + ".png").c_str());
+  }
   DestroyProgramWindows();
 }
