@@ -24,13 +24,19 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QWindow>
+#include <cstring>
+#include <map>
+#include <span>
 
 #include "automation/U_batch.h"
 #include "automation/U_script.h"
+#include "imageio/picture_codec.h"
 #include "imaging/drawing.h"
 #include "imaging/numeric.h"
 #include "imaging/primitives.h"
+#include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
+#include "resources/builtin_pictures.h"
 #include "mainwindow/program_host.h"
 #include "mainwindow/toolbar.h"
 #include "parameters/U_preview.h"
@@ -99,26 +105,36 @@ Bitmap24 FromQImage(const QImage& image) {
   return b;
 }
 
-// Reads a picture file, its format chosen by the extension as the brush
-// loads do; the declared size is checked before any pixel is decoded.
-QImage ReadBrushPicture(const QString& path, bool squareBrush) {
+// Reads a brush picture, its format chosen by the extension as the brush
+// loads do; a square brush's declared size is checked before any pixel is
+// decoded or the white square allocated.
+template <typename Decoded>
+Decoded ReadBrushPicture(const QString& path, bool squareBrush, Decoded (*png)(PictureBytes),
+                         Decoded (*other)(PictureBytes), Decoded (*jpeg)(PictureBytes)) {
   const QString ext = QFileInfo(path).suffix().toLower();
-  QImageReader reader(path, ext == "jpg" || ext == "jpeg" ? "jpeg" : ext == "png" ? "png" : "bmp");
-  const QSize declared = reader.size();
-  if (!declared.isValid())
-    throw std::runtime_error("Cannot read the picture " + QFileInfo(path).fileName().toStdString() + ": " +
-                             reader.errorString().toStdString());
+  const std::vector<uint8_t> bytes = ReadFileBytes(path.toStdString());
+  int w = -1, h = -1;
+  if (ext == "jpg" || ext == "jpeg") {
+    const JpegInfo info = ReadJpegInfo(bytes);
+    w = info.Width, h = info.Height;
+  } else if (ext == "png") {
+    const PngInfo info = ReadPngInfo(bytes);
+    w = info.Width, h = info.Height;
+  } else if (bytes.size() >= 26 && bytes[0] == 'B' && bytes[1] == 'M') {
+    int32_t bw, bh;
+    std::memcpy(&bw, bytes.data() + 18, 4);
+    std::memcpy(&bh, bytes.data() + 22, 4);
+    w = bw, h = bh < 0 ? -bh : bh;
+  }
   std::string why;
-  if (squareBrush && !CustomBrushSizeAcceptable(declared.width(), declared.height(), &why))
-    throw std::runtime_error(why);
-  if (!squareBrush && (declared.width() > MaxImageColumns || declared.height() > MaxImageRows))
-    throw std::runtime_error("The brush picture is too large.");
-  QImage image = reader.read();
-  if (image.isNull())
-    throw std::runtime_error("Cannot read the picture " + QFileInfo(path).fileName().toStdString() + ": " +
-                             reader.errorString().toStdString());
-  return image;
+  if (squareBrush && w >= 0 && !CustomBrushSizeAcceptable(w, h, &why)) throw PictureFileError(why);
+  if (ext == "jpg" || ext == "jpeg") return jpeg(bytes);
+  if (ext == "png") return png(bytes);
+  return other(bytes);
 }
+
+Bitmap24 DecodeJpegBytes(PictureBytes b) { return DecodeJpeg(b); }
+Bitmap32 DecodeRgba(PictureBytes b) { return DecodePictureRgba(b); }
 
 }  // namespace
 
@@ -227,6 +243,41 @@ void TForm4::PlugIntoHost() {
   host.ParametersWindowVisible = [this] { return isVisible(); };
   host.PreviewBitmap = [this] { return &PreviewImage; };
   host.PreviewRepaint = [this] { Image2->repaint(); };
+  // The effects read their built-in pictures by name. Until the program
+  // wires them elsewhere, serve them from the repository and the main
+  // window's hidden pictures.
+  if (!host.Pictures) {
+    host.Pictures = [](std::string_view name) -> const Bitmap24* {
+      if (Repository) {
+        const std::pair<std::string_view, const Bitmap24*> held[] = {
+            {"Form1ImageList1", &Repository->Form1ImageList1},
+            {"Form1ImageList2", &Repository->Form1ImageList2},
+            {"Form4ImageList1", &Repository->Form4ImageList1},
+            {"RepositoryPencilImageList", &Repository->RepositoryPencilImageList},
+            {"PencilStroke", &Repository->PencilStroke},
+            {"PencilStroke2", &Repository->PencilStroke2},
+            {"Image1", &Repository->Image1},
+            {"CustomBrush", &Repository->CustomBrush}};
+        for (const auto& [n, picture] : held)
+          if (n == name) return picture->Empty() ? nullptr : picture;
+      }
+      if (name == "Image3" || name == "PencilImage") {
+        if (Form1) {
+          const Bitmap24& own = name == "Image3" ? Form1->Image3 : Form1->PencilImage;
+          if (!own.Empty()) return &own;
+        }
+        static std::map<std::string, Bitmap24, std::less<>> decoded;
+        auto it = decoded.find(name);
+        if (it == decoded.end()) {
+          const std::span<const uint8_t> bytes = BuiltInPictureFile(std::string(name) + ".jpg");
+          if (bytes.empty()) return nullptr;
+          it = decoded.emplace(std::string(name), DecodePicture(bytes)).first;
+        }
+        return &it->second;
+      }
+      return nullptr;
+    };
+  }
 }
 
 void TForm4::BuildComponents() {
@@ -688,8 +739,9 @@ void TForm4::spSkinButton1Click() {
   const QString path = ChooseFile(TFileDialogMode::Open, QtNameFilter(ImageFilesFilter), QString(), folder);
   if (path.isEmpty()) return;
   try {
-    const Bitmap24 picture = FromQImage(ReadBrushPicture(path, true));
-    CustomBrush = CustomBrushSquare(picture);
+    const Bitmap24 picture = ReadBrushPicture<Bitmap24>(path, true, DecodePng, DecodeWithQt, DecodeJpegBytes);
+    Bitmap24 square = CustomBrushSquare(picture);
+    if (Repository) Repository->CustomBrush = std::move(square);
   } catch (const std::exception& e) {
     Dialogs::ShowError(e.what());
     return;
@@ -713,7 +765,8 @@ void TForm4::Button6Click() {
                                   Form1 ? Form1->BrushFolder : QString());
   if (path.isEmpty()) return;
   try {
-    PaintBrush3D = ReadBrushPicture(path, false).convertToFormat(QImage::Format_ARGB32);
+    Bitmap32 brush = ReadBrushPicture<Bitmap32>(path, false, DecodePngRgba, DecodeRgba, DecodeRgba);
+    if (Repository) Repository->PaintBrush3D = std::move(brush);
   } catch (const std::exception& e) {
     Dialogs::ShowError(e.what());
     return;
@@ -722,7 +775,7 @@ void TForm4::Button6Click() {
 }
 
 void TForm4::Button7Click() {
-  PaintBrush3D = StandardPaintBrush3D;
+  if (Repository) Repository->RestoreStandardPaintBrush3D();
   ArmPreview(PreviewDelay::Brush3D);
 }
 

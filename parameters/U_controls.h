@@ -145,11 +145,6 @@ class TForm4 : public QWidget {
   int TextureStrength = -1;
   TColor FrameFillColor = clBlack;
   TColor FrameLineColor = clWhite;
-  // The brush pictures the painting effects read, until the repository
-  // keeps them: the custom tip of effects 15 and 20 and the 3-D brush.
-  Bitmap24 CustomBrush;
-  QImage PaintBrush3D;
-  QImage StandardPaintBrush3D;
   QImage Snapshot;
   QRect SavedBounds;
 

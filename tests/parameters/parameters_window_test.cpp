@@ -19,6 +19,7 @@
 #include <cstring>
 
 #include "automation/U_batch.h"
+#include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/startup.h"
 #include <QProcess>
@@ -52,6 +53,7 @@ class ParametersWindowTest : public ::testing::Test {
       return TDialogAnswer::Ok;
     });
     Form2 = new TForm2;
+    if (!Repository) Repository = new TRepository;  // kept for the whole binary: its pictures decode once
     main = new TForm1;
     form = new TForm4;
     Form4 = form;
@@ -300,9 +302,9 @@ TEST_F(ParametersWindowTest, CustomBrushLoadAndFailures) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(form->CheckBox5->isChecked());
   EXPECT_EQ(form->Timer1->Interval(), 500);
-  ASSERT_EQ(form->CustomBrush.Width(), 426);
-  EXPECT_EQ(PixelAt(form->CustomBrush, 63, 153), (Bgr{10, 20, 30}));
-  EXPECT_EQ(PixelAt(form->CustomBrush, 62, 153), Grey(255));
+  ASSERT_EQ(Repository->CustomBrush.Width(), 426);
+  EXPECT_EQ(PixelAt(Repository->CustomBrush, 63, 153), (Bgr{10, 20, 30}));
+  EXPECT_EQ(PixelAt(Repository->CustomBrush, 62, 153), Grey(255));
   EXPECT_EQ(main->BrushFolder, QFileInfo(good).absolutePath());
   EXPECT_TRUE(dialogs.back().filter.contains("*.jpeg"));
 
@@ -337,7 +339,7 @@ TEST_F(ParametersWindowTest, CustomBrushLoadAndFailures) {
     form->spSkinButton1Click();
     EXPECT_TRUE(form->isVisible()) << bad.toStdString();
     ASSERT_EQ(messages.size(), 1u) << bad.toStdString();
-    EXPECT_EQ(form->CustomBrush.Width(), 426);
+    EXPECT_EQ(Repository->CustomBrush.Width(), 426);
     EXPECT_TRUE(form->CheckBox5->isChecked());
   }
   // Reset brush unticks the box and re-arms.
