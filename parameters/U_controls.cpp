@@ -460,34 +460,27 @@ void TForm4::BuildComponents() {
     l->setFixedSize(28, 28);
     return l;
   };
-  Image6 = icon("Image6", QString::fromUtf8("\u25E2"));
-  Image7 = icon("Image7", QString::fromUtf8("\u25E3"));
-  Image7->setStyleSheet("color: #66bbff;");
-  Image7->hide();
-  Image6->setToolTip("Collapse");
-  Image6->OnEnter = [this] {
-    Image7->show();
-    Image6->hide();
+  // An icon pair: the plain one gives way to the lit one under the pointer.
+  auto iconPair = [&icon](TOptionLabel*& plain, TOptionLabel*& lit, const char* plainName, const char* litName,
+                          const QString& text, const QString& hint) {
+    plain = icon(plainName, text);
+    lit = icon(litName, text);
+    lit->setStyleSheet("color: #66bbff;");
+    plain->setToolTip(hint);
+    lit->setToolTip(hint);
+    lit->hide();
+    plain->OnEnter = [plain, lit] {
+      lit->show();
+      plain->hide();
+    };
+    lit->OnLeave = [plain, lit] {
+      plain->show();
+      lit->hide();
+    };
   };
-  Image7->OnLeave = [this] {
-    Image6->show();
-    Image7->hide();
-  };
+  iconPair(Image6, Image7, "Image6", "Image7", QString::fromUtf8("\u25E2"), "Collapse");
   Image7->OnClick = [this] { Image7Click(); };
-  Image11 = icon("Image11", QString::fromUtf8("\u2630"));
-  Image10 = icon("Image10", QString::fromUtf8("\u2630"));
-  Image10->setStyleSheet("color: #66bbff;");
-  Image11->setToolTip("Script");
-  Image10->setToolTip("Script");
-  Image10->hide();
-  Image11->OnEnter = [this] {
-    Image10->show();
-    Image11->hide();
-  };
-  Image10->OnLeave = [this] {
-    Image11->show();
-    Image10->hide();
-  };
+  iconPair(Image11, Image10, "Image11", "Image10", QString::fromUtf8("\u2630"), "Script");
   Image10->OnClick = [this] { Image10Click(); };
   Label3 = new TOptionLabel("vellumine", this);
   Label3->setToolTip("Home page");

@@ -491,3 +491,21 @@ TEST(ParametersWindowLook, OnARealDisplay) {
   }
   DestroyProgramWindows();
 }
+
+TEST_F(ParametersWindowTest, CollapseIntoTheThumbnailAndRestore) {
+  main->move(100, 50);
+  form->show();
+  form->move(600, 300);
+  const QRect before = form->geometry();
+  form->Image7Click();
+  EXPECT_TRUE(form->Collapsed);
+  EXPECT_TRUE(form->Panel1->isVisible());
+  EXPECT_EQ(form->size(), QSize(ThumbnailSide, ThumbnailSide));
+  EXPECT_EQ(form->geometry().topLeft(), QPoint(main->x() + 11, main->y() + 112));
+  EXPECT_NEAR(form->windowOpacity(), 180 / 255.0, 0.01);
+  form->Image8MouseEnter();
+  EXPECT_FALSE(form->Collapsed);
+  EXPECT_FALSE(form->Panel1->isVisible());
+  EXPECT_EQ(form->geometry().size(), before.size());
+  EXPECT_NEAR(form->windowOpacity(), 1.0, 0.01);
+}
