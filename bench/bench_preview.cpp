@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "bench/bench_host.h"
 #include "imaging/render_host.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/live_preview.h"
@@ -27,13 +28,14 @@ Bitmap24 Grain(int w, int h) {
   return b;
 }
 
-class BenchHost : public RenderHost {
+// The shared quiet host, rendering for the preview.
+class PreviewHost : public BenchHost {
  public:
-  BenchHost() : preview_(200, 200), tile_(256, 256) {
-    pictures_["Image3"] = Grain(512, 166);
-    pictures_["Form1ImageList1"] = Grain(300, 600);
-    pictures_["RepositoryPencilImageList"] = Grain(1280, 410);
-    pictures_["Image1"] = Grain(1452, 1032);
+  PreviewHost() {
+    pictures["Image3"] = Grain(512, 166);
+    pictures["Form1ImageList1"] = Grain(300, 600);
+    pictures["RepositoryPencilImageList"] = Grain(1280, 410);
+    pictures["Image1"] = Grain(1452, 1032);
     Bitmap24 stroke(100, 100);
     stroke.Fill(0xFFFFFF);
     for (int y = 46; y <= 53; ++y)
@@ -41,40 +43,17 @@ class BenchHost : public RenderHost {
         uint8_t* p = stroke.Row(y) + 3 * x;
         p[0] = p[1] = p[2] = static_cast<uint8_t>(60 + (x % 7) * 5);
       }
-    pictures_["PencilStroke"] = stroke;
-    pictures_["PencilStroke2"] = stroke;
+    pictures["PencilStroke"] = stroke;
+    pictures["PencilStroke2"] = stroke;
+    paper = Bitmap24(256, 256);
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) {
-        uint8_t* p = tile_.Row(y) + 3 * x;
+        uint8_t* p = paper.Row(y) + 3 * x;
         p[0] = p[1] = p[2] = static_cast<uint8_t>(96 + (x * 7 + y * 13) % 64);
       }
   }
-  bool AbortRendering() const override { return false; }
-  void SetAbortRendering() override {}
-  void SetStopBatch() override {}
-  bool Busy() const override { return busy_; }
-  void SetBusy(bool b) override { busy_ = b; }
-  bool FinishingBusy() const override { return false; }
-  int CurrentEffect() const override { return 0; }
   TRenderMode RenderMode() const override { return TRenderMode::PreviewRender; }
-  void ProcessMessages() override {}
-  void ShowProgress(int, int, int, int) override {}
-  Bitmap24& PreviewImage() override { return preview_; }
-  void RepaintPreview() override {}
-  void ShowMessage(const std::string&) override {}
-  void ShowResultPane() override {}
-  TMeanColour SourceMeanColour() const override { return {116, 149, 69}; }
-  const Bitmap24* PaperTile() const override { return &tile_; }
-  const Bitmap24* BuiltInPicture(std::string_view name) const override {
-    auto it = pictures_.find(std::string(name));
-    return it == pictures_.end() ? nullptr : &it->second;
-  }
-
- private:
-  bool busy_ = false;
-  Bitmap24 preview_;
-  Bitmap24 tile_;
-  std::map<std::string, Bitmap24> pictures_;
+  void SetBusy(bool b) override { busy = b; }
 };
 
 // A photograph-like picture: smooth gradients with some fine detail.
@@ -98,7 +77,7 @@ void PreviewTick(benchmark::State& state) {
   const TEffectId effect = static_cast<TEffectId>(state.range(0));
   const int zoom = static_cast<int>(state.range(1));
   static const Bitmap24 source = TestPicture(1600, 1200);
-  BenchHost host;
+  PreviewHost host;
   Bitmap24 crop, image(200, 200);
   TEffectParameters parameters;
   parameters.SliderValues = EffectCatalogue[effect].Defaults;
