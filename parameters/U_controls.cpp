@@ -978,6 +978,17 @@ void TForm4::TrackBar6Change() {
 
 // --- Collapse and restore ----------------------------------------------------------------------
 
+void TForm4::PlayFrames(const std::vector<TCollapseFrame>& frames) {
+  for (const TCollapseFrame& f : frames) {
+    setGeometry(f.Left, f.Top, f.Side, f.Side);
+    Panel1->setGeometry(rect());
+    Image8->setGeometry(Panel1->rect());
+    setWindowOpacity(f.Opacity / 255.0);
+    Panel1->repaint();
+    Pump::PumpEvents();
+  }
+}
+
 void TForm4::Image7Click() {
   if (!Form1) return;
   SavedBounds = geometry();
@@ -996,14 +1007,7 @@ void TForm4::Image7Click() {
   Panel1->show();
   Panel1->raise();
   show();
-  for (const TCollapseFrame& f : CollapseFrames(at.x(), at.y(), Form1->x(), Form1->y())) {
-    setGeometry(f.Left, f.Top, f.Side, f.Side);
-    Panel1->setGeometry(rect());
-    Image8->setGeometry(Panel1->rect());
-    setWindowOpacity(f.Opacity / 255.0);
-    Panel1->repaint();
-    Pump::PumpEvents();
-  }
+  PlayFrames(CollapseFrames(at.x(), at.y(), Form1->x(), Form1->y()));
   setWindowOpacity(ThumbnailOpacity / 255.0);
   Image8->setPixmap(QPixmap::fromImage(ToQImage(thumb)));
   const TPoint corner = ThumbnailPosition(Form1->x(), Form1->y());
@@ -1020,14 +1024,7 @@ void TForm4::Image8MouseEnter() {
   Panel1->setProperty("animating", true);
   Image8->setPixmap(QPixmap::fromImage(Snapshot));
   Panel1->setGeometry(rect());
-  for (const TCollapseFrame& f : RestoreFrames(SavedBounds.x(), SavedBounds.y(), Form1->x(), Form1->y())) {
-    setGeometry(f.Left, f.Top, f.Side, f.Side);
-    Panel1->setGeometry(rect());
-    Image8->setGeometry(Panel1->rect());
-    setWindowOpacity(f.Opacity / 255.0);
-    Panel1->repaint();
-    Pump::PumpEvents();
-  }
+  PlayFrames(RestoreFrames(SavedBounds.x(), SavedBounds.y(), Form1->x(), Form1->y()));
   setUpdatesEnabled(false);
   setWindowFlag(Qt::FramelessWindowHint, false);
   MainMenu1->show();

@@ -285,6 +285,8 @@ class TForm4 : public QWidget {
   void ShowExtraControls(TEffectId effect);
   void PlaceCornerIcons();
   void RunFirstActivation();
+  // The collapse or restore animation, one frame at a time.
+  void PlayFrames(const std::vector<TCollapseFrame>& frames);
   void WriteTextureLabel();
   void SetClientWidth(int w);
   bool MaxBoostActive() const;
