@@ -25,8 +25,6 @@
 #include <QUrl>
 #include <QWindow>
 #include <cstring>
-#include <map>
-#include <span>
 
 #include "automation/U_batch.h"
 #include "automation/U_script.h"
@@ -36,7 +34,6 @@
 #include "imaging/primitives.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
-#include "resources/builtin_pictures.h"
 #include "mainwindow/program_host.h"
 #include "mainwindow/toolbar.h"
 #include "parameters/U_preview.h"
@@ -166,11 +163,14 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   };
   LeftButtonDown = [] { return QGuiApplication::mouseButtons() & Qt::LeftButton; };
   LightStyle = [] { return false; };  // "Charcoal" until the window styles come
-  RequestDraw = [] {
-    if (Form1 && Form1->Timer1) Form1->Timer1->SetInterval(400);
+  RequestDraw = [] { return Form1 && Form1->RequestDraw(); };
+  SwitchWindowStyle = [] {
+    if (Form1 && Form1->NextWindowStyle) Form1->NextWindowStyle();
   };
   OpenHomePage = [] { QDesktopServices::openUrl(QUrl(HomePageAddress)); };
 
+  // The creation's selection stops nothing: leave the flag as it was.
+  const bool abortBefore = TheRenderHost().AbortRendering();
   BuildComponents();
   BindModel();
 
@@ -203,14 +203,28 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setWindowOpacity(1 / 255.0);
   PlugIntoHost();
   SyncFromModel();
+  if (!abortBefore && Form2) Form2->AbortRendering = false;
   qApp->installEventFilter(this);  // the window sees keys before its controls
   restorerId_ = AddGuardRestorer([this] {
     PreviewBusy = 0;
-    PreviewRunning = false;
+    SetPreviewRunning(false);
     Panning = false;
     Timer1->SetEnabled(true);
   });
 
+  // What the main window reads from here: the run's parameters, the
+  // effect's name, the collapsed state, the preview to reset.
+  if (Form1) {
+    Form1->EffectParametersOf = [this] { return EffectParameters(); };
+    Form1->EffectNameOf = [this] {
+      std::string name = Edit1->text().toStdString();
+      name.erase(name.find_last_not_of(' ') + 1);
+      return name;
+    };
+    Form1->FinalStage.ParametersCollapsed = [this] { return Collapsed; };
+    Form1->FinalStage.CollapseParameters = [this] { Image7Click(); };
+    Form1->ResetPreview = [this] { ResetPreview(); };
+  }
   // The main window's "Drawing parameters" command shows this window.
   if (Form1)
     if (QAction* a = Form1->Action("Dessin1")) {
@@ -228,6 +242,14 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
 TForm4::~TForm4() {
   qApp->removeEventFilter(this);
+  if (Form1) {
+    Form1->EffectParametersOf = nullptr;
+    Form1->EffectNameOf = nullptr;
+    Form1->FinalStage.ParametersCollapsed = nullptr;
+    Form1->FinalStage.CollapseParameters = nullptr;
+    Form1->ResetPreview = nullptr;
+    Form1->PreviewRunning = false;
+  }
   if (restorerId_) RemoveGuardRestorer(restorerId_);
   ProgramRenderHost& host = TheRenderHost();
   host.CurrentEffectOf = nullptr;
@@ -237,47 +259,31 @@ TForm4::~TForm4() {
   if (Form4 == this) Form4 = nullptr;
 }
 
+void TForm4::SetPreviewRunning(bool running) {
+  if (Form1) Form1->PreviewRunning = running;
+}
+
+bool TForm4::PreviewInProgress() const { return PreviewBusy != 0 || (Form1 && Form1->PreviewRunning); }
+
+void TForm4::ResetPreview() {
+  const Bitmap24* source = SourcePicture();
+  if (!source) return;
+  PanAnchor = {};
+  PreviewLeft = FirstActivationPreviewLeft(source->Width());
+  PreviewTop = FirstActivationPreviewLeft(source->Height());
+  PreviewCrop = PreviewSourceCrop(*source, {0, 0}, PreviewSide);
+  Image2->Note.clear();
+  DrawRawCrop(PreviewCrop, PreviewImage);
+  Image2->update();
+  ArmPreview(PreviewDelay::WindowShown);
+}
+
 void TForm4::PlugIntoHost() {
   ProgramRenderHost& host = TheRenderHost();
   host.CurrentEffectOf = [this] { return Selection.CurrentEffect; };
   host.ParametersWindowVisible = [this] { return isVisible(); };
   host.PreviewBitmap = [this] { return &PreviewImage; };
   host.PreviewRepaint = [this] { Image2->repaint(); };
-  // The effects read their built-in pictures by name. Until the program
-  // wires them elsewhere, serve them from the repository and the main
-  // window's hidden pictures.
-  if (!host.Pictures) {
-    host.Pictures = [](std::string_view name) -> const Bitmap24* {
-      if (Repository) {
-        const std::pair<std::string_view, const Bitmap24*> held[] = {
-            {"Form1ImageList1", &Repository->Form1ImageList1},
-            {"Form1ImageList2", &Repository->Form1ImageList2},
-            {"Form4ImageList1", &Repository->Form4ImageList1},
-            {"RepositoryPencilImageList", &Repository->RepositoryPencilImageList},
-            {"PencilStroke", &Repository->PencilStroke},
-            {"PencilStroke2", &Repository->PencilStroke2},
-            {"Image1", &Repository->Image1},
-            {"CustomBrush", &Repository->CustomBrush}};
-        for (const auto& [n, picture] : held)
-          if (n == name) return picture->Empty() ? nullptr : picture;
-      }
-      if (name == "Image3" || name == "PencilImage") {
-        if (Form1) {
-          const Bitmap24& own = name == "Image3" ? Form1->Image3 : Form1->PencilImage;
-          if (!own.Empty()) return &own;
-        }
-        static std::map<std::string, Bitmap24, std::less<>> decoded;
-        auto it = decoded.find(name);
-        if (it == decoded.end()) {
-          const std::span<const uint8_t> bytes = BuiltInPictureFile(std::string(name) + ".jpg");
-          if (bytes.empty()) return nullptr;
-          it = decoded.emplace(std::string(name), DecodePicture(bytes)).first;
-        }
-        return &it->second;
-      }
-      return nullptr;
-    };
-  }
 }
 
 void TForm4::BuildComponents() {
@@ -809,7 +815,10 @@ void TForm4::SpeedButton1Click() {
     return;
   }
   SetAbort();
-  if (RequestDraw) RequestDraw();
+  if (RequestDraw && !RequestDraw()) {
+    close();  // the batch window opened meanwhile
+    return;
+  }
   hide();
   if (Form1) {
     Form1->raise();
@@ -873,12 +882,12 @@ void TForm4::Timer1Timer() {
   if (Form1) Form1->FinishingBusy = false;
 
   PreviewBusy = Selection.CurrentEffect;
-  PreviewRunning = true;
+  SetPreviewRunning(true);
   struct EndOfPreview {
     TForm4* form;
     ~EndOfPreview() {
       form->PreviewBusy = 0;
-      form->PreviewRunning = false;
+      form->SetPreviewRunning(false);
     }
   } endOfPreview{this};
   ProgramRenderHost& host = TheRenderHost();

@@ -122,10 +122,11 @@ class TForm4 : public QWidget {
   EffectSelection Selection;
   // The TEffectId of the preview or brush patch being computed, 0 otherwise.
   int PreviewBusy = 0;
-  // True while a preview tick computes, whatever the effect: PreviewBusy
-  // cannot tell a preview of effect 0 from none.
-  bool PreviewRunning = false;
-  bool PreviewInProgress() const { return PreviewBusy != 0 || PreviewRunning; }
+  // A preview is computing, whatever the effect: PreviewBusy cannot tell a
+  // preview of effect 0 from none, so the tick also sets the main window's
+  // PreviewRunning, which the dispatcher reads.
+  bool PreviewInProgress() const;
+  void SetPreviewRunning(bool running);
 
   int PreviewZoom = 100;
   TPreviewOrigin PreviewOrigin;  // PreviewLeft, PreviewTop
@@ -164,8 +165,9 @@ class TForm4 : public QWidget {
   // to the next style. The window styles replace these.
   std::function<bool()> LightStyle;
   std::function<void()> SwitchWindowStyle;
-  // "Draw!"'s main-window part: arms the dispatch timer.
-  std::function<void()> RequestDraw;
+  // "Draw!"'s main-window part: arms the dispatch timer; false while the
+  // batch window is open.
+  std::function<bool()> RequestDraw;
   std::function<void()> OpenHomePage;
 
   // --- Components ----------------------------------------------------------------
@@ -262,6 +264,9 @@ class TForm4 : public QWidget {
   void CopyTextureTile(int position);
   // The pan step's work: clamp, raw crop, re-arm.
   void PanStep(int x, int y);
+  // The source changed (undo, redo): the crop back to its first place, the
+  // raw block shown, the preview armed.
+  void ResetPreview();
 
  protected:
   void showEvent(QShowEvent*) override;

@@ -173,7 +173,7 @@ TEST_F(ParametersWindowTest, PreviewImageChangesAfterTheDelay) {
   EXPECT_FALSE(form->Timer1->Running());
   EXPECT_FALSE(form->PreviewImage.SamePixels(before));
   EXPECT_EQ(form->PreviewBusy, 0);
-  EXPECT_FALSE(form->PreviewRunning);
+  EXPECT_FALSE(main->PreviewRunning);
   EXPECT_EQ(PixelAt(form->PreviewImage, 0, 50), Grey(0));
   EXPECT_EQ(PixelAt(form->PreviewImage, 1, 50), Grey(0));
 }
@@ -185,10 +185,10 @@ TEST_F(ParametersWindowTest, StalePreviewTickStaysArmed) {
   Tick();
   EXPECT_EQ(form->Timer1->Interval(), 500);
   ClearAbort();
-  form->PreviewRunning = true;  // a preview of effect 0 is computing
+  main->PreviewRunning = true;  // a preview of effect 0 is computing
   Tick();
   EXPECT_EQ(form->Timer1->Interval(), 500);
-  form->PreviewRunning = false;
+  main->PreviewRunning = false;
   form->PreviewBusy = 9;
   Tick();
   EXPECT_EQ(form->Timer1->Interval(), 500);
@@ -483,12 +483,22 @@ TEST(ParametersWindowLook, OnARealDisplay) {
   RunLoopFor(1500);
   shot("5-unbuilt.png");
   Form4->TrackBar6->setValue(25);
-  for (EffectListIndex item : {1, 2, 3, 5, 6, 8, 9, 25, 31, 32}) {
+  for (EffectListIndex item : {1, 3, 8, 25, 32}) {
     Form4->Selection.ClickItem(item);
     Form4->SyncFromModel();
     RunLoopFor(2500);
     shot(("6-item" + std::to_string(item) + ".png").c_str());
   }
+  // "Draw!" renders the whole picture; the window comes back afterwards.
+  Form4->Selection.ClickItem(31);
+  Form4->SyncFromModel();
+  RunLoopFor(1000);
+  Form1->activateWindow();
+  Form4->SpeedButton1->click();
+  RunLoopFor(300);
+  shot("7-drawing.png");
+  RunLoopFor(4000);
+  shot("8-drawn.png");
   DestroyProgramWindows();
 }
 
@@ -508,4 +518,30 @@ TEST_F(ParametersWindowTest, CollapseIntoTheThumbnailAndRestore) {
   EXPECT_FALSE(form->Panel1->isVisible());
   EXPECT_EQ(form->geometry().size(), before.size());
   EXPECT_NEAR(form->windowOpacity(), 1.0, 0.01);
+}
+
+TEST_F(ParametersWindowTest, TheMainWindowReadsTheRunFromHereAndDrawRendersIt) {
+  main->Image1 = NoisePicture(120, 90, 21);
+  main->Image2 = main->Image1;
+  main->SourceWidth = main->ResultWidth = 120;
+  main->SourceHeight = main->ResultHeight = 90;
+  form->show();
+  ChooseItem(31);  // Vivify photo
+  form->TrackBars[0]->setValue(60);
+  form->CheckBox2->click();
+  const TEffectParameters p = main->EffectParameters();
+  EXPECT_EQ(p.SliderValues[0], 60);
+  EXPECT_TRUE(p.SoftenEdges);
+  EXPECT_EQ(main->EffectName(), "Vivify photo");
+  ChooseItem(35);
+  EXPECT_EQ(main->EffectName(), "Frame, texture and text only");  // without the list's padding
+
+  const Bitmap24 before = main->Image2;
+  form->SpeedButton1->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(main->Timer1->Interval(), 400);
+  ClearAbort();
+  main->Timer1->Tick();
+  EXPECT_FALSE(main->Image2.SamePixels(before));  // softened
+  EXPECT_TRUE(main->ReshowParameters);
 }
