@@ -386,9 +386,12 @@ void TForm1::FormCreate(TSplashForm* splash) {
   HasTaskbarProgress = Taskbar::Available();
   Idle::SetHandler([this] { AppIdle(); });
 
-  // Hidden pictures the effects read; their contents arrive with the repository.
-  Image3.SetSize(0, 0);
-  PencilImage.SetSize(0, 0);
+  // Hidden pictures the effects read.
+  Image3 = DecodeBuiltInPicture("Image3.jpg");
+  PencilImage = DecodeBuiltInPicture("PencilImage.jpg");
+  BrushImage = DecodeBuiltInPicture("BrushImage.jpg");
+  Watercolor_Texture = DecodeBuiltInPicture("Watercolor_Texture.jpg");
+  Impasto_Texture2 = DecodeBuiltInPicture("Impasto_Texture2.jpg");
 
   QPalette hints = QToolTip::palette();
   hints.setColor(QPalette::ToolTipBase, QColor(0xED, 0xED, 0xED));
@@ -399,7 +402,7 @@ void TForm1::FormCreate(TSplashForm* splash) {
   ScrollBox1->setCursor(Qt::OpenHandCursor);
   ScrollBox2->setCursor(Qt::OpenHandCursor);
 
-  Image4.SetSize(256, 256);
+  Image4 = DecodeBuiltInPicture("Image4.bmp");
   LoadDesignPictures(Image1, Image2);
   SourceWidth = Image1.Width();
   SourceHeight = Image1.Height();

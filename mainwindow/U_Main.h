@@ -134,6 +134,9 @@ class TForm1 : public QWidget {
   Bitmap24 Image3;
   Bitmap24 PencilImage;
   Bitmap24 Image4;
+  Bitmap24 BrushImage;
+  Bitmap24 Watercolor_Texture;
+  Bitmap24 Impasto_Texture2;
 
   TFirstRunSteps FirstRun;
 

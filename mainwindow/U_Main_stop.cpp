@@ -99,12 +99,17 @@ void TForm1::RemoveRenderHostParts() {
 const Bitmap24* TForm1::BuiltInPictureNamed(std::string_view name) const {
   // The main window's hidden pictures first, then the repository's.
   const std::pair<std::string_view, const Bitmap24*> own[] = {
-      {"Image3", &Image3}, {"PencilImage", &PencilImage}, {"Image4", &Image4}};
+      {"Image3", &Image3},
+      {"PencilImage", &PencilImage},
+      {"Image4", &Image4},
+      {"BrushImage", &BrushImage},
+      {"Watercolor_Texture", &Watercolor_Texture},
+      {"Impasto_Texture2", &Impasto_Texture2}};
   for (const auto& [n, picture] : own)
     if (n == name) return picture->Empty() ? nullptr : picture;
   if (!Repository) return nullptr;
   const std::pair<std::string_view, const Bitmap24*> stored[] = {
-      {"Repository.Image1", &Repository->Image1},
+      {"Image1", &Repository->Image1},  // the old paper; the panes' pictures are not served
       {"Form1ImageList1", &Repository->Form1ImageList1},
       {"Form1ImageList2", &Repository->Form1ImageList2},
       {"Form4ImageList1", &Repository->Form4ImageList1},
