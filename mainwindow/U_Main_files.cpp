@@ -314,6 +314,8 @@ void TForm1::LoadImageatStartup() {
       break;
     }
     case TStartupArgument::Picture:
+      // Only "http://" downloads; another address is no file either.
+      if (argument.contains("://")) break;
       LoadImageFile(argument);
       OpenDialogFileName = argument;
       break;
