@@ -119,8 +119,9 @@ void TForm1::BuildFileCommands() {
       {"Copierpressepapier1", &TForm1::Copierledessindanslepressepapier1Click},
       {"Collerpressepapier1", &TForm1::Colleruneimagedepuislepressepapier1Click},
   };
-  for (const auto& [name, handler] : commands) {
-    QAction* action = Action(name);
+  for (const auto& command : commands) {
+    const auto handler = command.second;
+    QAction* action = Action(command.first);
     action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }); });
   }
