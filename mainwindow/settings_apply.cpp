@@ -8,7 +8,10 @@
 #include <filesystem>
 
 #include "imageio/atomic_file.h"
+#include "mainwindow/U_About.h"
 #include "mainwindow/U_Main.h"
+#include "tools/U_controls2.h"
+#include "tools/U_text.h"
 
 void ApplyMainWindowSettings(TForm1& form, const TSettings& s) {
   form.SkinNumber = s.SkinNumber;
@@ -88,4 +91,6 @@ void TForm1::FormClose() {
     WriteFileAtomically(path, FormatSettings(out));
   } catch (const std::exception&) {
   }
+  for (QWidget* window : {static_cast<QWidget*>(Form9), static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form3)})
+    if (window) window->close();
 }
