@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <zlib.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -221,4 +223,49 @@ TEST(PictureCodec, HugeDeclaredSizesAreRefused) {
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
   EXPECT_THROW(DecodePng(png), PictureFileError);
   EXPECT_THROW(DecodePicture(png), PictureFileError);
+}
+
+namespace {
+
+// A CMYK file as image editors write it: an Adobe marker and inverted inks.
+std::vector<uint8_t> CmykJpeg(int w, int h, const uint8_t cmyk[4]) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> line(static_cast<size_t>(w) * 4);
+  for (int x = 0; x < w; ++x) std::memcpy(&line[4 * static_cast<size_t>(x)], cmyk, 4);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = line.data();
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+TEST(PictureCodec, CmykJpegIsConvertedToColour) {
+  const uint8_t red[4] = {255, 0, 0, 255};  // no cyan, full magenta and yellow, no black, inverted
+  const std::vector<uint8_t> bytes = CmykJpeg(8, 8, red);
+  JpegInfo info;
+  const Bitmap24 picture = DecodeJpeg(bytes, &info);
+  EXPECT_EQ(info.Components, 4);
+  const Bgr p = PixelAt(picture, 3, 3);
+  EXPECT_GT(p.R, 240);
+  EXPECT_LT(p.G, 15);
+  EXPECT_LT(p.B, 15);
 }
