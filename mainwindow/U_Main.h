@@ -407,6 +407,7 @@ class TForm1 : public QWidget {
  private:
   void FileHistoryStep(int kind);
   void InstallNewSource(Bitmap24 picture);
+  void InstallFileByName(const QString& path, Bitmap24 picture);
   void FitZoomToPanes();
   void ShowParametersUnlessBatch();
   std::optional<TFileDialogChoice> RunSaveDialog(const QString& proposedName);

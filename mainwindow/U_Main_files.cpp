@@ -232,14 +232,19 @@ void TForm1::Openpicture1Click() {
 // --- Load by name, drop -------------------------------------------------------
 
 bool TForm1::LoadImageFile(const QString& path) {
-  SetAbortRendering(true);
-  if (Visible(Form13)) Form13->close();
   std::optional<TDecodedFile> decoded = DecodeFileByName(path);
   if (!decoded) return false;
+  InstallFileByName(path, std::move(decoded->Picture));
+  return true;
+}
+
+void TForm1::InstallFileByName(const QString& path, Bitmap24 picture) {
+  SetAbortRendering(true);
+  if (Visible(Form13)) Form13->close();
   OpenDialogFileName = path;
   if (Visible(Form9)) Form9->close();
   if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
-  InstallNewSource(std::move(decoded->Picture));
+  InstallNewSource(std::move(picture));
   Pump::PumpEventsNow();
   WriteStatusText(path);
   CenterImages();
@@ -248,7 +253,6 @@ bool TForm1::LoadImageFile(const QString& path) {
   ResultName.clear();
   FileHistoryStep(hkSource);
   FileHistoryStep(hkResult);
-  return true;
 }
 
 void TForm1::HandleDroppedFile(const QString& path) {
@@ -258,18 +262,7 @@ void TForm1::HandleDroppedFile(const QString& path) {
   std::optional<TDecodedFile> decoded = DecodeFileByName(path);
   if (!decoded) return;
   FileHistoryStep(hkSource);
-  SetAbortRendering(true);
-  if (Visible(Form13)) Form13->close();
-  OpenDialogFileName = path;
-  if (Visible(Form9)) Form9->close();
-  if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
-  InstallNewSource(std::move(decoded->Picture));
-  CenterImages();
-  ResultIsSource = true;
-  Label4->clear();
-  ResultName.clear();
-  FileHistoryStep(hkSource);
-  FileHistoryStep(hkResult);
+  InstallFileByName(path, std::move(decoded->Picture));
   SourceName = DefaultPictureName;
   WriteStatusText(SourceName);
   if (Visible(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);

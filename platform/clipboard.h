@@ -5,14 +5,8 @@
 
 #include "imaging/bitmap24.h"
 
-class QImage;
-
 // The clipboard's picture, laid over white where it is transparent; nothing
 // when the clipboard holds none. A picture past the layer's limits or the
 // memory budget raises PictureFileError.
 std::optional<Bitmap24> ClipboardPicture();
 void PutPictureOnClipboard(const Bitmap24& picture);
-
-// Conversions, for the clipboard and drag and drop.
-Bitmap24 BitmapFromImage(const QImage& image);
-QImage ImageFromBitmap(const Bitmap24& picture);
