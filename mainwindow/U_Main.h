@@ -43,7 +43,6 @@ class TToolbarPanel;
 // other parts of the program; an empty hook does nothing (or gives the
 // fallback named).
 struct TFileCommandHooks {
-  std::function<void(int kind)> SaveToHistory;                  // 1 source, 2 result
   std::function<void()> ResetPreviewZoom;                       // PreviewZoom 100, Form4.TrackBar6 25
   std::function<void(int left, int top)> ResetPreviewPosition;  // PanAnchorX/Y 0, PreviewLeft/Top
   std::function<void()> ShowSourceInPreview;                    // paste: PreviewCrop from the source

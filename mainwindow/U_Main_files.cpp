@@ -133,7 +133,7 @@ void TForm1::BuildFileCommands() {
 }
 
 void TForm1::FileHistoryStep(int kind) {
-  if (FileHooks.SaveToHistory) FileHooks.SaveToHistory(kind);
+  SaveToHistory(kind);
 }
 
 void TForm1::WriteStatusText(const QString& name) {
@@ -151,7 +151,6 @@ void TForm1::InstallNewSource(Bitmap24 picture) {
   SetZoom(100);
   ScrollBox1->SetPictureSize(SourceWidth, SourceHeight);
   ScrollBox2->SetPictureSize(ResultWidth, ResultHeight);
-  if (QAction* undo = Action("Cancel1")) undo->setEnabled(true);
 }
 
 void TForm1::FitZoomToPanes() {

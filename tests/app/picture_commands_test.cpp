@@ -63,7 +63,7 @@ class PictureCommandsTest : public ::testing::Test {
     form = new TForm1;
     form->SettingsPath = QString::fromStdString((dir / "Vellumine.ini").string());
     form->Fetcher = &fetcher;
-    form->FileHooks.SaveToHistory = [this](int kind) { history.push_back(kind); };
+    baseline = StepKinds().size();
     FileDialogs::SetResponder([this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
       requests.push_back(r);
       return choice;
@@ -95,10 +95,23 @@ class PictureCommandsTest : public ::testing::Test {
     return {form->Image1, form->Image2, form->ImageDpi, form->SourceName, form->ResultName, form->Label1->text()};
   }
 
+  // The kinds of the history's steps, oldest first.
+  std::vector<int> StepKinds() const {
+    std::vector<int> kinds;
+    for (int i = 1; i <= form->History.Pos(); ++i) kinds.push_back(form->History.KindAt(i));
+    return kinds;
+  }
+  // The steps the test's commands added.
+  std::vector<int> NewSteps() const {
+    const std::vector<int> kinds = StepKinds();
+    return std::vector<int>(kinds.begin() + static_cast<ptrdiff_t>(std::min(baseline, kinds.size())), kinds.end());
+  }
+  void ForgetSteps() { baseline = StepKinds().size(); }
+
   fs::path dir;
+  size_t baseline = 0;
   TForm1* form = nullptr;
   FakeFetcher fetcher;
-  std::vector<int> history;
   std::vector<TFileDialogRequest> requests;
   std::optional<TFileDialogChoice> choice;
 };
@@ -121,7 +134,7 @@ TEST_F(PictureCommandsTest, OpenTakesPictureDensityAndNames) {
   EXPECT_TRUE(form->ResultIsSource);
   EXPECT_EQ(form->OpenFolder.toStdString(), dir.string());
   EXPECT_EQ(form->Label1->text(), "photo.JPG - 31x17 - 600 dpi");
-  EXPECT_EQ(history, (std::vector<int>{1, 2}));
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
   EXPECT_TRUE(form->Action("Cancel1")->isEnabled());
 
   // A PNG keeps nothing of the JPEG's density: the open command starts at 300.
@@ -137,7 +150,7 @@ TEST_F(PictureCommandsTest, CancelledOpenChangesNothing) {
   choice.reset();
   Trigger("Ouvrir");
   EXPECT_TRUE(Take() == before);
-  EXPECT_TRUE(history.empty());
+  EXPECT_TRUE(NewSteps().empty());
 }
 
 // Every bad file gives one message and leaves pictures, names, resolution
@@ -171,11 +184,11 @@ TEST_F(PictureCommandsTest, UnreadableFilesChangeNothing) {
     Trigger("Ouvrir");
     EXPECT_EQ(boxes.requests.size(), 1u) << name;
     EXPECT_TRUE(Take() == before) << name;
-    EXPECT_TRUE(history.empty()) << name;
+    EXPECT_TRUE(NewSteps().empty()) << name;
     // Dropped and loaded by name alike.
     EXPECT_FALSE(GuardedCall([&] { form->HandleDroppedFile(QString::fromStdString((dir / name).string())); }));
     EXPECT_TRUE(Take() == before) << name;
-    EXPECT_TRUE(history.empty()) << name;
+    EXPECT_TRUE(NewSteps().empty()) << name;
   }
   // Still alive and still opening.
   Write(dir / "good.bmp", bmp);
@@ -190,12 +203,12 @@ TEST_F(PictureCommandsTest, DropLoadsWithThreeStepsAndIgnoresWhileBusy) {
   const QString path = QString::fromStdString((dir / "dropped.bmp").string());
   form->Busy = true;
   form->HandleDroppedFile(path);
-  EXPECT_TRUE(history.empty());
+  EXPECT_TRUE(NewSteps().empty());
   form->Busy = false;
   form->ImageDpi = 150;
   form->HandleDroppedFile(path);
   EXPECT_TRUE(form->Image1.SamePixels(picture));
-  EXPECT_EQ(history, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 1, 2}));
   EXPECT_EQ(form->SourceName, "Vellumine image");
   EXPECT_EQ(form->Label1->text(), "Vellumine image - 9x7 - 150 dpi");
   // An extension the program does not know is ignored without a word.
@@ -210,10 +223,10 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   form->LoadImageatStartup();
   EXPECT_TRUE(form->Image1.SamePixels(picture));
   EXPECT_EQ(form->Label1->text(), "Vellumine image - 6x4 - 300 dpi");
-  EXPECT_EQ(history, (std::vector<int>{1, 2}));
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
 
   // Unknown first bytes: the Part's message, nothing changes.
-  history.clear();
+  ForgetSteps();
   fetcher.result = {true, {'<', 'h', 't', 'm', 'l'}, {}};
   {
     ScriptedDialogs boxes;
@@ -222,7 +235,7 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
     EXPECT_NE(boxes.requests[0].Text.find("Unrecognized file format!"), std::string::npos);
   }
   EXPECT_TRUE(form->Image1.SamePixels(picture));
-  EXPECT_TRUE(history.empty());
+  EXPECT_TRUE(NewSteps().empty());
 
   // https:// is not downloaded; a missing parameter file is reported.
   fetcher.urls.clear();
@@ -252,7 +265,7 @@ TEST_F(PictureCommandsTest, PasteKeepsResultOfTheSameSize) {
   EXPECT_TRUE(form->Image1.SamePixels(same));
   EXPECT_TRUE(form->Image2.SamePixels(result));
   EXPECT_EQ(form->SourceName, "Vellumine image");
-  EXPECT_EQ(history, (std::vector<int>{1, 2}));
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
 
   const Bitmap24 other = NoisePicture(12, 5, 6);
   PutPictureOnClipboard(other);
