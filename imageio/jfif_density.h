@@ -8,6 +8,15 @@
 
 inline constexpr int DefaultImageDpi = 300;
 
+// The print resolution of a JFIF header. Unit 0: aspect only, 1: dots per
+// inch, 2: dots per centimetre.
+struct JfifDensity {
+  int Unit = 1;
+  int X = DefaultImageDpi;
+  int Y = DefaultImageDpi;
+  bool operator==(const JfifDensity&) const = default;
+};
+
 // Offset of the "JFIF\0" identifier within the first 50 bytes, or -1.
 int FindJfifIdentifier(std::span<const uint8_t> bytes);
 

@@ -16,6 +16,7 @@
 
 #include "imaging/bitmap24.h"
 #include "imaging/bitmap32.h"
+#include "imageio/jfif_density.h"
 
 class PictureFileError : public std::runtime_error {
  public:
@@ -35,15 +36,6 @@ PictureFormat SniffPictureFormat(PictureBytes bytes);
 void CheckDecodableSize(int width, int height, int bytesPerPixel);
 
 // --- JPEG ---------------------------------------------------------------
-// The print resolution of the JFIF header. Unit 0: aspect only, 1: dots per
-// inch, 2: dots per centimetre.
-struct JfifDensity {
-  int Unit = 1;
-  int X = 300;
-  int Y = 300;
-  bool operator==(const JfifDensity&) const = default;
-};
-
 struct JpegInfo {
   int Width = 0;
   int Height = 0;
@@ -78,6 +70,10 @@ Bitmap32 DecodePngRgba(PictureBytes bytes);
 std::vector<uint8_t> EncodePng(const Bitmap24& picture);
 // Colour with alpha.
 std::vector<uint8_t> EncodePng(const Bitmap32& picture);
+// The form a saved drawing takes: colour with an alpha channel of 255
+// everywhere, 8 bits a sample, zlib compression level 3.
+inline constexpr int SavedPngCompressionLevel = 3;
+std::vector<uint8_t> EncodeSavedPng(const Bitmap24& picture);
 
 // --- BMP ----------------------------------------------------------------
 // An uncompressed 24-bit bottom-up bitmap file.

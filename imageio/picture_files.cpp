@@ -86,7 +86,7 @@ void SavePictureFile(const std::string& path, const Bitmap24& picture, const Jpe
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   std::vector<uint8_t> bytes;
   if (ext == ".jpg" || ext == ".jpeg") bytes = EncodeJpeg(picture, jpegOptions);
-  else if (ext == ".png") bytes = EncodePng(picture);
+  else if (ext == ".png") bytes = EncodeSavedPng(picture);
   else if (ext == ".bmp") bytes = EncodeBmp(picture);
   else throw PictureFileError("Unknown picture file type: " + path);
   WriteFileBytes(path, bytes);

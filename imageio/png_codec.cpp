@@ -3,6 +3,8 @@
 // into a PictureFileError.
 #include <png.h>
 
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "imageio/picture_codec.h"
@@ -94,4 +96,72 @@ std::vector<uint8_t> EncodePng(const Bitmap24& picture) {
 std::vector<uint8_t> EncodePng(const Bitmap32& picture) {
   return Write(picture.Empty() ? nullptr : picture.Row(0), picture.Width(), picture.Height(), PNG_FORMAT_BGRA,
                picture.Stride());
+}
+
+// The full libpng interface, for the compression level the simplified one
+// does not offer. libpng's error handler would abort; ours jumps back here
+// and the caller throws once libpng has been cleaned up.
+namespace {
+
+struct PngWriteState {
+  std::vector<uint8_t>* out;
+  char message[200];
+};
+
+void PngWriteError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void PngWriteWarning(png_structp, png_const_charp) {}
+
+void PngAppend(png_structp png, png_bytep data, png_size_t length) {
+  auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+  state->out->insert(state->out->end(), data, data + length);
+}
+
+void PngFlush(png_structp) {}
+
+// No C++ object with a destructor is created between setjmp and longjmp.
+bool WriteRgbaRows(png_structp png, png_infop info, const Bitmap24& picture, uint8_t* line) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const int width = picture.Width(), height = picture.Height();
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, SavedPngCompressionLevel);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = picture.Row(y);
+    for (int x = 0; x < width; ++x, src += 3) {
+      line[4 * x] = src[2];
+      line[4 * x + 1] = src[1];
+      line[4 * x + 2] = src[0];
+      line[4 * x + 3] = 255;
+    }
+    png_write_row(png, line);
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeSavedPng(const Bitmap24& picture) {
+  if (picture.Empty()) throw PictureFileError("An empty picture cannot be saved as PNG");
+  std::vector<uint8_t> out;
+  PngWriteState state{&out, {}};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngWriteError, PngWriteWarning);
+  if (!png) throw PictureFileError("Cannot write the PNG picture: out of memory");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    throw PictureFileError("Cannot write the PNG picture: out of memory");
+  }
+  png_set_write_fn(png, &state, PngAppend, PngFlush);
+  std::vector<uint8_t> line(static_cast<size_t>(picture.Width()) * 4);
+  const bool ok = WriteRgbaRows(png, info, picture, line.data());
+  png_destroy_write_struct(&png, &info);
+  if (!ok) throw PictureFileError(std::string("Cannot write the PNG picture: ") + state.message);
+  return out;
 }

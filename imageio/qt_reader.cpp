@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include "imageio/picture_codec.h"
+#include "imageio/qt_image.h"
 
 namespace {
 
@@ -47,13 +48,14 @@ Bitmap32 DecodeWithQtRgba(PictureBytes bytes) {
   return out;
 }
 
-Bitmap24 DecodeWithQt(PictureBytes bytes) {
-  const QImage image = ReadFirstFrame(bytes);
-  Bitmap24 out(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+Bitmap24 BitmapFromImage(const QImage& image) {
+  CheckDecodableSize(image.width(), image.height(), 4);
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  Bitmap24 out(argb.width(), argb.height());
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     uint8_t* dst = out.Row(y);
-    for (int x = 0; x < image.width(); ++x, dst += 3) {
+    for (int x = 0; x < argb.width(); ++x, dst += 3) {
       const int a = qAlpha(src[x]);
       const int channel[3] = {qBlue(src[x]), qGreen(src[x]), qRed(src[x])};
       for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((channel[c] * a + 255 * (255 - a) + 127) / 255);
@@ -61,3 +63,16 @@ Bitmap24 DecodeWithQt(PictureBytes bytes) {
   }
   return out;
 }
+
+QImage ImageFromBitmap(const Bitmap24& picture) {
+  if (picture.Empty()) return {};
+  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < picture.Height(); ++y) {
+    const uint8_t* s = picture.Row(y);
+    auto* d = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture.Width(); ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
+  }
+  return image;
+}
+
+Bitmap24 DecodeWithQt(PictureBytes bytes) { return BitmapFromImage(ReadFirstFrame(bytes)); }

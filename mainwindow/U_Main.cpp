@@ -113,10 +113,9 @@ constexpr int StatusBarHeight = 22;
 
 // The commands whose code comes later: present and disabled until then.
 const char* const TForm1::PendingCommands[] = {
-    "Ouvrir", "Savedrawing1", "papierpeint1", "Impression1", "Batch1", "Scripting1",
-    "Copierpressepapier1", "Collerpressepapier1", "Dessin1", "ModifySource1", "ResizeSource1",
+    "Impression1", "Batch1", "Scripting1", "Dessin1", "ModifySource1", "ResizeSource1",
     "AjouterTexte1", "RotRight1", "RotLeft1", "Intervertir1", "AutoContrast1", "Invert1", "CropSelection1",
-    "Onlinehelp1", "Coffee1", "Check4update1", "Thx1", "Apropos1", "Savecurrentimage1",
+    "Onlinehelp1", "Coffee1", "Check4update1", "Thx1", "Apropos1",
     "Carbon2", "Slate2", "Obsidian2", nullptr};
 
 TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Window) {
@@ -128,6 +127,7 @@ TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Windo
   BuildComponents();
   BuildMenus();
   FormCreate(splash);
+  BuildFileCommands();
 }
 
 TForm1::~TForm1() {

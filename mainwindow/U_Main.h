@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "imaging/effect_parameters.h"
 #include "imaging/progress.h"
 #include "mainwindow/history.h"
+#include "mainwindow/settings_file.h"
+#include "platform/file_dialogs.h"
+#include "platform/wallpaper.h"
 #include "mainwindow/pane_background.h"
 #include "mainwindow/view_geometry.h"
 
@@ -32,7 +36,25 @@ class TPane;
 class TSplashForm;
 class TSplitterBar;
 class TTimer;
+class PictureFetcher;
 class TToolbarPanel;
+
+// What the picture and settings commands need from windows that come with
+// other parts of the program; an empty hook does nothing (or gives the
+// fallback named).
+struct TFileCommandHooks {
+  std::function<void()> ResetPreviewZoom;                       // PreviewZoom 100, Form4.TrackBar6 25
+  std::function<void(int left, int top)> ResetPreviewPosition;  // PanAnchorX/Y 0, PreviewLeft/Top
+  std::function<void()> ShowSourceInPreview;                    // paste: PreviewCrop from the source
+  std::function<void(int ms)> ArmPreviewTimer;
+  std::function<void()> ClearTextPreview;                       // Form9's TextPreviewDrawn
+  std::function<void(bool shown)> BusyOverlay;                  // Form7 over the main window
+  std::function<QString()> EffectName;                          // Form4.Edit1; ResultName
+  std::function<std::array<int, 5>()> SliderValues;             // zeros
+  std::function<void(const std::string& path)> ApplyStartupParameterFile;  // may throw
+  std::function<void(const TSettings&)> ApplyWindowSettings;    // frames, text, texture, preview
+  std::function<void(TSettings&)> CollectWindowSettings;
+};
 
 // The first-run steps whose code comes with other parts of the program; each
 // is empty until then. A step may throw: the error is shown once and the
@@ -346,6 +368,51 @@ class TForm1 : public QWidget {
   void RefreshPanes();
   void PlaceStopMarker();
   void RunFirstIdle();
+
+  // --- Picture files and the settings file (U_Main_files.cpp,
+  //     settings_apply.cpp) -------------------------------------------------
+ public:
+  TFileCommandHooks FileHooks;
+  // The settings that belong to other windows, kept between reading and
+  // writing the file.
+  TSettings Settings;
+  // Where Vellumine.ini lives; empty: beside the executable or the user's
+  // configuration folder.
+  QString SettingsPath;
+  // Injectable for tests: the network, the desktop's settings programs.
+  PictureFetcher* Fetcher = nullptr;  // null: the real HTTP client
+  ProgramRunner WallpaperRunner;      // empty: RunProgram
+  std::string WallpaperDesktop;       // empty: XDG_CURRENT_DESKTOP
+  QString WallpaperFolder;            // empty: the documents folder
+  QString OpenDialogFileName;         // the open dialog's file name
+
+  void BuildFileCommands();
+  void Openpicture1Click();
+  // Loads a picture file by name; an unknown extension is ignored (false).
+  bool LoadImageFile(const QString& path);
+  Bitmap24 DownloadImage(const QString& url);
+  void LoadImageatStartup();
+  void HandleDroppedFile(const QString& path);
+  void Colleruneimagedepuislepressepapier1Click();
+  void Copierledessindanslepressepapier1Click();
+  void Savepicture1Click();
+  void Saveinprogress1Click();
+  void EnregistrerenfonddcranWindows1Click();
+  // Writes the result as the chosen kind (1 JPEG, 2 PNG, 3 BMP), asking
+  // before replacing a file; false when the user declined.
+  bool SaveResultAs(const QString& chosenName, int filterIndex);
+  void LoadIniFile(TWindowBounds& bounds);
+  void FormClose();
+  QString ResolvedSettingsPath() const;
+  void WriteStatusText(const QString& name);
+
+ private:
+  void FileHistoryStep(int kind);
+  void InstallNewSource(Bitmap24 picture);
+  void InstallFileByName(const QString& path, Bitmap24 picture);
+  void FitZoomToPanes();
+  void ShowParametersUnlessBatch();
+  std::optional<TFileDialogChoice> RunSaveDialog(const QString& proposedName);
 
   std::map<QString, QAction*> actions_;
   std::map<int, QString> toolbarActions_;

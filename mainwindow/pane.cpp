@@ -5,16 +5,9 @@
 #include <QPainter>
 #include <algorithm>
 
-QImage DisplayImageOf(const Bitmap24& picture) {
-  if (picture.Empty()) return {};
-  QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < picture.Height(); ++y) {
-    const uint8_t* s = picture.Row(y);
-    auto* d = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < picture.Width(); ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
-  }
-  return image;
-}
+#include "imageio/qt_image.h"
+
+QImage DisplayImageOf(const Bitmap24& picture) { return ImageFromBitmap(picture); }
 
 TPane::TPane(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "mainwindow/view_geometry.h"
+
 struct TSettings {
   // [Skin number]: 1 Charcoal Dark Slate, 2 Emerald Light Slate, 3 Obsidian.
   int SkinNumber = 3;
@@ -73,8 +75,4 @@ std::filesystem::path ChooseSettingsPath(const std::filesystem::path& executable
 
 // A saved window that would stand past the desktop's right or bottom edge
 // moves to 0 and takes the desktop's width or height.
-struct TWindowBounds {
-  int Left, Top, Width, Height;
-  bool operator==(const TWindowBounds&) const = default;
-};
 TWindowBounds FitWindowToDesktop(TWindowBounds bounds, int desktopWidth, int desktopHeight);

@@ -4,6 +4,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <cstdlib>
+#include <cstring>
+#include <zlib.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -161,3 +165,107 @@ TEST(PictureFiles, SaveReplacesOnlyWhenComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at) {
+  return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+// Offset of the start-of-frame marker's height field.
+size_t JpegFrameSizeAt(const std::vector<uint8_t>& jpeg) {
+  for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) return i + 5;
+  return 0;
+}
+
+}  // namespace
+
+TEST(PictureCodec, SavedPngIsColourWithOpaqueAlpha) {
+  const Bitmap24 picture = NoisePicture(11, 7, 5);
+  const std::vector<uint8_t> bytes = EncodeSavedPng(picture);
+  // IHDR: width, height, bit depth 8, colour type 6 (RGB with alpha).
+  EXPECT_EQ(BigEndian32(bytes, 16), 11u);
+  EXPECT_EQ(BigEndian32(bytes, 20), 7u);
+  EXPECT_EQ(bytes[24], 8);
+  EXPECT_EQ(bytes[25], 6);
+  const Bitmap32 rgba = DecodePngRgba(bytes);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 11; ++x) EXPECT_EQ(rgba.Pixel(x, y)[3], 255);
+  EXPECT_TRUE(DecodePng(bytes).SamePixels(picture));
+}
+
+TEST(PictureCodec, TransparentPngPixelOpensWhite) {
+  Bitmap32 rgba(3, 1);
+  const uint8_t pixels[3][4] = {{10, 20, 30, 0}, {10, 20, 30, 255}, {0, 0, 0, 128}};
+  for (int x = 0; x < 3; ++x) std::memcpy(rgba.Pixel(x, 0), pixels[x], 4);
+  const Bitmap24 opened = DecodePng(EncodePng(rgba));
+  EXPECT_EQ(PixelAt(opened, 0, 0), (Bgr{255, 255, 255}));
+  EXPECT_EQ(PixelAt(opened, 1, 0), (Bgr{10, 20, 30}));
+  EXPECT_EQ(PixelAt(opened, 2, 0), (Bgr{127, 127, 127}));
+}
+
+// Headers that claim enormous pictures are refused before any pixel buffer.
+TEST(PictureCodec, HugeDeclaredSizesAreRefused) {
+  std::vector<uint8_t> jpeg = EncodeJpeg(Gradient(16, 16));
+  const size_t at = JpegFrameSizeAt(jpeg);
+  ASSERT_NE(at, 0u);
+  jpeg[at] = 0xFF, jpeg[at + 1] = 0xDC, jpeg[at + 2] = 0xFF, jpeg[at + 3] = 0xDC;  // 65500 x 65500
+  EXPECT_EQ(ReadJpegInfo(jpeg).Width, 65500);
+  EXPECT_THROW(DecodeJpeg(jpeg), PictureFileError);
+
+  std::vector<uint8_t> png = EncodePng(Gradient(16, 16));
+  for (size_t field : {size_t{16}, size_t{20}}) {
+    png[field] = 0x00, png[field + 1] = 0x01, png[field + 2] = 0x86, png[field + 3] = 0xA0;  // 100000
+  }
+  // A sound header checksum, so only the size can be refused.
+  uLong crc = crc32(0, png.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  EXPECT_THROW(DecodePng(png), PictureFileError);
+  EXPECT_THROW(DecodePicture(png), PictureFileError);
+}
+
+namespace {
+
+// A CMYK file as image editors write it: an Adobe marker and inverted inks.
+std::vector<uint8_t> CmykJpeg(int w, int h, const uint8_t cmyk[4]) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> line(static_cast<size_t>(w) * 4);
+  for (int x = 0; x < w; ++x) std::memcpy(&line[4 * static_cast<size_t>(x)], cmyk, 4);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = line.data();
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+}  // namespace
+
+TEST(PictureCodec, CmykJpegIsConvertedToColour) {
+  const uint8_t red[4] = {255, 0, 0, 255};  // no cyan, full magenta and yellow, no black, inverted
+  const std::vector<uint8_t> bytes = CmykJpeg(8, 8, red);
+  JpegInfo info;
+  const Bitmap24 picture = DecodeJpeg(bytes, &info);
+  EXPECT_EQ(info.Components, 4);
+  const Bgr p = PixelAt(picture, 3, 3);
+  EXPECT_GT(p.R, 240);
+  EXPECT_LT(p.G, 15);
+  EXPECT_LT(p.B, 15);
+}

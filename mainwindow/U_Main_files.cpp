@@ -1,0 +1,466 @@
+// The main window's traffic in pictures: open, load by name, drop, download,
+// the first command-line argument, paste, copy, save, save in progress and
+// the wallpaper. A picture is always decoded into a temporary first, so a
+// file that cannot be read changes nothing but the message it gives.
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QUrl>
+#include <memory>
+
+#include "automation/U_batch.h"
+#include "imageio/atomic_file.h"
+#include "imageio/jfif_density.h"
+#include "imageio/picture_codec.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/history.h"
+#include "mainwindow/U_manualbrush.h"
+#include "mainwindow/pane.h"
+#include "mainwindow/picture_files.h"
+#include "parameters/U_controls.h"
+#include "parameters/startup_parameter_file.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/http_download.h"
+#include "platform/pump.h"
+#include "platform/startup_arguments.h"
+#include "tools/U_text.h"
+
+namespace {
+
+const char* const OpenFilter = "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG";
+const char* const SaveFilter =
+    "JPG Image files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG Image files (*.png)|*.png;|BMP Image files (*.bmp)|*.bmp";
+const char* const OverwriteFileMsg = "A file with this name already exists. Do you wish to overwrite it?";
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+bool Visible(const QWidget* w) { return w && w->isVisible(); }
+
+// A picture file by the extension the commands recognise; nothing for any
+// other extension. JPEG files also give their print resolution.
+struct TDecodedFile {
+  Bitmap24 Picture;
+  int Dpi = DefaultImageDpi;
+};
+
+std::optional<TDecodedFile> DecodeFileByName(const QString& path) {
+  const std::string ext = LowerExtension(Utf8(QFileInfo(path).fileName()));
+  if (ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".bmp") return std::nullopt;
+  const std::vector<uint8_t> bytes = ReadFileBytes(Utf8(path));
+  TDecodedFile out;
+  // The content decides the decoder: a mislabelled file still opens.
+  out.Picture = DecodePicture(bytes);
+  if (SniffPictureFormat(bytes) == PictureFormat::Jpeg) out.Dpi = DpiFromJfif(bytes);
+  return out;
+}
+
+// Puts the cursor back however a command ends.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Files dropped on the source pane.
+class DropFilter : public QObject {
+ public:
+  DropFilter(TForm1* form, QObject* parent) : QObject(parent), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (FirstLocalFile(drag->mimeData()).isEmpty()) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString path = FirstLocalFile(drop->mimeData());
+      if (path.isEmpty()) return false;
+      drop->acceptProposedAction();
+      if (!form_->Busy) GuardedCall([&] { form_->HandleDroppedFile(path); });
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  // Only the first file of a multiple drop counts.
+  static QString FirstLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return {};
+    const QUrl url = data->urls().first();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+  }
+  TForm1* form_;
+};
+
+}  // namespace
+
+void TForm1::BuildFileCommands() {
+  const std::pair<const char*, void (TForm1::*)()> commands[] = {
+      {"Ouvrir", &TForm1::Openpicture1Click},
+      {"Savedrawing1", &TForm1::Savepicture1Click},
+      {"Savecurrentimage1", &TForm1::Saveinprogress1Click},
+      {"papierpeint1", &TForm1::EnregistrerenfonddcranWindows1Click},
+      {"Copierpressepapier1", &TForm1::Copierledessindanslepressepapier1Click},
+      {"Collerpressepapier1", &TForm1::Colleruneimagedepuislepressepapier1Click},
+  };
+  for (const auto& command : commands) {
+    const auto handler = command.second;
+    QAction* action = Action(command.first);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, handler] { GuardedCall([this, handler] { (this->*handler)(); }); });
+  }
+  ScrollBox1->setAcceptDrops(true);
+  ScrollBox1->installEventFilter(new DropFilter(this, this));
+  if (!FirstRun.LoadIniFile) FirstRun.LoadIniFile = [this](TWindowBounds& bounds) { LoadIniFile(bounds); };
+  if (!FirstRun.LoadImageatStartup) FirstRun.LoadImageatStartup = [this] { LoadImageatStartup(); };
+  if (!FirstRun.FormClose) FirstRun.FormClose = [this] { FormClose(); };
+}
+
+void TForm1::FileHistoryStep(int kind) {
+  SaveToHistory(kind);
+}
+
+void TForm1::WriteStatusText(const QString& name) {
+  Label1->setText(QString("%1 - %2x%3 - %4 dpi").arg(name).arg(SourceWidth).arg(SourceHeight).arg(ImageDpi));
+}
+
+// The new source, with the result a copy of it and both panes at zoom 100.
+void TForm1::InstallNewSource(Bitmap24 picture) {
+  Image1 = std::move(picture);
+  Image2 = Image1;
+  SourceWidth = ResultWidth = Image1.Width();
+  SourceHeight = ResultHeight = Image1.Height();
+  ScrollBox1->SetPicture(&Image1);
+  ScrollBox2->SetPicture(&Image2);
+  SetZoom(100);
+  ScrollBox1->SetPictureSize(SourceWidth, SourceHeight);
+  ScrollBox2->SetPictureSize(ResultWidth, ResultHeight);
+}
+
+void TForm1::FitZoomToPanes() {
+  if (SourceWidth <= 0 || SourceHeight <= 0 || ResultWidth <= 0 || ResultHeight <= 0) return;
+  int f, g;
+  if (ScrollBox1->width() > ScrollBox2->width()) {
+    f = ScrollBox1->width() * 100 / SourceWidth;
+    g = ScrollBox1->height() * 100 / SourceHeight;
+  } else {
+    f = ScrollBox2->width() * 100 / ResultWidth;
+    g = ScrollBox2->height() * 100 / ResultHeight;
+  }
+  SetZoom(std::min({f, g, 100}));
+  CenterImages();
+}
+
+void TForm1::ShowParametersUnlessBatch() {
+  if (Visible(Form2) || !Form4) return;
+  Form4->show();
+  Pump::PumpEventsNow();
+}
+
+// --- Open -------------------------------------------------------------------
+
+void TForm1::Openpicture1Click() {
+  if (Busy) return;
+  if (Visible(Form13)) Form13->close();
+  WaitCursor cursor;
+  if (Visible(Form4)) {
+    // No preview may run on a half-replaced source.
+    SetAbortRendering(true);
+    Form4->close();
+  }
+  if (Visible(Form9)) Form9->close();
+  Pump::PumpEventsNow();
+  SetZoom(100);
+  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
+
+  // Whatever happens below, the window comes back to its working state.
+  struct Restore {
+    TForm1* form;
+    ~Restore() {
+      if (form->FileHooks.BusyOverlay) form->FileHooks.BusyOverlay(false);
+      form->FitZoomToPanes();
+      form->ShowParametersUnlessBatch();
+    }
+  } restore{this};
+
+  TFileDialogRequest request;
+  if (!OpenFolder.isEmpty() && QDir(OpenFolder).exists()) request.Folder = OpenFolder;
+  request.Filter = OpenFilter;
+  const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
+  if (!choice) return;
+
+  if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(true);
+  Pump::PumpEventsNow();
+  std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path);
+  if (!decoded) throw PictureFileError("Unknown picture file type: " + Utf8(choice->Path));
+  if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(false);
+
+  ImageDpi = decoded->Dpi;
+  InstallNewSource(std::move(decoded->Picture));
+  OpenDialogFileName = choice->Path;
+  if (FileHooks.ResetPreviewPosition)
+    FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+                                   SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
+  const QFileInfo info(choice->Path);
+  OpenFolder = info.absolutePath();
+  SourceName = info.fileName();
+  WriteStatusText(SourceName);
+  FileHistoryStep(hkSource);
+  Label4->clear();
+  ResultName.clear();
+  ResultIsSource = true;
+  FileHistoryStep(hkResult);
+}
+
+// --- Load by name, drop -------------------------------------------------------
+
+bool TForm1::LoadImageFile(const QString& path) {
+  std::optional<TDecodedFile> decoded = DecodeFileByName(path);
+  if (!decoded) return false;
+  InstallFileByName(path, std::move(decoded->Picture));
+  return true;
+}
+
+void TForm1::InstallFileByName(const QString& path, Bitmap24 picture) {
+  SetAbortRendering(true);
+  if (Visible(Form13)) Form13->close();
+  OpenDialogFileName = path;
+  if (Visible(Form9)) Form9->close();
+  if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
+  InstallNewSource(std::move(picture));
+  Pump::PumpEventsNow();
+  WriteStatusText(path);
+  CenterImages();
+  ResultIsSource = true;
+  Label4->clear();
+  ResultName.clear();
+  FileHistoryStep(hkSource);
+  FileHistoryStep(hkResult);
+}
+
+void TForm1::HandleDroppedFile(const QString& path) {
+  if (Busy) return;
+  // Decode first: the step that keeps the picture before the drop is taken
+  // only when there is a new one to replace it.
+  std::optional<TDecodedFile> decoded = DecodeFileByName(path);
+  if (!decoded) return;
+  FileHistoryStep(hkSource);
+  InstallFileByName(path, std::move(decoded->Picture));
+  SourceName = DefaultPictureName;
+  WriteStatusText(SourceName);
+  if (Visible(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+}
+
+// --- Download and the command line ---------------------------------------------
+
+Bitmap24 TForm1::DownloadImage(const QString& url) {
+  std::unique_ptr<PictureFetcher> own;
+  PictureFetcher* fetcher = Fetcher;
+  if (!fetcher) {
+    own = std::make_unique<HttpPictureFetcher>();
+    fetcher = own.get();
+  }
+  const TDownloadResult result = fetcher->Fetch(Utf8(url));
+  if (!result.Ok) throw PictureFileError("The picture could not be downloaded: " + result.Error);
+  const std::optional<TPictureKind> kind = SniffPictureKind(result.Body);
+  if (!kind) throw PictureFileError(UnrecognizedFormatMessage);
+  switch (*kind) {
+    case TPictureKind::Jpeg: return DecodeJpeg(result.Body);
+    case TPictureKind::Png: return DecodePng(result.Body);
+    case TPictureKind::Bmp:
+    case TPictureKind::Gif: break;
+  }
+  return DecodeWithQt(result.Body);
+}
+
+void TForm1::LoadImageatStartup() {
+  const QString argument = FirstStartupArgument();
+  switch (ClassifyStartupArgument(Utf8(argument))) {
+    case TStartupArgument::Download: {
+      SetAbortRendering(true);
+      if (Visible(Form13)) Form13->close();
+      Bitmap24 picture = DownloadImage(argument);
+      if (Visible(Form9)) Form9->close();
+      if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
+      InstallNewSource(std::move(picture));
+      Pump::PumpEventsNow();
+      WriteStatusText(DefaultPictureName);
+      CenterImages();
+      FileHistoryStep(hkSource);
+      FileHistoryStep(hkResult);
+      break;
+    }
+    case TStartupArgument::Picture:
+      // Only "http://" downloads; another address is no file either.
+      if (argument.contains("://")) break;
+      LoadImageFile(argument);
+      OpenDialogFileName = argument;
+      break;
+    case TStartupArgument::ParameterFile: {
+      if (!QFileInfo::exists(argument)) {
+        Dialogs::ShowMessage("File not found");
+        break;
+      }
+      if (FileHooks.ApplyStartupParameterFile) {
+        FileHooks.ApplyStartupParameterFile(Utf8(argument));
+      } else {
+        // Nobody to apply it to yet; still tell the user when it is unreadable.
+        const std::vector<uint8_t> bytes = ReadWholeFile(argument.toStdString());
+        const TStartupParameterReading reading =
+            ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!reading.Ok) Dialogs::ShowMessage(reading.Message);
+      }
+      break;
+    }
+    case TStartupArgument::None:
+    case TStartupArgument::Silent:
+    case TStartupArgument::Ignored: break;
+  }
+}
+
+// --- Clipboard ----------------------------------------------------------------
+
+void TForm1::Colleruneimagedepuislepressepapier1Click() {
+  if (Busy || Visible(Form9)) return;
+  // Decoded (and checked against the limits) before anything changes.
+  if (std::optional<Bitmap24> pasted = ClipboardPicture()) {
+    Image1 = std::move(*pasted);
+    ScrollBox1->SetPicture(&Image1);
+    SourceName = DefaultPictureName;
+    ResultName.clear();
+  }
+  Pump::PumpEventsNow();
+  if (Image1.Width() != Image2.Width() || Image1.Height() != Image2.Height()) {
+    Image2 = Image1;
+    ScrollBox2->SetPicture(&Image2);
+    ResultIsSource = true;
+    Label4->clear();
+    ResultName.clear();
+  }
+  SetZoom(100);
+  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
+  SourceWidth = ResultWidth = Image1.Width();
+  SourceHeight = ResultHeight = Image1.Height();
+  ScrollBox1->SetPictureSize(SourceWidth, SourceHeight);
+  ScrollBox2->SetPictureSize(ResultWidth, ResultHeight);
+  WriteStatusText(SourceName);
+  CenterImages();
+  FileHistoryStep(hkSource);
+  FileHistoryStep(hkResult);
+  ShowParametersUnlessBatch();
+  if (FileHooks.ResetPreviewPosition)
+    FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+                                   SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
+  if (FileHooks.ShowSourceInPreview) FileHooks.ShowSourceInPreview();
+  if (FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+}
+
+void TForm1::Copierledessindanslepressepapier1Click() {
+  if (Busy || Visible(Form9)) return;
+  SetZoom(100);
+  PutPictureOnClipboard(Image2);
+}
+
+// --- Save -----------------------------------------------------------------------
+
+std::optional<TFileDialogChoice> TForm1::RunSaveDialog(const QString& proposedName) {
+  TFileDialogRequest request;
+  request.Save = true;
+  request.Folder = SaveFolder;
+  request.FileName = QString::fromStdString(WithSaveExtension(Utf8(proposedName), TPictureKind::Jpeg));
+  request.Filter = SaveFilter;
+  request.FilterIndex = 1;
+  request.DefaultExtension = "jpg";
+  Pump::PumpEventsNow();
+  std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
+  if (choice) SaveFolder = QFileInfo(choice->Path).absolutePath();
+  return choice;
+}
+
+bool TForm1::SaveResultAs(const QString& chosenName, int filterIndex) {
+  const TPictureKind kind =
+      filterIndex == 2 ? TPictureKind::Png : (filterIndex == 3 ? TPictureKind::Bmp : TPictureKind::Jpeg);
+  const std::string path = WithSaveExtension(Utf8(chosenName), kind);
+  // Encoded before the question, written only after it: a declined question
+  // or a failed encoding leaves the old file as it was.
+  std::vector<uint8_t> bytes;
+  if (kind == TPictureKind::Jpeg) {
+    bytes = EncodeJpeg(Image2);
+    PatchJfifDensity(bytes, ImageDpi);
+  } else if (kind == TPictureKind::Png) {
+    bytes = EncodeSavedPng(Image2);
+  } else {
+    bytes = EncodeBmp(Image2);
+  }
+  if (QFileInfo::exists(QString::fromStdString(path)) &&
+      Dialogs::AskOkCancel(OverwriteFileMsg, "?") != TDialogAnswer::Ok)
+    return false;
+  WriteFileBytes(path, bytes);
+  return true;
+}
+
+void TForm1::Savepicture1Click() {
+  Pump::PumpEventsNow();
+  if (Busy) return;
+  const bool parametersShown = Visible(Form4);
+  if (parametersShown) Form4->setWindowOpacity(0.0);
+  struct Restore {
+    TForm1* form;
+    bool parametersShown;
+    ~Restore() {
+      if (parametersShown && Form4) {
+        Form4->show();
+        Form4->setWindowOpacity(1.0);
+      }
+      form->raise();
+    }
+  } restore{this, parametersShown};
+  SetZoom(100);
+  const std::array<int, 5> sliders = FileHooks.SliderValues ? FileHooks.SliderValues() : std::array<int, 5>{};
+  const QString effect = FileHooks.EffectName ? FileHooks.EffectName() : ResultName;
+  const QString proposed =
+      QString::fromStdString(ProposedSaveName(Utf8(SourceName), SaveParametersInFilename, Utf8(effect), sliders));
+  if (const std::optional<TFileDialogChoice> choice = RunSaveDialog(proposed))
+    SaveResultAs(choice->Path, choice->FilterIndex);
+}
+
+void TForm1::Saveinprogress1Click() {
+  const QString proposed = QString::fromStdString(ProposedInProgressName(ProgressBar1->value(), Utf8(SourceName)));
+  const std::optional<TFileDialogChoice> choice = RunSaveDialog(proposed);
+  if (!choice) return;
+  if (choice->FilterIndex == 1 && Visible(Form4)) Form4->close();
+  SaveResultAs(choice->Path, choice->FilterIndex);
+}
+
+// --- Wallpaper ------------------------------------------------------------------
+
+void TForm1::EnregistrerenfonddcranWindows1Click() {
+  if (Busy) return;
+  QString folder = WallpaperFolder;
+  if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty()) folder = QDir::homePath();
+  QDir().mkpath(folder);
+  const QString path = QDir(folder).absoluteFilePath("Vellumine.bmp");
+  WriteFileBytes(Utf8(path), EncodeBmp(Image2));
+  Pump::PumpEventsNow();
+  const std::string desktop = WallpaperDesktop.empty() ? CurrentDesktopName() : WallpaperDesktop;
+  const TWallpaperResult result =
+      SetDesktopWallpaper(Utf8(path), desktop, WallpaperRunner ? WallpaperRunner : ProgramRunner(RunProgram));
+  if (result.Outcome != TWallpaperOutcome::Set) Dialogs::ShowMessage(result.Message);
+}

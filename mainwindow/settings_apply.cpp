@@ -1,0 +1,96 @@
+#include "mainwindow/settings_apply.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <filesystem>
+
+#include "imageio/atomic_file.h"
+#include "mainwindow/U_About.h"
+#include "mainwindow/U_Main.h"
+#include "tools/U_controls2.h"
+#include "tools/U_text.h"
+
+void ApplyMainWindowSettings(TForm1& form, const TSettings& s) {
+  form.SkinNumber = s.SkinNumber;
+  form.LanguageName = QString::fromStdString(s.LanguageName);
+  form.OpenFolder = QString::fromStdString(s.OpenFolder);
+  form.BrushFolder = QString::fromStdString(s.BrushFolder);
+  form.AutoUpdateCheck = s.AutoUpdateCheck;
+  form.SaveParametersInFilename = s.SaveParametersInFilename;
+}
+
+TSettings CollectMainWindowSettings(const TForm1& form, TSettings s, const TWindowBounds& bounds, bool maximized) {
+  s.SkinNumber = form.SkinNumber == 1 || form.SkinNumber == 2 ? form.SkinNumber : 3;
+  s.HasWindowBounds = true;
+  if (maximized) {
+    s.WindowLeft = s.WindowTop = 0;
+    s.WindowWidth = s.WindowHeight = -1;
+  } else {
+    s.WindowLeft = bounds.Left;
+    s.WindowTop = bounds.Top;
+    s.WindowWidth = bounds.Width;
+    s.WindowHeight = bounds.Height;
+  }
+  s.LanguageName = form.LanguageName.toStdString();
+  s.OpenFolder = form.OpenFolder.toStdString();
+  s.BrushFolder = form.BrushFolder.toStdString();
+  s.AutoUpdateCheck = form.AutoUpdateCheck;
+  s.SaveParametersInFilename = form.SaveParametersInFilename;
+  return s;
+}
+
+TWindowBounds SavedWindowBounds(const TSettings& s, TWindowBounds current, int desktopWidth, int desktopHeight) {
+  if (!s.HasWindowBounds) return current;
+  if (s.WindowWidth == -1) return {s.WindowLeft, s.WindowTop, -1, -1};
+  TWindowBounds saved{s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight == -1 ? current.Height : s.WindowHeight};
+  return FitWindowToDesktop(saved, desktopWidth, desktopHeight);
+}
+
+// --- The main window's two moments --------------------------------------------
+
+QString TForm1::ResolvedSettingsPath() const {
+  if (!SettingsPath.isEmpty()) return SettingsPath;
+  return QString::fromStdString(
+      ChooseSettingsPath(QCoreApplication::applicationDirPath().toStdString()).string());
+}
+
+void TForm1::LoadIniFile(TWindowBounds& bounds) {
+  Settings = TSettings{};
+  const std::filesystem::path path = ResolvedSettingsPath().toStdString();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    try {
+      const std::vector<uint8_t> bytes = ReadWholeFile(path);
+      Settings = ParseSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const std::exception&) {
+      // An unreadable file counts as none.
+    }
+  }
+  ApplyMainWindowSettings(*this, Settings);
+  QRect desktop(0, 0, 1024, 768);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->availableGeometry();
+  bounds = SavedWindowBounds(Settings, bounds, desktop.width(), desktop.height());
+  if (FileHooks.ApplyWindowSettings) FileHooks.ApplyWindowSettings(Settings);
+  WriteStatusText(SourceName);
+}
+
+void TForm1::FormClose() {
+  SetAbortRendering(true);
+  if (FileHooks.CollectWindowSettings) FileHooks.CollectWindowSettings(Settings);
+  const QRect g = normalGeometry().isValid() ? geometry() : QRect(x(), y(), width(), height());
+  const TSettings out =
+      CollectMainWindowSettings(*this, Settings, {g.left(), g.top(), g.width(), g.height()}, isMaximized());
+  // A failed write is not reported; the old file survives it.
+  try {
+    const std::filesystem::path path = ResolvedSettingsPath().toStdString();
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    WriteFileAtomically(path, FormatSettings(out));
+  } catch (const std::exception&) {
+  }
+  for (QWidget* window : {static_cast<QWidget*>(Form9), static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form3)})
+    if (window) window->close();
+}

@@ -1,0 +1,454 @@
+// The main window's picture commands on real files in a temporary folder:
+// open, drop, the first argument, paste, save, wallpaper and the settings
+// file, with scripted dialogs, a fake network and a fake desktop.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QSlider>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "automation/U_batch.h"
+#include "imageio/atomic_file.h"
+#include "imageio/picture_codec.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/settings_apply.h"
+#include "parameters/U_controls.h"
+#include "platform/clipboard.h"
+#include "platform/guard.h"
+#include "platform/file_dialogs.h"
+#include "platform/http_download.h"
+#include "platform/startup_arguments.h"
+#include "platform/wallpaper.h"
+#include "tests/app/app_support.h"
+#include "tests/support/pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeFetcher : public PictureFetcher {
+ public:
+  TDownloadResult Fetch(const std::string& url) override {
+    urls.push_back(url);
+    return result;
+  }
+  TDownloadResult result;
+  std::vector<std::string> urls;
+};
+
+std::vector<uint8_t> Bytes(const fs::path& p) { return ReadWholeFile(p); }
+
+void Write(const fs::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class PictureCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    SetStartupArguments({});
+    dir = fs::temp_directory_path() / ("vellumine_commands_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Form2 = new TForm2;
+    Form4 = new TForm4;
+    form = new TForm1;
+    form->SettingsPath = QString::fromStdString((dir / "Vellumine.ini").string());
+    form->Fetcher = &fetcher;
+    baseline = StepKinds().size();
+    FileDialogs::SetResponder([this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
+      requests.push_back(r);
+      return choice;
+    });
+  }
+  void TearDown() override {
+    FileDialogs::SetResponder({});
+    delete form;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+    fs::remove_all(dir);
+  }
+  // Chooses a file in the next dialog.
+  void Choose(const fs::path& p, int filterIndex = 1) { choice = TFileDialogChoice{QString::fromStdString(p.string()), filterIndex}; }
+  void Trigger(const char* action) { form->Action(action)->trigger(); }
+  // The window's state that a failed load must leave alone.
+  struct Snapshot {
+    Bitmap24 source, result;
+    int dpi;
+    QString sourceName, resultName, status;
+    bool operator==(const Snapshot& o) const {
+      return source.SamePixels(o.source) && result.SamePixels(o.result) && dpi == o.dpi &&
+             sourceName == o.sourceName && resultName == o.resultName && status == o.status;
+    }
+  };
+  Snapshot Take() const {
+    return {form->Image1, form->Image2, form->ImageDpi, form->SourceName, form->ResultName, form->Label1->text()};
+  }
+
+  // The kinds of the history's steps, oldest first.
+  std::vector<int> StepKinds() const {
+    std::vector<int> kinds;
+    for (int i = 1; i <= form->History.Pos(); ++i) kinds.push_back(form->History.KindAt(i));
+    return kinds;
+  }
+  // The steps the test's commands added.
+  std::vector<int> NewSteps() const {
+    const std::vector<int> kinds = StepKinds();
+    return std::vector<int>(kinds.begin() + static_cast<ptrdiff_t>(std::min(baseline, kinds.size())), kinds.end());
+  }
+  void ForgetSteps() { baseline = StepKinds().size(); }
+
+  fs::path dir;
+  size_t baseline = 0;
+  TForm1* form = nullptr;
+  FakeFetcher fetcher;
+  std::vector<TFileDialogRequest> requests;
+  std::optional<TFileDialogChoice> choice;
+};
+
+TEST_F(PictureCommandsTest, OpenTakesPictureDensityAndNames) {
+  const Bitmap24 picture = NoisePicture(31, 17, 4);
+  JpegWriteOptions options;
+  options.Density = JfifDensity{1, 600, 600};
+  Write(dir / "photo.JPG", EncodeJpeg(picture, options));
+  Choose(dir / "photo.JPG");
+  ScriptedDialogs boxes;
+  Trigger("Ouvrir");
+  EXPECT_TRUE(boxes.requests.empty());
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Filter.toStdString(), "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG");
+  EXPECT_EQ(form->Image1.Width(), 31);
+  EXPECT_TRUE(form->Image2.SamePixels(form->Image1));
+  EXPECT_EQ(form->ImageDpi, 600);
+  EXPECT_EQ(form->SourceName, "photo.JPG");
+  EXPECT_TRUE(form->ResultIsSource);
+  EXPECT_EQ(form->OpenFolder.toStdString(), dir.string());
+  EXPECT_EQ(form->Label1->text(), "photo.JPG - 31x17 - 600 dpi");
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(form->Action("Cancel1")->isEnabled());
+
+  // A PNG keeps nothing of the JPEG's density: the open command starts at 300.
+  Write(dir / "b.png", EncodePng(NoisePicture(5, 5, 1)));
+  Choose(dir / "b.png");
+  Trigger("Ouvrir");
+  EXPECT_EQ(form->ImageDpi, 300);
+  EXPECT_EQ(form->Image1.Width(), 5);
+}
+
+TEST_F(PictureCommandsTest, CancelledOpenChangesNothing) {
+  const Snapshot before = Take();
+  choice.reset();
+  Trigger("Ouvrir");
+  EXPECT_TRUE(Take() == before);
+  EXPECT_TRUE(NewSteps().empty());
+}
+
+// Every bad file gives one message and leaves pictures, names, resolution
+// and history as they were.
+TEST_F(PictureCommandsTest, UnreadableFilesChangeNothing) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(NoisePicture(40, 30, 2));
+  const std::vector<uint8_t> png = EncodePng(NoisePicture(40, 30, 2));
+  const std::vector<uint8_t> bmp = EncodeBmp(NoisePicture(40, 30, 2));
+  std::vector<uint8_t> huge = jpeg;
+  for (size_t i = 2; i + 9 < huge.size(); ++i)
+    if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+      huge[i + 5] = 0xFF, huge[i + 6] = 0xDC, huge[i + 7] = 0xFF, huge[i + 8] = 0xDC;
+      break;
+    }
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+      {"empty.jpg", {}},
+      {"empty.png", {}},
+      {"empty.bmp", {}},
+      {"cut.jpg", {jpeg.begin(), jpeg.begin() + 200}},
+      {"cut.png", {png.begin(), png.begin() + 60}},
+      {"cut.bmp", {bmp.begin(), bmp.begin() + 40}},
+      {"text.jpg", {'h', 'e', 'l', 'l', 'o'}},
+      {"huge.jpg", huge},
+  };
+  form->ImageDpi = 123;
+  for (const auto& [name, bytes] : files) {
+    Write(dir / name, bytes);
+    const Snapshot before = Take();
+    ScriptedDialogs boxes;
+    Choose(dir / name);
+    Trigger("Ouvrir");
+    EXPECT_EQ(boxes.requests.size(), 1u) << name;
+    EXPECT_TRUE(Take() == before) << name;
+    EXPECT_TRUE(NewSteps().empty()) << name;
+    // Dropped and loaded by name alike.
+    EXPECT_FALSE(GuardedCall([&] { form->HandleDroppedFile(QString::fromStdString((dir / name).string())); }));
+    EXPECT_TRUE(Take() == before) << name;
+    EXPECT_TRUE(NewSteps().empty()) << name;
+  }
+  // Still alive and still opening.
+  Write(dir / "good.bmp", bmp);
+  Choose(dir / "good.bmp");
+  Trigger("Ouvrir");
+  EXPECT_EQ(form->Image1.Width(), 40);
+}
+
+TEST_F(PictureCommandsTest, DropLoadsWithThreeStepsAndIgnoresWhileBusy) {
+  const Bitmap24 picture = NoisePicture(9, 7, 3);
+  Write(dir / "dropped.bmp", EncodeBmp(picture));
+  const QString path = QString::fromStdString((dir / "dropped.bmp").string());
+  form->Busy = true;
+  form->HandleDroppedFile(path);
+  EXPECT_TRUE(NewSteps().empty());
+  form->Busy = false;
+  form->ImageDpi = 150;
+  form->HandleDroppedFile(path);
+  EXPECT_TRUE(form->Image1.SamePixels(picture));
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(form->SourceName, "Vellumine image");
+  EXPECT_EQ(form->Label1->text(), "Vellumine image - 9x7 - 150 dpi");
+  // An extension the program does not know is ignored without a word.
+  Write(dir / "notes.txt", {1, 2, 3});
+  EXPECT_FALSE(form->LoadImageFile(QString::fromStdString((dir / "notes.txt").string())));
+}
+
+TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
+  const Bitmap24 picture = NoisePicture(6, 4, 8);
+  fetcher.result = {true, EncodePng(picture), {}};
+  SetStartupArguments({"http://pictures.test/a.png"});
+  form->LoadImageatStartup();
+  EXPECT_TRUE(form->Image1.SamePixels(picture));
+  EXPECT_EQ(form->Label1->text(), "Vellumine image - 6x4 - 300 dpi");
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
+
+  // Unknown first bytes: the Part's message, nothing changes.
+  ForgetSteps();
+  fetcher.result = {true, {'<', 'h', 't', 'm', 'l'}, {}};
+  {
+    ScriptedDialogs boxes;
+    EXPECT_FALSE(GuardedCall([&] { form->LoadImageatStartup(); }));
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_NE(boxes.requests[0].Text.find("Unrecognized file format!"), std::string::npos);
+  }
+  EXPECT_TRUE(form->Image1.SamePixels(picture));
+  EXPECT_TRUE(NewSteps().empty());
+
+  // https:// is not downloaded; a missing parameter file is reported.
+  fetcher.urls.clear();
+  SetStartupArguments({"https://pictures.test/a.png"});
+  form->LoadImageatStartup();
+  EXPECT_TRUE(fetcher.urls.empty());
+  SetStartupArguments({(dir / "missing.vlp").string().c_str()});
+  ScriptedDialogs boxes;
+  form->LoadImageatStartup();
+  EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"File not found"}));
+
+  // A picture argument keeps the resolution.
+  Write(dir / "arg.jpg", EncodeJpeg(picture));
+  SetStartupArguments({QString::fromStdString((dir / "arg.jpg").string())});
+  form->ImageDpi = 72;
+  form->LoadImageatStartup();
+  EXPECT_EQ(form->Image1.Width(), 6);
+  EXPECT_EQ(form->ImageDpi, 72);
+  EXPECT_EQ(form->Label1->text().toStdString(), (dir / "arg.jpg").string() + " - 6x4 - 72 dpi");
+}
+
+TEST_F(PictureCommandsTest, PasteKeepsResultOfTheSameSize) {
+  const Bitmap24 result = form->Image2;
+  const Bitmap24 same = NoisePicture(form->Image1.Width(), form->Image1.Height(), 5);
+  PutPictureOnClipboard(same);
+  Trigger("Collerpressepapier1");
+  EXPECT_TRUE(form->Image1.SamePixels(same));
+  EXPECT_TRUE(form->Image2.SamePixels(result));
+  EXPECT_EQ(form->SourceName, "Vellumine image");
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
+
+  const Bitmap24 other = NoisePicture(12, 5, 6);
+  PutPictureOnClipboard(other);
+  Trigger("Collerpressepapier1");
+  EXPECT_TRUE(form->Image1.SamePixels(other));
+  EXPECT_TRUE(form->Image2.SamePixels(other));
+  EXPECT_TRUE(form->ResultIsSource);
+
+  // Copy puts the result there.
+  form->Image2 = NoisePicture(3, 3, 7);
+  Trigger("Copierpressepapier1");
+  EXPECT_TRUE(ClipboardPicture()->SamePixels(form->Image2));
+}
+
+TEST_F(PictureCommandsTest, SaveWritesEachKindWithItsName) {
+  form->Image2 = NoisePicture(13, 9, 11);  // an odd width: rows are padded in BMP
+  form->ImageDpi = 300;
+  form->SourceName = "portrait.jpg";
+
+  Choose(dir / "photo.jpeg", 1);
+  Trigger("Savedrawing1");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].FileName, "portrait_Vellumine.jpg");
+  EXPECT_EQ(requests[0].FilterIndex, 1);
+  const std::vector<uint8_t> jpeg = Bytes(dir / "photo.jpeg.jpg");
+  EXPECT_EQ(std::vector<uint8_t>(jpeg.begin() + 13, jpeg.begin() + 18), (std::vector<uint8_t>{1, 1, 0x2C, 1, 0x2C}));
+  EXPECT_EQ(form->SaveFolder.toStdString(), dir.string());
+
+  Choose(dir / "drawing", 2);
+  Trigger("Savedrawing1");
+  EXPECT_TRUE(DecodePicture(Bytes(dir / "drawing.png")).SamePixels(form->Image2));
+
+  Choose(dir / "plain", 3);
+  Trigger("Savedrawing1");
+  EXPECT_TRUE(DecodePicture(Bytes(dir / "plain")).SamePixels(form->Image2));
+}
+
+TEST_F(PictureCommandsTest, DeclinedOverwriteAndFailedSaveKeepTheOldFile) {
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  Write(dir / "kept.jpg", old);
+  Choose(dir / "kept.jpg", 1);
+  {
+    ScriptedDialogs boxes(TDialogAnswer::Cancel);
+    Trigger("Savedrawing1");
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].Text, "A file with this name already exists. Do you wish to overwrite it?");
+  }
+  EXPECT_EQ(Bytes(dir / "kept.jpg"), old);
+  {
+    ScriptedDialogs boxes(TDialogAnswer::Ok);
+    Trigger("Savedrawing1");
+  }
+  EXPECT_TRUE(DecodePicture(Bytes(dir / "kept.jpg")).Width() == form->Image2.Width());
+
+  // A folder the program cannot write into: one message, nothing left behind.
+  fs::create_directories(dir / "locked");
+  Write(dir / "locked" / "x.bmp", old);
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const bool enforced = ::access((dir / "locked").c_str(), W_OK) != 0;
+  Choose(dir / "locked" / "x.bmp", 3);
+  {
+    ScriptedDialogs boxes(TDialogAnswer::Ok);
+    Trigger("Savedrawing1");
+    if (enforced) EXPECT_EQ(boxes.requests.size(), 2u);  // the question, then the failure
+  }
+  if (enforced) EXPECT_EQ(Bytes(dir / "locked" / "x.bmp"), old);
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "locked"), fs::directory_iterator()), 1);
+}
+
+TEST_F(PictureCommandsTest, SaveInProgressProposesTheProgress) {
+  form->SourceName = "Vellumine image";
+  choice.reset();
+  Trigger("Savecurrentimage1");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].FileName.startsWith("Vellumine image "));
+  EXPECT_TRUE(requests[0].FileName.endsWith(".jpg"));
+}
+
+TEST_F(PictureCommandsTest, WallpaperThroughTheDesktopsSettings) {
+  std::vector<TProgramCall> calls;
+  form->WallpaperFolder = QString::fromStdString((dir / "Documents").string());
+  form->WallpaperRunner = [&](const TProgramCall& call) {
+    calls.push_back(call);
+    return TProgramOutcome{0, {}};
+  };
+  form->WallpaperDesktop = "ubuntu:GNOME";
+  ScriptedDialogs boxes;
+  Trigger("papierpeint1");
+  const fs::path bmp = dir / "Documents" / "Vellumine.bmp";
+  EXPECT_TRUE(DecodePicture(Bytes(bmp)).SamePixels(form->Image2));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].Program, "gsettings");
+  EXPECT_EQ(calls[0].Arguments.back(), "file://" + bmp.string());
+  EXPECT_TRUE(boxes.requests.empty());
+
+  // An unknown desktop is said to be unsupported, never a success.
+  calls.clear();
+  form->WallpaperDesktop = "TWM";
+  Trigger("papierpeint1");
+  EXPECT_TRUE(calls.empty());
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_NE(boxes.requests[0].Text.find("not supported"), std::string::npos);
+}
+
+TEST(Wallpaper, EachDesktopsCalls) {
+  const std::string path = "/home/u/Documents/Vellumine.bmp";
+  struct Case {
+    const char* desktop;
+    const char* program;
+    const char* firstSchema;
+  } cases[] = {{"GNOME", "gsettings", "org.gnome.desktop.background"},
+               {"X-Cinnamon", "gsettings", "org.cinnamon.desktop.background"},
+               {"MATE", "gsettings", "org.mate.background"},
+               {"KDE", "dbus-send", "--session"}};
+  for (const Case& c : cases) {
+    std::vector<TProgramCall> calls;
+    const TWallpaperResult r = SetDesktopWallpaper(path, c.desktop, [&](const TProgramCall& call) {
+      calls.push_back(call);
+      return TProgramOutcome{0, {}};
+    });
+    EXPECT_EQ(r.Outcome, TWallpaperOutcome::Set) << c.desktop;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].Program, c.program);
+    EXPECT_EQ(calls[0].Arguments[c.program == std::string("gsettings") ? 1 : 0], c.firstSchema);
+  }
+  // XFCE: every monitor's picture, found by listing the properties.
+  std::vector<TProgramCall> calls;
+  const TWallpaperResult r = SetDesktopWallpaper(path, "XFCE", [&](const TProgramCall& call) {
+    calls.push_back(call);
+    return TProgramOutcome{0, "/backdrop/screen0/monitorHDMI-1/workspace0/last-image\n/backdrop/screen0/x\n"};
+  });
+  EXPECT_EQ(r.Outcome, TWallpaperOutcome::Set);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1].Arguments,
+            (std::vector<std::string>{"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+                                      "-s", path}));
+  // A failing program is a failure; a path with quotes stays one argument.
+  EXPECT_EQ(SetDesktopWallpaper(path, "GNOME", [](const TProgramCall&) { return TProgramOutcome{1, {}}; }).Outcome,
+            TWallpaperOutcome::Failed);
+  EXPECT_EQ(JavaScriptString("a\"b\\c\n"), "\"a\\\"b\\\\c\\u000a\"");
+}
+
+TEST_F(PictureCommandsTest, SettingsPersistBetweenRuns) {
+  form->OpenFolder = "/pictures/holiday";
+  form->BrushFolder = "/brushes";
+  form->SaveParametersInFilename = true;
+  form->AutoUpdateCheck = false;
+  form->SkinNumber = 2;
+  form->Settings.TextureIndex = 4;
+  form->FormClose();
+  const std::vector<uint8_t> bytes = Bytes(dir / "Vellumine.ini");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.rfind("[Skin number]\r\n2\r\n", 0), 0u);
+
+  TForm1 next;
+  next.SettingsPath = form->SettingsPath;
+  TWindowBounds bounds{10, 10, 800, 600};
+  next.LoadIniFile(bounds);
+  EXPECT_EQ(next.OpenFolder, "/pictures/holiday");
+  EXPECT_EQ(next.BrushFolder, "/brushes");
+  EXPECT_TRUE(next.SaveParametersInFilename);
+  EXPECT_FALSE(next.AutoUpdateCheck);
+  EXPECT_EQ(next.SkinNumber, 2);
+  EXPECT_EQ(next.Settings.TextureIndex, 4);
+
+  // An unwritable place is not reported and the old file survives.
+  form->SettingsPath = QString::fromStdString((dir / "missing" / "\x01" / "Vellumine.ini").string());
+  fs::create_directories(dir / "missing");
+  Write(dir / "missing" / "\x01", {'x'});  // a file where the folder should be
+  form->FormClose();
+  EXPECT_EQ(Bytes(dir / "missing" / "\x01"), std::vector<uint8_t>{'x'});
+}
+
+TEST(SettingsApply, SavedBoundsOnTheDesktop) {
+  TSettings s;
+  const TWindowBounds current{5, 6, 700, 500};
+  EXPECT_EQ(SavedWindowBounds(s, current, 1920, 1080), current);
+  s.HasWindowBounds = true;
+  s.WindowLeft = 1800, s.WindowTop = 100, s.WindowWidth = 800, s.WindowHeight = 600;
+  EXPECT_EQ(SavedWindowBounds(s, current, 1920, 1080), (TWindowBounds{0, 100, 1920, 600}));
+  s.WindowWidth = -1;
+  EXPECT_EQ(SavedWindowBounds(s, current, 1920, 1080).Width, -1);
+}
+
+}  // namespace
