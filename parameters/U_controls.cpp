@@ -25,9 +25,11 @@
 #include <QUrl>
 #include <QWindow>
 #include <cstring>
+#include <filesystem>
 
 #include "automation/U_batch.h"
 #include "automation/U_script.h"
+#include "imageio/atomic_file.h"
 #include "imageio/picture_codec.h"
 #include "imaging/drawing.h"
 #include "imaging/numeric.h"
@@ -39,6 +41,7 @@
 #include "parameters/U_preview.h"
 #include "parameters/effect_list_widget.h"
 #include "parameters/parameter_file.h"
+#include "parameters/startup_parameter_file.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/pump.h"
@@ -224,6 +227,9 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
     Form1->FinalStage.ParametersCollapsed = [this] { return Collapsed; };
     Form1->FinalStage.CollapseParameters = [this] { Image7Click(); };
     Form1->ResetPreview = [this] { ResetPreview(); };
+    Form1->FileHooks.ApplyStartupParameterFile = [this](const std::string& path) {
+      ApplyStartupParameterFileAt(path);
+    };
   }
   // The main window's "Drawing parameters" command shows this window.
   if (Form1)
@@ -248,6 +254,7 @@ TForm4::~TForm4() {
     Form1->FinalStage.ParametersCollapsed = nullptr;
     Form1->FinalStage.CollapseParameters = nullptr;
     Form1->ResetPreview = nullptr;
+    Form1->FileHooks.ApplyStartupParameterFile = nullptr;
     Form1->PreviewRunning = false;
   }
   if (restorerId_) RemoveGuardRestorer(restorerId_);
@@ -1079,6 +1086,24 @@ void TForm4::RunFirstActivation() {
   DrawPreviewFrame(PreviewImage, 4);
   Image2->update();
   setWindowOpacity(1.0);
+}
+
+void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > (1u << 20)) {
+    Dialogs::ShowMessage(ec ? FileNotFoundMessage.data() : "This is not a parameter file.");
+    return;
+  }
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const TStartupParameterReading reading =
+      ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!reading.Ok) {
+    Dialogs::ShowMessage(reading.Message);
+    return;
+  }
+  ApplyStartupParameterFile(Selection, reading);
+  FormActivate();
 }
 
 void TForm4::FormActivate() {

@@ -219,6 +219,8 @@ class TForm4 : public QWidget {
   TTimer* Timer2 = nullptr;  // deferred close
 
   // --- Handlers ------------------------------------------------------------------
+  // A parameter file given on the command line, checked whole, then applied.
+  void ApplyStartupParameterFileAt(const std::string& path);
   void FormActivate();
   void FormShow();
   // A key the window sees before its controls; true when it used the key.

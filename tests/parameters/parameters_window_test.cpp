@@ -377,6 +377,28 @@ TEST_F(ParametersWindowTest, ParameterFileMenu) {
   EXPECT_EQ(form->Selection.ParamValues[12][0], 35);
 }
 
+TEST_F(ParametersWindowTest, StartupParameterFileReachesTheWindow) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("old.vlp");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Item zero\r\n11\r\n12\r\n13\r\n14\r\n");
+  f.close();
+  ASSERT_TRUE(Form1->FileHooks.ApplyStartupParameterFile);
+  Form1->FileHooks.ApplyStartupParameterFile(path.toStdString());
+  EXPECT_EQ(form->Selection.Items[0], "Item zero");
+  EXPECT_EQ(form->Selection.ParamValues[0][3], 14);
+
+  // A broken file is reported and changes nothing.
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("Item zero\r\n1\r\nx\r\n");
+  f.close();
+  const auto values = form->Selection.ParamValues;
+  Form1->FileHooks.ApplyStartupParameterFile(path.toStdString());
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(form->Selection.ParamValues, values);
+}
+
 TEST_F(ParametersWindowTest, KeysAndTheDeferredClose) {
   form->show();
   int switches = 0;
