@@ -7,18 +7,6 @@ TRepository* Repository = nullptr;
 
 namespace {
 
-Bitmap24 Picture(const char* name) {
-  const std::span<const uint8_t> bytes = BuiltInPictureFile(name);
-  if (bytes.empty()) throw PictureFileError(std::string("Built-in picture missing: ") + name);
-  return DecodePicture(bytes);
-}
-
-Bitmap32 PictureWithAlpha(const char* name) {
-  const std::span<const uint8_t> bytes = BuiltInPictureFile(name);
-  if (bytes.empty()) throw PictureFileError(std::string("Built-in picture missing: ") + name);
-  return DecodePictureRgba(bytes);
-}
-
 QStringList Lines(std::initializer_list<const char*> lines) {
   QStringList out;
   for (const char* l : lines) out << QString::fromUtf8(l);
@@ -29,14 +17,14 @@ QStringList Lines(std::initializer_list<const char*> lines) {
 
 TRepository::TRepository(QWidget* parent) : QWidget(parent) {
   setVisible(false);
-  CustomBrush = Picture("CustomBrush.bmp");
-  Form1ImageList1 = Picture("Form1ImageList1.jpg");
-  Form1ImageList2 = Picture("Form1ImageList2.jpg");
-  Form4ImageList1 = Picture("Form4ImageList1.jpg");
-  RepositoryPencilImageList = Picture("RepositoryPencilImageList.jpg");
-  PencilStroke = Picture("PencilStroke.bmp");
-  PencilStroke2 = Picture("PencilStroke2.bmp");
-  StandardPaintBrush3D = PictureWithAlpha("PaintBrush3D.png");
+  CustomBrush = DecodeBuiltInPicture("CustomBrush.bmp");
+  Form1ImageList1 = DecodeBuiltInPicture("Form1ImageList1.jpg");
+  Form1ImageList2 = DecodeBuiltInPicture("Form1ImageList2.jpg");
+  Form4ImageList1 = DecodeBuiltInPicture("Form4ImageList1.jpg");
+  RepositoryPencilImageList = DecodeBuiltInPicture("RepositoryPencilImageList.jpg");
+  PencilStroke = DecodeBuiltInPicture("PencilStroke.bmp");
+  PencilStroke2 = DecodeBuiltInPicture("PencilStroke2.bmp");
+  StandardPaintBrush3D = DecodeBuiltInPictureRgba("PaintBrush3D.png");
   PaintBrush3D = StandardPaintBrush3D;
 
   EnglishMemo = Lines({
@@ -183,7 +171,7 @@ TRepository::TRepository(QWidget* parent) : QWidget(parent) {
 
 void TRepository::FormCreate() {
   // The old paper sizes itself to its picture.
-  Image1 = Picture("Image1.jpg");
+  Image1 = DecodeBuiltInPicture("Image1.jpg");
 }
 
 const QStringList& TRepository::DonationMemo(const QString& languageName) const {

@@ -24,6 +24,7 @@
 #include "imaging/random.h"
 #include "mainwindow/U_Splash.h"
 #include "mainwindow/design_pictures.h"
+#include "resources/builtin_pictures.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/toolbar.h"
 #include "parameters/U_controls.h"

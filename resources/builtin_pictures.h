@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/bitmap24.h"
+#include "imaging/bitmap32.h"
+
 struct BuiltInPictureEntry {
   const char* Name;
   const uint8_t* Begin;
@@ -22,3 +25,8 @@ std::span<const uint8_t> BuiltInPictureFile(std::string_view fileName);
 
 // The names of all built-in pictures.
 std::vector<std::string_view> BuiltInPictureNames();
+
+// A built-in picture decoded, to 24 bits or with its alpha; a missing name
+// raises PictureFileError.
+Bitmap24 DecodeBuiltInPicture(std::string_view fileName);
+Bitmap32 DecodeBuiltInPictureRgba(std::string_view fileName);

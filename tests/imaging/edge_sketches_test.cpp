@@ -15,17 +15,9 @@
 
 namespace {
 
-TEffectParameters SobelDefaults() {
-  TEffectParameters p;
-  p.SliderValues = {7, 127, 30, 127, 0};
-  return p;
-}
+TEffectParameters SobelDefaults() { return WithSliders({7, 127, 30, 127, 0}); }
 
-TEffectParameters ColourSobelDefaults() {
-  TEffectParameters p;
-  p.SliderValues = {10, 200, 20, 50, 50};
-  return p;
-}
+TEffectParameters ColourSobelDefaults() { return WithSliders({10, 200, 20, 50, 50}); }
 
 // The sketches as plainly written: the arctangent per pixel, the cosine and
 // sine per stroke step.

@@ -16,21 +16,9 @@
 
 namespace {
 
-TEffectParameters PenAndInkDefaults() {
-  TEffectParameters p;
-  p.SliderValues = {50, 50, 90, 110, 0};
-  return p;
-}
+TEffectParameters PenAndInkDefaults() { return WithSliders({50, 50, 90, 110, 0}); }
 
-TEffectParameters PenAndInk2Defaults() {
-  TEffectParameters p;
-  p.SliderValues = {40, 160, 40, 0, 0};
-  return p;
-}
-
-Bitmap24 Flat(int w, int h, uint8_t v) {
-  return MakePicture(w, h, [v](int, int) { return Grey(v); });
-}
+TEffectParameters PenAndInk2Defaults() { return WithSliders({40, 160, 40, 0, 0}); }
 
 // Sheet pixel of tile k at (x, y) within the tile: blue 20 k, green x, red y,
 // so a copied pixel names its tile and its place in it.

@@ -10,15 +10,7 @@
 
 namespace {
 
-TEffectParameters PencilDefaults() {
-  TEffectParameters p;
-  p.SliderValues = {25, 100, 80, 160, 25};
-  return p;
-}
-
-Bitmap24 Flat(int w, int h, uint8_t v) {
-  return MakePicture(w, h, [v](int, int) { return Grey(v); });
-}
+TEffectParameters PencilDefaults() { return WithSliders({25, 100, 80, 160, 25}); }
 
 // A grey texture with some grain, so that rows differ.
 Bitmap24 GrainTexture() {

@@ -22,11 +22,7 @@ class PaneHost : public RecordingHost {
   int paneRepaints = 0;
 };
 
-TEffectParameters Sliders(int a, int b, int c, int d, int e) {
-  TEffectParameters p;
-  p.SliderValues = {a, b, c, d, e};
-  return p;
-}
+TEffectParameters Sliders(int a, int b, int c, int d, int e) { return WithSliders({a, b, c, d, e}); }
 
 const TEffectParameters VivifyStep = Sliders(35, 100, 50, 128, 0);
 

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 
+#include <array>
+
 #include "imaging/bitmap24.h"
+#include "imaging/effect_parameters.h"
 
 struct Bgr {
   uint8_t B = 0, G = 0, R = 0;
@@ -31,6 +34,18 @@ inline Bitmap24 MakePicture(int w, int h, const std::function<Bgr(int, int)>& f)
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) SetPixelAt(b, x, y, f(x, y));
   return b;
+}
+
+// A w x h picture of one grey.
+inline Bitmap24 Flat(int w, int h, uint8_t v) {
+  return MakePicture(w, h, [v](int, int) { return Grey(v); });
+}
+
+// Parameters with these slider values and every option off.
+inline TEffectParameters WithSliders(const std::array<int, 5>& sliders) {
+  TEffectParameters p;
+  p.SliderValues = sliders;
+  return p;
 }
 
 // A deterministic noisy picture for comparing fast and reference code.
