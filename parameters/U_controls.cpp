@@ -31,6 +31,7 @@
 #include "automation/U_script.h"
 #include "imageio/atomic_file.h"
 #include "imageio/picture_codec.h"
+#include "imageio/qt_image.h"
 #include "imaging/drawing.h"
 #include "imaging/numeric.h"
 #include "imaging/primitives.h"
@@ -92,18 +93,6 @@ constexpr int ValueLabelLeft = 440;
 constexpr int PreviewLeftEdge = 225;
 constexpr int PreviewTopEdge = MenuHeight + 266;
 constexpr int ClientHeight = 562;
-
-QImage ToQImage(const Bitmap24& b) {
-  if (b.Empty()) return {};
-  return QImage(b.Row(0), b.Width(), b.Height(), b.Stride(), QImage::Format_BGR888).copy();
-}
-
-Bitmap24 FromQImage(const QImage& image) {
-  const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
-  Bitmap24 b(bgr.width(), bgr.height());
-  for (int y = 0; y < bgr.height(); ++y) std::copy_n(bgr.constScanLine(y), 3 * bgr.width(), b.Row(y));
-  return b;
-}
 
 // Reads a brush picture, its format chosen by the extension as the brush
 // loads do; a square brush's declared size is checked before any pixel is
@@ -1013,7 +1002,7 @@ void TForm4::Image7Click() {
   Panel1->setGeometry(rect());
   Panel1->setProperty("animating", true);
   Image8->setGeometry(Panel1->rect());
-  const Bitmap24 whole = FromQImage(Snapshot);
+  const Bitmap24 whole = BitmapFromImage(Snapshot);
   Bitmap24 thumb(ThumbnailSide, ThumbnailSide);
   StretchBilinear(whole, thumb);
   Image8->setPixmap(QPixmap::fromImage(Snapshot));
@@ -1025,7 +1014,7 @@ void TForm4::Image7Click() {
   show();
   PlayFrames(CollapseFrames(at.x(), at.y(), Form1->x(), Form1->y()));
   setWindowOpacity(ThumbnailOpacity / 255.0);
-  Image8->setPixmap(QPixmap::fromImage(ToQImage(thumb)));
+  Image8->setPixmap(QPixmap::fromImage(ImageFromBitmap(thumb)));
   const TPoint corner = ThumbnailPosition(Form1->x(), Form1->y());
   setGeometry(corner.X, corner.Y, ThumbnailSide, ThumbnailSide);
   Panel1->setGeometry(rect());
