@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/bench_host.h"
-#include "imaging/bitmap24.h"
-#include "imaging/blur_filters.h"
-#include "imaging/tone_filters.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/tone_filters.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/bitmap24.h"
-#include "imaging/render_host.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/render_host.h"
 
 class BenchHost : public RenderHost {
  public:

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "imaging/bitmap24.h"
-#include "imaging/colour_ink.h"
-#include "imaging/pencil_sketch4.h"
-#include "imaging/pencil_sketch5.h"
-#include "imaging/photo_effects.h"
-#include "imaging/random.h"
-#include "imaging/render_host.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/effects/colour_ink.h"
+#include "imaging/effects/pencil_sketch4.h"
+#include "imaging/effects/pencil_sketch5.h"
+#include "imaging/effects/photo_effects.h"
+#include "imaging/core/random.h"
+#include "imaging/core/render_host.h"
 
 namespace {
 

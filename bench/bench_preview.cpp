@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "imaging/render_host.h"
+#include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/live_preview.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/bench_host.h"
-#include "imaging/bitmap24.h"
-#include "imaging/primitives.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/primitives.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "imaging/bitmap24.h"
-#include "imaging/edge_sketches.h"
-#include "imaging/ink_sketches.h"
-#include "imaging/pencil_sketch.h"
-#include "imaging/render_host.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/effects/edge_sketches.h"
+#include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/pencil_sketch.h"
+#include "imaging/core/render_host.h"
 
 namespace {
 

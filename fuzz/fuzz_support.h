@@ -6,6 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "imaging/bitmap24.h"
+#include "imaging/core/bitmap24.h"
 
 inline void LimitPictureMemory() { PictureMemory::SetBudget(size_t{64} << 20); }

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "imageio/atomic_file.h"
-#include "imaging/numeric.h"
+#include "imaging/core/numeric.h"
 
 namespace {
 constexpr int kSearchBytes = 50;

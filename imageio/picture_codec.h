@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "imaging/bitmap24.h"
-#include "imaging/bitmap32.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/bitmap32.h"
 #include "imageio/jfif_density.h"
 
 class PictureFileError : public std::runtime_error {

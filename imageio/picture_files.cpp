@@ -7,7 +7,7 @@
 
 #include "imageio/atomic_file.h"
 #include "imageio/picture_codec.h"
-#include "imaging/numeric.h"
+#include "imaging/core/numeric.h"
 
 PictureFormat SniffPictureFormat(PictureBytes b) {
   if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return PictureFormat::Jpeg;

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "imaging/bitmap24.h"
+#include "imaging/core/bitmap24.h"
 
 // Transparent parts come out laid over white. A picture past the layer's
 // limits or the memory budget raises PictureFileError.

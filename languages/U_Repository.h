@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "imaging/bitmap24.h"
-#include "imaging/bitmap32.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/bitmap32.h"
 
 class TRepository : public QWidget {
   Q_OBJECT

@@ -20,8 +20,8 @@
 #include <cstdlib>
 
 #include "automation/U_batch.h"
-#include "imaging/angle_table.h"
-#include "imaging/random.h"
+#include "imaging/core/angle_table.h"
+#include "imaging/core/random.h"
 #include "mainwindow/U_Splash.h"
 #include "mainwindow/design_pictures.h"
 #include "resources/builtin_pictures.h"

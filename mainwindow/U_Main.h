@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/bitmap24.h"
-#include "imaging/effect_parameters.h"
-#include "imaging/progress.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/progress.h"
 #include "mainwindow/history.h"
 #include "mainwindow/settings_file.h"
 #include "platform/file_dialogs.h"

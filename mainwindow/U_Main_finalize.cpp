@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "automation/U_batch.h"
-#include "imaging/blur_filters.h"
-#include "imaging/drawing.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/core/drawing.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "imageio/picture_codec.h"
-#include "imaging/tone_filters.h"
+#include "imaging/filters/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/toolbar.h"

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 
 #include "automation/U_batch.h"
-#include "imaging/progress.h"
+#include "imaging/core/progress.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "imaging/bitmap24.h"
+#include "imaging/core/bitmap24.h"
 #include "mainwindow/pane_background.h"
 
 // Converts a picture for display (32-bit, what the painter draws fastest).

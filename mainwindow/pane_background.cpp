@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "imaging/blur_filters.h"
-#include "imaging/tone_filters.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/tone_filters.h"
 #include "mainwindow/view_geometry.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // into a pane-sized bitmap and clipped to it, wherever the picture lies.
 #pragma once
 
-#include "imaging/bitmap24.h"
+#include "imaging/core/bitmap24.h"
 
 enum class TPaneStyle { Dark, Slate };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "imaging/render_host.h"
+#include "imaging/core/render_host.h"
 
 class ProgramRenderHost : public RenderHost {
  public:

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/bitmap24.h"
+#include "imaging/core/bitmap24.h"
 
 struct TWindowBounds {
   int Left = 0;

@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "imaging/bitmap24.h"
-#include "imaging/effect_parameters.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
 #include "parameters/effect_selection.h"
 #include "parameters/live_preview.h"
 #include "platform/guard.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "imaging/effect_parameters.h"
+#include "imaging/core/effect_parameters.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/slider_row.h"
 

@@ -3,19 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "imaging/blur_filters.h"
-#include "imaging/colour_ink.h"
-#include "imaging/edge_sketches.h"
-#include "imaging/ink_sketches.h"
-#include "imaging/pencil_sketch.h"
-#include "imaging/pencil_sketch4.h"
-#include "imaging/pencil_sketch5.h"
-#include "imaging/photo_effects.h"
-#include "imaging/drawing.h"
-#include "imaging/finishing.h"
-#include "imaging/numeric.h"
-#include "imaging/primitives.h"
-#include "imaging/tone_filters.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/effects/colour_ink.h"
+#include "imaging/effects/edge_sketches.h"
+#include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/pencil_sketch.h"
+#include "imaging/effects/pencil_sketch4.h"
+#include "imaging/effects/pencil_sketch5.h"
+#include "imaging/effects/photo_effects.h"
+#include "imaging/core/drawing.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/primitives.h"
+#include "imaging/filters/tone_filters.h"
 
 // --- Crop geometry ------------------------------------------------------------
 

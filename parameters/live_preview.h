@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "imaging/bitmap24.h"
-#include "imaging/effect_parameters.h"
-#include "imaging/render_host.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
 
 // --- Crop geometry ------------------------------------------------------------

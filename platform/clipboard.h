@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "imaging/bitmap24.h"
+#include "imaging/core/bitmap24.h"
 
 // The clipboard's picture, laid over white where it is transparent; nothing
 // when the clipboard holds none. A picture past the layer's limits or the

@@ -5,8 +5,8 @@
 #include <map>
 #include <new>
 
-#include "imaging/numeric.h"
-#include "imaging/render_host.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/render_host.h"
 #include "platform/dialogs.h"
 
 namespace {

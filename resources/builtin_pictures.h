@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/bitmap24.h"
-#include "imaging/bitmap32.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/bitmap32.h"
 
 struct BuiltInPictureEntry {
   const char* Name;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "imaging/bitmap24.h"
-#include "imaging/bitmap32.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/bitmap32.h"
 
 namespace gen {
 

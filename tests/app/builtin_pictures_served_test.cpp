@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imaging/ink_sketches.h"
-#include "imaging/pencil_sketch.h"
+#include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/pencil_sketch.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/program_host.h"
 #include "tests/app/program_windows.h"

@@ -11,10 +11,10 @@
 #include <set>
 
 #include "automation/U_batch.h"
-#include "imaging/drawing.h"
-#include "imaging/finishing.h"
-#include "imaging/primitives.h"
-#include "imaging/tone_filters.h"
+#include "imaging/core/drawing.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/core/primitives.h"
+#include "imaging/filters/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"

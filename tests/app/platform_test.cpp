@@ -11,7 +11,7 @@
 #include "platform/idle.h"
 #include "platform/pump.h"
 #include "platform/timer.h"
-#include "imaging/render_host.h"
+#include "imaging/core/render_host.h"
 #include "tests/app/app_support.h"
 
 namespace {

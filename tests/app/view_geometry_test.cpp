@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "imaging/angle_table.h"
+#include "imaging/core/angle_table.h"
 #include "mainwindow/pane_background.h"
 #include "mainwindow/view_geometry.h"
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "imageio/picture_codec.h"
-#include "imaging/numeric.h"
+#include "imaging/core/numeric.h"
 #include "tests/support/pictures.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "imageio/atomic_file.h"
 #include "imageio/jfif_density.h"
-#include "imaging/numeric.h"
+#include "imaging/core/numeric.h"
 
 namespace fs = std::filesystem;
 

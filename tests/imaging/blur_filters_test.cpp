@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "imaging/blur_filters.h"
+#include "imaging/filters/blur_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -1,10 +1,10 @@
-#include "imaging/colour_ink.h"
+#include "imaging/effects/colour_ink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "imaging/random.h"
+#include "imaging/core/random.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "imaging/bitmap24.h"
-#include "imaging/numeric.h"
-#include "imaging/random.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
 #include "tests/support/pictures.h"
 
 TEST(Random, SeedSequenceFrom1969) {

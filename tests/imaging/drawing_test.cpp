@@ -1,4 +1,4 @@
-#include "imaging/drawing.h"
+#include "imaging/core/drawing.h"
 
 #include <gtest/gtest.h>
 

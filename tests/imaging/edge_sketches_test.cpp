@@ -1,4 +1,4 @@
-#include "imaging/edge_sketches.h"
+#include "imaging/effects/edge_sketches.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "imaging/angle_table.h"
-#include "imaging/numeric.h"
-#include "imaging/random.h"
-#include "imaging/tone_filters.h"
+#include "imaging/core/angle_table.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/tone_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

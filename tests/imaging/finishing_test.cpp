@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "imaging/blur_filters.h"
-#include "imaging/finishing.h"
-#include "imaging/numeric.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/core/numeric.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -128,7 +128,7 @@ TEST(ApplyFinishingOptions, StrengthItems) {
   EXPECT_EQ(TextureStrengthValue(-1), 64);
 }
 
-#include "imaging/tone_filters.h"
+#include "imaging/filters/tone_filters.h"
 
 // Every filter of the family on the smallest and thinnest pictures; the
 // sanitizer build checks that nothing reads or writes outside them.

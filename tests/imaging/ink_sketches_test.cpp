@@ -1,4 +1,4 @@
-#include "imaging/ink_sketches.h"
+#include "imaging/effects/ink_sketches.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <utility>
 
-#include "imaging/blur_filters.h"
-#include "imaging/finishing.h"
-#include "imaging/numeric.h"
-#include "imaging/random.h"
-#include "imaging/tone_filters.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/tone_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "imaging/median_networks.h"
+#include "imaging/filters/median_networks.h"
 
 namespace {
 

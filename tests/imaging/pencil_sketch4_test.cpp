@@ -1,4 +1,4 @@
-#include "imaging/pencil_sketch4.h"
+#include "imaging/effects/pencil_sketch4.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "imaging/pencil_sketch5.h"
+#include "imaging/effects/pencil_sketch5.h"
 
 #include <gtest/gtest.h>
 
-#include "imaging/blur_filters.h"
-#include "imaging/random.h"
-#include "imaging/tone_filters.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/tone_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -1,10 +1,10 @@
-#include "imaging/pencil_sketch.h"
+#include "imaging/effects/pencil_sketch.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "imaging/random.h"
+#include "imaging/core/random.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -1,11 +1,11 @@
-#include "imaging/photo_effects.h"
+#include "imaging/effects/photo_effects.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "imaging/drawing.h"
+#include "imaging/core/drawing.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -1,4 +1,4 @@
-#include "imaging/primitives.h"
+#include "imaging/core/primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/numeric.h"
+#include "imaging/core/numeric.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/progress.h"
+#include "imaging/core/progress.h"
 #include "tests/support/recording_host.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "imaging/drawing.h"
-#include "imaging/numeric.h"
-#include "imaging/tone_filters.h"
+#include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/filters/tone_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "imaging/blur_filters.h"
-#include "imaging/numeric.h"
-#include "imaging/photo_effects.h"
-#include "imaging/primitives.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/core/numeric.h"
+#include "imaging/effects/photo_effects.h"
+#include "imaging/core/primitives.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 

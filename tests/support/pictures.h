@@ -6,8 +6,8 @@
 
 #include <array>
 
-#include "imaging/bitmap24.h"
-#include "imaging/effect_parameters.h"
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
 
 struct Bgr {
   uint8_t B = 0, G = 0, R = 0;

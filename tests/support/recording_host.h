@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/render_host.h"
+#include "imaging/core/render_host.h"
 
 struct ProgressCall {
   int Cur, Total, Pass, Passes;

@@ -1,0 +1,469 @@
+#include "imaging/core/drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "imaging/core/numeric.h"
+
+namespace {
+
+using i64 = int64_t;
+using u64 = uint64_t;
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+struct Bgr3 {
+  uint8_t B, G, R;
+};
+
+Bgr3 Split(TColor c) { return {GetBValue(c), GetGValue(c), GetRValue(c)}; }
+
+void FillRun(uint8_t* p, i64 count, Bgr3 c) {
+  if (c.B == c.G && c.G == c.R) {
+    std::memset(p, c.B, static_cast<size_t>(count) * 3);
+    return;
+  }
+  for (i64 i = 0; i < count; ++i, p += 3) {
+    p[0] = c.B;
+    p[1] = c.G;
+    p[2] = c.R;
+  }
+}
+
+// Fills [l, r) x [t, b), clipped to the bitmap.
+void FillBox(Bitmap24& bmp, i64 l, i64 t, i64 r, i64 b, TColor colour) {
+  l = std::max<i64>(l, 0);
+  t = std::max<i64>(t, 0);
+  r = std::min<i64>(r, bmp.Width());
+  b = std::min<i64>(b, bmp.Height());
+  if (l >= r || t >= b) return;
+  const Bgr3 c = Split(colour);
+  for (i64 y = t; y < b; ++y) FillRun(bmp.Row(static_cast<int>(y)) + 3 * l, r - l, c);
+}
+
+struct PenShape {
+  TColor Colour;
+  int Width;
+  int Lo, Hi;  // a stamp covers p - Lo .. p + Hi
+  bool Dotted;
+};
+
+PenShape ShapeOf(const TPen& pen) {
+  const int w = std::clamp(pen.Width, 1, MaxPenWidth);
+  return {pen.Color, w, w / 2, (w - 1) / 2, pen.Style == TPenStyle::psDot};
+}
+
+void Stamp(Bitmap24& bmp, i64 x, i64 y, const PenShape& pen) {
+  FillBox(bmp, x - pen.Lo, y - pen.Lo, x + pen.Hi + 1, y + pen.Hi + 1, pen.Colour);
+}
+
+// Bresenham line from (x0, y0) towards (x1, y1), end point excluded. Only
+// the steps whose stamps can reach the bitmap are visited.
+void Segment(Bitmap24& bmp, i64 x0, i64 y0, i64 x1, i64 y1, const PenShape& pen) {
+  if (bmp.Empty()) return;
+  const i64 dx = x1 - x0, dy = y1 - y0;
+  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const i64 n = std::max(adx, ady);
+  if (n == 0) return;
+  const bool xMajor = adx >= ady;
+  const i64 major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+  const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  const i64 dMinor = xMajor ? ady : adx;
+  const i64 majorExtent = xMajor ? bmp.Width() : bmp.Height();
+  const i64 minorExtent = xMajor ? bmp.Height() : bmp.Width();
+  const i64 visLo = -pen.Hi, visMajorHi = majorExtent - 1 + pen.Lo, visMinorHi = minorExtent - 1 + pen.Lo;
+
+  i64 first, last;
+  if (majorStep > 0) {
+    first = std::max<i64>(0, visLo - major0);
+    last = std::min<i64>(n - 1, visMajorHi - major0);
+  } else {
+    first = std::max<i64>(0, major0 - visMajorHi);
+    last = std::min<i64>(n - 1, major0 - visLo);
+  }
+  if (first > last) return;
+
+  // Minor offset of step i: floor((2 i dMinor + n) / 2n), i.e. i dMinor / n
+  // rounded, halves away from the start; carried as quotient and remainder.
+  const i64 twoN = 2 * n;
+  const u128 num = static_cast<u128>(2) * static_cast<u128>(first) * static_cast<u128>(dMinor) + static_cast<u128>(n);
+  i64 offset = static_cast<i64>(num / static_cast<u128>(twoN));
+  i64 rem = static_cast<i64>(num % static_cast<u128>(twoN));
+  const bool single = pen.Width == 1;
+  const Bgr3 c = Split(pen.Colour);
+  for (i64 i = first; i <= last; ++i) {
+    if (!pen.Dotted || ((i / pen.Width) & 1) == 0) {
+      const i64 major = major0 + majorStep * i;
+      const i64 minor = minor0 + minorStep * offset;
+      if (minor >= visLo && minor <= visMinorHi) {
+        const i64 x = xMajor ? major : minor, y = xMajor ? minor : major;
+        if (single) {
+          uint8_t* p = bmp.Row(static_cast<int>(y)) + 3 * x;
+          p[0] = c.B;
+          p[1] = c.G;
+          p[2] = c.R;
+        } else {
+          Stamp(bmp, x, y, pen);
+        }
+      }
+    }
+    rem += 2 * dMinor;
+    if (rem >= twoN) {
+      rem -= twoN;
+      ++offset;
+    }
+  }
+}
+
+struct Span {
+  i64 L, R;  // inclusive
+};
+
+// The rows of an ellipse inscribed in [l, r) x [t, b): each quadrant is the
+// ellipse with semi-axes k + 1/2 around the centre pixel(s), so the extreme
+// pixels of every row and column are always present.
+class EllipseRows {
+ public:
+  EllipseRows(i64 l, i64 t, i64 r, i64 b) : t_(t), b_(b) {
+    const i64 kx = (r - l - 1) / 2, ky = (b - t - 1) / 2;
+    kx_ = kx;
+    left_ = l + kx;
+    right_ = r - 1 - kx;
+    top_ = t + ky;
+    bottom_ = b - 1 - ky;
+    a_ = static_cast<u128>(2 * kx + 1);
+    bb_ = static_cast<u128>(2 * ky + 1) * static_cast<u128>(2 * ky + 1);
+  }
+
+  std::optional<Span> At(i64 y) const {
+    if (y < t_ || y >= b_) return std::nullopt;
+    const i64 v = y < top_ ? top_ - y : (y > bottom_ ? y - bottom_ : 0);
+    const u128 twoV = static_cast<u128>(2 * v);
+    const u128 rhs = a_ * a_ * (bb_ - twoV * twoV);  // largest u with (2u)^2 bb <= rhs
+    const double ratio = static_cast<double>(2 * v) / std::sqrt(static_cast<double>(bb_));
+    const double guess = static_cast<double>(a_) / 2 * std::sqrt(std::max(0.0, 1 - ratio * ratio));
+    i64 u = std::clamp<i64>(static_cast<i64>(guess), 0, kx_);
+    auto fits = [&](i64 k) {
+      const u128 twoK = static_cast<u128>(2 * k);
+      return twoK * twoK * bb_ <= rhs;
+    };
+    while (u > 0 && !fits(u)) --u;
+    while (u < kx_ && fits(u + 1)) ++u;
+    return Span{left_ - u, right_ + u};
+  }
+
+ private:
+  i64 t_, b_, kx_, left_, right_, top_, bottom_;
+  u128 a_, bb_;
+};
+
+inline bool Matches(const uint8_t* p, Bgr3 c) { return p[0] == c.B && p[1] == c.G && p[2] == c.R; }
+
+// Copies the block [sl, sl+sw) x [st, st+sh) of src into [dl, dl+dw) x
+// [dt, dt+dh) of dst, nearest pixel when the sizes differ.
+void CopyBlock(Bitmap24& dst, i64 dl, i64 dt, i64 dw, i64 dh, const Bitmap24& src, i64 sl, i64 st, i64 sw,
+               i64 sh) {
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || dst.Empty() || src.Empty()) return;
+  i64 x0 = std::max<i64>(dl, 0), x1 = std::min<i64>(dl + dw, dst.Width());
+  i64 y0 = std::max<i64>(dt, 0), y1 = std::min<i64>(dt + dh, dst.Height());
+  if (x0 >= x1 || y0 >= y1) return;
+
+  if (sw == dw && sh == dh) {
+    const i64 ox = sl - dl, oy = st - dt;
+    x0 = std::max<i64>(x0, -ox);
+    x1 = std::min<i64>(x1, src.Width() - ox);
+    y0 = std::max<i64>(y0, -oy);
+    y1 = std::min<i64>(y1, src.Height() - oy);
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t bytes = static_cast<size_t>(x1 - x0) * 3;
+    // Within one bitmap, a block moving down is copied bottom-up.
+    const bool upward = &dst == &src && oy < 0;
+    for (i64 k = 0; k < y1 - y0; ++k) {
+      const i64 y = upward ? y1 - 1 - k : y0 + k;
+      std::memmove(dst.Row(static_cast<int>(y)) + 3 * x0, src.Row(static_cast<int>(y + oy)) + 3 * (x0 + ox), bytes);
+    }
+    return;
+  }
+
+  if (&dst == &src) {
+    const Bitmap24 copy(src);
+    CopyBlock(dst, dl, dt, dw, dh, copy, sl, st, sw, sh);
+    return;
+  }
+  // d * size < 2^64 as both are below 2^32.
+  auto sourceOf = [](i64 d, i64 size, i64 span, i64 start) {
+    return start + static_cast<i64>(static_cast<u64>(d) * static_cast<u64>(size) / static_cast<u64>(span));
+  };
+  std::vector<i64> columns;
+  columns.reserve(static_cast<size_t>(x1 - x0));
+  for (i64 x = x0; x < x1; ++x) {
+    const i64 sx = sourceOf(x - dl, sw, dw, sl);
+    columns.push_back(sx >= 0 && sx < src.Width() ? 3 * sx : -1);
+  }
+  for (i64 y = y0; y < y1; ++y) {
+    const i64 sy = sourceOf(y - dt, sh, dh, st);
+    if (sy < 0 || sy >= src.Height()) continue;
+    const uint8_t* s = src.Row(static_cast<int>(sy));
+    uint8_t* d = dst.Row(static_cast<int>(y)) + 3 * x0;
+    for (const i64 offset : columns) {
+      if (offset >= 0) {
+        d[0] = s[offset];
+        d[1] = s[offset + 1];
+        d[2] = s[offset + 2];
+      }
+      d += 3;
+    }
+  }
+}
+
+}  // namespace
+
+void FillRect(Bitmap24& bmp, const TRect& r) {
+  if (bmp.Canvas.Brush.Style == TBrushStyle::bsClear) return;
+  FillBox(bmp, r.Left, r.Top, r.Right, r.Bottom, bmp.Canvas.Brush.Color);
+}
+
+void MoveTo(Bitmap24& bmp, int x, int y) { bmp.Canvas.PenPos = {x, y}; }
+
+void LineTo(Bitmap24& bmp, int x, int y) {
+  const TPen& pen = bmp.Canvas.Pen;
+  if (pen.Style != TPenStyle::psClear)
+    Segment(bmp, bmp.Canvas.PenPos.X, bmp.Canvas.PenPos.Y, x, y, ShapeOf(pen));
+  bmp.Canvas.PenPos = {x, y};
+}
+
+void Rectangle(Bitmap24& bmp, int x1, int y1, int x2, int y2) {
+  const i64 l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  if (l == r || t == b) return;
+  if (bmp.Canvas.Brush.Style != TBrushStyle::bsClear) FillBox(bmp, l, t, r, b, bmp.Canvas.Brush.Color);
+  if (bmp.Canvas.Pen.Style == TPenStyle::psClear) return;
+  const PenShape pen = ShapeOf(bmp.Canvas.Pen);
+  if (b - t == 1) {
+    Segment(bmp, l, t, r, t, pen);
+  } else if (r - l == 1) {
+    Segment(bmp, l, t, l, b, pen);
+  } else {
+    Segment(bmp, l, t, r - 1, t, pen);
+    Segment(bmp, r - 1, t, r - 1, b - 1, pen);
+    Segment(bmp, r - 1, b - 1, l, b - 1, pen);
+    Segment(bmp, l, b - 1, l, t, pen);
+  }
+}
+
+void Ellipse(Bitmap24& bmp, int x1, int y1, int x2, int y2) {
+  const i64 l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  if (l == r || t == b || bmp.Empty()) return;
+  const EllipseRows rows(l, t, r, b);
+  const TCanvasState& canvas = bmp.Canvas;
+
+  if (canvas.Brush.Style != TBrushStyle::bsClear) {
+    const Bgr3 c = Split(canvas.Brush.Color);
+    const i64 from = std::max<i64>(t, 0), to = std::min<i64>(b, bmp.Height());
+    for (i64 y = from; y < to; ++y) {
+      const Span s = *rows.At(y);
+      const i64 sl = std::max<i64>(s.L, 0), sr = std::min<i64>(s.R, bmp.Width() - 1);
+      if (sl <= sr) FillRun(bmp.Row(static_cast<int>(y)) + 3 * sl, sr - sl + 1, c);
+    }
+  }
+  if (canvas.Pen.Style == TPenStyle::psClear) return;
+
+  // The outline: pixels of the region with a 4-neighbour outside it, each
+  // stamped with the pen.
+  const PenShape pen = ShapeOf(canvas.Pen);
+  const i64 from = std::max<i64>(t, -pen.Hi), to = std::min<i64>(b, bmp.Height() + pen.Lo);
+  auto run = [&](i64 a, i64 z, i64 y) { FillBox(bmp, a - pen.Lo, y - pen.Lo, z + pen.Hi + 1, y + pen.Hi + 1, pen.Colour); };
+  for (i64 y = from; y < to; ++y) {
+    const Span s = *rows.At(y);
+    const auto above = rows.At(y - 1), below = rows.At(y + 1);
+    if (!above || !below) {
+      run(s.L, s.R, y);
+      continue;
+    }
+    const i64 il = std::max({s.L + 1, above->L, below->L}), ir = std::min({s.R - 1, above->R, below->R});
+    if (il > ir) {
+      run(s.L, s.R, y);
+    } else {
+      run(s.L, il - 1, y);
+      run(ir + 1, s.R, y);
+    }
+  }
+}
+
+void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
+  if (points.empty() || bmp.Empty()) return;
+  const size_t n = points.size();
+  if (bmp.Canvas.Brush.Style != TBrushStyle::bsClear && n >= 3) {
+    struct Edge {
+      i64 X0, Y0, X1, Y1;  // Y0 < Y1
+    };
+    std::vector<Edge> edges;
+    i64 minY = points[0].Y, maxY = points[0].Y;
+    for (size_t i = 0; i < n; ++i) {
+      const TPoint a = points[i], b = points[(i + 1) % n];
+      minY = std::min<i64>(minY, a.Y);
+      maxY = std::max<i64>(maxY, a.Y);
+      if (a.Y < b.Y) edges.push_back({a.X, a.Y, b.X, b.Y});
+      else if (a.Y > b.Y) edges.push_back({b.X, b.Y, a.X, a.Y});
+    }
+    const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY, bmp.Height());
+    std::vector<i64> crossings;
+    for (i64 y = from; y < to; ++y) {
+      // Scan at the pixel centres y + 1/2; a crossing at xc starts or ends
+      // the run at the first pixel whose centre is at or right of xc.
+      crossings.clear();
+      for (const Edge& e : edges) {
+        if (y < e.Y0 || y >= e.Y1) continue;
+        const i128 dy = e.Y1 - e.Y0;
+        const i128 num = static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (y - e.Y0) + 1) * (e.X1 - e.X0);
+        const i128 den = 2 * dy;
+        i128 q = num / den;
+        if (num % den != 0 && num > 0) ++q;  // ceiling
+        crossings.push_back(static_cast<i64>(std::clamp<i128>(q, 0, bmp.Width())));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+        FillBox(bmp, crossings[k], y, crossings[k + 1], y + 1, bmp.Canvas.Brush.Color);
+    }
+  }
+  if (bmp.Canvas.Pen.Style == TPenStyle::psClear || n < 2) return;
+  const PenShape pen = ShapeOf(bmp.Canvas.Pen);
+  for (size_t i = 0; i < n; ++i) {
+    const TPoint a = points[i], b = points[(i + 1) % n];
+    Segment(bmp, a.X, a.Y, b.X, b.Y, pen);
+  }
+}
+
+void FloodFill(Bitmap24& bmp, int x, int y, TColor colour) {
+  if (bmp.Canvas.Brush.Style == TBrushStyle::bsClear) return;
+  if (x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height()) return;
+  const Bgr3 target = Split(colour), fill = Split(bmp.Canvas.Brush.Color);
+  // Filling with the surface colour itself would change nothing.
+  if ((colour & 0xFFFFFF) == (bmp.Canvas.Brush.Color & 0xFFFFFF)) return;
+  if (!Matches(bmp.Row(y) + 3 * x, target)) return;
+
+  const int w = bmp.Width(), h = bmp.Height();
+  std::vector<std::pair<int, int>> pending{{x, y}};
+  while (!pending.empty()) {
+    const auto [px, py] = pending.back();
+    pending.pop_back();
+    uint8_t* row = bmp.Row(py);
+    if (!Matches(row + 3 * px, target)) continue;
+    int l = px, r = px;
+    while (l > 0 && Matches(row + 3 * (l - 1), target)) --l;
+    while (r < w - 1 && Matches(row + 3 * (r + 1), target)) ++r;
+    FillRun(row + 3 * l, r - l + 1, fill);
+    // One seed per run of the surface colour in the rows above and below.
+    for (const int ny : {py - 1, py + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      const uint8_t* next = bmp.Row(ny);
+      bool inRun = false;
+      for (int i = l; i <= r; ++i) {
+        const bool m = Matches(next + 3 * i, target);
+        if (m && !inRun) pending.emplace_back(i, ny);
+        inRun = m;
+      }
+    }
+  }
+}
+
+TColor GetPixel(const Bitmap24& bmp, int x, int y) {
+  if (x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height()) return clInvalid;
+  const uint8_t* p = bmp.Row(y) + 3 * static_cast<size_t>(x);
+  return RGB(p[2], p[1], p[0]);
+}
+
+void SetPixel(Bitmap24& bmp, int x, int y, TColor colour) {
+  if (x < 0 || y < 0 || x >= bmp.Width() || y >= bmp.Height()) return;
+  uint8_t* p = bmp.Row(y) + 3 * static_cast<size_t>(x);
+  p[0] = GetBValue(colour);
+  p[1] = GetGValue(colour);
+  p[2] = GetRValue(colour);
+}
+
+void Draw(Bitmap24& dst, int x, int y, const Bitmap24& src) {
+  CopyBlock(dst, x, y, src.Width(), src.Height(), src, 0, 0, src.Width(), src.Height());
+}
+
+void StretchDraw(Bitmap24& dst, const TRect& r, const Bitmap24& src) {
+  CopyBlock(dst, r.Left, r.Top, i64{r.Right} - r.Left, i64{r.Bottom} - r.Top, src, 0, 0, src.Width(), src.Height());
+}
+
+void CopyRect(Bitmap24& dst, const TRect& dstRect, const Bitmap24& src, const TRect& srcRect) {
+  CopyBlock(dst, dstRect.Left, dstRect.Top, i64{dstRect.Right} - dstRect.Left, i64{dstRect.Bottom} - dstRect.Top, src,
+            srcRect.Left, srcRect.Top, i64{srcRect.Right} - srcRect.Left, i64{srcRect.Bottom} - srcRect.Top);
+}
+
+// The HLS double hexcone on 0..240 (RGB on 0..255); a grey's hue is undefined
+// and set to 2/3 of the scale. Both ways work on exact integer ratios and
+// round once at the end, so a round trip loses only what 241 levels must.
+namespace {
+constexpr int HlsMax = 240;
+constexpr int RgbMax = 255;
+constexpr int UndefinedHue = HlsMax * 2 / 3;
+constexpr int Sector = HlsMax / 6;  // hue steps from a primary to a secondary
+
+// num / den rounded to nearest, halves up; den > 0.
+constexpr i64 RoundDiv(i64 num, i64 den) {
+  const i64 twice = 2 * num + den, d = 2 * den;
+  return twice >= 0 ? twice / d : -((-twice + d - 1) / d);
+}
+
+// One channel, in units of 1 / (HlsMax * Sector) of the HLS scale, from the
+// two hexcone levels m1, m2 (units of 1 / HlsMax).
+i64 HueLevel(i64 m1, i64 m2, int hue) {
+  if (hue < 0) hue += HlsMax;
+  if (hue >= HlsMax) hue -= HlsMax;
+  if (hue < Sector) return m1 * Sector + (m2 - m1) * hue;
+  if (hue < HlsMax / 2) return m2 * Sector;
+  if (hue < HlsMax * 2 / 3) return m1 * Sector + (m2 - m1) * (HlsMax * 2 / 3 - hue);
+  return m1 * Sector;
+}
+
+uint8_t ChannelOf(i64 m1, i64 m2, int hue) {
+  constexpr i64 Scale = i64{HlsMax} * HlsMax * Sector;
+  return ClampByte(static_cast<int>(RoundDiv(HueLevel(m1, m2, hue) * RgbMax, Scale)));
+}
+}  // namespace
+
+void ColorRGBToHLS(TColor colour, int& hue, int& luminance, int& saturation) {
+  const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+  const int cMax = std::max({r, g, b}), cMin = std::min({r, g, b});
+  const int sum = cMax + cMin, delta = cMax - cMin;
+  luminance = static_cast<int>(RoundDiv(i64{sum} * HlsMax, 2 * RgbMax));
+  if (delta == 0) {
+    saturation = 0;
+    hue = UndefinedHue;
+    return;
+  }
+  const int spread = luminance <= HlsMax / 2 ? sum : 2 * RgbMax - sum;
+  saturation = static_cast<int>(RoundDiv(i64{delta} * HlsMax, spread));
+  i64 h;
+  if (r == cMax)
+    h = RoundDiv(i64{g - b} * Sector, delta);
+  else if (g == cMax)
+    h = HlsMax / 3 + RoundDiv(i64{b - r} * Sector, delta);
+  else
+    h = HlsMax * 2 / 3 + RoundDiv(i64{r - g} * Sector, delta);
+  hue = static_cast<int>((h % HlsMax + HlsMax) % HlsMax);
+}
+
+TColor ColorHLSToRGB(int hue, int luminance, int saturation) {
+  hue %= HlsMax;
+  if (hue < 0) hue += HlsMax;
+  const i64 l = std::clamp(luminance, 0, HlsMax), s = std::clamp(saturation, 0, HlsMax);
+  const i64 m2 = l <= HlsMax / 2 ? l * (HlsMax + s) : (l + s) * HlsMax - l * s;
+  const i64 m1 = 2 * l * HlsMax - m2;
+  return RGB(ChannelOf(m1, m2, hue + HlsMax / 3), ChannelOf(m1, m2, hue), ChannelOf(m1, m2, hue - HlsMax / 3));
+}
+
+void ShowInPreview(const Bitmap24& bmp, RenderHost& host) {
+  if (!IsPreviewRender(host)) return;
+  Bitmap24& preview = host.PreviewImage();
+  StretchDraw(preview, {1, 1, preview.Width() - 1, preview.Height() - 1}, bmp);
+  host.RepaintPreview();
+}

@@ -1,0 +1,365 @@
+#include "imaging/core/primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "imaging/core/numeric.h"
+
+namespace {
+
+// a*b/c for non-negative operands, rounded with halves up, in 64 bits so a
+// tall picture's step cannot overflow.
+int64_t MulDivNonNegative(int64_t a, int64_t b, int64_t c) { return (a * b + c / 2) / c; }
+
+// When a routine is handed the same bitmap as source and destination, it
+// works from a copy so that resizing the destination cannot pull the source
+// away underneath it.
+const Bitmap24& Unaliased(const Bitmap24& src, const Bitmap24& dst, Bitmap24& holder) {
+  if (&src != &dst) return src;
+  holder = src;
+  return holder;
+}
+
+bool HasPixels(const Bitmap24& b) { return b.Width() > 0 && b.Height() > 0; }
+
+// Copies the w x h block at (sx, sy) of src to (dx, dy) of dst; whatever
+// falls outside either picture is skipped.
+void CopyBlock(const Bitmap24& src, int64_t sx, int64_t sy, Bitmap24& dst, int64_t dx, int64_t dy,
+               int64_t w, int64_t h) {
+  // Clip against the source, then the destination, moving both corners.
+  auto clip = [&](int64_t& a, int64_t& b, int64_t& len, int64_t limitA, int64_t limitB) {
+    if (a < 0) { len += a; b -= a; a = 0; }
+    if (b < 0) { len += b; a -= b; b = 0; }
+    len = std::min({len, limitA - a, limitB - b});
+  };
+  clip(sx, dx, w, src.Width(), dst.Width());
+  clip(sy, dy, h, src.Height(), dst.Height());
+  if (w <= 0 || h <= 0) return;
+  for (int64_t y = 0; y < h; ++y)
+    std::memcpy(dst.Row(static_cast<int>(dy + y)) + 3 * dx, src.Row(static_cast<int>(sy + y)) + 3 * sx,
+                static_cast<size_t>(w) * 3);
+}
+
+// Nearest integer, halves to even, for |v| < 2^51 under the default rounding
+// mode: the same result as std::nearbyint without a library call per pixel.
+inline int64_t RoundEvenFast(double v) {
+  constexpr double shifter = 6755399441055744.0;  // 1.5 * 2^52
+  return static_cast<int64_t>((v + shifter) - shifter);
+}
+
+// One free-angle turn: the sine and cosine of the angle (positive turns
+// clockwise on screen, rows running downward).
+struct Turn {
+  double s;
+  double c;
+};
+
+Turn TurnFor(int angle) {
+  const double theta = -static_cast<double>(angle) * std::numbers::pi / 180.0;
+  return {std::sin(theta), std::cos(theta)};
+}
+
+// The turned picture's bounding box.
+void BoundingBox(int w, int h, Turn t, int& outW, int& outH) {
+  outW = std::abs(RoundHalfEven(h * t.s)) + std::abs(RoundHalfEven(w * t.c));
+  outH = std::abs(RoundHalfEven(w * t.s)) + std::abs(RoundHalfEven(h * t.c));
+}
+
+// Samples the turned source into a dst of size (wd, hd), centred on the
+// source's centre. Coordinates are doubled so that they name pixel centres;
+// the products rx*c and rx*s are the same doubles for every row, so they are
+// taken once per column.
+class TurnSampler {
+ public:
+  TurnSampler(const Bitmap24& src, int wd, int hd, Turn t)
+      : src_(src), w_(src.Width()), h_(src.Height()), hd_(hd), t_(t), rxc_(wd), rxs_(wd) {
+    for (int x = 0; x < wd; ++x) {
+      const int rx = 2 * (x - (wd - w_) / 2 - w_ / 2) + 1;
+      rxc_[x] = rx * t.c;
+      rxs_[x] = rx * t.s;
+    }
+  }
+
+  void SampleRow(Bitmap24& dst, int y) const {
+    const int ry = 2 * (y - (hd_ - h_) / 2 - h_ / 2) + 1;
+    const double rys = ry * t_.s, ryc = ry * t_.c;
+    uint8_t* out = dst.Row(y);
+    const uint8_t* base = src_.Row(0);
+    const ptrdiff_t stride = src_.Stride();
+    // Each pixel stands alone, so the columns may run in memory order.
+    const int wd = static_cast<int>(rxc_.size());
+    for (int x = 0; x < wd; ++x) {
+      const int64_t j = RoundEvenFast(rxc_[x] - rys);
+      const int64_t k = RoundEvenFast(rxs_[x] + ryc);
+      const int64_t sx = (j - 1) / 2 + w_ / 2;
+      const int64_t sy = (k - 1) / 2 + h_ / 2;
+      uint8_t* p = out + 3 * x;
+      if (sx >= 0 && sx < w_ && sy >= 0 && sy < h_) {
+        const uint8_t* q = base + sy * stride + 3 * sx;
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+      } else {
+        p[0] = p[1] = p[2] = 255;
+      }
+    }
+  }
+
+ private:
+  const Bitmap24& src_;
+  int w_, h_, hd_;
+  Turn t_;
+  std::vector<double> rxc_, rxs_;
+};
+
+// dst (already sized src.Height() x src.Width()) becomes src turned by a
+// quarter. Walks dst in square tiles so that the column-wise reads of src stay
+// in cache.
+void QuarterTurn(const Bitmap24& src, Bitmap24& dst, bool clockwise) {
+  constexpr int tile = 8;
+  const int w = src.Width(), h = src.Height();
+  const int wd = dst.Width(), hd = dst.Height();  // h x w
+  const uint8_t* base = src.Height() > 0 ? src.Row(0) : nullptr;
+  const ptrdiff_t stride = src.Stride();
+  for (int ty = 0; ty < hd; ty += tile) {
+    const int yEnd = std::min(ty + tile, hd);
+    for (int tx = 0; tx < wd; tx += tile) {
+      const int xEnd = std::min(tx + tile, wd);
+      for (int y = ty; y < yEnd; ++y) {
+        uint8_t* out = dst.Row(y);
+        // Clockwise: dst(x, y) = src(y, h-1-x); anticlockwise: src(w-1-y, x).
+        const int sx = clockwise ? y : w - 1 - y;
+        for (int x = tx; x < xEnd; ++x) {
+          const int sy = clockwise ? h - 1 - x : x;
+          const uint8_t* q = base + sy * stride + 3 * sx;
+          uint8_t* p = out + 3 * x;
+          p[0] = q[0];
+          p[1] = q[1];
+          p[2] = q[2];
+        }
+      }
+    }
+  }
+}
+
+// Per destination column of a resampler: the byte offsets of the left and
+// right source pixels and the horizontal fraction.
+struct ColumnTap {
+  uint32_t left;
+  uint32_t right;
+  uint32_t fx;
+};
+
+std::vector<ColumnTap> ColumnTaps(int srcW, int dstW, int64_t step, int shift) {
+  std::vector<ColumnTap> taps(static_cast<size_t>(dstW));
+  const int64_t mask = (int64_t{1} << shift) - 1;
+  for (int i = 0; i < dstW; ++i) {
+    const int64_t sx = i * step;
+    // The clamps only bite for a source one pixel wide, where the right
+    // neighbour's weight is 0.
+    const int64_t x0 = std::min<int64_t>(sx >> shift, srcW - 1);
+    const int64_t x1 = std::min<int64_t>(x0 + 1, srcW - 1);
+    taps[static_cast<size_t>(i)] = {static_cast<uint32_t>(3 * x0), static_cast<uint32_t>(3 * x1),
+                                    static_cast<uint32_t>(sx & mask)};
+  }
+  return taps;
+}
+
+struct CornerWeights {
+  uint32_t topLeft, topRight, bottomLeft, bottomRight;
+};
+
+// One destination row of a resampler: each pixel mixes its four source
+// neighbours with the weights the resampler's rule gives for its column.
+template <int Shift, class WeightRule>
+void BlendRow(const uint8_t* top, const uint8_t* bottom, const std::vector<ColumnTap>& taps, uint8_t* out,
+              WeightRule weights) {
+  for (const ColumnTap& tap : taps) {
+    const CornerWeights wt = weights(tap.fx);
+    const uint8_t* tl = top + tap.left;
+    const uint8_t* tr = top + tap.right;
+    const uint8_t* bl = bottom + tap.left;
+    const uint8_t* br = bottom + tap.right;
+    for (int ch = 0; ch < 3; ++ch)
+      out[ch] = static_cast<uint8_t>(
+          (tl[ch] * wt.topLeft + tr[ch] * wt.topRight + bl[ch] * wt.bottomLeft + br[ch] * wt.bottomRight) >>
+          Shift);
+    out += 3;
+  }
+}
+
+}  // namespace
+
+void CropBitmap(Bitmap24& bitmap, int x1, int y1, int x2, int y2) {
+  const int64_t w = std::llabs(int64_t{x1} - x2), h = std::llabs(int64_t{y1} - y2);
+  if (w > INT32_MAX || h > INT32_MAX) throw RangeError();
+  Bitmap24 block(static_cast<int>(w), static_cast<int>(h));
+  CopyBlock(bitmap, x1, y1, block, 0, 0, w, h);
+  block.Canvas = bitmap.Canvas;
+  bitmap = std::move(block);
+}
+
+void InvertColours(Bitmap24& bitmap) {
+  CheckRowTable(bitmap.Height());
+  CheckColumns(bitmap.Width());
+  const size_t bytes = static_cast<size_t>(bitmap.Width()) * 3;
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* p = bitmap.Row(y);
+    for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(255 - p[i]);
+  }
+}
+
+void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
+  if (&src == &dst) return;
+  const int w = src.Width(), h = src.Height(), wd = dst.Width(), hd = dst.Height();
+  if (w == wd && h == hd) {
+    for (int y = 0; w > 0 && y < h; ++y) std::memcpy(dst.Row(y), src.Row(y), static_cast<size_t>(w) * 3);
+    return;
+  }
+  if (!HasPixels(src) || !HasPixels(dst)) return;
+  CheckColumns(w);
+  CheckColumns(wd);
+
+  const int64_t stepX = MulDivNonNegative(w - 1, 65536, wd);
+  const int64_t stepY = MulDivNonNegative(h - 1, 65536, hd);
+  const std::vector<ColumnTap> taps = ColumnTaps(w, wd, stepX, 16);
+  int64_t sy = 0;
+  for (int j = 0; j < hd; ++j, sy += stepY) {
+    const int y0 = static_cast<int>(std::min<int64_t>(sy >> 16, h - 1));
+    const int y1 = y0 < h - 1 ? y0 + 1 : y0;
+    const uint32_t fy = static_cast<uint32_t>(sy & 65535);
+    // The row weights sum to 65537, and a full-weight byte still stays <= 255.
+    const uint32_t wT = 65536 - fy, wB = fy + 1;
+    const uint8_t* top = src.Row(y0);
+    const uint8_t* bottom = src.Row(y1);
+    BlendRow<16>(top, bottom, taps, dst.Row(j), [wT, wB](uint32_t fx) {
+      // fx * wT <= 65535 * 65536, so the rounded product fits 32 bits.
+      const uint32_t wTR = (fx * wT + 32768) >> 16, wBR = (fx * wB + 32768) >> 16;
+      return CornerWeights{wT - wTR, wTR, wB - wBR, wBR};
+    });
+  }
+}
+
+void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
+  if (!HasPixels(srcIn) || !HasPixels(dst)) return;
+  Bitmap24 holder;
+  const Bitmap24& src = Unaliased(srcIn, dst, holder);
+  const int w = src.Width(), h = src.Height(), wd = dst.Width(), hd = dst.Height();
+  CheckColumns(w, MaxStretch15Columns);
+  CheckColumns(wd, MaxStretch15Columns);
+
+  const int64_t stepX = (int64_t{w - 1} << 15) / wd;
+  const int64_t stepY = (int64_t{h - 1} << 15) / hd;
+  const std::vector<ColumnTap> taps = ColumnTaps(w, wd, stepX, 15);
+  int64_t sy = 0;
+  for (int j = 0; j < hd; ++j, sy += stepY) {
+    const int y0 = static_cast<int>(std::min<int64_t>(sy >> 15, h - 1));
+    // Clamped for a source one row high, where the bottom weight is 0.
+    const int y1 = std::min(y0 + 1, h - 1);
+    const uint32_t fy = static_cast<uint32_t>(sy & 32767);
+    const uint32_t wT = 32768 - fy;
+    const uint8_t* top = src.Row(y0);
+    const uint8_t* bottom = src.Row(y1);
+    BlendRow<15>(top, bottom, taps, dst.Row(j), [wT, fy](uint32_t fx) {
+      // The four weights sum to exactly 32768.
+      const uint32_t wTR = (fx * wT) >> 15, wBR = (fx * fy) >> 15;
+      return CornerWeights{wT - wTR, wTR, fy - wBR, wBR};
+    });
+  }
+}
+
+void RotateImage(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& host) {
+  StartPreviewProgress(host);
+  Bitmap24 holder;
+  const Bitmap24& src = Unaliased(srcIn, dst, holder);
+  CheckColumns(src.Width());
+  const Turn t = TurnFor(angle);
+  int wd = 0, hd = 0;
+  BoundingBox(src.Width(), src.Height(), t, wd, hd);
+  CheckColumns(wd);
+  dst.SetSize(wd, hd);
+  const TurnSampler sampler(src, wd, hd, t);
+  const bool preview = IsPreviewRender(host);
+  for (int y = hd - 1; y >= 0; --y) {
+    if (y % 50 == 0) {
+      host.ProcessMessages();
+      // The forward turn of a sketch is pass 1 of 3, the backward turn pass 3.
+      if (!preview) {
+        if (angle > 0)
+          host.ShowProgress(hd - 1 - y, hd - 1, 1, 3);
+        else
+          host.ShowProgress((hd - 1 - y) * 95 / 100, hd - 1, 3, 3);
+      }
+    }
+    if (host.AbortRendering()) return;
+    if (preview && y % 10 == 0) PreviewProgressLine(host, (angle > 0 ? 100 : 200) - y * 100 / hd);
+    sampler.SampleRow(dst, y);
+  }
+}
+
+bool RotateBitmap(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& host) {
+  try {
+    Bitmap24 holder;
+    const Bitmap24& src = Unaliased(srcIn, dst, holder);
+    CheckColumns(src.Width());
+    const Turn t = TurnFor(angle);
+    int wd = src.Width(), hd = src.Height();
+    if (angle == 40) BoundingBox(src.Width(), src.Height(), t, wd, hd);
+    CheckColumns(wd);
+    dst.SetSize(wd, hd);
+    const TurnSampler sampler(src, wd, hd, t);
+    const bool preview = IsPreviewRender(host);
+    for (int y = hd - 1; y >= 0; --y) {
+      if (!preview && y % 50 == 0) {
+        if (angle == 40)
+          host.ShowProgress(hd - y * 6 / 10, hd, 1, 3);
+        else if (angle == -40)
+          host.ShowProgress(hd - y * 6 / 10, hd, 3, 3);
+        host.ProcessMessages();
+      }
+      if (host.AbortRendering()) return true;
+      sampler.SampleRow(dst, y);
+    }
+    return true;
+  } catch (...) {
+    host.ShowMessage(NotEnoughMemoryMessage);
+    host.SetAbortRendering();
+    host.SetStopBatch();
+    host.ShowProgress(101, 100, 1, 1);
+    host.ShowResultPane();
+    return false;
+  }
+}
+
+void Rotate90Copy(int direction, const Bitmap24& srcIn, Bitmap24& dst) {
+  Bitmap24 holder;
+  const Bitmap24& src = Unaliased(srcIn, dst, holder);
+  CheckColumns(src.Width());
+  CheckColumns(src.Height());
+  dst.SetSize(src.Height(), src.Width());
+  QuarterTurn(src, dst, direction > 0);
+}
+
+void Rotate90InPlace(Bitmap24& bitmap, int angle) {
+  CheckColumns(bitmap.Width());
+  CheckColumns(bitmap.Height());
+  const int w = bitmap.Width(), h = bitmap.Height();
+  Bitmap24 old = std::move(bitmap);
+  try {
+    bitmap.SetSize(h, w);
+  } catch (...) {
+    bitmap = std::move(old);
+    throw;
+  }
+  QuarterTurn(old, bitmap, angle == 90);
+}
+
+void ExtractBrushTile(const Bitmap24& sheet, Bitmap24& dst, int w, int h, int c, int r) {
+  if (w <= 0 || h <= 0) return;
+  CopyBlock(sheet, int64_t{c} * w, int64_t{r} * h, dst, 0, 0, w, h);
+}

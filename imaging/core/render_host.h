@@ -1,0 +1,101 @@
+// RenderHost: the only door from a picture routine to the program. The
+// windows implement it; tests use a recording host (tests/support).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "imaging/core/bitmap24.h"
+
+enum class TRenderMode { PreviewRender, FinalRender };
+
+struct TMeanColour {
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+};
+
+class RenderHost {
+ public:
+  virtual ~RenderHost() = default;
+
+  // --- Flags owned by the windows ------------------------------------------
+  // Set by a parameter change, "Draw!", a cancel or a memory failure; a
+  // routine only ever reads it or sets it, never clears it.
+  virtual bool AbortRendering() const = 0;
+  virtual void SetAbortRendering() = 0;
+  virtual void SetStopBatch() = 0;
+  virtual bool Busy() const = 0;
+  virtual void SetBusy(bool busy) = 0;
+  virtual bool FinishingBusy() const = 0;
+  virtual int CurrentEffect() const = 0;
+
+  // A PreviewRender while the parameters window is visible, else FinalRender.
+  virtual TRenderMode RenderMode() const = 0;
+
+  // Processes pending events so windows repaint and handlers run; the
+  // program throttles it, so loops may call it freely at their progress points.
+  virtual void ProcessMessages() = 0;
+
+  // The main window's progress reporter: (cur, total, pass, passes).
+  virtual void ShowProgress(int cur, int total, int pass, int passes) = 0;
+
+  // The 200 x 200 live preview image; routines draw on it and ask for a repaint.
+  virtual Bitmap24& PreviewImage() = 0;
+  virtual void RepaintPreview() = 0;
+
+  // A plain message box (the memory error).
+  virtual void ShowMessage(const std::string& text) = 0;
+  // Makes the result pane visible again after a routine hid it.
+  virtual void ShowResultPane() = 0;
+
+  // The source picture's mean colour, kept by the main window.
+  virtual TMeanColour SourceMeanColour() const { return {}; }
+  // The current 256 x 256 paper tile (Form1.Image4), or null when none is loaded.
+  virtual const Bitmap24* PaperTile() const { return nullptr; }
+  // A built-in picture by its name ("Form1ImageList1", "Image3", "BrushImage",
+  // "PencilStroke" ...), decoded to 24 bits; null when the program has none.
+  virtual const Bitmap24* BuiltInPicture(std::string_view name) const {
+    (void)name;
+    return nullptr;
+  }
+  // The hourglass while a slow filter runs (true), the default cursor (false).
+  virtual void SetWaitCursor(bool wait) { (void)wait; }
+  // The result pane while a final render draws straight into the result
+  // picture: re-centre both panes after the result changed size, repaint it
+  // so the drawing shows as it grows, hide it while a turned work copy is
+  // in it.
+  virtual void CenterImages() {}
+  virtual void RepaintResultPane() {}
+  virtual void HideResultPane() {}
+  // The manual brush is on: routines then leave the result pane alone.
+  virtual bool BrushMode() const { return false; }
+  // The result pane's picture (Form1.Image2), which a few routines blank or
+  // fill while a final render runs; null when there is no pane.
+  virtual Bitmap24* ResultPicture() { return nullptr; }
+  // Writes a short text on the preview image at (x, y) in its canvas font.
+  virtual void PreviewTextOut(int x, int y, std::string_view text) {
+    (void)x;
+    (void)y;
+    (void)text;
+  }
+};
+
+inline bool IsPreviewRender(const RenderHost& host) {
+  return host.RenderMode() == TRenderMode::PreviewRender;
+}
+
+// Colour of the preview progress line.
+inline constexpr TColor PreviewProgressColour = 0xFFBE80;
+
+// Puts the preview pen at (0, 200) in the progress colour, ready for
+// PreviewProgressLine.
+void StartPreviewProgress(RenderHost& host);
+
+// Draws the progress line along rows 198 and 199 of the preview image from
+// x = 0 up to (not including) x, then repaints the preview.
+void PreviewProgressLine(RenderHost& host, int x);
+
+// The text of the memory failure message.
+inline constexpr const char* NotEnoughMemoryMessage =
+    "Sorry, not enough memory to proceed. Try decreasing the size of the source image.";

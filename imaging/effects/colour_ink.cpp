@@ -1,0 +1,194 @@
+#include "imaging/effects/colour_ink.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "imaging/filters/blur_filters.h"
+#include "imaging/core/drawing.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/tone_filters.h"
+
+namespace {
+
+void LayPaper(Bitmap24& picture, const TEffectParameters& params, RenderHost& host) {
+  const Bitmap24* tile = host.PaperTile();
+  if (!params.UseTexture || tile == nullptr) return;
+  ApplyPaperTexture(picture, TextureStrengthValue(params.TextureStrength), *tile, tile->Width() - 1,
+                    tile->Height() - 1);
+}
+
+// One averaging iteration: each interior pixel of dst becomes the mean of
+// the 14 pixels of p around it in a 3 x 5 block, or keeps k's colour when it
+// differs from that mean by more than the tolerance in some channel.
+void AverageIteration(const Bitmap24& p, const Bitmap24& k, Bitmap24& dst, int tolerance) {
+  const int w = p.Width(), h = p.Height();
+  if (w < 5 || h < 5) return;
+  std::vector<int> column(static_cast<size_t>(3 * w));
+  for (int y = 2; y <= h - 3; ++y) {
+    const uint8_t* up = p.Row(y - 1);
+    const uint8_t* mid = p.Row(y);
+    const uint8_t* down = p.Row(y + 1);
+    for (int i = 0; i < 3 * w; ++i) column[static_cast<size_t>(i)] = up[i] + mid[i] + down[i];
+    const uint8_t* kr = k.Row(y);
+    uint8_t* d = dst.Row(y);
+    int box[3];
+    for (int c = 0; c < 3; ++c) {
+      box[c] = 0;
+      for (int x = 0; x < 5; ++x) box[c] += column[static_cast<size_t>(3 * x + c)];
+    }
+    for (int x = 2; x <= w - 3; ++x) {
+      if (x > 2) {
+        for (int c = 0; c < 3; ++c)
+          box[c] += column[static_cast<size_t>(3 * (x + 2) + c)] - column[static_cast<size_t>(3 * (x - 3) + c)];
+      }
+      const uint8_t* centre = mid + 3 * x;
+      int mean[3], diff = 0;
+      for (int c = 0; c < 3; ++c) {
+        mean[c] = (box[c] - centre[c]) / 14;
+        diff = std::max(diff, std::abs(mean[c] - centre[c]));
+      }
+      uint8_t* out = d + 3 * x;
+      if (diff > tolerance) {
+        for (int c = 0; c < 3; ++c) out[c] = kr[3 * x + c];
+      } else {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(mean[c]);
+      }
+    }
+  }
+}
+
+// Coloured outlines where p changes sharply, the brightness shift elsewhere.
+void OutlinesAndBrightness(const Bitmap24& p, Bitmap24& dst, int threshold, int shift) {
+  for (int y = 1; y < p.Height(); ++y) {
+    const uint8_t* row = p.Row(y);
+    const uint8_t* above = p.Row(y - 1);
+    uint8_t* d = dst.Row(y);
+    for (int x = 1; x < p.Width(); ++x) {
+      const uint8_t* s = row + 3 * x;
+      int dh = 0, dv = 0;
+      for (int c = 0; c < 3; ++c) {
+        dh += std::abs(s[c - 3] - s[c]);
+        dv += std::abs(s[c] - above[3 * x + c]);
+      }
+      uint8_t* o = d + 3 * x;
+      if (dh >= threshold || dv >= threshold) {
+        for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(s[c] * 98 / 100);
+      } else {
+        for (int c = 0; c < 3; ++c) o[c] = ClampByte(o[c] + shift);
+      }
+    }
+  }
+}
+
+// Black ink where the 5 x 5 edge kernel (30 at the centre, -5 two rows below
+// it, -1 elsewhere) answers below the threshold on the softened source, and
+// the lightness lift on every other interior pixel.
+void InkAndLightness(const Bitmap24& softened, Bitmap24& dst, int threshold) {
+  const int w = softened.Width(), h = softened.Height();
+  if (w < 5 || h < 5) return;
+  // Channel sums R + G + B, and their five-row column sums.
+  std::vector<int> sums(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* s = softened.Row(y);
+    int* out = &sums[static_cast<size_t>(y) * static_cast<size_t>(w)];
+    for (int x = 0; x < w; ++x) out[x] = s[3 * x] + s[3 * x + 1] + s[3 * x + 2];
+  }
+  auto sumAt = [&](int x, int y) { return sums[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+  std::vector<int> column(static_cast<size_t>(w), 0);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] += sumAt(x, y);
+
+  for (int y = 2; y <= h - 3; ++y) {
+    if (y > 2)
+      for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] += sumAt(x, y + 2) - sumAt(x, y - 3);
+    int box = 0;
+    for (int x = 0; x < 5; ++x) box += column[static_cast<size_t>(x)];
+    uint8_t* d = dst.Row(y);
+    for (int x = 2; x <= w - 3; ++x) {
+      if (x > 2) box += column[static_cast<size_t>(x + 2)] - column[static_cast<size_t>(x - 3)];
+      const int response = (31 * sumAt(x, y) - 4 * sumAt(x, y + 2) - box) / 3;
+      uint8_t* p = d + 3 * x;
+      if (response < threshold) {
+        p[0] = p[1] = p[2] = 0;
+        continue;
+      }
+      int hue = 0, light = 0, sat = 0;
+      ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
+      // The conversion back clamps the lightness at 240, so a lift past it
+      // gives white rather than overflowing channels.
+      const TColor c = ColorHLSToRGB(hue, std::clamp(light + 25 - sat / 10, 10, 255), sat);
+      p[0] = GetBValue(c);
+      p[1] = GetGValue(c);
+      p[2] = GetRValue(c);
+    }
+  }
+}
+
+}  // namespace
+
+void ColourInkPass(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  const int w = source.Width(), h = source.Height();
+  CheckRowTable(h);
+  CheckColumns(w);
+  RandSeed = 1969;
+  Soften3x3(source);
+  const Bitmap24 k = source;
+  dst.Canvas.Pen.Color = clWhite;
+  dst.Canvas.Brush.Color = clWhite;
+  dst.SetSize(w, h);
+  CopyRect(dst, {0, 0, w, h}, source, {0, 0, w, h});
+
+  Soften3x3(source);
+  AdjustSaturation(source, 15, host);
+  AdjustSaturation(source, 15, host);
+  EnhanceLocalContrast(source, 100, host);
+  AdjustBrightness(source, 25);
+
+  const int iterations = params.SliderValues[2];
+  for (int r = 0; r <= iterations; ++r) {
+    if (!IsPreviewRender(host)) {
+      host.ShowProgress(r, iterations, 1, 1);
+      host.ProcessMessages();
+    }
+    if (host.AbortRendering()) return;
+    AverageIteration(source, k, dst, params.SliderValues[0] / 2);
+    CopyRect(source, {0, 0, w, h}, dst, {0, 0, w, h});
+  }
+
+  CopyRect(source, {0, 0, w, h}, k, {0, 0, w, h});
+  Soften3x3(source);
+  OutlinesAndBrightness(source, dst, 255 - params.SliderValues[1], params.SliderValues[3] - 127);
+  Soften3x3(dst);
+  LayPaper(dst, params, host);
+}
+
+void ApplyColourInk(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  const int w = source.Width(), h = source.Height();
+  CheckRowTable(h);
+  CheckColumns(w);
+  RandSeed = 1969;
+  Soften3x3(source);
+  Bitmap24 work = source;
+  dst.SetSize(w, h);
+  CopyRect(dst, {0, 0, w, h}, source, {0, 0, w, h});
+  ColourInkPass(work, dst, params, host);
+  AdjustBrightness(dst, params.SliderValues[3] - 127);
+  InkAndLightness(source, dst, params.SliderValues[1] - 64);
+  LayPaper(dst, params, host);
+}
+
+void RenderColourInk(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = source, out(source.Width(), source.Height());
+  ApplyColourInk(in, out, params, host);
+  result = std::move(out);
+}
+
+void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  host.SetBusy(true);
+  crop.Canvas.Brush.Color = clWhite;
+  ApplyColourInk(source, crop, params, host);
+}

@@ -1,0 +1,25 @@
+// Effect 18, the colour-ink cartoon: flat colour areas from thresholded
+// neighbourhood averaging, coloured outlines, black ink where an edge kernel
+// answers low, lighter colours elsewhere, and the paper texture.
+#pragma once
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// The entry point. source is softened in place (hand it a copy); dst becomes
+// the finished result of source's size. Softens and textures by itself, so no
+// finishing step follows it.
+void ApplyColourInk(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// The flat-colour pass ApplyColourInk runs: pre-filters, SliderValues[2] + 1
+// averaging iterations, colour outlines, a soften and the paper texture.
+// Changes source; dst takes source's size. Reports progress in a final
+// render and stops at the start of an iteration that sees AbortRendering,
+// dst then holding the last finished iteration.
+void ColourInkPass(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// Effect 18's chains. Final: the routine on a copy of source, its outcome
+// becomes result. Preview: with Busy set, the routine from source into crop.
+void RenderColourInk(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);

@@ -1,0 +1,30 @@
+// Effect 24, the fifth pencil sketch: short slanted pencil lines by tone,
+// outline strokes along the edges, scanned pencil tiles laid in by tone and
+// the source colour brought into the dark parts, then colour, sharpening and
+// contrast steps and its own soften and paper texture.
+#pragma once
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// Draws the sketch of source into dst (made source's size and filled with its
+// own brush colour first). Draws from the random sequence as it stands; the
+// pencil tiles leave the seed at 1969, so a repeated run gives the same
+// picture. Stops at the end of a row that sees AbortRendering, keeping what
+// it drew. In a final render it shows the sketch growing in the result pane.
+void ApplyPencilSketch5(const Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// Lays the ten pencil tiles of "RepositoryPencilImageList" into the sketch in
+// dst, in place, the tile chosen by the brightness of source's pixel and
+// shown where the sketch is light, at strength 2 * SliderValues[2] / 255.
+void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// The steps after the last pass: saturation and equalisation for colour
+// intensities above 50, adaptive sharpen, soften and paper texture options.
+void FinishPencilSketch5(Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// Effect 24's final chain: the sketch of a copy of source becomes result.
+// The preview calls ApplyPencilSketch5 from its crop directly.
+void RenderPencilSketch5(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                         RenderHost& host);

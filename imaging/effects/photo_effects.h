@@ -1,0 +1,36 @@
+// The photographic effects: vivify (edges darkened, colours raised) and the
+// vintage sepia print with its oval vignette.
+#pragma once
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// Effect 12. Darkens edges by a dark-weighted local gradient, shifts the
+// brightness of the other pixels, then adjusts saturation and, for colour
+// intensities above 50, boosts the colours. source is changed (local
+// contrast); dst becomes the result of source's size. In a final render of
+// the whole picture (Busy set, manual brush off) the result pane is blanked
+// while it works and shows dst at the end. Never stops early; clears Busy and
+// the wait cursor when it ends.
+void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// Effect 19. Vignette (final render only), in-place blur, old-paper stains,
+// sepia toning mixed with grey and the unstained picture. source is changed;
+// dst becomes the result of source's size. Sets Busy at its start and clears
+// it at its end; never stops early.
+void ApplySepia(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// Darkens the picture towards its corners by rings one pixel apart around the
+// inscribed ellipse, each 1.6 / (half the longer side) darker than the one
+// inside it. A 1 x 1 picture is left alone.
+void ApplyVignette(Bitmap24& picture);
+
+// Effect 12's chains. Final: vivify a copy of source, finish it into result.
+// Preview: vivify source into crop and finish it in place.
+void RenderVivify(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewVivify(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+
+// Effect 19's chains, alike; the preview runs with Busy set.
+void RenderSepia(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewSepia(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);

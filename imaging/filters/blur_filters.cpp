@@ -1,0 +1,543 @@
+#include "imaging/filters/blur_filters.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "imaging/filters/median_networks.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/progress.h"
+
+namespace {
+
+// Unscaled copy of src onto dst with its top-left at (ox, oy), clipped to
+// dst, skipping the pixels inside keep (which a later draw covers anyway).
+void DrawClipped(Bitmap24& dst, const Bitmap24& src, int ox, int oy, TRect keep = {}) {
+  const int x0 = std::max(0, ox), x1 = std::min(dst.Width(), ox + src.Width());
+  const int y0 = std::max(0, oy), y1 = std::min(dst.Height(), oy + src.Height());
+  auto copy = [&](int y, int from, int to) {
+    if (from < to) std::memcpy(dst.Row(y) + 3 * from, src.Row(y - oy) + 3 * (from - ox), static_cast<size_t>(to - from) * 3);
+  };
+  for (int y = y0; y < y1; ++y) {
+    if (y >= keep.Top && y < keep.Bottom) {
+      copy(y, x0, std::min(x1, keep.Left));
+      copy(y, std::max(x0, keep.Right), x1);
+    } else {
+      copy(y, x0, x1);
+    }
+  }
+}
+
+// Saves a row as it was on entry, so the 3 x 3 filters can work in place.
+void SaveRow(std::vector<uint8_t>& buffer, const Bitmap24& bitmap, int y) {
+  std::memcpy(buffer.data(), bitmap.Row(y), buffer.size());
+}
+
+// Runs kernel(above, row, below, out, bytes) for rows 1 .. H - 2 on the
+// entry state of the picture; out holds the row's entry bytes on the call.
+template <typename Kernel>
+void ForInteriorRows(Bitmap24& bitmap, Kernel kernel) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w < 3 || h < 3) return;
+  const size_t bytes = static_cast<size_t>(w) * 3;
+  std::vector<uint8_t> above(bytes), row(bytes);
+  SaveRow(above, bitmap, 0);
+  SaveRow(row, bitmap, 1);
+  for (int y = 1; y < h - 1; ++y) {
+    kernel(above.data(), row.data(), bitmap.Row(y + 1), bitmap.Row(y), bytes);
+    std::swap(above, row);
+    if (y + 1 < h - 1) SaveRow(row, bitmap, y + 1);
+  }
+}
+
+// Column sums of three rows, one per byte.
+void ColumnSums3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint16_t* sums, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i) sums[i] = static_cast<uint16_t>(a[i] + b[i] + c[i]);
+}
+
+// Sliding-histogram (Huang) median of one channel: a 256-bin count with the
+// current median bin and the number of values below it.
+struct RunningMedian {
+  std::array<uint32_t, 256> count{};
+  int median = 0;
+  uint32_t below = 0;
+
+  void Clear() {
+    count.fill(0);
+    median = 0;
+    below = 0;
+  }
+  void Add(uint8_t v) {
+    ++count[v];
+    below += v < median;
+  }
+  void Remove(uint8_t v) {
+    --count[v];
+    below -= v < median;
+  }
+  // Moves to the bin holding sorted position rank (0-based).
+  int Seek(uint32_t rank) {
+    while (below > rank) {
+      --median;
+      below -= count[median];
+    }
+    while (below + count[median] <= rank) {
+      below += count[median];
+      ++median;
+    }
+    return median;
+  }
+  // The bin holding sorted position rank + 1, once Seek(rank) has run.
+  int Next(uint32_t rank) const {
+    if (below + count[median] > rank + 1) return median;
+    int v = median + 1;
+    while (count[v] == 0) ++v;
+    return v;
+  }
+};
+
+// On x86-64 the row kernels come in two builds, AVX2 and the SSE2 baseline,
+// chosen when the program loads; the results are the same bytes.
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+#define VELLUMINE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELLUMINE_CLONES
+#endif
+
+// Runs block(lanes, i) over 0 .. count - 1 in runs of kLanes byte lanes, the
+// last run overlapping the one before (its lanes come out the same again);
+// only counts under kLanes go one lane at a time. A block computes its lanes
+// into a local array and copies it out: the fixed run length and the lack of
+// aliasing let the compiler turn each run into vector min/max, even at -O2.
+// Everything is forced inline so that it lands in each target clone.
+constexpr size_t kLanes = 32;
+#define VELLUMINE_INLINE __attribute__((always_inline))
+
+template <typename Block>
+inline VELLUMINE_INLINE void ForLanes(size_t count, Block&& block) {
+  if (count < kLanes) {
+    for (size_t i = 0; i < count; ++i) block(std::integral_constant<size_t, 1>{}, i);
+    return;
+  }
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) block(std::integral_constant<size_t, kLanes>{}, i);
+  if (i < count) block(std::integral_constant<size_t, kLanes>{}, count - kLanes);
+}
+
+// Medians of the n x n windows along one row for n = 2, 3 and 5, by sorting
+// each column of n bytes once and combining n sorted columns per window.
+// out[i] takes the window whose columns are bytes i, i + 3, .., i + 3(n - 1)
+// of rows[0] .. rows[n - 1]; even n gives the lower of the two middle values.
+class SmallWindowMedians {
+ public:
+  static bool Handles(int n) { return n == 2 || n == 3 || n == 5; }
+
+  explicit SmallWindowMedians(int n) : n_(n), sorted_(static_cast<size_t>(n) * kPlane) {}
+
+  void Run(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    // Segments keep the sorted columns in the first-level cache.
+    for (size_t at = 0; at < count; at += kSegment) {
+      const size_t length = std::min(kSegment, count - at);
+      const uint8_t* segmentRows[5];
+      for (int k = 0; k < n_; ++k) segmentRows[k] = rows[k] + at;
+      if (n_ == 2) Run2(segmentRows, out + at, length);
+      if (n_ == 3) Run3(segmentRows, out + at, length);
+      if (n_ == 5) Run5(segmentRows, out + at, length);
+    }
+  }
+
+ private:
+  static constexpr size_t kSegment = 2048;
+  static constexpr size_t kPlane = kSegment + 12;
+
+  uint8_t* Plane(int k) { return sorted_.data() + static_cast<size_t>(k) * kPlane; }
+
+  VELLUMINE_CLONES void Run2(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    const uint8_t *r0 = rows[0], *r1 = rows[1];
+    uint8_t *lo = Plane(0), *hi = Plane(1);
+    ForLanes(count + 3, [&](auto lanes, size_t i) VELLUMINE_INLINE {
+      constexpr size_t K = decltype(lanes)::value;
+      uint8_t l[K], h[K];
+      for (size_t j = 0; j < K; ++j) {
+        l[j] = median_networks::Lo(r0[i + j], r1[i + j]);
+        h[j] = median_networks::Hi(r0[i + j], r1[i + j]);
+      }
+      std::memcpy(lo + i, l, K);
+      std::memcpy(hi + i, h, K);
+    });
+    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
+      constexpr size_t K = decltype(lanes)::value;
+      uint8_t o[K];
+      for (size_t j = 0; j < K; ++j)
+        o[j] = median_networks::SecondOfSortedPairs(lo[i + j], hi[i + j], lo[i + j + 3], hi[i + j + 3]);
+      std::memcpy(out + i, o, K);
+    });
+  }
+
+  VELLUMINE_CLONES void Run3(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
+    uint8_t *lo = Plane(0), *mid = Plane(1), *hi = Plane(2);
+    ForLanes(count + 6, [&](auto lanes, size_t i) VELLUMINE_INLINE {
+      constexpr size_t K = decltype(lanes)::value;
+      uint8_t l[K], m[K], h[K];
+      for (size_t j = 0; j < K; ++j) {
+        uint8_t a = r0[i + j], b = r1[i + j], c = r2[i + j];
+        median_networks::Sort3(a, b, c);
+        l[j] = a;
+        m[j] = b;
+        h[j] = c;
+      }
+      std::memcpy(lo + i, l, K);
+      std::memcpy(mid + i, m, K);
+      std::memcpy(hi + i, h, K);
+    });
+    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
+      constexpr size_t K = decltype(lanes)::value;
+      uint8_t o[K];
+      for (size_t j = 0; j < K; ++j) {
+        const size_t p = i + j;
+        const uint8_t l[3] = {lo[p], lo[p + 3], lo[p + 6]};
+        const uint8_t m[3] = {mid[p], mid[p + 3], mid[p + 6]};
+        const uint8_t h[3] = {hi[p], hi[p + 3], hi[p + 6]};
+        o[j] = median_networks::MedianOfSortedColumns3(l, m, h);
+      }
+      std::memcpy(out + i, o, K);
+    });
+  }
+
+  VELLUMINE_CLONES void Run5(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    uint8_t* plane[5];
+    for (int k = 0; k < 5; ++k) plane[k] = Plane(k);
+    ForLanes(count + 12, [&](auto lanes, size_t i) VELLUMINE_INLINE {
+      constexpr size_t K = decltype(lanes)::value;
+      uint8_t s[5][K];
+      for (size_t j = 0; j < K; ++j) {
+        uint8_t v[5];
+#pragma GCC unroll 5
+        for (int k = 0; k < 5; ++k) v[k] = rows[k][i + j];
+        median_networks::Sort5(v);
+#pragma GCC unroll 5
+        for (int k = 0; k < 5; ++k) s[k][j] = v[k];
+      }
+#pragma GCC unroll 5
+      for (int k = 0; k < 5; ++k) std::memcpy(plane[k] + i, s[k], K);
+    });
+    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
+      constexpr size_t K = decltype(lanes)::value;
+      uint8_t o[K];
+      for (size_t j = 0; j < K; ++j) {
+        uint8_t rank[5][5];
+#pragma GCC unroll 5
+        for (int k = 0; k < 5; ++k)
+#pragma GCC unroll 5
+          for (int c = 0; c < 5; ++c) rank[k][c] = plane[k][i + j + 3 * static_cast<size_t>(c)];
+        o[j] = median_networks::MedianOfSortedColumns5(rank);
+      }
+      std::memcpy(out + i, o, K);
+    });
+  }
+
+  int n_;
+  std::vector<uint8_t> sorted_;
+};
+
+}  // namespace
+
+Bitmap24 PaddedCopy(const Bitmap24& src, int pad, std::initializer_list<TPoint> offsets) {
+  Bitmap24 padded(src.Width() + 2 * pad, src.Height() + 2 * pad);
+  if (offsets.size() == 0) return padded;
+  // Only the last draw lands whole; the earlier ones show only outside it.
+  const TPoint last = *(offsets.end() - 1);
+  const TRect covered{last.X, last.Y, last.X + src.Width(), last.Y + src.Height()};
+  for (auto o = offsets.begin(); o + 1 != offsets.end(); ++o) DrawClipped(padded, src, o->X, o->Y, covered);
+  DrawClipped(padded, src, last.X, last.Y);
+  return padded;
+}
+
+void Soften3x3(Bitmap24& bitmap) {
+  CheckColumns(bitmap.Width());
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w <= 0 || h <= 0) return;
+  const size_t bytes = static_cast<size_t>(w) * 3;
+  // The first and last columns blend vertically, from the entry state.
+  std::vector<uint8_t> left(static_cast<size_t>(h) * 3), right(static_cast<size_t>(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(&left[3 * static_cast<size_t>(y)], bitmap.Row(y), 3);
+    std::memcpy(&right[3 * static_cast<size_t>(y)], bitmap.Row(y) + bytes - 3, 3);
+  }
+  auto edgeRow = [&](uint8_t* row) {
+    std::vector<uint8_t> entry(row, row + bytes);
+    for (size_t i = 3; i + 3 < bytes; ++i) row[i] = static_cast<uint8_t>((entry[i - 3] + entry[i] + entry[i + 3]) / 3);
+  };
+
+  std::vector<uint16_t> sums(bytes);
+  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
+    ColumnSums3(a, b, c, sums.data(), n);
+    for (size_t i = 3; i + 3 < n; ++i) {
+      const int m = (sums[i - 3] + sums[i] + sums[i + 3]) / 9;
+      out[i] = static_cast<uint8_t>((b[i] + 2 * m) / 3);
+    }
+  });
+
+  // The interior pass leaves the first and last rows as they were.
+  edgeRow(bitmap.Row(0));
+  if (h > 1) edgeRow(bitmap.Row(h - 1));
+  for (int y = 1; y < h - 1; ++y) {
+    const size_t i = 3 * static_cast<size_t>(y);
+    for (int k = 0; k < 3; ++k) {
+      bitmap.Row(y)[k] = static_cast<uint8_t>((left[i - 3 + k] + left[i + k] + left[i + 3 + k]) / 3);
+      bitmap.Row(y)[bytes - 3 + k] = static_cast<uint8_t>((right[i - 3 + k] + right[i + k] + right[i + 3 + k]) / 3);
+    }
+  }
+}
+
+void BoxBlur3x3(Bitmap24& bitmap) {
+  CheckColumns(bitmap.Width());
+  std::vector<uint16_t> sums(static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3);
+  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
+    ColumnSums3(a, b, c, sums.data(), n);
+    for (size_t i = 3; i + 3 < n; ++i) out[i] = static_cast<uint8_t>((sums[i - 3] + sums[i] + sums[i + 3]) / 9);
+  });
+}
+
+void Sharpen3x3(Bitmap24& bitmap) {
+  CheckColumns(bitmap.Width());
+  std::vector<uint16_t> sums(static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3);
+  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
+    ColumnSums3(a, b, c, sums.data(), n);
+    for (size_t i = 3; i + 3 < n; ++i) {
+      const int m = (sums[i - 3] + sums[i] + sums[i + 3] - b[i]) >> 3;
+      out[i] = static_cast<uint8_t>(std::min(255, std::max(0, 5 * b[i] - m) >> 2));
+    }
+  });
+}
+
+int HistogramMedian(const uint16_t* values, int lastIndex, int start) {
+  std::array<int, 256> count{};
+  for (int i = 0; i <= lastIndex; ++i) ++count[values[i] & 0xFF];
+  const int rank = lastIndex >> 1;
+  int running = 0;
+  for (int v = std::max(start, 0); v < 256; ++v) {
+    running += count[v];
+    if (running > rank) return v;
+  }
+  return 0;
+}
+
+namespace {
+
+// Picture row r as the histogram median's padded copy shows it (src drawn
+// on white at (0, 0), (0, n), (n, 0) and (n, n)): above the picture it
+// holds src row n + r, and nothing (white) below it or past src's rows.
+int PaddedSourceRow(int r, int n, int h) {
+  const int s = r < 0 ? n + r : r;
+  return s < h ? s : -1;
+}
+
+// Pixels c0 .. c0 + count - 1 of padded row s (-1: white) into out: left of
+// the picture the copy shows src column n + c, right of it white, and white
+// wherever those fall outside src.
+void PaddedSpan(const Bitmap24& src, int n, int s, int c0, int count, uint8_t* out) {
+  const int w = src.Width();
+  std::memset(out, 255, 3 * static_cast<size_t>(count));
+  if (s < 0) return;
+  const uint8_t* row = src.Row(s);
+  const int inside0 = std::max(c0, 0), inside1 = std::min(c0 + count, w);
+  if (inside0 < inside1)
+    std::memcpy(out + 3 * (inside0 - c0), row + 3 * inside0, 3 * static_cast<size_t>(inside1 - inside0));
+  for (int c = c0; c < std::min(0, c0 + count); ++c)
+    if (n + c < w) std::memcpy(out + 3 * (c - c0), row + 3 * (n + c), 3);
+}
+
+// One row of n x n sliding-histogram medians: out pixel x takes the window
+// of pixels x .. x + n - 1 of rows[0 .. n - 1].
+void SlidingMedianRow(RunningMedian (&channel)[3], const uint8_t* const* rows, int n, int w, uint8_t* out) {
+  const uint32_t rank = static_cast<uint32_t>(n * n - 1) >> 1;
+  for (auto& c : channel) c.Clear();
+  for (int r = 0; r < n; ++r) {
+    const uint8_t* p = rows[r];
+    for (int i = 0; i < n; ++i, p += 3)
+      for (int k = 0; k < 3; ++k) channel[k].Add(p[k]);
+  }
+  for (int x = 0;; ++x) {
+    for (int k = 0; k < 3; ++k) out[3 * x + k] = static_cast<uint8_t>(channel[k].Seek(rank));
+    if (x + 1 == w) break;
+    const int drop = 3 * x, take = 3 * (x + n);
+    for (int r = 0; r < n; ++r) {
+      const uint8_t* row = rows[r];
+      for (int k = 0; k < 3; ++k) {
+        channel[k].Remove(row[drop + k]);
+        channel[k].Add(row[take + k]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, int passes, RenderHost& host) {
+  n = std::clamp(n, 2, 11);
+  const int w = src.Width(), h = src.Height();
+  CheckColumns(w + 2 * n);
+  // The window of picture pixel (x, y) spans columns x - half .. x - half + n - 1
+  // and the same rows; the output for y is made at window row v = y + first.
+  const int half = n / 2, first = n - half;
+  const size_t rowBytes = 3 * static_cast<size_t>(std::max(w, 0) + n - 1);
+  Bitmap24 result(std::max(w, 0), std::max(h, 0));
+  std::optional<SmallWindowMedians> small;
+  if (SmallWindowMedians::Handles(n)) small.emplace(n);
+  // Small windows read the picture's rows in place and only their first and
+  // last few pixels from padded spans; the sliding histogram reads whole
+  // padded rows, the last n of them kept in a ring (row r in slot (r + n) mod n).
+  std::vector<uint8_t> white, edges, ring;
+  if (small) {
+    white.assign(3 * static_cast<size_t>(std::max(w, 0)), 255);
+    edges.resize(static_cast<size_t>(n) * 3 * (2 * static_cast<size_t>(n)));
+  } else {
+    ring.resize(static_cast<size_t>(n) * rowBytes);
+  }
+  auto slot = [&](int r) { return ring.data() + static_cast<size_t>((r + n) % n) * rowBytes; };
+  int nextRow = -half;
+  RunningMedian channel[3];
+  const uint8_t* rows[11];
+
+  for (int v = 0; v < h + n; ++v) {
+    host.ShowProgress(v, h - n - 1, pass, passes);
+    if (!IsPreviewRender(host)) host.ProcessMessages();
+    if (host.AbortRendering()) return;
+    const int y = v - first;
+    if (y < 0 || y >= h || w <= 0) continue;
+    uint8_t* out = result.Row(y);
+    if (!small) {
+      for (; nextRow < y - half + n; ++nextRow)
+        PaddedSpan(src, n, PaddedSourceRow(nextRow, n, h), -half, w + n - 1, slot(nextRow));
+      for (int k = 0; k < n; ++k) rows[k] = slot(y - half + k);
+      SlidingMedianRow(channel, rows, n, w, out);
+      continue;
+    }
+    int source[5];
+    for (int k = 0; k < n; ++k) source[k] = PaddedSourceRow(y - half + k, n, h);
+    // Pixels x0 .. x1 - 1 from padded spans of their windows' columns.
+    auto edge = [&](int x0, int x1) {
+      if (x0 >= x1) return;
+      const int count = x1 - x0 + n - 1;
+      for (int k = 0; k < n; ++k) {
+        uint8_t* span = edges.data() + static_cast<size_t>(k) * 6 * static_cast<size_t>(n);
+        PaddedSpan(src, n, source[k], x0 - half, count, span);
+        rows[k] = span;
+      }
+      small->Run(rows, out + 3 * x0, 3 * static_cast<size_t>(x1 - x0));
+    };
+    const int inner0 = std::min(half, w), inner1 = std::max(inner0, w - (n - 1 - half));
+    edge(0, inner0);
+    if (inner0 < inner1) {
+      for (int k = 0; k < n; ++k) rows[k] = source[k] < 0 ? white.data() : src.Row(source[k]);
+      small->Run(rows, out + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
+    }
+    edge(inner1, w);
+  }
+  dst = std::move(result);
+}
+
+namespace {
+
+// Pixels x0 .. x1 - 1 of row y of the median over (2r + 1)^2 windows
+// clipped to the picture, an even count averaging the two middle values.
+// A sliding histogram: each step right drops one column of the window and
+// takes in the next.
+void ClippedMedianRow(const Bitmap24& src, int r, int y, int x0, int x1, RunningMedian (&channel)[3], Bitmap24& result) {
+  const int w = src.Width();
+  const int top = std::max(0, y - r), rows = std::min(src.Height() - 1, y + r) - top + 1;
+  const ptrdiff_t stride = src.Stride();
+  const uint8_t* base = src.Row(top);
+  auto column = [&](int x, bool add) {
+    const uint8_t* p = base + 3 * x;
+    for (int q = 0; q < rows; ++q, p += stride)
+      for (int k = 0; k < 3; ++k) add ? channel[k].Add(p[k]) : channel[k].Remove(p[k]);
+  };
+  for (auto& c : channel) c.Clear();
+  int left = std::max(0, x0 - r), right = left - 1;  // columns in the window
+  uint8_t* out = result.Row(y) + 3 * x0;
+  for (int x = x0; x < x1; ++x, out += 3) {
+    while (right < std::min(w - 1, x + r)) column(++right, true);
+    while (left < x - r) column(left++, false);
+    const uint32_t count = static_cast<uint32_t>(rows) * static_cast<uint32_t>(right - left + 1);
+    const uint32_t lower = (count - 1) / 2;
+    for (int k = 0; k < 3; ++k) {
+      const int low = channel[k].Seek(lower);
+      out[k] = static_cast<uint8_t>(count % 2 ? low : (low + channel[k].Next(lower)) / 2);
+    }
+  }
+}
+
+// Columns x0 .. x1 - 1 of the median, row by row: for r <= 2 (small given)
+// the windows that lie whole inside the picture go through the sorting
+// network, all others through the sliding histogram.
+void MedianColumns(const Bitmap24& src, int r, int x0, int x1, SmallWindowMedians* small, RunningMedian (&channel)[3],
+                   Bitmap24& result) {
+  const int w = src.Width(), h = src.Height();
+  if (r == 0) {
+    for (int y = 0; y < h; ++y)
+      std::memcpy(result.Row(y) + 3 * x0, src.Row(y) + 3 * x0, 3 * static_cast<size_t>(x1 - x0));
+    return;
+  }
+  const int inner0 = std::clamp(r, x0, x1), inner1 = std::clamp(w - r, inner0, x1);
+  for (int y = 0; y < h; ++y) {
+    if (!small || inner0 == inner1 || y < r || y >= h - r) {
+      ClippedMedianRow(src, r, y, x0, x1, channel, result);
+      continue;
+    }
+    if (x0 < inner0) ClippedMedianRow(src, r, y, x0, inner0, channel, result);
+    const uint8_t* rows[5];
+    for (int k = 0; k <= 2 * r; ++k) rows[k] = src.Row(y - r + k) + 3 * (inner0 - r);
+    small->Run(rows, result.Row(y) + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
+    if (inner1 < x1) ClippedMedianRow(src, r, y, inner1, x1, channel, result);
+  }
+}
+
+}  // namespace
+
+Bitmap24 MedianFilter(const Bitmap24& src, int size, RenderHost& host) {
+  const int w = src.Width(), h = src.Height();
+  if (h > 65536) throw RangeError();
+  CheckColumns(w);
+  const int r = std::max(size / 2, 0);
+  Bitmap24 result(w, h);
+  RunningMedian channel[3];
+  std::optional<SmallWindowMedians> small;
+  if (r > 0 && SmallWindowMedians::Handles(2 * r + 1)) small.emplace(2 * r + 1);
+
+  // The work goes across rows, in blocks of columns. The host still sees its
+  // pump and abort test before every column: a block's columns are polled
+  // first and only those the polls let through are computed, so an abort
+  // leaves exactly the columns before it done and the others white.
+  const int blockColumns = small || r == 0 ? 1024 : 128;
+  for (int x0 = 0; x0 < w;) {
+    const int end = std::min(w, x0 + blockColumns);
+    int x1 = x0;
+    bool aborted = false;
+    for (; x1 < end; ++x1)
+      if (PollAbort(host)) {
+        aborted = true;
+        break;
+      }
+    if (x0 < x1) MedianColumns(src, r, x0, x1, small ? &*small : nullptr, channel, result);
+    if (aborted) return result;
+    x0 = x1;
+  }
+  return result;
+}
+
+void SortBytes(uint8_t* values, size_t count, int direction) {
+  std::array<size_t, 256> bins{};
+  for (size_t i = 0; i < count; ++i) ++bins[values[i]];
+  size_t at = 0;
+  for (int k = 0; k < 256; ++k) {
+    const int v = direction == 1 ? k : 255 - k;
+    std::memset(values + at, v, bins[v]);
+    at += bins[v];
+  }
+}

@@ -1,0 +1,327 @@
+#include "imaging/filters/tone_filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "imaging/filters/blur_filters.h"
+#include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/progress.h"
+
+namespace {
+
+size_t RowBytes(const Bitmap24& b) { return static_cast<size_t>(std::max(b.Width(), 0)) * 3; }
+
+// The two 9 x 9 filters see the picture through a copy 18 pixels larger,
+// drawn four times so the block of pixel (x, y) is columns x + 5 .. x + 13,
+// rows y + 5 .. y + 13 of the copy.
+Bitmap24 NineByNineCopy(const Bitmap24& bitmap) {
+  return PaddedCopy(bitmap, 9, {{0, 0}, {9, 0}, {0, 9}, {9, 9}});
+}
+
+// Sliding 9 x 9 block sums over the padded copy, row by row: Sums(y) gives,
+// per byte of picture row y, the sum of that channel over the block.
+class BlockSums9 {
+ public:
+  BlockSums9(const Bitmap24& padded, int width)
+      : padded_(padded), width_(width), columns_(static_cast<size_t>(padded.Width()) * 3),
+        column_(columns_, 0), block_(static_cast<size_t>(width) * 3) {
+    for (int r = 5; r <= 13; ++r) AddRow(r, 1);
+  }
+
+  const int32_t* Sums(int y) {
+    if (y > row_) {
+      // Rows move on one at a time.
+      AddRow(y + 13, 1);
+      AddRow(y + 4, -1);
+      row_ = y;
+    }
+    for (int k = 0; k < 3; ++k) {
+      int32_t s = 0;
+      for (int X = 5; X <= 13; ++X) s += column_[3 * static_cast<size_t>(X) + k];
+      block_[static_cast<size_t>(k)] = s;
+      for (int x = 1; x < width_; ++x) {
+        s += column_[3 * static_cast<size_t>(x + 13) + k] - column_[3 * static_cast<size_t>(x + 4) + k];
+        block_[3 * static_cast<size_t>(x) + k] = s;
+      }
+    }
+    return block_.data();
+  }
+
+ private:
+  void AddRow(int r, int sign) {
+    const uint8_t* p = padded_.Row(r);
+    for (size_t i = 0; i < columns_; ++i) column_[i] += sign * p[i];
+  }
+
+  const Bitmap24& padded_;
+  int width_;
+  size_t columns_;
+  int row_ = 0;
+  std::vector<int32_t> column_;
+  std::vector<int32_t> block_;
+};
+
+// Channel order of the means: blue, green, red as in the pixel bytes.
+std::array<int64_t, 3> MeansByByte(const TMeanColour& m) { return {m.Blue, m.Green, m.Red}; }
+
+}  // namespace
+
+void AdjustBrightness(Bitmap24& bitmap, int s) {
+  CheckColumns(bitmap.Width());
+  std::array<uint8_t, 256> map{};
+  for (int c = 0; c < 256; ++c) map[static_cast<size_t>(c)] = ClampByte(s <= 0 ? c + s * c / 100 : c + s * (255 - c) / 100);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* row = bitmap.Row(y);
+    for (size_t i = 0; i < RowBytes(bitmap); ++i) row[i] = map[row[i]];
+  }
+}
+
+void AdjustContrast(Bitmap24& bitmap, int pivot, int s) {
+  CheckColumns(bitmap.Width());
+  std::array<uint8_t, 256> map{};
+  for (int c = 0; c < 256; ++c) map[static_cast<size_t>(c)] = ClampByte(c + s * (c - pivot) / 100);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* row = bitmap.Row(y);
+    for (size_t i = 0; i < RowBytes(bitmap); ++i) row[i] = map[row[i]];
+  }
+}
+
+void AdjustSaturation(Bitmap24& bitmap, int s, RenderHost& host) {
+  CheckColumns(bitmap.Width());
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* p = bitmap.Row(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+      const int grey = (p[0] + p[1] + p[2]) / 3;
+      for (int k = 0; k < 3; ++k) p[k] = ClampByte(p[k] + s * (p[k] - grey) / 100);
+    }
+    if (!IsPreviewRender(host)) host.ProcessMessages();
+    if (host.AbortRendering()) return;
+  }
+}
+
+void BoostColours(const Bitmap24& src, Bitmap24& dst) {
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  if (&src != &dst && (dst.Width() != src.Width() || dst.Height() != src.Height())) dst = src;
+  for (int y = 0; y < src.Height(); ++y) {
+    const uint8_t* p = src.Row(y);
+    uint8_t* q = dst.Row(y);
+    for (int x = 0; x < src.Width(); ++x, p += 3, q += 3) {
+      int hue = 0, light = 0, sat = 0;
+      ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
+      if (sat > 10) sat = std::min(240, sat * ((255 - sat) / 7 + 100) / 100);
+      if (light > 10) light = std::min(240, light * ((255 - light) / 28 + 100) / 100);
+      const TColor c = ColorHLSToRGB(hue, light, sat);
+      q[0] = GetBValue(c);
+      q[1] = GetGValue(c);
+      q[2] = GetRValue(c);
+    }
+  }
+}
+
+void ComputeMeanColour(const Bitmap24& bitmap, TMeanColour& means) {
+  if (bitmap.Empty()) return;
+  int64_t sum[3] = {0, 0, 0};
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const uint8_t* p = bitmap.Row(y);
+    // Per row in 32 bits (at most 32768 * 255), then into the 64-bit totals.
+    uint32_t row[3] = {0, 0, 0};
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3)
+      for (int k = 0; k < 3; ++k) row[k] += p[k];
+    for (int k = 0; k < 3; ++k) sum[k] += row[k];
+  }
+  const int64_t pixels = int64_t{bitmap.Width()} * bitmap.Height();
+  means.Blue = static_cast<int>(sum[0] / pixels);
+  means.Green = static_cast<int>(sum[1] / pixels);
+  means.Red = static_cast<int>(sum[2] / pixels);
+}
+
+void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
+  CheckColumns(bitmap.Width() + 18);
+  host.SetWaitCursor(true);
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w >= 2 && h >= 2) {
+    const Bitmap24 padded = NineByNineCopy(bitmap);
+    const auto mean = MeansByByte(host.SourceMeanColour());
+    BlockSums9 blocks(padded, w - 1);
+    for (int y = 0; y <= h - 2; ++y) {
+      if ((y + 5) % 25 == 0 && host.Busy()) host.ProcessMessages();
+      const int32_t* sum = blocks.Sums(y);
+      uint8_t* row = bitmap.Row(y);
+      for (size_t i = 0; i < static_cast<size_t>(w - 1) * 3; ++i) {
+        const int c = row[i];
+        const int n = (sum[i] - c) / 80;
+        const int64_t ref = (mean[i % 3] + 2 * n) / 3;
+        row[i] = ClampByte(static_cast<int>(c + s * (c - ref) / 100));
+      }
+    }
+  }
+  host.SetWaitCursor(false);
+}
+
+void SmoothOrSharpen9x9(Bitmap24& bitmap, int s, RenderHost& host) {
+  CheckColumns(bitmap.Width() + 18);
+  const int w = bitmap.Width(), h = bitmap.Height();
+  if (w >= 1 && h >= 1) {
+    const Bitmap24 padded = NineByNineCopy(bitmap);
+    const auto mean = MeansByByte(host.SourceMeanColour());
+    const int64_t limit[3] = {mean[0] / 2, mean[1] / 2, mean[2] / 2};
+    BlockSums9 blocks(padded, w);
+    for (int y = 0; y < h; ++y) {
+      const int32_t* sum = blocks.Sums(y);
+      uint8_t* p = bitmap.Row(y);
+      for (int x = 0; x < w; ++x, p += 3, sum += 3) {
+        int d[3];
+        bool smooth = true;
+        for (int k = 0; k < 3; ++k) {
+          d[k] = p[k] - (sum[k] - p[k]) / 80;
+          smooth = smooth && std::abs(d[k]) <= limit[k];
+        }
+        for (int k = 0; k < 3; ++k) p[k] = ClampByte(smooth ? p[k] - s * d[k] / 100 : p[k] + s * d[k] / 100);
+      }
+    }
+  }
+  host.SetWaitCursor(false);
+}
+
+void LocalContrastTiles(Bitmap24& bitmap, int s, RenderHost& host) {
+  CheckColumns(bitmap.Width());
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const bool final = !IsPreviewRender(host);
+
+  // One tile: the part inside the picture on a white ground, levelled toward
+  // the running target, written back where it lies inside.
+  auto levelTile = [&](int left, int top, int& target) {
+    uint8_t tile[10][30];
+    std::fill(&tile[0][0], &tile[0][0] + sizeof tile, uint8_t{255});
+    const int x0 = std::max(left, 0), x1 = std::min(left + 10, w);
+    const int y0 = std::max(top, 0), y1 = std::min(top + 10, h);
+    for (int y = y0; y < y1 && x0 < x1; ++y)
+      std::copy_n(bitmap.Row(y) + 3 * x0, 3 * (x1 - x0), &tile[y - top][3 * (x0 - left)]);
+    int sum = 0;
+    for (const auto& row : tile)
+      for (uint8_t v : row) sum += v;
+    target += (sum / 300 - target) / 2;
+    for (int y = y0; y < y1; ++y)
+      for (int i = 3 * (x0 - left); i < 3 * (x1 - left); ++i) {
+        const int c = tile[y - top][i];
+        bitmap.Row(y)[3 * left + i] = ClampByte(c + (s / 2) * (c - target) / 100);
+      }
+  };
+
+  for (int i = 0; i <= (h - 10) / 10; ++i) {
+    int target = 127;
+    for (int j = 0; j <= (w - 10) / 10; ++j) levelTile(10 * j, 10 * i, target);
+    if (final && PollAbort(host)) return;
+  }
+  for (int i = 0; i <= (h - 15) / 10; ++i) {
+    int target = 127;
+    for (int j = 0; j <= (w - 15) / 10; ++j) {
+      levelTile(10 * j + 5, 10 * i + 5, target);
+      if (host.AbortRendering()) return;
+    }
+    if (final && PollAbort(host)) return;
+  }
+}
+
+void ComputeHistograms(const Bitmap24& bitmap, THistogram& red, THistogram& green, THistogram& blue) {
+  red.fill(0);
+  green.fill(0);
+  blue.fill(0);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    const uint8_t* p = bitmap.Row(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+      ++blue[p[0]];
+      ++green[p[1]];
+      ++red[p[2]];
+    }
+  }
+}
+
+void AccumulateHistogram(const THistogramWeights& weights, THistogramWeights& out) {
+  out[0] = weights[0];
+  for (size_t i = 1; i < 256; ++i) out[i] = out[i - 1] + weights[i];
+}
+
+void EqualizeHistogram(Bitmap24& bitmap, float exponent) {
+  CheckColumns(bitmap.Width());
+  THistogram counts[3];
+  ComputeHistograms(bitmap, counts[2], counts[1], counts[0]);
+  std::array<uint8_t, 256> map[3];
+  for (int k = 0; k < 3; ++k) {
+    THistogramWeights weight{}, cum{};
+    float total = 0;
+    for (size_t v = 0; v < 256; ++v) {
+      weight[v] = counts[k][v] > 0 ? std::pow(static_cast<float>(counts[k][v]), exponent) : 0.0f;
+      total += weight[v];
+    }
+    AccumulateHistogram(weight, cum);
+    for (size_t v = 0; v < 256; ++v) {
+      // In double, multiplied before dividing, so the top level (cum = total)
+      // comes out at exactly 255.
+      const double level = total > 0 ? 255.0 * cum[v] / total : 0.0;
+      map[k][v] = ClampByte(static_cast<int>(std::trunc(level)));
+    }
+  }
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* p = bitmap.Row(y);
+    for (int x = 0; x < bitmap.Width(); ++x, p += 3)
+      for (int k = 0; k < 3; ++k) p[k] = map[k][p[k]];
+  }
+}
+
+void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
+  const int w = src.Width(), h = src.Height();
+  CheckRowTable(h);
+  CheckColumns(w);
+  if (&src != &dst && (dst.Width() != w || dst.Height() != h)) dst = src;
+  const int divisor = 256 - a;
+  if (w < 5 || h < 5 || divisor == 0) return;
+  for (int y = 2; y <= h - 3; ++y) {
+    for (int x = 2; x <= w - 3; ++x) {
+      int g[3];
+      for (int k = 0; k < 3; ++k) {
+        int sum = 0;
+        // Read when reached: with src = dst the rows above and the pixels to
+        // the left already hold their new values.
+        for (int dy = -2; dy <= 2; ++dy) {
+          const uint8_t* p = src.Row(y + dy) + 3 * (x - 2) + k;
+          sum += p[0] + p[3] + p[6] + p[9] + p[12];
+        }
+        const int c = src.Row(y)[3 * x + k];
+        g[k] = c - (sum - c) / 24;
+      }
+      const int t = std::abs(g[0] + g[1] + g[2]) / 3;
+      int out[3];
+      for (int k = 0; k < 3; ++k) out[k] = ClampByte(src.Row(y)[3 * x + k] + t * g[k] / divisor);
+      uint8_t* q = dst.Row(y) + 3 * x;
+      for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(out[k]);
+    }
+  }
+}
+
+void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& params, RenderHost& host) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return;
+  CheckRowTable(a.Height());
+  CheckColumns(a.Width());
+  host.ShowProgress(0, 100, 1, 1);
+  const int t1 = params.SliderValues[0], t2 = params.SliderValues[1], t3 = params.SliderValues[2];
+  const int productDivisor = 455 - 4 * t3;  // odd, so never 0
+  for (int y = 0; y < a.Height(); ++y) {
+    const uint8_t* pa = a.Row(y);
+    uint8_t* pb = b.Row(y);
+    for (size_t i = 0; i < RowBytes(a); ++i) {
+      const int va = pa[i], vb = pb[i];
+      const int mix = (255 - t1) * va / 255 + vb * t1 / 255;
+      const int product = std::min(255, va * vb / productDivisor);
+      pb[i] = ClampByte((255 - t2) * mix / 255 + product * t2 / 255);
+    }
+  }
+  host.ShowProgress(100, 100, 1, 1);
+  host.SetWaitCursor(false);
+  host.SetBusy(false);
+}
