@@ -35,6 +35,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/primitives.h"
+#include "imaging/effects/paint_textures.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/program_host.h"
@@ -1074,6 +1075,7 @@ void TForm4::RunFirstActivation() {
   }
   DrawPreviewFrame(PreviewImage, 4);
   Image2->update();
+  EnsurePaintTextures(TheRenderHost());
   setWindowOpacity(1.0);
 }
 

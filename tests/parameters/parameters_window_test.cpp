@@ -20,6 +20,7 @@
 
 #include "automation/U_batch.h"
 #include "languages/U_Repository.h"
+#include "imaging/effects/paint_textures.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/startup.h"
 #include <QProcess>
@@ -566,4 +567,18 @@ TEST_F(ParametersWindowTest, TheMainWindowReadsTheRunFromHereAndDrawRendersIt) {
   main->Timer1->Tick();
   EXPECT_FALSE(main->Image2.SamePixels(before));  // softened
   EXPECT_TRUE(main->ReshowParameters);
+}
+
+TEST_F(ParametersWindowTest, TheFirstActivationLoadsThePaintTextures) {
+  ResetPaintTextures();
+  form->show();
+  EXPECT_TRUE(PaintTexturesLoaded());
+  const auto red = [](const Bitmap24& b, int x, int y) { return b.Row(y)[3 * x + 2]; };
+  for (const auto& [x, y] : {std::pair{0, 0}, {513, 200}, {1023, 767}}) {
+    EXPECT_EQ(WatercolorTextureTable[PaintTextureIndex(x, y)], red(main->Watercolor_Texture, x, y));
+    EXPECT_EQ(ImpastoTextureTable[PaintTextureIndex(x, y)], red(main->Impasto_Texture2, x, y));
+  }
+  EXPECT_EQ(WatercolorTextureTable[PaintTextureIndex(1024, 768)], WatercolorTextureMean);
+  EXPECT_GT(WatercolorTextureMean, 0);
+  ResetPaintTextures();
 }
