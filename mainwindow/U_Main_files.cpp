@@ -3,7 +3,6 @@
 // the wallpaper. A picture is always decoded into a temporary first, so a
 // file that cannot be read changes nothing but the message it gives.
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -29,6 +28,7 @@
 #include "parameters/U_controls.h"
 #include "parameters/startup_parameter_file.h"
 #include "platform/clipboard.h"
+#include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/http_download.h"
@@ -64,15 +64,6 @@ std::optional<TDecodedFile> DecodeFileByName(const QString& path) {
   if (SniffPictureFormat(bytes) == PictureFormat::Jpeg) out.Dpi = DpiFromJfif(bytes);
   return out;
 }
-
-// Puts the cursor back however a command ends.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Files dropped on the source pane.
 class DropFilter : public QObject {
@@ -178,7 +169,7 @@ void TForm1::ShowParametersUnlessBatch() {
 void TForm1::Openpicture1Click() {
   if (Busy) return;
   if (Visible(Form13)) Form13->close();
-  WaitCursor cursor;
+  const WaitCursor hourglass;
   if (Visible(Form4)) {
     // No preview may run on a half-replaced source.
     SetAbortRendering(true);

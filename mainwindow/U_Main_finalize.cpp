@@ -2,7 +2,6 @@
 // shadows, the brush-stroke border, the picture frames and the text. The
 // frames, the triptych, the text and the stroke painter belong to other
 // windows and are reached through FinalStage's hooks.
-#include <QApplication>
 #include <QLabel>
 #include <algorithm>
 
@@ -12,6 +11,7 @@
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
+#include "platform/cursor.h"
 
 namespace {
 
@@ -57,7 +57,6 @@ void TForm1::Finalize() {
   const TFrameChoice frame = FinalStage.LoadFrameChoice ? FinalStage.LoadFrameChoice() : TFrameChoice{};
 
   if (AbortRendering()) {
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     ResultWidth = SourceWidth;
     ResultHeight = SourceHeight;
     ShowProgress(100, 100, 1, 1);
@@ -146,7 +145,7 @@ void TForm1::BrushStrokeBorder(int margin) {
   Image6->raise();
   FinishingBusy = true;
   Busy = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const WaitCursor hourglass;
 
   const int b = std::max(10, 2 * (margin / 2));
   const int half = b / 2;
@@ -179,8 +178,7 @@ void TForm1::BrushStrokeBorder(int margin) {
     strokes.Fill(FrameFillColor);
     if (FinalStage.PaintRandomStrokes)
       FinalStage.PaintRandomStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150);
-    Busy = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Busy = true;  // the stroke painter clears it when it ends
     for (int y = 0; y < strokes.Height(); ++y) {
       uint8_t* rr = r.Row(inR.Top + y);
       const uint8_t* bb = strokes.Row(y);
@@ -200,7 +198,6 @@ void TForm1::BrushStrokeBorder(int margin) {
 
   ResultPictureChanged();
   Busy = false;
-  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   FinishingBusy = false;
   Image6->hide();
   Image7->hide();

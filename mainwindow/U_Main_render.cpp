@@ -2,7 +2,6 @@
 // per effect, each running its chain on the whole source as a final render
 // and ending in the final stage. The tick closes every run with the zoom put
 // back, a history step and the status label.
-#include <QApplication>
 #include <QLabel>
 #include <QMetaObject>
 #include <exception>
@@ -154,7 +153,6 @@ void TForm1::RenderFailed(const std::string& message) {
   if (Form2) Form2->StopBatch = true;
   Busy = false;
   FinishingBusy = false;
-  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   Image6->hide();
   Image7->hide();
   EndProgressDisplay();

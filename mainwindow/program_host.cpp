@@ -1,16 +1,17 @@
 #include "mainwindow/program_host.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QImage>
 #include <QPainter>
 
 #include "automation/U_batch.h"
 #include "mainwindow/U_Main.h"
+#include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 
 ProgramRenderHost::ProgramRenderHost() : fallbackPreview_(200, 200) {}
+
+ProgramRenderHost::~ProgramRenderHost() = default;
 
 ProgramRenderHost& TheRenderHost() {
   static ProgramRenderHost host;
@@ -78,11 +79,10 @@ const Bitmap24* ProgramRenderHost::BuiltInPicture(std::string_view name) const {
   return Pictures ? Pictures(name) : nullptr;
 }
 
-void ProgramRenderHost::SetWaitCursor(bool wait) {
-  if (wait)
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-  else if (QApplication::overrideCursor())
-    QApplication::restoreOverrideCursor();
+void ProgramRenderHost::BeginWaitCursor() { waitCursors_.push_back(std::make_unique<WaitCursor>()); }
+
+void ProgramRenderHost::EndWaitCursor() {
+  if (!waitCursors_.empty()) waitCursors_.pop_back();
 }
 
 void ProgramRenderHost::CenterImages() {

@@ -5,14 +5,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "imaging/core/render_host.h"
+
+class WaitCursor;
 
 class ProgramRenderHost : public RenderHost {
  public:
   ProgramRenderHost();
+  ~ProgramRenderHost() override;
 
   bool AbortRendering() const override;
   void SetAbortRendering() override;
@@ -31,7 +36,8 @@ class ProgramRenderHost : public RenderHost {
   TMeanColour SourceMeanColour() const override;
   const Bitmap24* PaperTile() const override;
   const Bitmap24* BuiltInPicture(std::string_view name) const override;
-  void SetWaitCursor(bool wait) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
   void CenterImages() override;
   void RepaintResultPane() override;
   void HideResultPane() override;
@@ -54,6 +60,7 @@ class ProgramRenderHost : public RenderHost {
 
  private:
   Bitmap24 fallbackPreview_;
+  std::vector<std::unique_ptr<WaitCursor>> waitCursors_;  // the routines' open scopes
 };
 
 // The one host of the program.

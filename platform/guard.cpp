@@ -1,6 +1,5 @@
 #include "platform/guard.h"
 
-#include <QApplication>
 #include <exception>
 #include <map>
 #include <new>
@@ -16,8 +15,8 @@ std::map<int, std::function<void()>>& Restorers() {
 }
 int nextId = 1;
 
+// The hourglass needs nothing here: its scopes ended as the failure left them.
 void RestoreState() {
-  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   // A copy: a restorer may add or remove restorers.
   auto restorers = Restorers();
   for (auto& [id, restore] : restorers) {

@@ -1,7 +1,7 @@
 // The one guard around every slot, tick and handler that does picture work:
 // no exception may cross Qt's event loop. A failure is shown in a message
-// box after the state it left behind (cursor, progress display, flags) has
-// been put back.
+// box after the state it left behind (progress display, flags) has been put
+// back; the hourglass's scopes (platform/cursor.h) end on their own.
 #pragma once
 
 #include <functional>

@@ -59,8 +59,10 @@ class RenderHost {
     (void)name;
     return nullptr;
   }
-  // The hourglass while a slow filter runs (true), the default cursor (false).
-  virtual void SetWaitCursor(bool wait) { (void)wait; }
+  // The hourglass while a slow filter runs: take a WaitCursorScope, which
+  // pairs these two calls however the routine ends.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
   // The result pane while a final render draws straight into the result
   // picture: re-centre both panes after the result changed size, repaint it
   // so the drawing shows as it grows, hide it while a turned work copy is
@@ -99,3 +101,16 @@ void PreviewProgressLine(RenderHost& host, int x);
 // The text of the memory failure message.
 inline constexpr const char* NotEnoughMemoryMessage =
     "Sorry, not enough memory to proceed. Try decreasing the size of the source image.";
+
+// The hourglass for as long as the scope lives. Scopes nest; the host shows
+// the normal cursor again only when the last one ends.
+class WaitCursorScope {
+ public:
+  explicit WaitCursorScope(RenderHost& host) : host_(host) { host_.BeginWaitCursor(); }
+  ~WaitCursorScope() { host_.EndWaitCursor(); }
+  WaitCursorScope(const WaitCursorScope&) = delete;
+  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+ private:
+  RenderHost& host_;
+};

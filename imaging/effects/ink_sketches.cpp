@@ -151,11 +151,7 @@ void ApplyPenAndInk2(Bitmap24& picture, int ignored, const TEffectParameters& pa
   CheckRowTable(h + 18);
   CheckColumns(w + 18);
   if (picture.Empty()) return;
-  host.SetWaitCursor(true);
-  struct CursorBack {
-    RenderHost& host;
-    ~CursorBack() { host.SetWaitCursor(false); }
-  } cursorBack{host};
+  const WaitCursorScope hourglass(host);
 
   const bool finalRender = !IsPreviewRender(host);
   if (finalRender) host.ShowProgress(0, h - 1, 1, 2);

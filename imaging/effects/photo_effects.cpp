@@ -176,7 +176,6 @@ void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& param
     Draw(*pane, 0, 0, dst);
     host.RepaintResultPane();
   }
-  host.SetWaitCursor(false);
   host.SetBusy(false);
 }
 

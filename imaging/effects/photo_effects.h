@@ -11,8 +11,8 @@
 // intensities above 50, boosts the colours. source is changed (local
 // contrast); dst becomes the result of source's size. In a final render of
 // the whole picture (Busy set, manual brush off) the result pane is blanked
-// while it works and shows dst at the end. Never stops early; clears Busy and
-// the wait cursor when it ends.
+// while it works and shows dst at the end. Never stops early; clears Busy
+// when it ends.
 void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
 
 // Effect 19. Vignette (final render only), in-place blur, old-paper stains,

@@ -142,7 +142,7 @@ void ComputeMeanColour(const Bitmap24& bitmap, TMeanColour& means) {
 
 void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
   CheckColumns(bitmap.Width() + 18);
-  host.SetWaitCursor(true);
+  const WaitCursorScope hourglass(host);
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w >= 2 && h >= 2) {
     const Bitmap24 padded = NineByNineCopy(bitmap);
@@ -160,7 +160,6 @@ void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
       }
     }
   }
-  host.SetWaitCursor(false);
 }
 
 void SmoothOrSharpen9x9(Bitmap24& bitmap, int s, RenderHost& host) {
@@ -185,7 +184,6 @@ void SmoothOrSharpen9x9(Bitmap24& bitmap, int s, RenderHost& host) {
       }
     }
   }
-  host.SetWaitCursor(false);
 }
 
 void LocalContrastTiles(Bitmap24& bitmap, int s, RenderHost& host) {
@@ -322,6 +320,5 @@ void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& p
     }
   }
   host.ShowProgress(100, 100, 1, 1);
-  host.SetWaitCursor(false);
   host.SetBusy(false);
 }

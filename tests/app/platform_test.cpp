@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <stdexcept>
 
+#include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/idle.h"
@@ -133,12 +134,11 @@ TEST(GuardTest, AFailingTickIsShownAndTheStateRestored) {
   ScriptedDialogs dialogs;
   bool restored = false;
   const int id = AddGuardRestorer([&] { restored = true; });
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
 
   TTimer timer;
   timer.OnTimer = [&] {
     timer.SetInterval(0);
+    const WaitCursor hourglass;
     throw std::runtime_error("File not found");
   };
   timer.SetInterval(5);

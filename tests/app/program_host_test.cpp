@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <stdexcept>
+
 #include "automation/U_batch.h"
+#include "imaging/effects/ink_sketches.h"
+#include "imaging/filters/tone_filters.h"
 #include "mainwindow/program_host.h"
+#include "platform/cursor.h"
+#include "tests/app/app_support.h"
+#include "tests/support/pictures.h"
 
 TEST(ProgramRenderHost, FlagsLiveInTheWindowsAndPartsArePluggedIn) {
   ProgramRenderHost host;
@@ -41,4 +50,38 @@ TEST(ProgramRenderHost, PreviewTextLandsOnThePreviewPicture) {
   EXPECT_FALSE(preview.SamePixels(before));
   for (int y = 0; y < 200; y += 40)
     for (int x = 0; x < 200; x += 40) EXPECT_EQ(preview.Row(y)[3 * x], 255) << x << "," << y;  // only near the text
+}
+
+// One part ending its hourglass leaves another part's in place: the open
+// command's hourglass outlives a filter that shows and ends its own.
+TEST(ProgramRenderHost, WaitCursorScopesNest) {
+  TestApp();
+  ProgramRenderHost host;
+  Bitmap24 picture = NoisePicture(30, 20, 5);
+  {
+    const WaitCursor command;
+    EnhanceLocalContrast(picture, 40, host);  // its own scope
+    SmoothOrSharpen9x9(picture, 40, host);    // none, and nothing to clear
+    ApplyPenAndInk2(picture, 0, TEffectParameters{}, host);
+    EXPECT_EQ(WaitCursor::OpenScopes(), 1);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    {
+      const WaitCursorScope routine(host);
+      const WaitCursor another;
+      EXPECT_EQ(WaitCursor::OpenScopes(), 3);
+    }
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  }
+  EXPECT_EQ(WaitCursor::OpenScopes(), 0);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  // A failure inside a scope puts the cursor back on its way out.
+  EXPECT_THROW(
+      {
+        const WaitCursorScope routine(host);
+        throw std::runtime_error("failed");
+      },
+      std::runtime_error);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
