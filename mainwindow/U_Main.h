@@ -76,8 +76,8 @@ struct TFinalStageHooks {
   std::function<void(Bitmap24& result, int picture)> AddFrame;       // realistic frames
   std::function<void(Bitmap24& result, int picture)> AddColorFrame;  // coloured frames
   std::function<void(Bitmap24& result, int margin)> AddTriptych;
-  // The random-stroke painter: src, dst, minimum size, maximum size, density,
-  // edge strength, precision. Without it the border is the plain fill colour.
+  // Stands in for the frame's stroke painter (src, dst, minimum size, maximum
+  // size, density, edge strength, precision); empty, the painter itself runs.
   std::function<void(Bitmap24& src, Bitmap24& dst, int, int, int, int, int)> PaintRandomStrokes;
   // The add-text window's activation and OK button, without showing it.
   std::function<void()> AddText;

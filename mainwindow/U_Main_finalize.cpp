@@ -8,6 +8,7 @@
 #include "automation/U_batch.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/core/drawing.h"
+#include "imaging/effects/random_strokes.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
@@ -178,6 +179,9 @@ void TForm1::BrushStrokeBorder(int margin) {
     strokes.Fill(FrameFillColor);
     if (FinalStage.PaintRandomStrokes)
       FinalStage.PaintRandomStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150);
+    else
+      PaintFrameStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150, FrameFillColor,
+                        EffectParameters(), TheRenderHost());
     Busy = true;  // the stroke painter clears it when it ends
     for (int y = 0; y < strokes.Height(); ++y) {
       uint8_t* rr = r.Row(inR.Top + y);

@@ -9,6 +9,7 @@
 
 #include "automation/U_batch.h"
 #include "imaging/core/drawing.h"
+#include "imaging/effects/brush_strokes.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/effects/ink_sketches.h"
@@ -17,6 +18,7 @@
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
+#include "imaging/effects/random_strokes.h"
 #include "imaging/filters/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
@@ -35,7 +37,7 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   { 1, &TForm1::ProcessSobelFilter,          true,  false},
   { 2, &TForm1::ProcessColourSobel,          true,  false},
   { 3, &TForm1::ProcessPenandInkSketch,      true,  false},
-  { 4, &TForm1::ProcessPainting,             false, true },
+  { 4, &TForm1::ProcessPainting,             true,  true },
   { 5, &TForm1::ProcessPainting2,            false, false},
   { 6, &TForm1::ProcessPainting3,            false, false},
   { 7, &TForm1::ProcessPainting4,            false, true },
@@ -46,12 +48,12 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   {12, &TForm1::ProcessVivify,               true,  true },
   {13, &TForm1::ProcessAlphaBlend,           true,  true },
   {14, &TForm1::ProcessNoFilter,             true,  true },
-  {15, &TForm1::ProcessRandomStrokes,        false, true },
-  {16, &TForm1::ProcessPencilStrokes,        false, true },
+  {15, &TForm1::ProcessRandomStrokes,        true,  true },
+  {16, &TForm1::ProcessPencilStrokes,        true,  true },
   {17, &TForm1::ProcessCartoonify,           false, true },
   {18, &TForm1::ProcessColourInk,            true,  false},
   {19, &TForm1::ProcessSepia,                true,  true },
-  {20, &TForm1::ProcessExpressivePainting,   false, true },
+  {20, &TForm1::ProcessExpressivePainting,   true,  true },
   {21, &TForm1::ProcessPenandInkSketch2,     true,  true },
   {22, &TForm1::ProcessRandomPolygons,       false, true },
   {23, &TForm1::ProcessNewPencilSketch,      true,  true },
@@ -298,18 +300,50 @@ void TForm1::ProcessNewPencilSketch() {
   EndRender();
 }
 
+// The brush-stroke paintings finish inside their chains.
+void TForm1::ProcessPainting() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderPainting1);
+}
+
+void TForm1::ProcessRandomStrokes() {
+  NoteFinishing();
+  RunWholeChain(false, false, RenderPainting7);
+}
+
+void TForm1::ProcessPencilStrokes() {
+  NoteFinishing();
+  RunWholeChain(false, false, RenderOilPastel);
+}
+
+// Effect 20 sets Busy itself; the result starts as the source, shown at
+// its size before the strokes go on, and no preview stays marked running.
+void TForm1::ProcessExpressivePainting() {
+  ShowPanesAtNaturalSize();
+  Image2 = Image1;
+  ResultWidth = SourceWidth;
+  ResultHeight = SourceHeight;
+  ResultPictureChanged();
+  SetZoom(100);
+  ShowPanesAtNaturalSize();
+  CenterImages();
+  ScrollBox1->update();
+  ScrollBox2->update();
+  Pump::PumpEventsNow();
+  NoteFinishing();
+  RenderPainting8(Image1, Image2, EffectParameters(), TheRenderHost());
+  EndRender();
+  if (Form4) Form4->PreviewBusy = 0;
+}
+
 // The effects whose routines are not in this build tell the user so.
-void TForm1::ProcessPainting() { EffectUnavailable(); }
 void TForm1::ProcessPainting2() { EffectUnavailable(); }
 void TForm1::ProcessPainting3() { EffectUnavailable(); }
 void TForm1::ProcessPainting4() { EffectUnavailable(); }
 void TForm1::ProcessRegionGrowing() { EffectUnavailable(); }
 void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
 void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
-void TForm1::ProcessRandomStrokes() { EffectUnavailable(); }
-void TForm1::ProcessPencilStrokes() { EffectUnavailable(); }
 void TForm1::ProcessCartoonify() { EffectUnavailable(); }
-void TForm1::ProcessExpressivePainting() { EffectUnavailable(); }
 void TForm1::ProcessRandomPolygons() { EffectUnavailable(); }
 void TForm1::ProcessShadedTriangles() { EffectUnavailable(); }
 void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }

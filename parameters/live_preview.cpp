@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imaging/filters/blur_filters.h"
+#include "imaging/effects/brush_strokes.h"
 #include "imaging/effects/colour_ink.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/ink_sketches.h"
@@ -11,6 +12,7 @@
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
+#include "imaging/effects/random_strokes.h"
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
@@ -172,6 +174,12 @@ void PencilSketch4Chain(TPreviewChainInput& in) {
 }
 void PencilSketch5Chain(TPreviewChainInput& in) { ApplyPencilSketch5(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 
+// The brush-stroke paintings; the table finishes them.
+void Painting1Chain(TPreviewChainInput& in) { PreviewPainting1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void Painting7Chain(TPreviewChainInput& in) { PreviewPainting7(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void OilPastelChain(TPreviewChainInput& in) { PreviewOilPastel(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void Painting8Chain(TPreviewChainInput& in) { PreviewPainting8(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+
 // Effect 13: the source crop blended over the same block of the result.
 void MergeChain(TPreviewChainInput& in) {
   in.PreviewCrop = in.ResultCrop;
@@ -187,7 +195,7 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   { 1, "ApplySobelSketch",                                               false, false, false, PencilSketch2Chain},
   { 2, "ApplyColourSobel",                                               false, false, false, PencilSketch3Chain},
   { 3, "ApplyPenAndInkSketch",                                           false, false, false, PenAndInk1Chain},
-  { 4, "ApplyPainting",                                                  true,  false, false, nullptr},
+  { 4, "ApplyPainting",                                                  true,  false, false, Painting1Chain},
   { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, false, nullptr},
   { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, false, nullptr},
   { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false, false,
@@ -199,12 +207,12 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   {12, "ApplyVivify",                                                    true,  false, true, VivifyChain},
   {13, "AlphaBlendImages",                                               true,  false, false, MergeChain},
   {14, "finishing only",                                                 true,  false, false, NoFilterChain},
-  {15, "PaintRandomStrokes",                                             true,  false, false, nullptr},
-  {16, "ApplyPencilStrokes",                                             true,  false, false, nullptr},
+  {15, "PaintRandomStrokes",                                             true,  false, false, Painting7Chain},
+  {16, "ApplyPencilStrokes",                                             true,  false, false, OilPastelChain},
   {17, "ApplyCartoonEffect",                                             true,  true, false,  nullptr},
   {18, "ApplyColourInk",                                                 false, true, false, ColourInkChain},
   {19, "ApplySepia",                                                     true,  true, true, SepiaChain},
-  {20, "ApplyExpressivePainting",                                        true,  false, false, nullptr},
+  {20, "ApplyExpressivePainting",                                        true,  false, false, Painting8Chain},
   {21, "ApplyPenAndInk2, SmudgeShading",                                 true,  false, true, PenAndInk2Chain},
   {22, "ApplyRandomPolygons",                                            true,  false, false, nullptr},
   {23, "ApplyNewPencilSketch",                                           true,  false, true, PencilSketch4Chain},

@@ -75,6 +75,14 @@ class RenderHost {
   // The result pane's picture (Form1.Image2), which a few routines blank or
   // fill while a final render runs; null when there is no pane.
   virtual Bitmap24* ResultPicture() { return nullptr; }
+  // The silent slider write: row slot (0..4 for rows 1..5) of the current
+  // effect moves to value and the value is stored, without the change
+  // handler's abort and preview re-arm. Routines use it to keep a range
+  // ordered without stopping themselves.
+  virtual void SetSliderValue(int slot, int value) {
+    (void)slot;
+    (void)value;
+  }
   // Writes a short text on the preview image at (x, y) in its canvas font.
   virtual void PreviewTextOut(int x, int y, std::string_view text) {
     (void)x;

@@ -180,13 +180,13 @@ TEST_F(DispatchTest, TheTableHasEveryEffectAndOnlyTheSelfFinishingOnesSkipTheFin
 }
 
 TEST_F(DispatchTest, AnEffectNotInThisBuildSaysSoAndLeavesTheResult) {
-  ASSERT_FALSE(TForm1::FinalRenderTable[4].Available);
+  ASSERT_FALSE(TForm1::FinalRenderTable[29].Available);
   ScriptedDialogs dialogs;
   const Bitmap24 before = form->Image2;
   form->ReshowParameters = false;
-  Draw(4);
+  Draw(29);
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_NE(dialogs.requests[0].Text.find("Painting 1 (watercolor)"), std::string::npos);
+  EXPECT_NE(dialogs.requests[0].Text.find("Abstract"), std::string::npos);
   EXPECT_TRUE(form->Image2.SamePixels(before));
   EXPECT_TRUE(form->ReshowParameters);
   EXPECT_FALSE(form->Busy);

@@ -208,7 +208,7 @@ TEST_F(PreviewFixture, MergeWithDifferentWidthsPreviewsTheFinishingAlone) {
 }
 
 TEST_F(PreviewFixture, UnbuiltAndUnknownEffects) {
-  TPreviewPictureRun run{source, source, {0, 0}, 100, 4, {}};
+  TPreviewPictureRun run{source, source, {0, 0}, 100, 29, {}};
   host.busy = true;
   EXPECT_EQ(RunPreviewPicture(run, crop, image, host), TPreviewChainOutcome::NotBuilt);
   EXPECT_FALSE(host.busy);

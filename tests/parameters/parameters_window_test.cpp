@@ -206,11 +206,11 @@ TEST_F(ParametersWindowTest, StalePreviewTickStaysArmed) {
 
 TEST_F(ParametersWindowTest, UnbuiltEffectSaysSoInThePreview) {
   form->show();
-  ChooseItem(11);  // effect 4
+  ChooseItem(29);  // effect 29
   ClearAbort();
   Tick();
-  EXPECT_TRUE(form->Image2->Note.contains("Painting 1"));
-  EXPECT_EQ(form->Selection.CurrentEffect, 4);
+  EXPECT_TRUE(form->Image2->Note.contains("Abstract"));
+  EXPECT_EQ(form->Selection.CurrentEffect, 29);
   EXPECT_EQ(form->PreviewBusy, 0);
   EXPECT_FALSE(main->Busy);
   // A built effect clears the note.

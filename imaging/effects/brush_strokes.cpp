@@ -1,0 +1,666 @@
+#include "imaging/effects/brush_strokes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <tuple>
+
+#include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/primitives.h"
+#include "imaging/core/random.h"
+#include "imaging/effects/edge_sketches.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/filters/tone_filters.h"
+#if __has_include("imaging/effects/paint_textures.h")
+#include "imaging/effects/paint_textures.h"
+#endif
+
+using brush_detail::NoScore;
+using brush_detail::TStrokeRecord;
+
+namespace {
+
+constexpr int TipCount = 10;
+constexpr int TileSide = 250;
+// A tip pixel takes part where its red byte is below this (ink above 10).
+constexpr int InkLimit = 245;
+
+// One inked pixel of a tip: its place in the tip and its red byte.
+struct TInk {
+  int16_t I, J;
+  uint8_t Red;
+  int32_t Offset;  // bytes from the tip's top-left pixel in a picture of the working stride
+};
+
+struct TTip {
+  Bitmap24 Picture;
+  std::vector<TInk> Inks;
+};
+
+int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The engine's base tip: the custom brush at its own size, or the built-in
+// tile of the pass.
+Bitmap24 BaseTip(int pass, const TEffectParameters& params, const RenderHost& host) {
+  if (params.UseCustomBrush) {
+    if (const Bitmap24* custom = host.BuiltInPicture("CustomBrush"); custom && !custom->Empty()) return *custom;
+  }
+  Bitmap24 base(TileSide, TileSide);
+  if (const Bitmap24* sheet = host.BuiltInPicture("Form1ImageList2"))
+    ExtractBrushTile(*sheet, base, TileSide, TileSide, 1, pass == 1 ? 2 : 7);
+  return base;
+}
+
+// The edge map's red values: the source's difference to the mean of its
+// eight neighbours, 0 on the border.
+std::vector<uint8_t> EdgeMap(const Bitmap24& src) {
+  const int w = src.Width(), h = src.Height();
+  std::vector<uint8_t> e(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (int y = 1; y + 1 < h; ++y) {
+    const uint8_t* up = src.Row(y - 1);
+    const uint8_t* mid = src.Row(y);
+    const uint8_t* down = src.Row(y + 1);
+    uint8_t* out = e.data() + static_cast<size_t>(y) * w;
+    for (int x = 1; x + 1 < w; ++x) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) {
+        const int k = 3 * x + c;
+        const int sum = up[k - 3] + up[k] + up[k + 3] + mid[k - 3] + mid[k + 3] + down[k - 3] + down[k] + down[k + 3];
+        d += std::abs(mid[k] - (sum >> 3));
+      }
+      out[x] = static_cast<uint8_t>(d / 3);
+    }
+  }
+  return e;
+}
+
+class TEngine {
+ public:
+  TEngine(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass, TBrushProgress progress,
+          const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe)
+      : src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget), range_(range), pass_(pass),
+        progress_(progress), params_(params), host_(host), probe_(probe),
+        plain_(probe && probe->PlainCode), w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
+
+  void Run();
+
+ private:
+  void MakeTips();
+  void Fit(int x, int y, TStrokeRecord& rec) const;
+  void FitPlain(int x, int y, TStrokeRecord& rec) const;
+  void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy);
+  void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d);
+  void FirstPhaseRowDone(int y);
+  void CellDone(int gy);
+  bool Final() const { return !IsPreviewRender(host_); }
+
+  const Bitmap24& src_;
+  Bitmap24& dst_;
+  const int size_, half_, budget_, range_, pass_;
+  const TBrushProgress progress_;
+  const TEffectParameters& params_;
+  RenderHost& host_;
+  TBrushStrokeProbe* probe_;
+  const bool plain_;
+  const int w_, h_;
+  const ptrdiff_t stride_;
+  std::array<TTip, TipCount> tips_;
+  std::vector<uint8_t> edges_;
+  std::vector<TStrokeRecord> records_;
+};
+
+void TEngine::MakeTips() {
+  const Bitmap24 base = BaseTip(pass_, params_, host_);
+  for (int i = 0; i < TipCount; ++i) {
+    Bitmap24 resized(size_, size_);
+    StretchBilinear(base, resized);
+    Bitmap24& tip = tips_[static_cast<size_t>(i)].Picture;
+    tip.SetSize(size_, size_);
+    if (i == 0)
+      Rotate90Copy(0, resized, tip);
+    else if (i == 5)
+      Rotate90Copy(90, resized, tip);
+    else
+      RotateBitmap(resized, tip, 18 * i, host_);
+    std::vector<TInk>& inks = tips_[static_cast<size_t>(i)].Inks;
+    for (int j = 0; j < size_; ++j) {
+      const uint8_t* row = tip.Row(j);
+      for (int ii = 0; ii < size_; ++ii) {
+        const uint8_t red = row[3 * ii + 2];
+        if (red < InkLimit)
+          inks.push_back({static_cast<int16_t>(ii), static_cast<int16_t>(j), red,
+                          static_cast<int32_t>(j * stride_ + 3 * ii)});
+      }
+    }
+  }
+}
+
+// The plain fit: every tip pixel with its bounds tests.
+void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
+  for (int n = 0; n < TipCount; ++n) {
+    const Bitmap24& tip = tips_[static_cast<size_t>(n)].Picture;
+    int64_t sr = 0, sg = 0, sb = 0, count = 0;
+    for (int j = 0; j < size_; ++j) {
+      const int sy = y + j - half_;
+      for (int i = 0; i < size_; ++i) {
+        const int sx = x + i - half_;
+        if (tip.Row(j)[3 * i + 2] >= InkLimit) continue;
+        if (sx < 0 || sx > w_ - 2 || sy < 0 || sy > h_ - 2) continue;
+        const uint8_t* p = src_.Row(sy) + 3 * sx;
+        sb += p[0];
+        sg += p[1];
+        sr += p[2];
+        ++count;
+      }
+    }
+    const int mr = count ? static_cast<int>(sr / count) : 0;
+    const int mg = count ? static_cast<int>(sg / count) : 0;
+    const int mb = count ? static_cast<int>(sb / count) : 0;
+    int64_t score = 0;
+    for (int sy = std::max(y - half_, 0); sy <= std::min(h_, y + half_) - 1; ++sy)
+      for (int sx = std::max(x - half_, 0); sx <= std::min(w_, x + half_) - 1; ++sx) {
+        const int a = 255 - tip.Row(sy - y + half_)[3 * (sx - x + half_) + 2];
+        if (a <= 10) continue;
+        const uint8_t* p = src_.Row(sy) + 3 * sx;
+        score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * a) >> 5;
+      }
+    if (rec.Score > score) rec = {static_cast<int32_t>(score), static_cast<uint8_t>(n), static_cast<uint8_t>(mr),
+                                  static_cast<uint8_t>(mg), static_cast<uint8_t>(mb)};
+  }
+}
+
+// The fast fit: the tips' ink lists; inside the picture without bounds
+// tests, and a tip's score stops growing once it can no longer win.
+void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
+  const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
+  if (!inside) {
+    FitPlain(x, y, rec);
+    return;
+  }
+  const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
+  for (int n = 0; n < TipCount; ++n) {
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    int64_t sr = 0, sg = 0, sb = 0;
+    for (const TInk& ink : inks) {
+      const uint8_t* p = origin + ink.Offset;
+      sb += p[0];
+      sg += p[1];
+      sr += p[2];
+    }
+    const int64_t count = static_cast<int64_t>(inks.size());
+    const int mr = count ? static_cast<int>(sr / count) : 0;
+    const int mg = count ? static_cast<int>(sg / count) : 0;
+    const int mb = count ? static_cast<int>(sb / count) : 0;
+    const int64_t best = rec.Score;
+    int64_t score = 0;
+    // Checked in blocks, so the test costs little; a score that has reached
+    // the best one so far cannot replace it.
+    size_t k = 0;
+    const size_t total = inks.size();
+    while (k < total) {
+      const size_t end = std::min(total, k + 64);
+      for (; k < end; ++k) {
+        const TInk& ink = inks[k];
+        const uint8_t* p = origin + ink.Offset;
+        score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
+      }
+      if (score >= best) break;
+    }
+    if (best > score) rec = {static_cast<int32_t>(score), static_cast<uint8_t>(n), static_cast<uint8_t>(mr),
+                             static_cast<uint8_t>(mg), static_cast<uint8_t>(mb)};
+  }
+}
+
+void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
+  const Bitmap24& tip = tips_[rec.Tip].Picture;
+  const int ax = std::abs(dx), ay = std::abs(dy);
+  const int m[3] = {rec.Blue, rec.Green, rec.Red};
+  const int y0 = std::max(y - half_ + ay, 0), y1 = std::min(y + half_ - 1 - ay, h_ - 1);
+  const int x0 = std::max(x - half_ + ax, 0), x1 = std::min(x + half_ - 1 - ax, w_ - 1);
+  for (int py = y0; py <= y1; ++py) {
+    const uint8_t* trow = tip.Row(py - y + half_ - dy);
+    uint8_t* drow = dst_.Row(py);
+    for (int px = x0; px <= x1; ++px) {
+      const int a = trow[3 * (px - x + half_ - dx) + 2];
+      if (a >= InkLimit) continue;
+      uint8_t* p = drow + 3 * px;
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + m[c] * (255 - a)) >> 8);
+    }
+  }
+  if (probe_) ++probe_->Stamps;
+}
+
+// One cell stroke, painted in place: the block it covers always lies inside
+// the picture, so copying it out and back changes nothing else.
+void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
+  const TTip& tip = tips_[rec.Tip];
+  const int m[3] = {rec.Blue, rec.Green, rec.Red};
+  uint8_t* origin = dst_.Row(y - half_) + 3 * (x - half_);
+  const bool edgeStroke = d <= 2 && edges_[static_cast<size_t>(y) * w_ + x] >= 10;
+  if (edgeStroke) {
+    int v[3];
+    for (int c = 0; c < 3; ++c) v[c] = ClampInt(m[c] + d - 1, 0, 255);
+    for (const TInk& ink : tip.Inks) {
+      const int a = ink.Red;
+      if (a >= 240) continue;
+      uint8_t* p = origin + ink.Offset;
+      for (int c = 0; c < 3; ++c) {
+        const int w = p[c];
+        p[c] = static_cast<uint8_t>(((w + v[c]) / 2 + ((w * a + m[c] * (255 - a)) >> 8)) >> 1);
+      }
+    }
+  } else {
+    for (const TInk& ink : tip.Inks) {
+      const int a = ink.Red;
+      uint8_t* p = origin + ink.Offset;
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + m[c] * (255 - a)) >> 8);
+    }
+  }
+  if (probe_) ++probe_->CellStrokes;
+}
+
+void TEngine::FirstPhaseRowDone(int y) {
+  if (probe_) probe_->FirstPhaseRows = y + 1;
+  if (y % 15 == 0) {
+    if (y % 45 == 0 && !host_.BrushMode()) host_.RepaintResultPane();
+    host_.ProcessMessages();
+  }
+  if (progress_ != TBrushProgress::Expressive || y % 10 != 0) return;
+  if (Final()) {
+    host_.ShowProgress(y, h_, 2 * pass_ - 1, 4);
+  } else {
+    ShowInPreview(dst_, host_);
+    host_.ProcessMessages();
+    if (pass_ == 1) PreviewProgressLine(host_, y * 150 / h_);
+  }
+}
+
+void TEngine::CellDone(int gy) {
+  if (progress_ == TBrushProgress::None) return;
+  if (Final()) {
+    host_.ShowProgress(h_ - gy * size_, h_, progress_ == TBrushProgress::Expressive ? 2 * pass_ : 3, 4);
+  } else if (progress_ == TBrushProgress::Expressive) {
+    ShowInPreview(dst_, host_);
+    if (pass_ == 1) PreviewProgressLine(host_, 150 + (gy * size_ + half_) * 50 / h_);
+  }
+}
+
+void TEngine::Run() {
+  RandSeed = 1969;
+  records_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), TStrokeRecord{NoScore, 0, 0, 0, 0});
+  edges_ = EdgeMap(src_);
+  host_.ProcessMessages();
+  MakeTips();
+
+  int64_t ink = 0;
+  for (const TInk& i : tips_[0].Inks) ink += 255 - i.Red;
+  const int64_t t0 = (125 - params_.SliderValues[2]) * ink / 5;
+  const int jitterSpread = static_cast<int>(std::clamp<int64_t>(t0 >> 3, 0, INT32_MAX));
+  const int coolDown = 33 - (params_.SliderValues[1] >> 3);
+
+  int c = 0;
+  for (int y = 0; y < h_; ++y) {
+    for (int x = 0; x < w_; ++x) {
+      const int64_t t = Random(jitterSpread) + t0;
+      const int e = edges_[static_cast<size_t>(y) * w_ + x];
+      if (e >= 5) c = 0;
+      if (c > 0) --c;
+      const int r = Random(range_);
+      if (r < 97 - e || c != 0) continue;
+      if (host_.AbortRendering()) return;
+      TStrokeRecord& rec = records_[static_cast<size_t>(y) * w_ + x];
+      if (plain_)
+        FitPlain(x, y, rec);
+      else
+        Fit(x, y, rec);
+      if (rec.Score > t) continue;
+      if (rec.Score <= (t >> 3)) c = coolDown;
+      const int j = 14 - std::min(e, 12);
+      const int dx = Random(j) - j / 2;
+      const int dy = Random(j) - j / 2;
+      Stamp(x, y, rec, dx, dy);
+    }
+    FirstPhaseRowDone(y);
+  }
+
+  const int64_t t2 = t0 * 100 / 250;
+  for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
+    for (int gx = w_ / size_ - 1; gx >= 1; --gx) {
+      const TRect window{gx * size_ - half_, gy * size_ - half_, gx * size_ + half_, gy * size_ + half_};
+      const std::vector<TPoint> picked =
+          plain_ ? brush_detail::CollectCellByScan(records_, w_, window, budget_, t2)
+                 : brush_detail::CollectCellBySort(records_, w_, window, budget_, t2);
+      for (size_t k = picked.size(); k-- > 0;) {
+        const TPoint p = picked[k];
+        PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k));
+      }
+      if (probe_) ++probe_->Cells;
+      CellDone(gy);
+      if (gx == 1) host_.ProcessMessages();
+      if (host_.AbortRendering()) {
+        host_.ShowProgress(101, 100, 1, 1);
+        return;
+      }
+    }
+  }
+  host_.ProcessMessages();
+}
+
+}  // namespace
+
+namespace brush_detail {
+
+std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window, int budget,
+                                      int64_t threshold) {
+  std::vector<TPoint> picked;
+  for (int k = budget; k >= 0; --k) {
+    int32_t best = NoScore;
+    TPoint at{-1, -1};
+    for (int x = window.Left; x < window.Right; ++x)
+      for (int y = window.Top; y < window.Bottom; ++y) {
+        const int32_t s = records[static_cast<size_t>(y) * width + x].Score;
+        if (s < best) {
+          best = s;
+          at = {x, y};
+        }
+      }
+    // A window with no fitted record left has nothing more to give.
+    if (at.X < 0) break;
+    records[static_cast<size_t>(at.Y) * width + at.X].Score = NoScore;
+    if (best > threshold) break;
+    picked.push_back(at);
+  }
+  return picked;
+}
+
+std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
+                                      int budget, int64_t threshold) {
+  struct TEntry {
+    int32_t Score;
+    int16_t X, Y;
+  };
+  std::vector<TEntry> entries;
+  for (int x = window.Left; x < window.Right; ++x)
+    for (int y = window.Top; y < window.Bottom; ++y) {
+      const int32_t s = records[static_cast<size_t>(y) * width + x].Score;
+      if (s < NoScore && s <= threshold) entries.push_back({s, static_cast<int16_t>(x), static_cast<int16_t>(y)});
+    }
+  // Column-major gathering makes (score, column, row) the scan's order.
+  const auto less = [](const TEntry& a, const TEntry& b) {
+    return std::tie(a.Score, a.X, a.Y) < std::tie(b.Score, b.X, b.Y);
+  };
+  const size_t keep = std::min(entries.size(), static_cast<size_t>(budget) + 1);
+  std::partial_sort(entries.begin(), entries.begin() + static_cast<ptrdiff_t>(keep), entries.end(), less);
+  std::vector<TPoint> picked;
+  picked.reserve(keep);
+  for (size_t i = 0; i < keep; ++i) picked.push_back({entries[i].X, entries[i].Y});
+  return picked;
+}
+
+}  // namespace brush_detail
+
+void PaintBrushStrokes(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass,
+                       TBrushProgress progress, const TEffectParameters& params, RenderHost& host,
+                       TBrushStrokeProbe* probe) {
+  if (host.AbortRendering()) return;
+  if (size < 1 || size > 256 || budget < 0 || budget > 2500) throw RangeError();
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  if (dst.Width() != src.Width() || dst.Height() != src.Height()) throw RangeError("Picture sizes differ");
+  size += size & 1;
+  TEngine(src, dst, size, budget, range, pass, progress, params, host, probe).Run();
+}
+
+// --- Effect 4 -------------------------------------------------------------------
+
+namespace {
+
+struct TPixel {
+  int B, G, R;
+};
+
+inline TPixel At(const Bitmap24& b, int x, int y) {
+  const uint8_t* p = b.Row(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+inline void Put(Bitmap24& b, int x, int y, TPixel c) {
+  uint8_t* p = b.Row(y) + 3 * x;
+  p[0] = static_cast<uint8_t>(c.B);
+  p[1] = static_cast<uint8_t>(c.G);
+  p[2] = static_cast<uint8_t>(c.R);
+}
+
+TPixel Saturated(TPixel c) {
+  int hue = 0, lum = 0, sat = 0;
+  ColorRGBToHLS(RGB(c.R, c.G, c.B), hue, lum, sat);
+  sat = std::min(sat * 102 / 100, 240);
+  const TColor out = ColorHLSToRGB(hue, lum, sat);
+  return {GetBValue(out), GetGValue(out), GetRValue(out)};
+}
+
+// Colour walks: thousands of short walks along similar neighbours, each
+// smearing its carried colour into the pixels it passes. Returns false on
+// an abort.
+bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  const int w = dst.Width(), h = dst.Height();
+  const int tolerance = params.SliderValues[0];
+  const int passes = params.SliderValues[2];
+  // A walk needs a pixel with neighbours on every side.
+  if (w < 3 || h < 3) return !host.AbortRendering();
+  const int64_t steps = static_cast<int64_t>(w) * h + 1;
+  const int saturateEvery = passes / 2 + 210 - tolerance / 2;
+  int x = 0, y = 0, dx = 0, dy = 0, d = 10000;
+  const bool preview = IsPreviewRender(host);
+  for (int p = 0; p <= passes; ++p) {
+    if (preview && passes > 0) {
+      ShowInPreview(dst, host);
+      PreviewProgressLine(host, (200 / passes) * p);
+    } else {
+      host.ShowProgress((passes + p) / 2, passes, 4, 4);
+    }
+    host.ProcessMessages();
+    dx = -100;
+    for (int64_t n = 0; n < steps; ++n) {
+      if (tolerance > d && d > 3) {
+        x += dx;
+        y += dy;
+      }
+      if (!(tolerance > d && d > 3) || x < 1 || x > w - 2 || y < 1 || y > h - 2) {
+        x = Random(w - 2) + 1;
+        y = Random(h - 2) + 1;
+      }
+      const TPixel here = At(dst, x, y);
+      TPixel carried = here;
+      if (n % saturateEvery == 0) carried = Saturated(carried);
+      d = 500;
+      dx = -100;
+      for (int ddx = -1; ddx <= 1; ++ddx)
+        for (int ddy = -1; ddy <= 1; ++ddy) {
+          if (ddx == 0 && ddy == 0) continue;
+          const TPixel o = At(dst, x + ddx, y + ddy);
+          const int dist = std::abs(o.R - here.R) + std::abs(o.G - here.G) + std::abs(o.B - here.B);
+          const int r = Random(3);
+          if (dist <= d - r && dist > 3) {
+            d = dist;
+            dx = ddx;
+            dy = ddy;
+          }
+        }
+      // Only a found neighbour (d <= 500 - 1) is read.
+      if (d <= tolerance + 15) {
+        if (d <= tolerance / 5 + 5) {
+          Put(dst, x + dx, y + dy, carried);
+        } else {
+          const TPixel nb = At(dst, x + dx, y + dy);
+          const int v = static_cast<int>(n % 8) / 5;
+          const TPixel mixed{std::min(v + (nb.B + carried.B) / 2, 255), std::min(v + (nb.G + carried.G) / 2, 255),
+                             std::min(v + (nb.R + carried.R) / 2, 255)};
+          Put(dst, x, y, mixed);
+          Put(dst, x + dx, y + dy, mixed);
+        }
+      }
+      if (host.AbortRendering()) {
+        host.ShowProgress(101, 100, 4, 4);
+        return false;
+      }
+      if ((n + 1) % 100 == 0) host.ProcessMessages();
+    }
+    if (p >= 3 && !host.BrushMode()) {
+      if (preview && !host.Busy()) {
+        ShowInPreview(dst, host);
+      } else if (host.Busy() && dst.Width() != 200 && dst.Height() != 200) {
+        if (Bitmap24* pane = host.ResultPicture()) Draw(*pane, 0, 0, dst);
+      }
+      host.RepaintResultPane();
+      host.ProcessMessages();
+    }
+  }
+  return true;
+}
+
+void SaturateByTwelvePercent(Bitmap24& b) {
+  for (int y = 0; y < b.Height(); ++y) {
+    uint8_t* row = b.Row(y);
+    for (int x = 0; x < b.Width(); ++x) {
+      uint8_t* p = row + 3 * x;
+      const int m = (p[0] + p[1] + p[2]) / 3;
+      for (int c = 0; c < 3; ++c) p[c] = ClampByte(p[c] + (p[c] - m) * 12 / 100);
+    }
+  }
+}
+
+void MultiplyStrokeLayer(Bitmap24& dst, const Bitmap24& layer, int weight) {
+  for (int y = 0; y < dst.Height(); ++y) {
+    uint8_t* row = dst.Row(y);
+    const uint8_t* lrow = layer.Row(y);
+    for (int x = 0; x < dst.Width(); ++x) {
+      if (lrow[3 * x + 2] >= 254) continue;
+      for (int c = 0; c < 3; ++c) {
+        const int v = row[3 * x + c];
+        const int q = v * lrow[3 * x + c] / 255;
+        row[3 * x + c] = static_cast<uint8_t>((v * (255 - weight) + weight * q) / 255);
+      }
+    }
+  }
+}
+
+void WatercolourTexture(Bitmap24& dst, int strength, RenderHost& host) {
+#if __has_include("imaging/effects/paint_textures.h")
+  EnsurePaintTextures(host);
+  const int mean = WatercolorTextureMean;
+  for (int y = 0; y < dst.Height(); ++y) {
+    uint8_t* row = dst.Row(y);
+    const int ty = y % 767;
+    for (int x = 0; x < dst.Width(); ++x) {
+      const int t = WatercolorTextureTable[PaintTextureIndex(x % 1023, ty)];
+      const int delta = (mean - t) * strength / 255;
+      for (int c = 0; c < 3; ++c) row[3 * x + c] = ClampByte(row[3 * x + c] + delta);
+    }
+  }
+#else
+  (void)host;
+  (void)strength;
+#endif
+  // Each channel's index draws Random(1) twice, always 0, but the draws count.
+  RandomSkip(6ull * static_cast<uint64_t>(dst.Width()) * static_cast<uint64_t>(dst.Height()));
+}
+
+}  // namespace
+
+void ApplyPainting(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  try {
+    StartPreviewProgress(host);
+    host.ShowProgress(0, 100, 1, 4);
+    const int edge = params.SliderValues[1];
+    Bitmap24 layer(src.Width(), src.Height());
+    if (edge > 10) {
+      {
+        Bitmap24 edges(src.Width(), src.Height());
+        DrawEdgeStrokes(src, edges, 15, 180 + edge / 20, 15 + edge / 20, params, host);
+        host.ProcessMessages();
+        EnhanceLocalContrast(edges, 35, host);
+        host.ShowProgress(100, 100, 2, 4);
+        host.ProcessMessages();
+        PaintBrushStrokes(edges, layer, 10, 100, 100, 2, TBrushProgress::Watercolour, params, host);
+        host.ProcessMessages();
+      }
+      EnhanceLocalContrast(layer, 35, host);
+      host.ProcessMessages();
+    }
+    dst = src;
+    if (!ColourWalks(dst, params, host)) return;
+    AdjustBrightness(dst, (params.SliderValues[3] - 127) / 3);
+    SaturateByTwelvePercent(dst);
+    EnhanceLocalContrast(dst, 25, host);
+    if (edge > 10) MultiplyStrokeLayer(dst, layer, edge);
+    WatercolourTexture(dst, params.SliderValues[4], host);
+    host.ShowProgress(101, 100, 4, 4);
+    host.SetBusy(false);
+  } catch (...) {
+    // The caller's failure path tells the user; the display must not hang.
+    host.ShowProgress(101, 100, 4, 4);
+    throw;
+  }
+}
+
+// --- Effect 20 ------------------------------------------------------------------------
+
+TExpressiveSizes ExpressiveSizes(const TEffectParameters& params) {
+  const auto& v = params.SliderValues;
+  const int size = v[0] / 4 + 15;
+  return {size, size * 100 / 185, v[2] * size * size / 256, v[1] / 4 + 98, v[4] / 3 + 25};
+}
+
+void ApplyExpressivePainting(Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  if (!IsPreviewRender(host)) host.SetBusy(true);
+  const auto& v = params.SliderValues;
+  EnhanceLocalContrast(src, v[3] / 5, host);
+  const TExpressiveSizes s = ExpressiveSizes(params);
+  PaintBrushStrokes(src, dst, s.LargeSize, s.Budget, s.LargeRange, 1, TBrushProgress::Expressive, params, host);
+  if (host.AbortRendering()) {
+    host.ShowProgress(101, 100, 4, 4);
+    return;
+  }
+  Sharpen3x3(dst);
+  if (v[4] > 0)
+    PaintBrushStrokes(src, dst, s.SmallSize, s.Budget, s.SmallRange, 2, TBrushProgress::Expressive, params, host);
+  EnhanceLocalContrast(dst, v[3] / 4, host);
+  host.ShowProgress(101, 100, 4, 4);
+}
+
+// --- Chains ------------------------------------------------------------------------------
+
+void RenderPainting1(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 out(source.Width(), source.Height());
+  ApplyPainting(source, out, params, host);
+  ApplyFinishingOptions(out, result, params, host);
+}
+
+void PreviewPainting1(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  ApplyPainting(source, crop, params, host);
+}
+
+void PatchPainting1(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyPainting(p, q, params, host);
+  ApplyFinishingOptions(q, q, params, host);
+}
+
+void RenderPainting8(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in(source);
+  ApplyExpressivePainting(in, result, params, host);
+  ApplyFinishingOptions(result, result, params, host);
+}
+
+void PreviewPainting8(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 t(source);
+  crop = source;
+  ApplyExpressivePainting(t, crop, params, host);
+}
+
+void PatchPainting8(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in(p);
+  ApplyExpressivePainting(in, q, params, host);
+  ApplyFinishingOptions(q, q, params, host);
+}

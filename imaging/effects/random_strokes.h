@@ -1,0 +1,57 @@
+// Random turned brush stamps, each kept only where it brings the canvas
+// closer to the source, shrinking by a tenth a stage: effect 15 (brushstrokes),
+// effect 16 (oil pastel) and the brush-stroke frame's border.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// What one run did, for tests.
+struct TRandomStrokeProbe {
+  std::vector<int> StrokeSides;  // the tip side of every stroke tried, in order
+  int64_t Accepted = 0;
+  int64_t OpeningStrokes = 0;    // strokes tried in the opening phase
+  int Scans = 0;                 // whole-picture scans after a long position search
+  bool NoPosition = false;       // the stages ended because no pixel could ever qualify
+  int64_t Budget = 0;            // strokes per stage times the square of the side
+  int StartSide = 0;
+};
+
+// Effect 15 on src (contrasted in place) into dst (made src's size, on the
+// near-white canvas): minimum and maximum tip side, density, edge strength,
+// precision. Seeds the generator with 1969 and opens with a dense
+// underpainting. Reads DoubleBrushSize, UseCustomBrush and MaxBoost. Clears
+// Busy when it completes. Paints nothing while FinishingBusy is set in a
+// preview. Sides above 501 or pictures past the row tables: RangeError.
+void PaintRandomStrokes(Bitmap24& src, Bitmap24& dst, int minimumSize, int maximumSize, int density,
+                        int edgeStrength, int precision, const TEffectParameters& params, RenderHost& host,
+                        TRandomStrokeProbe* probe = nullptr);
+
+// The brush-stroke frame's painter: as effect 15 on a band of the picture,
+// but on the frame's fill colour and without the opening phase.
+void PaintFrameStrokes(Bitmap24& src, Bitmap24& dst, int minimumSize, int maximumSize, int density,
+                       int edgeStrength, int precision, TColor fillColour, const TEffectParameters& params,
+                       RenderHost& host, TRandomStrokeProbe* probe = nullptr);
+
+// Effect 16: pastel stamps on a pale sheet, then darkening, saturation and
+// contrast. src is contrasted in place. Draws from the running sequence.
+// When row 2 is not above row 1, row 1's slider is moved to row 2's value
+// first (silently). Clears Busy when it completes and when it stops.
+void ApplyPencilStrokes(Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host,
+                        TRandomStrokeProbe* probe = nullptr);
+
+// Chains. Final: result := the effect of a copy of source, finished in place.
+// Preview: crop := the effect of a copy of source (the table finishes it).
+// Patch: Q := the effect of P, finished in place. Effect 15's final and
+// preview chains first move row 1 down to row 2 (silently); its patch
+// leaves the sliders alone.
+void RenderPainting7(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewPainting7(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PatchPainting7(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+void RenderOilPastel(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewOilPastel(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PatchOilPastel(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -1,0 +1,303 @@
+#include "imaging/effects/brush_strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/tone_filters.h"
+#include "tests/support/pictures.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+// Five columns by eight rows of 250 x 250 tips: a dark slanted blot whose
+// slant and length change with the tile.
+Bitmap24 TipSheet() {
+  return MakePicture(1250, 2000, [](int x, int y) {
+    const int c = x / 250, r = y / 250;
+    const double u = (x % 250 - 125) / 125.0, v = (y % 250 - 125) / 125.0;
+    const double a = 0.3 + 0.15 * c + 0.2 * r;
+    const double p = u * std::cos(a) + v * std::sin(a), q = -u * std::sin(a) + v * std::cos(a);
+    const double d = p * p / (0.5 + 0.05 * r) + q * q / 0.04;
+    if (d >= 1) return Grey(255);
+    return Grey(static_cast<uint8_t>(30 + 200 * d));
+  });
+}
+
+// A small scene with soft shading, a hard-edged block and grain.
+Bitmap24 Scene(int w, int h, uint32_t seed = 7) {
+  return MakePicture(w, h, [&](int x, int y) {
+    seed = seed * 1664525u + 1013904223u;
+    const int n = static_cast<int>(seed >> 28) - 8;
+    if (x > w / 3 && x < 2 * w / 3 && y > h / 4 && y < 3 * h / 4)
+      return Bgr{static_cast<uint8_t>(60 + n), 90, static_cast<uint8_t>(170 + n)};
+    return Bgr{static_cast<uint8_t>(100 + 100 * y / h + n), static_cast<uint8_t>(120 + 80 * x / w),
+               static_cast<uint8_t>(140 + n)};
+  });
+}
+
+struct HostWithTips : RecordingHost {
+  HostWithTips() { pictures["Form1ImageList2"] = TipSheet(); }
+};
+
+const TEffectParameters Expressive = WithSliders({50, 25, 70, 85, 215});
+
+Bitmap24 Engine(const Bitmap24& src, int size, int budget, int range, int pass, const TEffectParameters& p,
+                RenderHost& host, TBrushStrokeProbe* probe = nullptr) {
+  Bitmap24 dst(src);
+  PaintBrushStrokes(src, dst, size, budget, range, pass, TBrushProgress::Expressive, p, host, probe);
+  return dst;
+}
+
+TEST(BrushStrokeEngine, SeedsItselfAndPaintsTheSameFromAnyPriorSeed) {
+  HostWithTips host;
+  const Bitmap24 src = Scene(120, 90);
+  RandSeed = 5;
+  TBrushStrokeProbe probe;
+  const Bitmap24 a = Engine(src, 20, 40, 104, 1, Expressive, host, &probe);
+  const uint32_t after = RandSeed;
+  RandSeed = 123456789;
+  const Bitmap24 b = Engine(src, 20, 40, 104, 1, Expressive, host);
+  EXPECT_TRUE(a.SamePixels(b));
+  EXPECT_EQ(RandSeed, after);
+  EXPECT_GT(probe.Stamps, 0);
+  EXPECT_GT(probe.CellStrokes, 0);
+  EXPECT_FALSE(a.SamePixels(src));
+  // An odd size paints as the next even one.
+  EXPECT_TRUE(Engine(src, 9, 40, 104, 1, Expressive, host).SamePixels(Engine(src, 10, 40, 104, 1, Expressive, host)));
+}
+
+TEST(BrushStrokeEngine, FastPathsPaintAsThePlainLoops) {
+  HostWithTips host;
+  for (const Bitmap24& src : {Scene(150, 110), NoisePicture(90, 70, 3), Flat(64, 64, 120)}) {
+    for (int size : {8, 28}) {
+      TBrushStrokeProbe plain, fast;
+      plain.PlainCode = true;
+      const Bitmap24 a = Engine(src, size, 60, 110, 1, Expressive, host, &plain);
+      const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
+      EXPECT_TRUE(a.SamePixels(b)) << size;
+      EXPECT_EQ(plain.Stamps, fast.Stamps);
+      EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
+    }
+  }
+}
+
+TEST(BrushStrokeEngine, SortedCollectTakesTheScansOrder) {
+  using namespace brush_detail;
+  const int w = 40, h = 30;
+  for (int fixture = 0; fixture < 2; ++fixture) {
+    std::vector<TStrokeRecord> records(w * h, TStrokeRecord{NoScore, 0, 0, 0, 0});
+    uint32_t seed = 11;
+    for (int i = 0; i < w * h; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      if ((seed >> 29) == 0) continue;  // some records never fitted
+      records[i].Score = fixture == 0 ? static_cast<int32_t>(seed >> 20) : 500;  // noise, or all tied
+    }
+    for (int budget : {0, 5, 300, 2500})
+      for (int64_t threshold : {int64_t{200}, int64_t{3000}, int64_t{NoScore}}) {
+        const TRect window{4, 3, 24, 23};
+        std::vector<TStrokeRecord> scanned = records;
+        const std::vector<TPoint> a = CollectCellByScan(scanned, w, window, budget, threshold);
+        const std::vector<TPoint> b = CollectCellBySort(records, w, window, budget, threshold);
+        ASSERT_EQ(a.size(), b.size()) << fixture << " " << budget << " " << threshold;
+        for (size_t i = 0; i < a.size(); ++i) {
+          EXPECT_EQ(a[i].X, b[i].X);
+          EXPECT_EQ(a[i].Y, b[i].Y);
+        }
+      }
+  }
+}
+
+TEST(BrushStrokeEngine, AbortOnEntryTouchesNothing) {
+  HostWithTips host;
+  host.abort = true;
+  const Bitmap24 src = Scene(60, 50);
+  Bitmap24 dst = Flat(60, 50, 255);
+  RandSeed = 77;
+  PaintBrushStrokes(src, dst, 10, 10, 100, 1, TBrushProgress::Expressive, Expressive, host);
+  EXPECT_TRUE(dst.SamePixels(Flat(60, 50, 255)));
+  EXPECT_EQ(RandSeed, 77u);
+  EXPECT_TRUE(host.progress.empty());
+}
+
+TEST(BrushStrokeEngine, LastRowAndColumnNeverColourAStroke) {
+  HostWithTips host;
+  const int w = 70, h = 60;
+  const Bitmap24 src = MakePicture(w, h, [&](int x, int y) {
+    return (x == w - 1 || y == h - 1) ? Bgr{0, 0, 255} : Bgr{static_cast<uint8_t>(120 + (x * y) % 130), 0, 0};
+  });
+  Bitmap24 dst = Flat(w, h, 255);
+  PaintBrushStrokes(src, dst, 12, 50, 130, 1, TBrushProgress::None, Expressive, host);
+  bool painted = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Bgr p = PixelAt(dst, x, y);
+      ASSERT_EQ(p.R, p.G) << x << "," << y;
+      painted = painted || p.B != 255 || p.R != 255;
+    }
+  EXPECT_TRUE(painted);
+}
+
+TEST(BrushStrokeEngine, PicturesSmallerThanTwoCellsHaveNoCell) {
+  HostWithTips host;
+  TBrushStrokeProbe probe;
+  Engine(Scene(39, 120), 20, 40, 110, 1, Expressive, host, &probe);
+  EXPECT_EQ(probe.Cells, 0);
+  EXPECT_GT(probe.Stamps, 0);
+  TBrushStrokeProbe two;
+  Engine(Scene(40, 40), 20, 40, 110, 1, Expressive, host, &two);
+  EXPECT_EQ(two.Cells, 1);
+}
+
+TEST(BrushStrokeEngine, ACustomBrushIsTheTipOfBothPasses) {
+  HostWithTips host;
+  host.pictures["CustomBrush"] = MakePicture(31, 17, [](int x, int y) {
+    return Grey(static_cast<uint8_t>(std::abs(x - 15) + 3 * std::abs(y - 8) < 14 ? 40 : 255));
+  });
+  const Bitmap24 src = Scene(100, 80);
+  TEffectParameters custom = Expressive;
+  custom.UseCustomBrush = true;
+  EXPECT_TRUE(Engine(src, 16, 30, 110, 1, custom, host).SamePixels(Engine(src, 16, 30, 110, 2, custom, host)));
+  EXPECT_FALSE(
+      Engine(src, 16, 30, 110, 1, Expressive, host).SamePixels(Engine(src, 16, 30, 110, 2, Expressive, host)));
+  // A brush without ink paints nothing; a one-pixel brush still works.
+  host.pictures["CustomBrush"] = Flat(20, 20, 255);
+  EXPECT_TRUE(Engine(src, 16, 30, 110, 1, custom, host).SamePixels(src));
+  host.pictures["CustomBrush"] = Flat(1, 1, 0);
+  EXPECT_FALSE(Engine(src, 16, 30, 110, 1, custom, host).SamePixels(src));
+}
+
+TEST(BrushStrokeEngine, LimitsRaiseRangeErrors) {
+  HostWithTips host;
+  const Bitmap24 src = Scene(30, 30);
+  Bitmap24 dst(src);
+  EXPECT_THROW(PaintBrushStrokes(src, dst, 257, 10, 100, 1, TBrushProgress::None, Expressive, host), RangeError);
+  EXPECT_THROW(PaintBrushStrokes(src, dst, 10, 2501, 100, 1, TBrushProgress::None, Expressive, host), RangeError);
+  EXPECT_NO_THROW(PaintBrushStrokes(src, dst, 256, 2500, 100, 1, TBrushProgress::None, Expressive, host));
+}
+
+TEST(BrushStrokeEngine, ReportsByProfile) {
+  HostWithTips host;
+  const Bitmap24 src = Scene(60, 45);
+  Bitmap24 dst(src);
+  PaintBrushStrokes(src, dst, 10, 10, 110, 2, TBrushProgress::Expressive, Expressive, host);
+  EXPECT_EQ(host.progress.front(), (ProgressCall{0, 45, 3, 4}));
+  EXPECT_EQ(host.progress.back(), (ProgressCall{45 - 10, 45, 4, 4}));
+  host.progress.clear();
+  PaintBrushStrokes(src, dst, 10, 10, 110, 1, TBrushProgress::Watercolour, Expressive, host);
+  EXPECT_EQ(host.progress.front(), (ProgressCall{45 - 30, 45, 3, 4}));
+  host.progress.clear();
+  PaintBrushStrokes(src, dst, 10, 10, 110, 1, TBrushProgress::None, Expressive, host);
+  EXPECT_TRUE(host.progress.empty());
+}
+
+// --- Effect 4 ---------------------------------------------------------------------
+
+TEST(Painting1, ToneStepsOnAFlatPicture) {
+  RecordingHost host;
+  struct Case {
+    Bgr in;
+    int brightness;
+    Bgr want;
+  };
+  // No walk finds a neighbour on a flat picture, no stroke layer, no texture;
+  // with the source mean at the outcome the local contrast keeps it.
+  for (const Case& c : {Case{{95, 100, 105}, 127, {95, 100, 105}}, Case{{0, 100, 200}, 127, {0, 100, 212}}}) {
+    const Bitmap24 src = MakePicture(20, 20, [&](int, int) { return c.in; });
+    Bitmap24 dst(20, 20);
+    host.meanColour = {c.want.R, c.want.G, c.want.B};
+    ApplyPainting(src, dst, WithSliders({90, 0, 0, c.brightness, 0}), host);
+    EXPECT_EQ(PixelAt(dst, 7, 9), c.want);
+  }
+  // Row 4 at 0 darkens by (0 - 127) div 3 = -42.
+  const Bitmap24 grey = Flat(20, 20, 100);
+  Bitmap24 dst(20, 20), want = grey;
+  AdjustBrightness(want, -42);
+  const Bgr w = PixelAt(want, 5, 5);
+  host.meanColour = {w.R, w.G, w.B};
+  ApplyPainting(grey, dst, WithSliders({90, 0, 0, 0, 0}), host);
+  EXPECT_EQ(PixelAt(dst, 5, 5), w);
+}
+
+TEST(Painting1, TheStrokeLayerSeedsTheWalks) {
+  HostWithTips host;
+  const Bitmap24 src = Scene(70, 50);
+  const auto run = [&](int edge, uint32_t seed) {
+    Bitmap24 dst(70, 50);
+    RandSeed = seed;
+    ApplyPainting(src, dst, WithSliders({90, edge, 2, 140, 50}), host);
+    return dst;
+  };
+  EXPECT_TRUE(run(110, 1).SamePixels(run(110, 99)));
+  EXPECT_FALSE(run(10, 1).SamePixels(run(10, 99)));
+  EXPECT_FALSE(host.busy);
+}
+
+TEST(Painting1, NarrowPicturesRunAndBusyIsClearedAtTheEnd) {
+  HostWithTips host;
+  for (int w : {1, 2, 3}) {
+    const Bitmap24 src = Scene(w, 40);
+    Bitmap24 dst(w, 40);
+    host.busy = true;
+    ApplyPainting(src, dst, WithSliders({90, 110, 3, 140, 50}), host);
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(dst.Width(), w);
+  }
+  // An abort keeps Busy and leaves the source in dst.
+  host.busy = true;
+  host.abort = true;
+  const Bitmap24 src = Scene(30, 30);
+  Bitmap24 dst(30, 30);
+  ApplyPainting(src, dst, WithSliders({90, 110, 3, 140, 50}), host);
+  EXPECT_TRUE(host.busy);
+  // The walks' first step still daubs before it sees the stop.
+  int changed = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) changed += !(PixelAt(dst, x, y) == PixelAt(src, x, y));
+  EXPECT_LE(changed, 2);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 4, 4}));
+}
+
+TEST(Painting1, AFailureEndsTheProgressAndTravels) {
+  HostWithTips host;
+  const Bitmap24 src = Scene(40, 40);
+  Bitmap24 dst(40, 40);
+  PictureMemory::SetFailureHook([](size_t) { return true; });
+  EXPECT_ANY_THROW(ApplyPainting(src, dst, WithSliders({90, 110, 3, 140, 50}), host));
+  PictureMemory::SetFailureHook(nullptr);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 4, 4}));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+// --- Effect 20 ------------------------------------------------------------------
+
+TEST(Painting8, TipSizesBudgetAndRanges) {
+  struct Case {
+    std::array<int, 5> rows;
+    TExpressiveSizes want;
+  };
+  for (const Case& c : {Case{{0, 25, 70, 85, 215}, {15, 8, 70 * 225 / 256, 104, 96}},
+                        Case{{50, 25, 70, 85, 215}, {27, 14, 199, 104, 96}},
+                        Case{{255, 255, 100, 255, 255}, {78, 42, 2376, 161, 110}}}) {
+    const TExpressiveSizes s = ExpressiveSizes(WithSliders(c.rows));
+    EXPECT_EQ(s.LargeSize, c.want.LargeSize);
+    EXPECT_EQ(s.SmallSize, c.want.SmallSize);
+    EXPECT_EQ(s.Budget, c.want.Budget);
+    EXPECT_EQ(s.LargeRange, c.want.LargeRange);
+    EXPECT_EQ(s.SmallRange, c.want.SmallRange);
+  }
+}
+
+TEST(Painting8, PaintsAndSetsBusyInAFinalRender) {
+  HostWithTips host;
+  Bitmap24 src = Scene(120, 90);
+  Bitmap24 dst(src);
+  ApplyExpressivePainting(src, dst, WithSliders({255, 255, 100, 255, 255}), host);
+  EXPECT_TRUE(host.busy);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 4, 4}));
+  EXPECT_FALSE(dst.SamePixels(Scene(120, 90)));
+}
+
+}  // namespace

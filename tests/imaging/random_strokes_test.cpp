@@ -1,0 +1,258 @@
+#include "imaging/effects/random_strokes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "tests/support/pictures.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+// A tip sheet of soft dark blots, and a grainy pastel stroke.
+Bitmap24 TipSheet() {
+  return MakePicture(1250, 2000, [](int x, int y) {
+    const double u = (x % 250 - 125) / 125.0, v = (y % 250 - 125) / 125.0;
+    const double d = u * u / 0.7 + v * v / (0.05 + 0.01 * (x / 250));
+    return Grey(static_cast<uint8_t>(d >= 1 ? 255 : 40 + 180 * d));
+  });
+}
+
+Bitmap24 PastelStroke() {
+  return MakePicture(500, 500, [](int x, int y) {
+    const double u = (x - 250) / 250.0, v = (y - 250) / 250.0;
+    const bool grain = ((x * 7 + y * 13) % 5) == 0;
+    return Grey(static_cast<uint8_t>(u * u + 6 * v * v < 0.8 && !grain ? 60 : 255));
+  });
+}
+
+struct StrokeHost : RecordingHost {
+  StrokeHost() {
+    pictures["Form1ImageList2"] = TipSheet();
+    pictures["PencilImage"] = PastelStroke();
+  }
+  void SetSliderValue(int slot, int value) override { sliderWrites.push_back({slot, value}); }
+  std::vector<std::pair<int, int>> sliderWrites;
+};
+
+Bitmap24 Scene(int w, int h) {
+  return MakePicture(w, h, [&](int x, int y) {
+    if ((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) < h * h / 9) return Bgr{40, 60, 200};
+    return Bgr{static_cast<uint8_t>(200 - 120 * y / h), static_cast<uint8_t>(150 - 50 * x / w), 90};
+  });
+}
+
+std::vector<int> Sides(int from, int count) {
+  std::vector<int> s;
+  int side = from;
+  for (int i = 0; i < count; ++i) s.push_back(side = side * 90 / 100);
+  return s;
+}
+
+TEST(RandomStrokes, AFrameBandPaintsOneStrokeAStage) {
+  struct Case {
+    int minimum, maximum, count, first;
+  };
+  for (const Case& c : {Case{23, 190, 18, 176}, Case{21, 230, 20, 212}}) {
+    StrokeHost host;
+    Bitmap24 band = Scene(300, 40), dst;
+    TRandomStrokeProbe probe;
+    PaintFrameStrokes(band, dst, c.minimum, c.maximum, 0, 40, 150, 0x80C0FF, TEffectParameters{}, host, &probe);
+    ASSERT_EQ(probe.StrokeSides.size(), static_cast<size_t>(c.count));
+    EXPECT_EQ(probe.StrokeSides.front(), c.first);
+    EXPECT_EQ(probe.StrokeSides.back(), 25);
+    EXPECT_EQ(probe.StrokeSides, Sides(c.maximum + 6, c.count));
+    EXPECT_EQ(probe.OpeningStrokes, 0);
+    EXPECT_EQ(dst.Width(), 300);
+    EXPECT_EQ(dst.Height(), 40);
+  }
+}
+
+TEST(RandomStrokes, AMinimumAboveTheMaximumIsTheMaximum) {
+  StrokeHost host;
+  const auto run = [&](int minimum, int maximum) {
+    Bitmap24 src = Scene(90, 70), dst;
+    PaintRandomStrokes(src, dst, minimum, maximum, 20, 30, 190, TEffectParameters{}, host);
+    return dst;
+  };
+  EXPECT_TRUE(run(50, 40).SamePixels(run(40, 40)));
+}
+
+TEST(RandomStrokes, DoubleSizeStartSide) {
+  StrokeHost host;
+  TEffectParameters p;
+  p.DoubleBrushSize = true;
+  for (auto [maximum, start] : {std::pair{200, 393}, std::pair{255, 499}}) {
+    Bitmap24 src = Scene(40, 30), dst;
+    TRandomStrokeProbe probe;
+    PaintRandomStrokes(src, dst, 10, maximum, 0, 30, 190, p, host, &probe);
+    EXPECT_EQ(probe.StartSide, start);
+  }
+  // The tip tables hold 501 rows.
+  p.DoubleBrushSize = false;
+  Bitmap24 src = Scene(40, 30), dst;
+  EXPECT_THROW(PaintRandomStrokes(src, dst, 10, 496, 0, 30, 190, p, host), RangeError);
+}
+
+TEST(RandomStrokes, APictureNoPixelOfWhichCanQualifyEnds) {
+  StrokeHost host;
+  // White on the near-white canvas; red 255 everywhere; a band of the fill colour.
+  {
+    Bitmap24 src = Flat(50, 40, 255), dst;
+    TRandomStrokeProbe probe;
+    PaintRandomStrokes(src, dst, 10, 200, 50, 30, 190, TEffectParameters{}, host, &probe);
+    EXPECT_TRUE(probe.NoPosition);
+    EXPECT_FALSE(host.busy);
+  }
+  {
+    Bitmap24 src = MakePicture(50, 40, [](int x, int y) { return Bgr{static_cast<uint8_t>(x), static_cast<uint8_t>(y), 255}; });
+    Bitmap24 dst;
+    TRandomStrokeProbe probe;
+    PaintRandomStrokes(src, dst, 10, 200, 50, 30, 190, TEffectParameters{}, host, &probe);
+    EXPECT_TRUE(probe.NoPosition);
+  }
+  {
+    Bitmap24 src = MakePicture(60, 20, [](int, int) { return Bgr{0xE0, 0xF0, 0xFF}; }), dst;
+    TRandomStrokeProbe probe;
+    PaintFrameStrokes(src, dst, 23, 190, 0, 40, 150, 0xE0F0FF, TEffectParameters{}, host, &probe);
+    EXPECT_TRUE(probe.NoPosition);
+  }
+  // One pixel that qualifies is still found, after the scan.
+  Bitmap24 src = Flat(50, 40, 255);
+  SetPixelAt(src, 33, 21, Grey(0));
+  Bitmap24 dst;
+  TRandomStrokeProbe probe;
+  PaintFrameStrokes(src, dst, 60, 70, 0, 40, 150, clWhite, TEffectParameters{}, host, &probe);
+  EXPECT_FALSE(probe.NoPosition);
+  EXPECT_FALSE(probe.StrokeSides.empty());
+}
+
+TEST(RandomStrokes, NothingWhileAPreviewRunsWithFinishingBusy) {
+  StrokeHost host;
+  host.mode = TRenderMode::PreviewRender;
+  host.finishingBusy = true;
+  Bitmap24 src = Scene(40, 30), dst = Flat(40, 30, 7);
+  PaintFrameStrokes(src, dst, 23, 190, 0, 40, 150, clWhite, TEffectParameters{}, host);
+  EXPECT_TRUE(dst.SamePixels(Flat(40, 30, 7)));
+  EXPECT_TRUE(src.SamePixels(Scene(40, 30)));
+}
+
+TEST(RandomStrokes, TheFrameHasTheFillCanvasAndNoOpening) {
+  StrokeHost host;
+  host.currentEffect = 15;  // a frame after an effect-15 render
+  Bitmap24 src = Scene(80, 60), dst;
+  TRandomStrokeProbe frame, effect;
+  PaintFrameStrokes(src, dst, 60, 70, 0, 0, 150, 0x3060C0, TEffectParameters{}, host, &frame);
+  EXPECT_EQ(frame.OpeningStrokes, 0);
+  int fill = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) fill += PixelAt(dst, x, y) == Bgr{0x30, 0x60, 0xC0};
+  EXPECT_GT(fill, 0);
+  // Strokes keep their colour from the source; a corner no stroke reaches keeps the fill.
+  Bitmap24 src2 = Scene(80, 60), dst2;
+  PaintRandomStrokes(src2, dst2, 10, 40, 10, 0, 190, TEffectParameters{}, host, &effect);
+  EXPECT_GT(effect.OpeningStrokes, 0);
+  EXPECT_GT(effect.Accepted, 0);
+}
+
+TEST(RandomStrokes, SameSourceSamePictureAndStrokesAreKeptOnlyWhenCloser) {
+  StrokeHost host;
+  Bitmap24 a = Scene(100, 80), b = Scene(100, 80), da, db;
+  RandSeed = 1;
+  PaintRandomStrokes(a, da, 10, 60, 30, 30, 190, TEffectParameters{}, host);
+  RandSeed = 2;
+  PaintRandomStrokes(b, db, 10, 60, 30, 30, 190, TEffectParameters{}, host);
+  EXPECT_TRUE(da.SamePixels(db));
+  // Without darkening, the painting is closer to the source than the canvas.
+  Bitmap24 src = Scene(100, 80), dst;
+  PaintRandomStrokes(src, dst, 10, 60, 30, 0, 255, TEffectParameters{}, host);
+  int64_t before = 0, after = 0;
+  for (int y = 1; y < 79; ++y)
+    for (int x = 1; x < 99; ++x) {
+      const Bgr s = PixelAt(src, x, y), d = PixelAt(dst, x, y);
+      before += std::abs(s.R - 255) + std::abs(s.G - 255) + std::abs(s.B - 251);
+      after += std::abs(s.R - d.R) + std::abs(s.G - d.G) + std::abs(s.B - d.B);
+    }
+  EXPECT_LT(after, before / 3);
+}
+
+TEST(RandomStrokes, OddSidesPaintToo) {
+  StrokeHost host;
+  // Sides 27, 24, 21: odd and even stages both paint inside the picture and at its edges.
+  Bitmap24 src = Scene(60, 50), dst;
+  TRandomStrokeProbe probe;
+  PaintRandomStrokes(src, dst, 16, 21, 60, 0, 230, TEffectParameters{}, host, &probe);
+  EXPECT_EQ(probe.StartSide, 27);
+  EXPECT_GT(probe.Accepted, 0);
+}
+
+TEST(RandomStrokes, AbortStopsAndKeepsBusy) {
+  StrokeHost host;
+  host.busy = true;
+  int pumps = 0;
+  host.onPump = [&](RecordingHost& h) {
+    if (++pumps == 3) h.abort = true;
+  };
+  Bitmap24 src = Scene(200, 150), dst;
+  PaintRandomStrokes(src, dst, 5, 100, 100, 30, 190, TEffectParameters{}, host);
+  EXPECT_TRUE(host.busy);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 1, 1}));
+}
+
+// --- Effect 16 ------------------------------------------------------------------
+
+TEST(OilPastel, UniformPicturesEndAndBusyIsCleared) {
+  StrokeHost host;
+  for (uint8_t v : {uint8_t{255}, uint8_t{128}}) {
+    host.busy = true;
+    Bitmap24 src = Flat(60, 40, v), dst;
+    ApplyPencilStrokes(src, dst, WithSliders({0, 200, 20, 100, 200}), host);
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(host.progress.back(), (ProgressCall{206, 206, 2, 2}));
+  }
+  host.busy = true;
+  host.abort = true;
+  Bitmap24 src = Scene(60, 40), dst;
+  ApplyPencilStrokes(src, dst, WithSliders({0, 200, 20, 100, 200}), host);
+  EXPECT_FALSE(host.busy);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 1, 1}));
+}
+
+TEST(OilPastel, AnInvertedRangeMovesRowOneSilently) {
+  StrokeHost host;
+  Bitmap24 src = Scene(80, 60), dst;
+  ApplyPencilStrokes(src, dst, WithSliders({60, 40, 20, 100, 200}), host);
+  ASSERT_EQ(host.sliderWrites.size(), 1u);
+  EXPECT_EQ(host.sliderWrites[0], (std::pair{0, 40}));
+  EXPECT_FALSE(host.abort);
+  EXPECT_FALSE(dst.SamePixels(MakePicture(80, 60, [](int, int) { return Bgr{0xF0, 0xFF, 0xFF}; })));
+}
+
+TEST(OilPastel, DrawsFromTheRunningSequence) {
+  StrokeHost host;
+  const auto run = [&](uint32_t seed) {
+    Bitmap24 src = Scene(80, 60), dst;
+    RandSeed = seed;
+    ApplyPencilStrokes(src, dst, WithSliders({0, 60, 20, 100, 200}), host);
+    return dst;
+  };
+  EXPECT_TRUE(run(4).SamePixels(run(4)));
+  EXPECT_FALSE(run(4).SamePixels(run(5)));
+}
+
+TEST(Painting7Chains, RowOneIsMovedDownSilentlyButNotByThePatch) {
+  StrokeHost host;
+  const Bitmap24 src = Scene(60, 40);
+  Bitmap24 crop;
+  PreviewPainting7(src, crop, WithSliders({120, 80, 10, 30, 190}), host);
+  ASSERT_EQ(host.sliderWrites.size(), 1u);
+  EXPECT_EQ(host.sliderWrites[0], (std::pair{0, 80}));
+  Bitmap24 q(src);
+  PatchPainting7(src, q, WithSliders({120, 80, 10, 30, 190}), host);
+  EXPECT_EQ(host.sliderWrites.size(), 1u);
+  EXPECT_FALSE(host.abort);
+}
+
+}  // namespace
