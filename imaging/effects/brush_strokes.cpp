@@ -13,9 +13,7 @@
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
-#if __has_include("imaging/effects/paint_textures.h")
 #include "imaging/effects/paint_textures.h"
-#endif
 
 using brush_detail::NoScore;
 using brush_detail::TStrokeRecord;
@@ -547,7 +545,6 @@ void MultiplyStrokeLayer(Bitmap24& dst, const Bitmap24& layer, int weight) {
 }
 
 void WatercolourTexture(Bitmap24& dst, int strength, RenderHost& host) {
-#if __has_include("imaging/effects/paint_textures.h")
   EnsurePaintTextures(host);
   const int mean = WatercolorTextureMean;
   for (int y = 0; y < dst.Height(); ++y) {
@@ -559,10 +556,6 @@ void WatercolourTexture(Bitmap24& dst, int strength, RenderHost& host) {
       for (int c = 0; c < 3; ++c) row[3 * x + c] = ClampByte(row[3 * x + c] + delta);
     }
   }
-#else
-  (void)host;
-  (void)strength;
-#endif
   // Each channel's index draws Random(1) twice, always 0, but the draws count.
   RandomSkip(6ull * static_cast<uint64_t>(dst.Width()) * static_cast<uint64_t>(dst.Height()));
 }

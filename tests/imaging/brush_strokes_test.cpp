@@ -6,7 +6,9 @@
 
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
+#include "imaging/effects/paint_textures.h"
 #include "imaging/filters/tone_filters.h"
+#include "tests/support/paint_texture_pictures.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -219,6 +221,24 @@ TEST(Painting1, ToneStepsOnAFlatPicture) {
   host.meanColour = {w.R, w.G, w.B};
   ApplyPainting(grey, dst, WithSliders({90, 0, 0, 0, 0}), host);
   EXPECT_EQ(PixelAt(dst, 5, 5), w);
+}
+
+TEST(Painting1, TheWatercolourTermTruncatesTowardZero) {
+  ResetPaintTextures();
+  RecordingHost host;
+  GivePaintTexturePictures(host);  // red (x + 2y) mod 256, mean 127
+  host.meanColour = {100, 100, 100};
+  const Bitmap24 grey = Flat(140, 30, 100);
+  Bitmap24 dst(140, 30);
+  ApplyPainting(grey, dst, WithSliders({90, 0, 0, 127, 50}), host);
+  struct Case {
+    int x;
+    uint8_t want;
+  };
+  // (127 - t) * 50 div 255: -1 gives 0, -6 gives -1, +7 gives +1.
+  for (const Case& c : {Case{128, 100}, Case{133, 99}, Case{120, 101}, Case{127, 100}})
+    EXPECT_EQ(PixelAt(dst, c.x - 20, 10), Grey(c.want)) << c.x;
+  ResetPaintTextures();
 }
 
 TEST(Painting1, TheStrokeLayerSeedsTheWalks) {
