@@ -39,6 +39,22 @@ struct TTip {
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The program's generator on a local copy of the seed, for the hot loops;
+// Store() hands the seed back before anything else may draw.
+class TLocalRandom {
+ public:
+  TLocalRandom() : seed_(RandSeed) {}
+  int operator()(int n) {
+    seed_ = seed_ * 134775813u + 1u;
+    return n <= 0 ? 0 : static_cast<int>((static_cast<uint64_t>(seed_) * static_cast<uint32_t>(n)) >> 32);
+  }
+  void Store() const { RandSeed = seed_; }
+  void Load() { seed_ = RandSeed; }
+
+ private:
+  uint32_t seed_;
+};
+
 // The engine's base tip: the custom brush at its own size, or the built-in
 // tile of the pass.
 Bitmap24 BaseTip(int pass, const TEffectParameters& params, const RenderHost& host) {
@@ -299,15 +315,20 @@ void TEngine::Run() {
   const int coolDown = 33 - (params_.SliderValues[1] >> 3);
 
   int c = 0;
+  TLocalRandom random;
   for (int y = 0; y < h_; ++y) {
+    const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_; ++x) {
-      const int64_t t = Random(jitterSpread) + t0;
-      const int e = edges_[static_cast<size_t>(y) * w_ + x];
+      const int64_t t = random(jitterSpread) + t0;
+      const int e = edgeRow[x];
       if (e >= 5) c = 0;
       if (c > 0) --c;
-      const int r = Random(range_);
+      const int r = random(range_);
       if (r < 97 - e || c != 0) continue;
-      if (host_.AbortRendering()) return;
+      if (host_.AbortRendering()) {
+        random.Store();
+        return;
+      }
       TStrokeRecord& rec = records_[static_cast<size_t>(y) * w_ + x];
       if (plain_)
         FitPlain(x, y, rec);
@@ -316,12 +337,15 @@ void TEngine::Run() {
       if (rec.Score > t) continue;
       if (rec.Score <= (t >> 3)) c = coolDown;
       const int j = 14 - std::min(e, 12);
-      const int dx = Random(j) - j / 2;
-      const int dy = Random(j) - j / 2;
+      const int dx = random(j) - j / 2;
+      const int dy = random(j) - j / 2;
       Stamp(x, y, rec, dx, dy);
     }
+    random.Store();
     FirstPhaseRowDone(y);
+    random.Load();
   }
+  random.Store();
 
   const int64_t t2 = t0 * 100 / 250;
   for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
@@ -419,17 +443,6 @@ struct TPixel {
   int B, G, R;
 };
 
-inline TPixel At(const Bitmap24& b, int x, int y) {
-  const uint8_t* p = b.Row(y) + 3 * x;
-  return {p[0], p[1], p[2]};
-}
-inline void Put(Bitmap24& b, int x, int y, TPixel c) {
-  uint8_t* p = b.Row(y) + 3 * x;
-  p[0] = static_cast<uint8_t>(c.B);
-  p[1] = static_cast<uint8_t>(c.G);
-  p[2] = static_cast<uint8_t>(c.R);
-}
-
 TPixel Saturated(TPixel c) {
   int hue = 0, lum = 0, sat = 0;
   ColorRGBToHLS(RGB(c.R, c.G, c.B), hue, lum, sat);
@@ -449,6 +462,24 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
   if (w < 3 || h < 3) return !host.AbortRendering();
   const int64_t steps = static_cast<int64_t>(w) * h + 1;
   const int saturateEvery = passes / 2 + 210 - tolerance / 2;
+  const int copyLimit = tolerance / 5 + 5, daubLimit = tolerance + 15;
+  uint8_t* const base = dst.Row(0);
+  const ptrdiff_t stride = dst.Stride();
+  const auto at = [&](int x, int y) { return base + y * stride + 3 * x; };
+  // The eight neighbours in search order: columns -1, 0, 1, rows -1, 0, 1 within each.
+  ptrdiff_t offsets[8];
+  int dxs[8], dys[8];
+  {
+    int k = 0;
+    for (int ddx = -1; ddx <= 1; ++ddx)
+      for (int ddy = -1; ddy <= 1; ++ddy) {
+        if (ddx == 0 && ddy == 0) continue;
+        offsets[k] = ddy * stride + 3 * ddx;
+        dxs[k] = ddx;
+        dys[k] = ddy;
+        ++k;
+      }
+  }
   int x = 0, y = 0, dx = 0, dy = 0, d = 10000;
   const bool preview = IsPreviewRender(host);
   for (int p = 0; p <= passes; ++p) {
@@ -460,51 +491,70 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
     }
     host.ProcessMessages();
     dx = -100;
+    TLocalRandom random;
     for (int64_t n = 0; n < steps; ++n) {
-      if (tolerance > d && d > 3) {
+      const bool walking = tolerance > d && d > 3;
+      if (walking) {
         x += dx;
         y += dy;
       }
-      if (!(tolerance > d && d > 3) || x < 1 || x > w - 2 || y < 1 || y > h - 2) {
-        x = Random(w - 2) + 1;
-        y = Random(h - 2) + 1;
+      if (!walking || x < 1 || x > w - 2 || y < 1 || y > h - 2) {
+        x = random(w - 2) + 1;
+        y = random(h - 2) + 1;
       }
-      const TPixel here = At(dst, x, y);
-      TPixel carried = here;
-      if (n % saturateEvery == 0) carried = Saturated(carried);
+      uint8_t* here = at(x, y);
+      uint8_t carried[3] = {here[0], here[1], here[2]};
+      if (n % saturateEvery == 0) {
+        const TPixel sat = Saturated({here[0], here[1], here[2]});
+        carried[0] = static_cast<uint8_t>(sat.B);
+        carried[1] = static_cast<uint8_t>(sat.G);
+        carried[2] = static_cast<uint8_t>(sat.R);
+      }
       d = 500;
-      dx = -100;
-      for (int ddx = -1; ddx <= 1; ++ddx)
-        for (int ddy = -1; ddy <= 1; ++ddy) {
-          if (ddx == 0 && ddy == 0) continue;
-          const TPixel o = At(dst, x + ddx, y + ddy);
-          const int dist = std::abs(o.R - here.R) + std::abs(o.G - here.G) + std::abs(o.B - here.B);
-          const int r = Random(3);
-          if (dist <= d - r && dist > 3) {
-            d = dist;
-            dx = ddx;
-            dy = ddy;
-          }
+      int found = -1;
+      for (int k = 0; k < 8; ++k) {
+        const uint8_t* o = here + offsets[k];
+        const int dist = std::abs(o[0] - here[0]) + std::abs(o[1] - here[1]) + std::abs(o[2] - here[2]);
+        const int r = random(3);
+        if (dist <= d - r && dist > 3) {
+          d = dist;
+          found = k;
         }
-      // Only a found neighbour (d <= 500 - 1) is read.
-      if (d <= tolerance + 15) {
-        if (d <= tolerance / 5 + 5) {
-          Put(dst, x + dx, y + dy, carried);
+      }
+      if (found >= 0) {
+        dx = dxs[found];
+        dy = dys[found];
+      } else {
+        dx = -100;  // dy keeps its value
+      }
+      // Only a found neighbour (d < 500) is read.
+      if (d <= daubLimit) {
+        uint8_t* nb = here + offsets[found];
+        if (d <= copyLimit) {
+          nb[0] = carried[0];
+          nb[1] = carried[1];
+          nb[2] = carried[2];
         } else {
-          const TPixel nb = At(dst, x + dx, y + dy);
           const int v = static_cast<int>(n % 8) / 5;
-          const TPixel mixed{std::min(v + (nb.B + carried.B) / 2, 255), std::min(v + (nb.G + carried.G) / 2, 255),
-                             std::min(v + (nb.R + carried.R) / 2, 255)};
-          Put(dst, x, y, mixed);
-          Put(dst, x + dx, y + dy, mixed);
+          for (int c = 0; c < 3; ++c) {
+            const uint8_t mixed = static_cast<uint8_t>(std::min(v + (nb[c] + carried[c]) / 2, 255));
+            here[c] = mixed;
+            nb[c] = mixed;
+          }
         }
       }
       if (host.AbortRendering()) {
+        random.Store();
         host.ShowProgress(101, 100, 4, 4);
         return false;
       }
-      if ((n + 1) % 100 == 0) host.ProcessMessages();
+      if ((n + 1) % 100 == 0) {
+        random.Store();
+        host.ProcessMessages();
+        random.Load();
+      }
     }
+    random.Store();
     if (p >= 3 && !host.BrushMode()) {
       if (preview && !host.Busy()) {
         ShowInPreview(dst, host);
