@@ -49,6 +49,26 @@ class TLocalRandom {
     return n <= 0 ? 0 : static_cast<int>((static_cast<uint64_t>(seed_) * static_cast<uint32_t>(n)) >> 32);
   }
   void Store() const { RandSeed = seed_; }
+  // Eight draws of Random(3) at once: each seed from the first by its own
+  // affine step, so the multiplications do not wait for one another.
+  void EightOfThree(int* r) {
+    static constexpr auto steps = [] {
+      std::array<std::array<uint32_t, 2>, 8> t{};
+      uint32_t a = 1, c = 0;
+      for (auto& e : t) {
+        a = a * 134775813u;
+        c = c * 134775813u + 1u;
+        e = {a, c};
+      }
+      return t;
+    }();
+    const uint32_t s = seed_;
+    for (int k = 0; k < 8; ++k) {
+      const uint32_t sk = s * steps[k][0] + steps[k][1];
+      r[k] = static_cast<int>((static_cast<uint64_t>(sk) * 3u) >> 32);
+    }
+    seed_ = s * steps[7][0] + steps[7][1];
+  }
   void Load() { seed_ = RandSeed; }
 
  private:
@@ -492,6 +512,8 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
     host.ProcessMessages();
     dx = -100;
     TLocalRandom random;
+    // Countdowns in place of n mod saturateEvery and (n + 1) mod 100.
+    int toSaturate = 0, toPump = 100;
     for (int64_t n = 0; n < steps; ++n) {
       const bool walking = tolerance > d && d > 3;
       if (walking) {
@@ -504,22 +526,24 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       }
       uint8_t* here = at(x, y);
       uint8_t carried[3] = {here[0], here[1], here[2]};
-      if (n % saturateEvery == 0) {
+      if (toSaturate == 0) {
         const TPixel sat = Saturated({here[0], here[1], here[2]});
         carried[0] = static_cast<uint8_t>(sat.B);
         carried[1] = static_cast<uint8_t>(sat.G);
         carried[2] = static_cast<uint8_t>(sat.R);
       }
+      if (--toSaturate < 0) toSaturate = saturateEvery - 1;
       d = 500;
       int found = -1;
+      int draws[8];
+      random.EightOfThree(draws);
       for (int k = 0; k < 8; ++k) {
         const uint8_t* o = here + offsets[k];
         const int dist = std::abs(o[0] - here[0]) + std::abs(o[1] - here[1]) + std::abs(o[2] - here[2]);
-        const int r = random(3);
-        if (dist <= d - r && dist > 3) {
-          d = dist;
-          found = k;
-        }
+        const int r = draws[k];
+        const bool better = (dist <= d - r) & (dist > 3);
+        d = better ? dist : d;
+        found = better ? k : found;
       }
       if (found >= 0) {
         dx = dxs[found];
@@ -535,7 +559,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
           nb[1] = carried[1];
           nb[2] = carried[2];
         } else {
-          const int v = static_cast<int>(n % 8) / 5;
+          const int v = static_cast<int>(n & 7) / 5;
           for (int c = 0; c < 3; ++c) {
             const uint8_t mixed = static_cast<uint8_t>(std::min(v + (nb[c] + carried[c]) / 2, 255));
             here[c] = mixed;
@@ -548,7 +572,8 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
         host.ShowProgress(101, 100, 4, 4);
         return false;
       }
-      if ((n + 1) % 100 == 0) {
+      if (--toPump == 0) {
+        toPump = 100;
         random.Store();
         host.ProcessMessages();
         random.Load();

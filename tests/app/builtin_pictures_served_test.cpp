@@ -20,6 +20,7 @@ TEST(BuiltInPicturesServed, TheEffectsFindTheirPictures) {
       {"Image4", 256, 256},  {"BrushImage", 250, 250},  {"PencilStroke", 100, 100},
       {"PencilStroke2", 100, 100}, {"RepositoryPencilImageList", 1280, 410},
       {"Watercolor_Texture", 1024, 768}, {"Impasto_Texture2", 1024, 768},
+      {"Form1ImageList2", 1250, 2000}, {"PencilImage", 500, 500},
   };
   for (const auto& c : cases) {
     const Bitmap24* p = TheRenderHost().BuiltInPicture(c.name);
