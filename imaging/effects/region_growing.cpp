@@ -1,0 +1,610 @@
+#include "imaging/effects/region_growing.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/effects/paint_textures.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/filters/tone_filters.h"
+
+namespace {
+
+using i64 = int64_t;
+using u64 = uint64_t;
+
+// The flood fill turns a grown region into this colour in the mask.
+constexpr TColor MarkerColour = RGB(255, 127, 0);
+constexpr uint8_t MarkerGreen = 127;
+// The texture repeats every 1023 columns and 767 rows.
+constexpr int TexturePeriodX = 1023;
+constexpr int TexturePeriodY = 767;
+
+inline bool IsWhite(const uint8_t* p) { return (p[0] & p[1] & p[2]) == 255; }
+inline bool IsMarker(const uint8_t* p) { return p[0] == 0 && p[1] == MarkerGreen && p[2] == 255; }
+inline uint8_t Cap254(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 254 ? 254 : v)); }
+
+// The texture term (M - t) * E div 255 of every texture byte t.
+struct TTextureTerm {
+  const TPaintTextureTable* Table = nullptr;
+  std::array<int, 256> Delta{};
+
+  TTextureTerm() = default;
+  TTextureTerm(const TPaintTextureTable& table, int mean, int weight) : Table(&table) {
+    for (int t = 0; t < 256; ++t) Delta[static_cast<size_t>(t)] = (mean - t) * weight / 255;
+  }
+  int At(int tx, int ty) const { return Delta[(*Table)[PaintTextureIndex(tx, ty)]]; }
+};
+
+// What the paintings' and the cartoon's seed phases do differently.
+struct TSeedPolicy {
+  TTextureTerm Texture;      // no table: flat mean colours
+  bool RandomOffset = false;  // a random shade added to every region
+  bool Progress = true;
+  int ProgressPasses = 1;
+  bool Live = false;  // the result pane follows the painting
+  bool Pump = false;  // events are processed after every seed
+  int ToleranceShift = 9;
+};
+
+// The seed phase: regions grown ring by ring around random seeds, marked by a
+// flood fill of the mask and painted into dst in their mean colour.
+class TSeedPhase {
+ public:
+  TSeedPhase(const Bitmap24& src, Bitmap24& dst, Bitmap24& mask, const TEffectParameters& params,
+             const TSeedPolicy& policy, RenderHost& host)
+      : src_(src), dst_(dst), mask_(mask), policy_(policy), host_(host), w_(src.Width()), h_(src.Height()),
+        s0_(params.SliderValues[0]), s1_(params.SliderValues[1]) {}
+
+  // False when AbortRendering stopped it.
+  bool Run() {
+    const i64 pixels = i64{w_} * h_;
+    const i64 coverageDivisor = std::max<i64>(pixels / 140, 1);
+    const i64 progressDivisor = std::max<i64>(pixels / 100, 1);
+    const u64 lastSeed = (u64(w_) + u64(h_)) * 100;
+    for (u64 i = 0; i <= lastSeed; ++i) {
+      int x = 0, y = 0;
+      if (!FindSeed(x, y)) break;
+      if (static_cast<i64>(painted_) / coverageDivisor > (s0_ >> 1)) break;
+      const int rf = Grow(x, y, i);
+      if (policy_.Pump) host_.ProcessMessages();
+      if (host_.AbortRendering()) return false;
+      if (rf >= 4) PaintRegion(x, y, rf);
+      if (i % 150 == 0 && policy_.Live) RefreshPane();
+      if (i % 33 == 0 && policy_.Progress)
+        host_.ShowProgress(static_cast<int>(static_cast<i64>(painted_) / progressDivisor), 85, 1,
+                           policy_.ProgressPasses);
+    }
+    return true;
+  }
+
+ private:
+  // At most 151 draws for an unpainted pixel whose source is not near white.
+  bool FindSeed(int& x, int& y) {
+    for (int draw = 0; draw < 151; ++draw) {
+      x = Random(w_ - 1);
+      y = Random(h_ - 1);
+      const uint8_t* s = src_.Row(y) + 3 * x;
+      if (IsWhite(dst_.Row(y) + 3 * x) && (s[0] < 250 || s[1] < 250 || s[2] < 250)) return true;
+    }
+    return false;
+  }
+
+  // Marks the pixels near the seed colour ring by ring; returns the radius
+  // at which the runs along the ring grew too short.
+  int Grow(int x, int y, u64 i) {
+    const uint8_t* seed = src_.Row(y) + 3 * x;
+    b0_ = seed[0];
+    g0_ = seed[1];
+    r0_ = seed[2];
+    const int rmax = std::max({x, w_ - x, y, h_ - y});
+    const int growth = static_cast<int>((u64(s1_ + 1) * i) >> policy_.ToleranceShift);
+    for (int r = 1; r <= rmax; ++r) {
+      const int tolerance = std::max(s1_ - r, s1_ >> 3) + 1 + growth;
+      int sum = 0;
+      const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
+      const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
+      if (y - r >= 0) sum += GrowRow(y - r, x0, x1, tolerance);
+      if (y + r <= h_ - 1) sum += GrowRow(y + r, x0, x1, tolerance);
+      if (x - r >= 0) sum += GrowColumn(x - r, y0, y1, tolerance);
+      if (x + r <= w_ - 1) sum += GrowColumn(x + r, y0, y1, tolerance);
+      if ((r < 20 && sum < 4) || (r >= 20 && sum < 11)) return r;
+    }
+    return rmax + 1;
+  }
+
+  // One pixel of a side: unpainted pixels near the seed colour join and
+  // lengthen the run, far ones end it; painted ones change nothing.
+  inline void Visit(const uint8_t* s, const uint8_t* d, uint8_t* m, int tolerance, int& run, int& longest) const {
+    if (!IsWhite(d)) return;
+    const int diff = std::abs(s[2] - r0_) + std::abs(s[1] - g0_) + std::abs(s[0] - b0_);
+    if (diff < tolerance) {
+      m[0] = b0_;
+      m[1] = g0_;
+      m[2] = r0_;
+      longest = std::max(longest, ++run);
+    } else {
+      run = 0;
+    }
+  }
+
+  int GrowRow(int y, int x0, int x1, int tolerance) {
+    const uint8_t* s = src_.Row(y) + 3 * x0;
+    const uint8_t* d = dst_.Row(y) + 3 * x0;
+    uint8_t* m = mask_.Row(y) + 3 * x0;
+    int run = 0, longest = 0;
+    for (int x = x0; x <= x1; ++x, s += 3, d += 3, m += 3) Visit(s, d, m, tolerance, run, longest);
+    return longest;
+  }
+
+  int GrowColumn(int x, int y0, int y1, int tolerance) {
+    int run = 0, longest = 0;
+    for (int y = y0; y <= y1; ++y)
+      Visit(src_.Row(y) + 3 * x, dst_.Row(y) + 3 * x, mask_.Row(y) + 3 * x, tolerance, run, longest);
+    return longest;
+  }
+
+  void PaintRegion(int x, int y, int rf) {
+    uint8_t* seedMask = mask_.Row(y) + 3 * x;
+    seedMask[0] = b0_;
+    seedMask[1] = g0_;
+    seedMask[2] = r0_;
+    mask_.Canvas.Brush.Color = MarkerColour;
+    FloodFill(mask_, x, y, RGB(r0_, g0_, b0_));
+
+    // Mean source colour of the marked pixels in the box (one more in the
+    // divisor than there are pixels) and their bounding box.
+    const int bx0 = std::max(x - rf, 0), bx1 = std::min(w_ - 1, x + rf);
+    const int by0 = std::max(y - rf, 0), by1 = std::min(h_ - 1, y + rf);
+    i64 sumR = 0, sumG = 0, sumB = 0, count = 1;
+    int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
+    for (int py = by0; py <= by1; ++py) {
+      const uint8_t* m = mask_.Row(py) + 3 * bx0;
+      const uint8_t* s = src_.Row(py) + 3 * bx0;
+      bool rowHasMarker = false;
+      for (int px = bx0; px <= bx1; ++px, m += 3, s += 3) {
+        if (!IsMarker(m)) continue;
+        sumB += s[0];
+        sumG += s[1];
+        sumR += s[2];
+        ++count;
+        xmin = std::min(xmin, px);
+        xmax = std::max(xmax, px);
+        rowHasMarker = true;
+      }
+      if (rowHasMarker) {
+        ymin = std::min(ymin, py);
+        ymax = std::max(ymax, py);
+      }
+    }
+    int mean[3] = {static_cast<int>(sumB / count), static_cast<int>(sumG / count), static_cast<int>(sumR / count)};
+    if (policy_.RandomOffset) {
+      const int shade = Random(24) - 8;
+      for (int& c : mean) c = ClampByte(c + shade);
+    }
+
+    if (xmin <= xmax) {
+      const int ox = x + mean[2], oy = y + mean[2];
+      for (int py = ymin; py <= ymax; ++py) {
+        const uint8_t* m = mask_.Row(py) + 3 * xmin;
+        uint8_t* d = dst_.Row(py) + 3 * xmin;
+        for (int px = xmin; px <= xmax; ++px, m += 3, d += 3) {
+          if (!IsMarker(m)) continue;
+          PaintPixel(d, mean, ox + px, oy + py);
+          ++painted_;
+        }
+      }
+      FillHoles(xmin, xmax, ymin, ymax, mean, ox, oy);
+      if (policy_.Live) dirty_.push_back({xmin, ymin, xmax + 1, ymax + 1});
+    }
+
+    mask_.Canvas.Brush.Color = clWhite;
+    FillRect(mask_, {x - rf - 1, y - rf - 1, x + rf + 1, y + rf + 1});
+  }
+
+  inline void PaintPixel(uint8_t* d, const int mean[3], int tx, int ty) const {
+    const int delta = policy_.Texture.Table ? policy_.Texture.At(tx % TexturePeriodX, ty % TexturePeriodY) : 0;
+    d[0] = Cap254(mean[0] + delta);
+    d[1] = Cap254(mean[1] + delta);
+    d[2] = Cap254(mean[2] + delta);
+  }
+
+  // An unmarked pixel inside the region's box, with at least 8 cells of the
+  // 5 x 5 block around it green 127, takes the region's colour.
+  void FillHoles(int xmin, int xmax, int ymin, int ymax, const int mean[3], int ox, int oy) {
+    for (int py = ymin + 2; py <= ymax - 2; ++py) {
+      for (int px = xmin + 2; px <= xmax - 2; ++px) {
+        if (!IsWhite(mask_.Row(py) + 3 * px)) continue;
+        int cells = 0;
+        for (int dy = -2; dy <= 2 && cells < 8; ++dy) {
+          const uint8_t* m = mask_.Row(py + dy) + 3 * (px - 2) + 1;
+          for (int dx = 0; dx < 5; ++dx) cells += m[3 * dx] == MarkerGreen;
+        }
+        if (cells >= 8) PaintPixel(dst_.Row(py) + 3 * px, mean, ox + px, oy + py);
+      }
+    }
+  }
+
+  // The pane shows dst: only what was painted since the last refresh has
+  // changed.
+  void RefreshPane() {
+    if (Bitmap24* pane = host_.ResultPicture()) {
+      for (const TRect& r : dirty_) CopyRect(*pane, r, dst_, r);
+      host_.RepaintResultPane();
+    }
+    dirty_.clear();
+  }
+
+  const Bitmap24& src_;
+  Bitmap24& dst_;
+  Bitmap24& mask_;
+  const TSeedPolicy& policy_;
+  RenderHost& host_;
+  const int w_, h_, s0_, s1_;
+  uint8_t r0_ = 0, g0_ = 0, b0_ = 0;
+  u64 painted_ = 0;
+  std::vector<TRect> dirty_;
+};
+
+void BlankPane(RenderHost& host) {
+  if (Bitmap24* pane = host.ResultPicture()) {
+    pane->Canvas.Brush.Color = clWhite;
+    FillRect(*pane, {0, 0, pane->Width(), pane->Height()});
+    host.RepaintResultPane();
+  }
+}
+
+void ShowOnPane(const Bitmap24& dst, RenderHost& host) {
+  if (Bitmap24* pane = host.ResultPicture()) {
+    Draw(*pane, 0, 0, dst);
+    host.RepaintResultPane();
+  }
+}
+
+void PrepareDestination(const Bitmap24& src, Bitmap24& dst) {
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  dst.Canvas.Brush.Color = clWhite;
+  dst.SetSize(src.Width(), src.Height());
+  dst.Fill(clWhite);
+}
+
+// --- The paintings' passes after the seed phase ---------------------------------
+
+// What no region covered: the source, shaded by the texture, below white.
+void FillLeftover(const Bitmap24& src, Bitmap24& dst, const TTextureTerm& texture) {
+  const int w = src.Width();
+  for (int y = 0; y < src.Height(); ++y) {
+    const uint8_t* s = src.Row(y);
+    uint8_t* d = dst.Row(y);
+    const int ty = y % TexturePeriodY;
+    for (int x = 0, tx = 0; x < w; ++x, s += 3, d += 3) {
+      if (IsWhite(d)) {
+        const int delta = texture.At(tx, ty);
+        for (int c = 0; c < 3; ++c) d[c] = Cap254(s[c] + delta);
+      }
+      if (++tx == TexturePeriodX) tx = 0;
+    }
+  }
+}
+
+// Every pixel gets the brightness offset and, in watercolour, a lift by its
+// own lightness plus a random part of it. The draws run down the columns, one
+// a pixel; rows are walked with each pixel H draws after its left neighbour.
+void TonePass(Bitmap24& dst, bool watercolour, int offset) {
+  const int w = dst.Width(), h = dst.Height();
+  const uint32_t start = RandSeed;
+  const u64 pixels = u64(w) * u64(h);
+  if (!watercolour) {
+    const auto shift = [offset](int c) { return ClampByte(c + offset); };
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = shift(c);
+    for (int y = 0; y < h; ++y) {
+      uint8_t* d = dst.Row(y);
+      for (int i = 0; i < 3 * w; ++i) d[i] = table[d[i]];
+    }
+  } else if (pixels > 0) {
+    const uint32_t stepAdd = RandomSeedAfter(0, u64(h));
+    const uint32_t stepMul = RandomSeedAfter(1, u64(h)) - stepAdd;
+    uint32_t rowSeed = start;
+    for (int y = 0; y < h; ++y) {
+      rowSeed = RandomSeedAfter(rowSeed, 1);  // the draw of (0, y)
+      uint32_t seed = rowSeed;
+      uint8_t* d = dst.Row(y);
+      for (int x = 0; x < w; ++x, d += 3) {
+        int a = (d[0] + d[1] + d[2]) >> 5;
+        a += static_cast<int>((u64(seed) * u64(uint32_t(a >> 2))) >> 32);
+        seed = seed * stepMul + stepAdd;
+        const int lift = a + offset;
+        for (int c = 0; c < 3; ++c) d[c] = ClampByte(d[c] + lift);
+      }
+    }
+  }
+  RandSeed = RandomSeedAfter(start, pixels);
+}
+
+// Darkens dst where the source has a strong local gradient, more so on dark
+// pixels; the last row and column are left alone.
+void DarkenEdges(const Bitmap24& src, Bitmap24& dst) {
+  const int w = src.Width(), h = src.Height();
+  for (int y = 0; y + 1 < h; ++y) {
+    const uint8_t* s = src.Row(y);
+    const uint8_t* below = src.Row(y + 1);
+    uint8_t* d = dst.Row(y);
+    for (int x = 0; x + 1 < w; ++x, s += 3, below += 3, d += 3) {
+      int g = 0;
+      for (int c = 0; c < 3; ++c) g += std::abs(s[c] - s[c + 3]) + std::abs(s[c] - below[c]);
+      g /= 4;
+      const int l = (s[0] + s[1] + s[2]) / 3;
+      const int t = std::min(g * (356 - l) / 256, 65);
+      if (t >= 5)
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::max(d[c] - t, 0));
+    }
+  }
+}
+
+// --- The cartoon's passes after the seed phase -------------------------------------
+
+void FillLeftoverFromSource(const Bitmap24& src, Bitmap24& dst) {
+  const int w = src.Width();
+  for (int y = 0; y < src.Height(); ++y) {
+    const uint8_t* s = src.Row(y);
+    uint8_t* d = dst.Row(y);
+    for (int x = 0; x < w; ++x, s += 3, d += 3)
+      if (IsWhite(d))
+        for (int c = 0; c < 3; ++c) d[c] = std::min<uint8_t>(s[c], 254);
+  }
+}
+
+void ApplyTable(Bitmap24& bmp, const std::array<uint8_t, 256>& table) {
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint8_t* d = bmp.Row(y);
+    for (int i = 0; i < 3 * bmp.Width(); ++i) d[i] = table[d[i]];
+  }
+}
+
+std::array<uint8_t, 256> PosterizeTable() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(std::min(c / 11 * 12, 255));
+  return t;
+}
+
+std::array<uint8_t, 256> BrightnessTable(int s) {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[static_cast<size_t>(c)] = ClampByte(s > 0 ? c + (255 - c) * s / 100 : c + s * c / 100);
+  return t;
+}
+
+// A 2 x 2 block: the neighbours near the top-left pixel's colour (red
+// counting double) join it, and all that joined take their rounded mean.
+inline void MergeBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
+  const int threshold = (a[0] + a[1] + a[2]) / 30 + 15;
+  uint8_t* joined[4] = {a, nullptr, nullptr, nullptr};
+  int count = 1;
+  int sum[3] = {a[0], a[1], a[2]};
+  for (uint8_t* n : {b, c, d}) {
+    const int dist = std::max({2 * std::abs(n[2] - a[2]), std::abs(n[1] - a[1]), std::abs(n[0] - a[0])});
+    if (dist < threshold) {
+      joined[count++] = n;
+      for (int k = 0; k < 3; ++k) sum[k] += n[k];
+    }
+  }
+  if (count == 1) return;
+  uint8_t v[3];
+  for (int k = 0; k < 3; ++k) {
+    int m = sum[k] / count + (sum[k] % count > (count >> 1) ? 1 : 0);
+    v[k] = static_cast<uint8_t>(std::min(m, 255));
+  }
+  for (int j = 0; j < count; ++j)
+    for (int k = 0; k < 3; ++k) joined[j][k] = v[k];
+}
+
+void MergeBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
+  const int w = dst.Width(), h = dst.Height();
+  for (int p = 0; p <= 35; ++p) {
+    if (hidden) host.ShowProgress(p, 35, 2, 3);
+    const int o = p % 2;
+    for (int j = 0; j <= (h >> 1) - 2; ++j) {
+      const int y = 2 * j + o;
+      host.ProcessMessages();
+      uint8_t* top = dst.Row(y);
+      uint8_t* bottom = dst.Row(y + 1);
+      for (int k = 0; k <= (w >> 1) - 2; ++k) {
+        const int x = 2 * k + o;
+        MergeBlock(top + 3 * x, top + 3 * x + 3, bottom + 3 * x, bottom + 3 * x + 3);
+      }
+    }
+  }
+}
+
+// The 3 x 3 mean in place, row after row: each pixel's upper and left
+// neighbours are already blurred when it is. Borders stay.
+void BlurInPlace(Bitmap24& bmp) {
+  const int w = bmp.Width(), h = bmp.Height();
+  if (w < 3 || h < 3) return;
+  std::vector<int> above(static_cast<size_t>(3 * w)), below(static_cast<size_t>(3 * w));
+  for (int y = 1; y + 1 < h; ++y) {
+    const uint8_t* up = bmp.Row(y - 1);
+    uint8_t* cur = bmp.Row(y);
+    const uint8_t* down = bmp.Row(y + 1);
+    // The rows above (already blurred) and below (not yet) by threes.
+    for (int i = 3; i < 3 * (w - 1); ++i) {
+      above[static_cast<size_t>(i)] = up[i - 3] + up[i] + up[i + 3];
+      below[static_cast<size_t>(i)] = down[i - 3] + down[i] + down[i + 3];
+    }
+    for (int i = 3; i < 3 * (w - 1); ++i) {
+      const int n = above[static_cast<size_t>(i)] + below[static_cast<size_t>(i)] + cur[i - 3] + cur[i] + cur[i + 3];
+      cur[i] = static_cast<uint8_t>(n / 9);
+    }
+  }
+}
+
+// Dark outlines where the blurred source has strong contrast; the border
+// rows and columns stay.
+void DrawOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderHost& host, bool hidden) {
+  const int w = dst.Width(), h = dst.Height();
+  const int threshold = 255 - s3;
+  constexpr int Strip = 64;
+  for (int x0 = 1; x0 <= w - 2; x0 += Strip) {
+    const int x1 = std::min(x0 + Strip - 1, w - 2);
+    // Each column's report and pump, then the strip row by row.
+    if (hidden)
+      for (int x = x0; x <= x1; ++x) {
+        host.ShowProgress(x, w, 3, 3);
+        host.ProcessMessages();
+      }
+    for (int y = 1; y + 1 < h; ++y) {
+      const uint8_t* up = blurred.Row(y - 1);
+      const uint8_t* mid = blurred.Row(y);
+      const uint8_t* down = blurred.Row(y + 1);
+      uint8_t* d = dst.Row(y);
+      for (int x = x0; x <= x1; ++x) {
+        const int i = 3 * x;
+        int e = 0;
+        for (int c = 0; c < 3; ++c) e += std::abs(up[i + c] - down[i + c]) + std::abs(mid[i + c - 3] - mid[i + c + 3]);
+        e = std::min(e / 3, 255);
+        if (e > threshold)
+          for (int c = 0; c < 3; ++c) d[i + c] = ClampByte(d[i + c] + 1 - 2 * e);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TRegionGrowingMode RegionGrowingModeNamed(std::string_view name) {
+  return name == "Watercolor" ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;
+}
+
+TRegionGrowingMode RegionGrowingModeFor(int effect) {
+  return effect == 8 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;
+}
+
+void ApplyRegionGrowing(const Bitmap24& src, Bitmap24& dst, TRegionGrowingMode mode, const TEffectParameters& params,
+                        RenderHost& host) {
+  const auto& s = params.SliderValues;
+  // The render mode and the live display hold for the whole run, whatever a
+  // pump does to the windows meanwhile.
+  const bool hidden = !IsPreviewRender(host);
+  const bool busy = host.Busy();
+  const bool live = busy && !host.BrushMode();
+  EnsurePaintTextures(host);
+  const bool watercolour = mode == TRegionGrowingMode::Watercolor;
+
+  TSeedPolicy policy;
+  policy.Texture = watercolour ? TTextureTerm(WatercolorTextureTable, WatercolorTextureMean, 2 * s[4])
+                               : TTextureTerm(ImpastoTextureTable, ImpastoTextureMean, 2 * s[4]);
+  policy.RandomOffset = true;
+  policy.Live = live;
+  policy.Pump = hidden;
+  policy.ToleranceShift = busy ? 9 : 5;
+
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  Bitmap24 mask(src.Width(), src.Height());
+  if (live) BlankPane(host);
+  PrepareDestination(src, dst);
+  if (dst.Empty()) {
+    host.SetBusy(false);
+    return;
+  }
+  host.ShowProgress(0, 85, 1, 1);
+  if (!TSeedPhase(src, dst, mask, params, policy, host).Run()) return;
+
+  FillLeftover(src, dst, policy.Texture);
+  host.ShowProgress(85, 85, 1, 1);
+  TonePass(dst, watercolour, s[3] - 127);
+  DarkenEdges(src, dst);
+  AdjustSaturation(dst, (s[2] - 50) * 2, host);
+  if (live) ShowOnPane(dst, host);
+  host.SetBusy(false);
+}
+
+void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  const auto& s = params.SliderValues;
+  const bool hidden = !IsPreviewRender(host);
+  const bool live = host.Busy() && hidden && !host.BrushMode();
+
+  TSeedPolicy policy;
+  policy.Progress = hidden;
+  policy.ProgressPasses = 3;
+  policy.Live = live;
+  policy.Pump = hidden;
+  policy.ToleranceShift = host.Busy() ? 9 : 5;
+
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  Bitmap24 mask(src.Width(), src.Height());
+  if (live) BlankPane(host);
+  PrepareDestination(src, dst);
+  if (dst.Empty()) {
+    host.SetBusy(false);
+    return;
+  }
+  if (hidden) host.ShowProgress(0, 85, 1, 3);
+  if (!TSeedPhase(src, dst, mask, params, policy, host).Run()) return;
+
+  FillLeftoverFromSource(src, dst);
+  if (hidden) host.ShowProgress(100, 100, 1, 3);
+  ApplyTable(dst, PosterizeTable());
+  if (hidden) host.ShowProgress(0, 35, 2, 3);
+  MergeBlocks(dst, host, hidden);
+  if (hidden) host.ShowProgress(100, 100, 2, 3);
+  ApplyTable(dst, BrightnessTable((s[2] - 50) * 2));
+
+  Draw(mask, 0, 0, src);
+  BlurInPlace(mask);
+  if (hidden) host.ShowProgress(0, dst.Width(), 3, 3);
+  DrawOutlines(mask, dst, s[3], host, hidden);
+  LocalContrastTiles(dst, 50, host);
+  AdjustSaturation(dst, (s[4] - 127) * 100 / 127, host);
+  if (hidden) host.ShowProgress(101, 100, 3, 3);
+  if (live) ShowOnPane(dst, host);
+  host.SetBusy(false);
+}
+
+void RenderRegionGrowing(const Bitmap24& source, Bitmap24& result, TRegionGrowingMode mode,
+                         const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 out;
+  ApplyRegionGrowing(source, out, mode, params, host);
+  ApplyFinishingOptions(out, result, params, host);
+}
+
+void PreviewRegionGrowing(Bitmap24& source, Bitmap24& crop, TRegionGrowingMode mode, const TEffectParameters& params,
+                          RenderHost& host) {
+  crop.Canvas.Brush.Color = clWhite;
+  ApplyRegionGrowing(source, crop, mode, params, host);
+  ApplyFinishingOptions(crop, crop, params, host);
+}
+
+void PatchRegionGrowing(const Bitmap24& patch, Bitmap24& out, TRegionGrowingMode mode,
+                        const TEffectParameters& params, RenderHost& host) {
+  ApplyRegionGrowing(patch, out, mode, params, host);
+  ApplyFinishingOptions(out, out, params, host);
+}
+
+void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                         RenderHost& host) {
+  Bitmap24 out;
+  ApplyCartoonEffect(source, out, params, host);
+  ApplyFinishingOptions(out, result, params, host);
+}
+
+void PreviewCartoonEffect(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  host.SetBusy(true);
+  crop.Canvas.Brush.Color = clWhite;
+  ApplyCartoonEffect(source, crop, params, host);
+  ApplyFinishingOptions(crop, crop, params, host);
+}
+
+void PatchCartoonEffect(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  ApplyCartoonEffect(patch, out, params, host);
+  ApplyFinishingOptions(out, out, params, host);
+}
