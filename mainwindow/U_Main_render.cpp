@@ -19,6 +19,7 @@
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
 #include "imaging/effects/random_strokes.h"
+#include "imaging/effects/region_growing.h"
 #include "imaging/filters/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
@@ -41,8 +42,8 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   { 5, &TForm1::ProcessPainting2,            false, false},
   { 6, &TForm1::ProcessPainting3,            false, false},
   { 7, &TForm1::ProcessPainting4,            false, true },
-  { 8, &TForm1::ProcessRegionGrowing,        false, true },
-  { 9, &TForm1::ProcessRegionGrowing,        false, true },
+  { 8, &TForm1::ProcessRegionGrowing,        true,  true },
+  { 9, &TForm1::ProcessRegionGrowing,        true,  true },
   {10, &TForm1::ProcessColouredSquares,      false, true },
   {11, &TForm1::ProcessColouredCircles,      false, true },
   {12, &TForm1::ProcessVivify,               true,  true },
@@ -50,7 +51,7 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   {14, &TForm1::ProcessNoFilter,             true,  true },
   {15, &TForm1::ProcessRandomStrokes,        true,  true },
   {16, &TForm1::ProcessPencilStrokes,        true,  true },
-  {17, &TForm1::ProcessCartoonify,           false, true },
+  {17, &TForm1::ProcessCartoonify,           true,  true },
   {18, &TForm1::ProcessColourInk,            true,  false},
   {19, &TForm1::ProcessSepia,                true,  true },
   {20, &TForm1::ProcessExpressivePainting,   true,  true },
@@ -286,6 +287,24 @@ void TForm1::ProcessSepia() {
   RunWholeChain(true, true, RenderSepia);
 }
 
+// Effects 8, 9 and 17 finish inside their chains; 8 and 9 share one method.
+void TForm1::ProcessRegionGrowing() {
+  NoteFinishing();
+  if (RegionGrowingModeFor(CurrentEffectId()) == TRegionGrowingMode::Watercolor)
+    RunWholeChain(true, true, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+      RenderRegionGrowing(s, r, TRegionGrowingMode::Watercolor, p, h);
+    });
+  else
+    RunWholeChain(true, true, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+      RenderRegionGrowing(s, r, TRegionGrowingMode::Impasto, p, h);
+    });
+}
+
+void TForm1::ProcessCartoonify() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderCartoonEffect);
+}
+
 // Effects 18 and 24 soften and texture on their own.
 void TForm1::ProcessColourInk() { RunWholeChain(false, true, RenderColourInk); }
 void TForm1::ProcessPencilSketch5() { RunWholeChain(true, true, RenderPencilSketch5); }
@@ -340,10 +359,8 @@ void TForm1::ProcessExpressivePainting() {
 void TForm1::ProcessPainting2() { EffectUnavailable(); }
 void TForm1::ProcessPainting3() { EffectUnavailable(); }
 void TForm1::ProcessPainting4() { EffectUnavailable(); }
-void TForm1::ProcessRegionGrowing() { EffectUnavailable(); }
 void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
 void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
-void TForm1::ProcessCartoonify() { EffectUnavailable(); }
 void TForm1::ProcessRandomPolygons() { EffectUnavailable(); }
 void TForm1::ProcessShadedTriangles() { EffectUnavailable(); }
 void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }

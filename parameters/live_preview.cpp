@@ -13,6 +13,7 @@
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
 #include "imaging/effects/random_strokes.h"
+#include "imaging/effects/region_growing.h"
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
@@ -167,6 +168,13 @@ void PencilSketch3Chain(TPreviewChainInput& in) { RenderPencilSketch3(in.S, in.P
 void PenAndInk1Chain(TPreviewChainInput& in) { RenderPenAndInkSketch1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 void PenAndInk2Chain(TPreviewChainInput& in) { RenderPenAndInkSketch2(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 void VivifyChain(TPreviewChainInput& in) { PreviewVivify(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void WatercolorRegionsChain(TPreviewChainInput& in) {
+  PreviewRegionGrowing(in.S, in.PreviewCrop, TRegionGrowingMode::Watercolor, in.Parameters, in.Host);
+}
+void ImpastoRegionsChain(TPreviewChainInput& in) {
+  PreviewRegionGrowing(in.S, in.PreviewCrop, TRegionGrowingMode::Impasto, in.Parameters, in.Host);
+}
+void Cartoon1Chain(TPreviewChainInput& in) { PreviewCartoonEffect(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 void ColourInkChain(TPreviewChainInput& in) { PreviewColourInk(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 void SepiaChain(TPreviewChainInput& in) { PreviewSepia(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 void PencilSketch4Chain(TPreviewChainInput& in) {
@@ -200,8 +208,8 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, false, nullptr},
   { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false, false,
        RecursiveMedianChain},
-  { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, false, nullptr},
-  { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, false, nullptr},
+  { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, true, WatercolorRegionsChain},
+  { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, true, ImpastoRegionsChain},
   {10, "ApplyColouredSquares",                                           true,  false, false, nullptr},
   {11, "ApplyColouredCircles",                                           true,  false, false, nullptr},
   {12, "ApplyVivify",                                                    true,  false, true, VivifyChain},
@@ -209,7 +217,7 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   {14, "finishing only",                                                 true,  false, false, NoFilterChain},
   {15, "PaintRandomStrokes",                                             true,  false, false, Painting7Chain},
   {16, "ApplyPencilStrokes",                                             true,  false, false, OilPastelChain},
-  {17, "ApplyCartoonEffect",                                             true,  true, false,  nullptr},
+  {17, "ApplyCartoonEffect",                                             true,  true, true, Cartoon1Chain},
   {18, "ApplyColourInk",                                                 false, true, false, ColourInkChain},
   {19, "ApplySepia",                                                     true,  true, true, SepiaChain},
   {20, "ApplyExpressivePainting",                                        true,  false, false, Painting8Chain},

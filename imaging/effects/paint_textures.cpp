@@ -41,6 +41,7 @@ void LoadPaintTextures(RenderHost& host) {
   const Bitmap24* impasto = host.BuiltInPicture("Impasto_Texture2");
   CheckTexturePicture(watercolour);
   CheckTexturePicture(impasto);
+  if (!watercolour && !impasto) return;
   if (watercolour) FillTable(*watercolour, WatercolorTextureTable, WatercolorTextureMean, host);
   host.ProcessMessages();
   if (impasto) FillTable(*impasto, ImpastoTextureTable, ImpastoTextureMean, host);

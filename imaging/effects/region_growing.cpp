@@ -371,7 +371,7 @@ void ApplyTable(Bitmap24& bmp, const std::array<uint8_t, 256>& table) {
 
 std::array<uint8_t, 256> PosterizeTable() {
   std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<uint8_t>(std::min(c / 11 * 12, 255));
+  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = CartoonPosterizeLevel(c);
   return t;
 }
 
@@ -384,7 +384,9 @@ std::array<uint8_t, 256> BrightnessTable(int s) {
 
 // A 2 x 2 block: the neighbours near the top-left pixel's colour (red
 // counting double) join it, and all that joined take their rounded mean.
-inline void MergeBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
+}  // namespace
+
+void MergeCartoonBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
   const int threshold = (a[0] + a[1] + a[2]) / 30 + 15;
   uint8_t* joined[4] = {a, nullptr, nullptr, nullptr};
   int count = 1;
@@ -406,7 +408,7 @@ inline void MergeBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
     for (int k = 0; k < 3; ++k) joined[j][k] = v[k];
 }
 
-void MergeBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
+void MergeCartoonBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
   const int w = dst.Width(), h = dst.Height();
   for (int p = 0; p <= 35; ++p) {
     if (hidden) host.ShowProgress(p, 35, 2, 3);
@@ -418,7 +420,7 @@ void MergeBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
       uint8_t* bottom = dst.Row(y + 1);
       for (int k = 0; k <= (w >> 1) - 2; ++k) {
         const int x = 2 * k + o;
-        MergeBlock(top + 3 * x, top + 3 * x + 3, bottom + 3 * x, bottom + 3 * x + 3);
+        MergeCartoonBlock(top + 3 * x, top + 3 * x + 3, bottom + 3 * x, bottom + 3 * x + 3);
       }
     }
   }
@@ -426,7 +428,7 @@ void MergeBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
 
 // The 3 x 3 mean in place, row after row: each pixel's upper and left
 // neighbours are already blurred when it is. Borders stay.
-void BlurInPlace(Bitmap24& bmp) {
+void BlurInPlace3x3(Bitmap24& bmp) {
   const int w = bmp.Width(), h = bmp.Height();
   if (w < 3 || h < 3) return;
   std::vector<int> above(static_cast<size_t>(3 * w)), below(static_cast<size_t>(3 * w));
@@ -448,7 +450,7 @@ void BlurInPlace(Bitmap24& bmp) {
 
 // Dark outlines where the blurred source has strong contrast; the border
 // rows and columns stay.
-void DrawOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderHost& host, bool hidden) {
+void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderHost& host, bool hidden) {
   const int w = dst.Width(), h = dst.Height();
   const int threshold = 255 - s3;
   constexpr int Strip = 64;
@@ -477,7 +479,9 @@ void DrawOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderHost& ho
   }
 }
 
-}  // namespace
+uint8_t CartoonPosterizeLevel(int c) { return static_cast<uint8_t>(std::min(c / 11 * 12, 255)); }
+
+void ApplyCartoonBrightness(Bitmap24& picture, int s) { ApplyTable(picture, BrightnessTable(s)); }
 
 TRegionGrowingMode RegionGrowingModeNamed(std::string_view name) {
   return name == "Watercolor" ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;
@@ -555,14 +559,14 @@ void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParamet
   if (hidden) host.ShowProgress(100, 100, 1, 3);
   ApplyTable(dst, PosterizeTable());
   if (hidden) host.ShowProgress(0, 35, 2, 3);
-  MergeBlocks(dst, host, hidden);
+  MergeCartoonBlocks(dst, host, hidden);
   if (hidden) host.ShowProgress(100, 100, 2, 3);
-  ApplyTable(dst, BrightnessTable((s[2] - 50) * 2));
+  ApplyCartoonBrightness(dst, (s[2] - 50) * 2);
 
   Draw(mask, 0, 0, src);
-  BlurInPlace(mask);
+  BlurInPlace3x3(mask);
   if (hidden) host.ShowProgress(0, dst.Width(), 3, 3);
-  DrawOutlines(mask, dst, s[3], host, hidden);
+  DrawCartoonOutlines(mask, dst, s[3], host, hidden);
   LocalContrastTiles(dst, 50, host);
   AdjustSaturation(dst, (s[4] - 127) * 100 / 127, host);
   if (hidden) host.ShowProgress(101, 100, 3, 3);

@@ -50,3 +50,23 @@ void PatchRegionGrowing(const Bitmap24& patch, Bitmap24& out, TRegionGrowingMode
 void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 void PreviewCartoonEffect(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 void PatchCartoonEffect(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
+
+// --- Cartoon 1's steps, each on its own --------------------------------------
+
+// The posterize level of a channel value: (c div 11) x 12, at most 255.
+uint8_t CartoonPosterizeLevel(int c);
+// One 2 x 2 block (pixels a, b above c, d): the neighbours near a's colour
+// (red counting double, within (R + G + B) div 30 + 15) join a, and all
+// that joined take their mean, rounded up only past the half.
+void MergeCartoonBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d);
+// The 36 sweeps of 2 x 2 blocks, on alternating offsets; processes pending
+// events every row pair and, in a final render, reports progress pass 2.
+void MergeCartoonBlocks(Bitmap24& picture, RenderHost& host, bool finalRender);
+// The 3 x 3 mean in place, row after row (each pixel sees its upper and left
+// neighbours already blurred); the border stays.
+void BlurInPlace3x3(Bitmap24& picture);
+// c -> c + (255 - c) x s div 100 for s > 0, c + s x c div 100 otherwise.
+void ApplyCartoonBrightness(Bitmap24& picture, int s);
+// Darkens dst by 2e - 1 where the blurred picture's contrast e exceeds
+// 255 - strength; the border rows and columns stay.
+void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int strength, RenderHost& host, bool finalRender);

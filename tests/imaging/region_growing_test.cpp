@@ -1,0 +1,473 @@
+#include "imaging/effects/region_growing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/effects/paint_textures.h"
+#include "tests/support/paint_texture_pictures.h"
+#include "tests/support/pictures.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+// A host with a result pane; every repaint after the first (the blanking)
+// is checked against the picture being painted.
+class PaneHost : public RecordingHost {
+ public:
+  bool BrushMode() const override { return brushMode; }
+  Bitmap24* ResultPicture() override { return &pane; }
+  void RepaintResultPane() override {
+    ++paneRepaints;
+    if (paneRepaints == 1) {
+      blankedWhite = pane.SamePixels(Flat(pane.Width(), pane.Height(), 255));
+    } else if (watched && !pane.SamePixels(*watched)) {
+      ++repaintsUnlikeTheWork;
+    }
+  }
+  bool brushMode = false;
+  Bitmap24 pane;
+  const Bitmap24* watched = nullptr;
+  int paneRepaints = 0;
+  bool blankedWhite = false;
+  int repaintsUnlikeTheWork = 0;
+};
+
+TEffectParameters Sliders(int a, int b, int c, int d, int e) { return WithSliders({a, b, c, d, e}); }
+
+const TEffectParameters WatercolourDefaults = Sliders(200, 10, 60, 160, 70);
+const TEffectParameters ImpastoDefaults = Sliders(200, 10, 60, 140, 50);
+const TEffectParameters CartoonDefaults = Sliders(225, 70, 55, 220, 127);
+
+// Soft gradients with a few flat patches and a white block: regions,
+// leftovers and unseedable pixels all occur.
+Bitmap24 Scene(int w, int h) {
+  return MakePicture(w, h, [w, h](int x, int y) {
+    if (x > w * 3 / 4 && y < h / 4) return Grey(255);
+    if ((x / 12 + y / 9) % 5 == 0) return Bgr{40, 150, 200};
+    return Bgr{static_cast<uint8_t>(60 + 120 * x / w), static_cast<uint8_t>(90 + (x * y) % 7),
+               static_cast<uint8_t>(200 - 100 * y / h)};
+  });
+}
+
+bool AllAtMost(const Bitmap24& b, int limit) {
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i)
+      if (b.Row(y)[i] > limit) return false;
+  return true;
+}
+
+class RegionGrowing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetPaintTextures();
+    RandSeed = 1969;
+  }
+  void TearDown() override { ResetPaintTextures(); }
+};
+
+// --- The paintings --------------------------------------------------------------
+
+TEST_F(RegionGrowing, APictureWithNoSeedIsAllLeftoverAndTheGeneratorStepsAreExact) {
+  // Every channel at 250 or more: the first search fails after 151 pairs of
+  // draws; then one tone draw a pixel in either mode.
+  const Bitmap24 src = Flat(20, 20, 252);
+  for (const auto& [mode, want] : {std::pair{TRegionGrowingMode::Impasto, 252}, {TRegionGrowingMode::Watercolor, 255}}) {
+    RecordingHost host;
+    host.busy = true;
+    RandSeed = 77;
+    Bitmap24 dst;
+    ApplyRegionGrowing(src, dst, mode, Sliders(200, 10, 50, 127, 0), host);
+    EXPECT_TRUE(dst.SamePixels(Flat(20, 20, static_cast<uint8_t>(want))));
+    EXPECT_EQ(RandSeed, RandomSeedAfter(77, 302 + 400));
+    EXPECT_FALSE(host.busy);
+    EXPECT_EQ(host.progress.front(), (ProgressCall{0, 85, 1, 1}));
+    EXPECT_EQ(host.progress.back(), (ProgressCall{85, 85, 1, 1}));
+  }
+}
+
+TEST_F(RegionGrowing, ImpastoNeverReachesWhiteAndLeftoversKeepTheSourceLessTheEdgeDarkening) {
+  RecordingHost host;
+  host.busy = true;
+  Bitmap24 dst;
+  ApplyRegionGrowing(Scene(90, 70), dst, TRegionGrowingMode::Impasto, Sliders(200, 10, 50, 127, 60), host);
+  EXPECT_TRUE(AllAtMost(dst, 254));
+
+  // A noisy picture with tolerance 1: no neighbour has the seed's exact
+  // colour, no growth passes radius 1, every pixel is a leftover.
+  const Bitmap24 noise = NoisePicture(40, 30, 9);
+  host.busy = true;
+  ApplyRegionGrowing(noise, dst, TRegionGrowingMode::Impasto, Sliders(200, 0, 50, 127, 0), host);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const Bgr s = PixelAt(noise, x, y);
+      int t = 0;
+      if (x < 39 && y < 29) {
+        const Bgr r = PixelAt(noise, x + 1, y), b = PixelAt(noise, x, y + 1);
+        const int g = (std::abs(s.R - r.R) + std::abs(s.R - b.R) + std::abs(s.G - r.G) + std::abs(s.G - b.G) +
+                       std::abs(s.B - r.B) + std::abs(s.B - b.B)) / 4;
+        t = std::min(g * (356 - (s.R + s.G + s.B) / 3) / 256, 65);
+        if (t < 5) t = 0;
+      }
+      auto want = [t](uint8_t c) { return static_cast<uint8_t>(std::max(std::min<int>(c, 254) - t, 0)); };
+      ASSERT_EQ(PixelAt(dst, x, y), (Bgr{want(s.B), want(s.G), want(s.R)})) << x << "," << y;
+    }
+}
+
+TEST_F(RegionGrowing, AGreyStepDarkensOnlyTheColumnBeforeItAndNeverTheLastRow) {
+  const Bitmap24 step = MakePicture(10, 8, [](int x, int) { return Grey(x < 5 ? 100 : 200); });
+  RecordingHost host;
+  host.busy = true;
+  Bitmap24 dst;
+  ApplyRegionGrowing(step, dst, TRegionGrowingMode::Impasto, Sliders(200, 10, 50, 127, 0), host);
+  // Each half is one flat region of its own shade.
+  const Bgr left = PixelAt(dst, 0, 0), right = PixelAt(dst, 9, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 10; ++x) {
+      Bgr want = x < 5 ? left : right;
+      if (x == 4 && y < 7) want = {static_cast<uint8_t>(left.B - 65), static_cast<uint8_t>(left.G - 65),
+                                   static_cast<uint8_t>(left.R - 65)};
+      EXPECT_EQ(PixelAt(dst, x, y), want) << x << "," << y;
+    }
+}
+
+TEST_F(RegionGrowing, TexturedBeforeAnyActivationAsAfterIt) {
+  const Bitmap24 src = Scene(80, 60);
+  RecordingHost host;
+  GivePaintTexturePictures(host);
+  host.busy = true;
+  Bitmap24 first, second, untextured;
+  ApplyRegionGrowing(src, first, TRegionGrowingMode::Watercolor, WatercolourDefaults, host);  // loads
+  ASSERT_TRUE(PaintTexturesLoaded());
+  const int pumpsAfterLoad = host.pumps;
+  RandSeed = 1969;
+  host.busy = true;
+  ApplyRegionGrowing(src, second, TRegionGrowingMode::Watercolor, WatercolourDefaults, host);
+  EXPECT_TRUE(first.SamePixels(second));
+  EXPECT_EQ(pumpsAfterLoad - (host.pumps - pumpsAfterLoad), 2 * 768 + 2);  // no second load
+
+  ResetPaintTextures();
+  RecordingHost bare;
+  bare.busy = true;
+  RandSeed = 1969;
+  ApplyRegionGrowing(src, untextured, TRegionGrowingMode::Watercolor, WatercolourDefaults, bare);
+  EXPECT_FALSE(first.SamePixels(untextured));
+}
+
+TEST_F(RegionGrowing, SameSeedSamePictureAndTheRunningSequenceOtherwise) {
+  const Bitmap24 src = Scene(60, 50);
+  for (const TRegionGrowingMode mode : {TRegionGrowingMode::Watercolor, TRegionGrowingMode::Impasto}) {
+    RecordingHost host;
+    GivePaintTexturePictures(host);
+    Bitmap24 a, b, c;
+    RandSeed = 5;
+    ApplyRegionGrowing(src, a, mode, WatercolourDefaults, host);
+    RandSeed = 5;
+    ApplyRegionGrowing(src, b, mode, WatercolourDefaults, host);
+    ApplyRegionGrowing(src, c, mode, WatercolourDefaults, host);  // never reseeds
+    EXPECT_TRUE(a.SamePixels(b));
+    EXPECT_FALSE(a.SamePixels(c));
+  }
+}
+
+// The tone pass walks rows but draws in column order: the same as drawing
+// pixel by pixel down each column.
+TEST_F(RegionGrowing, TheWatercolourToneDrawsDownTheColumns) {
+  const Bitmap24 src = Flat(7, 5, 252);  // no seed: the leftover is 252 everywhere
+  RecordingHost host;
+  Bitmap24 dst;
+  RandSeed = 1234;
+  ApplyRegionGrowing(src, dst, TRegionGrowingMode::Watercolor, Sliders(200, 10, 50, 60, 0), host);
+  RandSeed = 1234;
+  RandomSkip(302);
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 5; ++y) {
+      const int a = 23 + Random(5);
+      EXPECT_EQ(PixelAt(dst, x, y), Grey(static_cast<uint8_t>(252 + a - 67))) << x << "," << y;
+    }
+}
+
+TEST_F(RegionGrowing, AFinalRenderPaintsThePaneLiveUnlessTheBrushIsOn) {
+  const Bitmap24 src = Scene(160, 120);
+  {
+    PaneHost host;
+    host.busy = true;
+    host.pane = NoisePicture(160, 120, 3);
+    Bitmap24 dst;
+    host.watched = &dst;
+    ApplyRegionGrowing(src, dst, TRegionGrowingMode::Watercolor, WatercolourDefaults, host);
+    EXPECT_TRUE(host.blankedWhite);
+    EXPECT_GT(host.paneRepaints, 2);
+    EXPECT_EQ(host.repaintsUnlikeTheWork, 0);  // every refresh shows the painting as it stands
+    EXPECT_TRUE(host.pane.SamePixels(dst));
+  }
+  for (const bool brush : {true, false}) {
+    PaneHost host;
+    host.busy = brush;  // brush: Busy and BrushMode; preview: neither
+    host.brushMode = brush;
+    if (!brush) host.mode = TRenderMode::PreviewRender;
+    host.pane = NoisePicture(160, 120, 3);
+    Bitmap24 dst;
+    ApplyRegionGrowing(src, dst, TRegionGrowingMode::Impasto, ImpastoDefaults, host);
+    EXPECT_TRUE(host.pane.SamePixels(NoisePicture(160, 120, 3))) << brush;
+    EXPECT_EQ(host.paneRepaints, 0) << brush;
+  }
+}
+
+TEST_F(RegionGrowing, APreviewPumpsNowhereButStillStopsOnAbort) {
+  RecordingHost host;
+  GivePaintTexturePictures(host);
+  EnsurePaintTextures(host);
+  host.pumps = 0;
+  host.mode = TRenderMode::PreviewRender;
+  Bitmap24 dst;
+  ApplyRegionGrowing(Scene(60, 60), dst, TRegionGrowingMode::Watercolor, WatercolourDefaults, host);
+  EXPECT_EQ(host.pumps, 0);
+  host.abort = true;
+  host.busy = true;  // an aborted run leaves Busy as it was
+  ApplyRegionGrowing(Scene(60, 60), dst, TRegionGrowingMode::Watercolor, WatercolourDefaults, host);
+  EXPECT_TRUE(host.busy);
+}
+
+// --- Both routines ------------------------------------------------------------------
+
+struct Routine {
+  const char* Name;
+  void (*Run)(const Bitmap24&, Bitmap24&, const TEffectParameters&, RenderHost&);
+  TEffectParameters Defaults;
+};
+
+const Routine Routines[] = {
+    {"watercolour",
+     [](const Bitmap24& s, Bitmap24& d, const TEffectParameters& p, RenderHost& h) {
+       ApplyRegionGrowing(s, d, TRegionGrowingMode::Watercolor, p, h);
+     },
+     WatercolourDefaults},
+    {"impasto",
+     [](const Bitmap24& s, Bitmap24& d, const TEffectParameters& p, RenderHost& h) {
+       ApplyRegionGrowing(s, d, TRegionGrowingMode::Impasto, p, h);
+     },
+     ImpastoDefaults},
+    {"cartoon", ApplyCartoonEffect, CartoonDefaults},
+};
+
+TEST_F(RegionGrowing, AnAbortAfterTheFirstSeedLeavesWhiteGapsAndNothingAfter) {
+  for (const Routine& r : Routines) {
+    PaneHost host;
+    host.busy = true;
+    host.pane = Flat(120, 90, 0);
+    host.onPump = [](RecordingHost& h) { h.abort = true; };
+    Bitmap24 dst;
+    r.Run(Scene(120, 90), dst, r.Defaults, host);
+    EXPECT_EQ(host.pumps, 1) << r.Name;
+    EXPECT_TRUE(host.busy) << r.Name;
+    int white = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const Bgr p = PixelAt(dst, x, y);
+        if (p == Grey(255)) {
+          ++white;
+        } else {
+          ASSERT_TRUE(p.R <= 254 && p.G <= 254 && p.B <= 254) << r.Name;  // no tone pass
+        }
+      }
+    EXPECT_GT(white, 120 * 90 / 2) << r.Name;
+    EXPECT_EQ(host.progress.size(), 1u) << r.Name;  // the start only
+    EXPECT_TRUE(host.pane.SamePixels(Flat(120, 90, 255))) << r.Name;  // blanked, never refreshed
+  }
+}
+
+TEST_F(RegionGrowing, TinyAndDegeneratePicturesRender) {
+  for (const Routine& r : Routines)
+    for (const auto& [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 200}, {13, 10}, {0, 0}})
+      for (const TRenderMode mode : {TRenderMode::FinalRender, TRenderMode::PreviewRender}) {
+        RecordingHost host;
+        host.busy = true;
+        host.mode = mode;
+        Bitmap24 dst;
+        r.Run(NoisePicture(w, h, 4), dst, r.Defaults, host);
+        EXPECT_EQ(dst.Width(), w) << r.Name;
+        EXPECT_EQ(dst.Height(), h) << r.Name;
+        EXPECT_FALSE(host.busy) << r.Name;
+      }
+}
+
+TEST_F(RegionGrowing, ASeedOfTheMarkerColourEnds) {
+  const Bitmap24 orange = MakePicture(40, 30, [](int x, int) { return x < 30 ? Bgr{0, 127, 255} : Bgr{9, 9, 9}; });
+  for (const Routine& r : Routines) {
+    RecordingHost host;
+    host.busy = true;
+    Bitmap24 dst;
+    r.Run(orange, dst, r.Defaults, host);
+    EXPECT_EQ(dst.Width(), 40) << r.Name;
+    EXPECT_FALSE(host.busy) << r.Name;
+  }
+}
+
+TEST_F(RegionGrowing, PicturesPastTheRowTableAreRefusedBeforeAnyWrite) {
+  for (const Routine& r : Routines) {
+    RecordingHost host;
+    host.busy = true;
+    Bitmap24 dst = Flat(3, 3, 7);
+    EXPECT_THROW(r.Run(Bitmap24(1, 15002), dst, r.Defaults, host), RangeError) << r.Name;
+    EXPECT_TRUE(dst.SamePixels(Flat(3, 3, 7))) << r.Name;
+  }
+}
+
+// --- Cartoon 1 ----------------------------------------------------------------------
+
+TEST_F(RegionGrowing, CartoonTurnsWhiteWhiteWheneverItDoesNotDarken) {
+  for (const int s2 : {50, 75, 100}) {
+    RecordingHost host;
+    host.busy = true;
+    Bitmap24 dst;
+    ApplyCartoonEffect(Flat(30, 20, 255), dst, Sliders(225, 70, s2, 220, 127), host);
+    EXPECT_TRUE(dst.SamePixels(Flat(30, 20, 255))) << s2;
+  }
+}
+
+TEST_F(RegionGrowing, CartoonPosterizeLevels) {
+  const std::pair<int, int> levels[] = {{0, 0},     {10, 0},    {11, 12},   {22, 24},
+                                        {230, 240}, {241, 252}, {242, 255}, {254, 255}};
+  for (const auto& [c, want] : levels) EXPECT_EQ(CartoonPosterizeLevel(c), want) << c;
+}
+
+TEST_F(RegionGrowing, CartoonBlockMergeJoinsNearNeighboursAndRoundsPastTheHalf) {
+  auto merge = [](Bgr a, Bgr b, Bgr c, Bgr d) {
+    Bgr p[4] = {a, b, c, d};
+    MergeCartoonBlock(&p[0].B, &p[1].B, &p[2].B, &p[3].B);
+    return std::array<Bgr, 4>{p[0], p[1], p[2], p[3]};
+  };
+  const Bgr far{0, 0, 0};
+  // Threshold 300 div 30 + 15 = 25; red counts double.
+  auto joined = merge(Grey(100), Bgr{100, 100, 112}, far, far);
+  EXPECT_EQ(joined[0], (Bgr{100, 100, 106}));
+  EXPECT_EQ(joined[1], (Bgr{100, 100, 106}));
+  EXPECT_EQ(joined[2], far);
+  auto apart = merge(Grey(100), Bgr{100, 100, 113}, far, far);
+  EXPECT_EQ(apart[0], Grey(100));
+  EXPECT_EQ(apart[1], (Bgr{100, 100, 113}));
+  // Two that joined: 201 div 2, never rounded up.
+  EXPECT_EQ(merge(Grey(100), far, Grey(101), far)[0], Grey(100));
+  // Three: red 302 div 3 = 100 rest 2 > 1, rounded up; green 24 away still joins.
+  auto three = merge(Grey(100), Grey(101), Bgr{101, 124, 101}, far);
+  EXPECT_EQ(three[0], (Bgr{101, 108, 101}));  // green 325 div 3 rest 1: not rounded
+  EXPECT_EQ(three[2], (Bgr{101, 108, 101}));
+  EXPECT_EQ(three[3], far);
+}
+
+TEST_F(RegionGrowing, CartoonSweepsLeaveTheLastRowAndColumn) {
+  RecordingHost host;
+  Bitmap24 p = MakePicture(9, 7, [](int x, int y) { return Grey(static_cast<uint8_t>(100 + (x * 3 + y * 5) % 9)); });
+  const Bitmap24 before = p;
+  MergeCartoonBlocks(p, host, true);
+  for (int y = 0; y < 7; ++y) EXPECT_EQ(PixelAt(p, 8, y), PixelAt(before, 8, y)) << y;
+  for (int x = 0; x < 9; ++x) EXPECT_EQ(PixelAt(p, x, 6), PixelAt(before, x, 6)) << x;
+  EXPECT_FALSE(p.SamePixels(before));
+  EXPECT_EQ(host.pumps, 36 * 2);  // (7 shr 1) - 1 row pairs a sweep
+  EXPECT_EQ(host.progress.size(), 36u);
+}
+
+TEST_F(RegionGrowing, CartoonBlurInPlaceSeesItsBlurredNeighbours) {
+  Bitmap24 p = Flat(11, 11, 255);
+  SetPixelAt(p, 5, 5, Grey(0));
+  BlurInPlace3x3(p);
+  EXPECT_EQ(PixelAt(p, 4, 4), Grey(226));
+  EXPECT_EQ(PixelAt(p, 6, 4), Grey(223));
+  EXPECT_EQ(PixelAt(p, 5, 5), Grey(212));
+  EXPECT_EQ(PixelAt(p, 6, 6), Grey(246));
+  EXPECT_EQ(PixelAt(p, 0, 0), Grey(255));
+}
+
+TEST_F(RegionGrowing, CartoonOutlinesDarkenByTwiceTheContrastLessOne) {
+  // A vertical edge in the blurred picture: e = 3 x 60 div 3 = 60 beside it.
+  const Bitmap24 blurred = MakePicture(8, 6, [](int x, int) { return Grey(x < 4 ? 100 : 160); });
+  for (const auto& [strength, darkened] : {std::pair{0, false}, {195, false}, {196, true}, {255, true}}) {
+    RecordingHost host;
+    Bitmap24 dst = Flat(8, 6, 200);
+    DrawCartoonOutlines(blurred, dst, strength, host, true);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const bool edge = (x == 3 || x == 4) && y >= 1 && y <= 4;
+        EXPECT_EQ(PixelAt(dst, x, y), Grey(edge && darkened ? 200 + 1 - 120 : 200)) << strength << ":" << x << "," << y;
+      }
+    EXPECT_EQ(host.progress.size(), 6u);  // one a column of the interior
+  }
+}
+
+TEST_F(RegionGrowing, CartoonBrightness) {
+  for (const auto& [s, want] : {std::pair{100, 255}, {-100, 0}, {0, 100}, {40, 162}, {-40, 60}}) {
+    Bitmap24 p = Flat(2, 2, 100);
+    ApplyCartoonBrightness(p, s);
+    EXPECT_EQ(PixelAt(p, 1, 1), Grey(static_cast<uint8_t>(want))) << s;
+  }
+}
+
+TEST_F(RegionGrowing, CartoonPreviewKeepsItsModeWhenThePumpClosesTheWindow) {
+  const Bitmap24 src = Scene(100, 80);
+  Bitmap24 plain, closed;
+  {
+    PaneHost host;
+    host.mode = TRenderMode::PreviewRender;
+    host.busy = true;
+    host.pane = Flat(100, 80, 9);
+    RandSeed = 44;
+    ApplyCartoonEffect(src, plain, CartoonDefaults, host);
+  }
+  PaneHost host;
+  host.mode = TRenderMode::PreviewRender;
+  host.busy = true;
+  host.pane = Flat(100, 80, 9);
+  host.onPump = [](RecordingHost& h) { h.mode = TRenderMode::FinalRender; };
+  RandSeed = 44;
+  ApplyCartoonEffect(src, closed, CartoonDefaults, host);
+  EXPECT_GT(host.pumps, 0);
+  EXPECT_TRUE(closed.SamePixels(plain));
+  EXPECT_TRUE(host.pane.SamePixels(Flat(100, 80, 9)));
+  EXPECT_TRUE(host.progress.empty());
+}
+
+TEST_F(RegionGrowing, CartoonFinalRenderReportsThreePassesAndShowsTheResult) {
+  PaneHost host;
+  host.busy = true;
+  host.pane = Flat(64, 48, 9);
+  Bitmap24 dst;
+  host.watched = &dst;
+  ApplyCartoonEffect(Scene(64, 48), dst, CartoonDefaults, host);
+  EXPECT_TRUE(host.pane.SamePixels(dst));
+  EXPECT_EQ(host.repaintsUnlikeTheWork, 0);
+  EXPECT_EQ(host.progress.front(), (ProgressCall{0, 85, 1, 3}));
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 3, 3}));
+  for (const ProgressCall& c : {ProgressCall{100, 100, 1, 3}, {0, 35, 2, 3}, {35, 35, 2, 3}, {0, 64, 3, 3}, {62, 64, 3, 3}})
+    EXPECT_NE(std::find(host.progress.begin(), host.progress.end(), c), host.progress.end())
+        << c.Cur << "/" << c.Total << " pass " << c.Pass;
+  EXPECT_FALSE(host.busy);
+}
+
+// --- Chains ----------------------------------------------------------------------------
+
+TEST_F(RegionGrowing, ChainsFinishTheirOutcome) {
+  const Bitmap24 src = Scene(50, 40);
+  TEffectParameters p = ImpastoDefaults;
+  p.SoftenEdges = true;
+  RecordingHost host;
+  Bitmap24 direct, chained;
+  RandSeed = 3;
+  ApplyRegionGrowing(src, direct, TRegionGrowingMode::Impasto, p, host);
+  RandSeed = 3;
+  RenderRegionGrowing(src, chained, TRegionGrowingMode::Impasto, p, host);
+  EXPECT_FALSE(chained.SamePixels(direct));  // softened
+  Bitmap24 patched, previewed, crop = src;
+  RandSeed = 3;
+  PatchRegionGrowing(src, patched, TRegionGrowingMode::Impasto, p, host);
+  EXPECT_TRUE(patched.SamePixels(chained));
+  host.mode = TRenderMode::PreviewRender;
+  PreviewCartoonEffect(crop, previewed, CartoonDefaults, host);
+  EXPECT_EQ(previewed.Width(), 50);
+  EXPECT_FALSE(host.busy);
+}
+
+}  // namespace
