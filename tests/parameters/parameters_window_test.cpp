@@ -501,10 +501,17 @@ TEST(ParametersWindowLook, OnARealDisplay) {
   Form4->TrackBar6->setValue(75);  // 50 %
   RunLoopFor(2500);
   shot("4-zoom50.png");
-  Form4->Selection.ClickItem(11);
+  Form4->Selection.ClickItem(29);
   Form4->SyncFromModel();
   RunLoopFor(1500);
   shot("5-unbuilt.png");
+  // The brush-stroke paintings: "X 2", the brush buttons and "MAX" for effect 15.
+  for (EffectListIndex item : {17, 18, 11, 4}) {
+    Form4->Selection.ClickItem(item);
+    Form4->SyncFromModel();
+    RunLoopFor(6000);
+    shot(("5-brush-item" + std::to_string(item) + ".png").c_str());
+  }
   Form4->TrackBar6->setValue(25);
   for (EffectListIndex item : {1, 3, 8, 25, 32}) {
     Form4->Selection.ClickItem(item);
