@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/idle.h"
+#include "platform/modal_window.h"
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
 #include "platform/taskbar.h"
@@ -203,10 +204,14 @@ void TForm1::BuildActions() {
     QAction* a = AddAction(l[0], QString::fromUtf8(l[1]));
     a->setCheckable(true);
     a->setEnabled(false);  // the language tables come later
+    a->setToolTip(NotInThisVersionHint);
     group->addAction(a);
   }
 
-  for (const char* const* name = PendingCommands; *name; ++name) actions_[*name]->setEnabled(false);
+  for (const char* const* name = PendingCommands; *name; ++name) {
+    actions_[*name]->setEnabled(false);
+    actions_[*name]->setToolTip(NotInThisVersionHint);
+  }
   connect(actions_["Quitter1"], &QAction::triggered, this, [this] { close(); });
   connect(actions_["Cancel1"], &QAction::triggered, this, [this] { GuardedCall([this] { Annuler1Click(); }); });
   connect(actions_["Retablir1"], &QAction::triggered, this, [this] { GuardedCall([this] { Rtablir1Click(); }); });
@@ -257,6 +262,9 @@ void TForm1::BuildMenus() {
   help->addAction(Action("Check4update1"));
   help->addAction(Action("Thx1"));
   help->addAction(Action("Apropos1"));
+
+  // A command not in this version says so.
+  for (QMenu* m : {file, edit, help, languages, styles}) m->setToolTipsVisible(true);
 
   // The processing bar replaces the main bar while progress shows.
   ActionMainMenuBar2 = new QMenuBar(this);

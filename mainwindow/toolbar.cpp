@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "mainwindow/view_geometry.h"
+#include "platform/modal_window.h"
 
 TToolbarPanel::TToolbarPanel(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -29,8 +30,9 @@ int TToolbarPanel::ButtonFromClientX(int clientX) const { return ToolbarButtonAt
 void TToolbarPanel::ShowToolbarHighlight(int button, QPoint globalPos) {
   highlighted_ = button;
   update();
-  const QString hint = Hints[button - 1];
+  QString hint = Hints[button - 1];
   if (hint.isEmpty()) return;
+  if (ButtonEnabled && !ButtonEnabled(button)) hint += " (" + NotInThisVersionHint + ")";
   // Hints appear centred under the pointer.
   const int half = QFontMetrics(QToolTip::font()).horizontalAdvance(hint) / 2;
   QToolTip::showText(globalPos + QPoint(-half, 20), hint, this);

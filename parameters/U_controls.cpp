@@ -46,6 +46,7 @@
 #include "parameters/startup_parameter_file.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
+#include "platform/modal_window.h"
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
@@ -209,11 +210,10 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   // effect's name, the collapsed state, the preview to reset.
   if (Form1) {
     Form1->EffectParametersOf = [this] { return EffectParameters(); };
-    Form1->EffectNameOf = [this] {
-      std::string name = Edit1->text().toStdString();
-      name.erase(name.find_last_not_of(' ') + 1);
-      return name;
-    };
+    Form1->EffectNameOf = [this] { return EffectName().toStdString(); };
+    // The proposed file name of a save carries the effect and its sliders.
+    Form1->FileHooks.EffectName = [this] { return EffectName(); };
+    Form1->FileHooks.SliderValues = [this] { return EffectParameters().SliderValues; };
     Form1->FinalStage.ParametersCollapsed = [this] { return Collapsed; };
     Form1->FinalStage.CollapseParameters = [this] { Image7Click(); };
     Form1->ResetPreview = [this] { ResetPreview(); };
@@ -225,6 +225,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   if (Form1)
     if (QAction* a = Form1->Action("Dessin1")) {
       a->setEnabled(true);
+      a->setToolTip(QString());  // its own caption again
       connect(a, &QAction::triggered, this, [this] {
         if (Form1 && Form1->Busy) return;
         if (Collapsed) Image8MouseEnter();
@@ -241,6 +242,8 @@ TForm4::~TForm4() {
   if (Form1) {
     Form1->EffectParametersOf = nullptr;
     Form1->EffectNameOf = nullptr;
+    Form1->FileHooks.EffectName = nullptr;
+    Form1->FileHooks.SliderValues = nullptr;
     Form1->FinalStage.ParametersCollapsed = nullptr;
     Form1->FinalStage.CollapseParameters = nullptr;
     Form1->ResetPreview = nullptr;
@@ -515,6 +518,14 @@ void TForm4::BuildComponents() {
     if (Form16) Form16->SetImageIndex(image);
   };
 
+  // Windows that are only shells so far open from nowhere.
+  if (!TForm5::Built)
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, Label13, Button2}) MarkNotInThisVersion(w);
+  if (!TForm9::Built)
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox4, Label14, Button3}) MarkNotInThisVersion(w);
+  if (!TForm14::Built)
+    for (QWidget* w : std::initializer_list<QWidget*>{Image11, Image10}) MarkNotInThisVersion(w);
+
   Timer1 = new TTimer(this);
   Timer1->OnTimer = [this] { Timer1Timer(); };
   Timer2 = new TTimer(this);
@@ -559,8 +570,12 @@ void TForm4::SyncRow(int slot) {
 
 void TForm4::SyncFromModel() {
   for (int slot = 0; slot < SliderRowCount; ++slot) SyncRow(slot);
-  const QString name = QString::fromStdString(Selection.Edit1Text());
-  if (Edit1->text() != name) Edit1->setText(name);
+  // The field shows the name from its start, without the list's padding.
+  const QString name = QString::fromStdString(Selection.Edit1Text()).trimmed();
+  if (Edit1->text() != name) {
+    Edit1->setText(name);
+    Edit1->setCursorPosition(0);
+  }
   CheckBox6->setVisible(Selection.CheckBox6Visible);
   CheckBox8->setVisible(Selection.CheckBox8Visible);
   Button6->setVisible(Selection.Button6Visible);
@@ -777,17 +792,10 @@ void TForm4::Button7Click() {
 
 // --- Frame, text, "Draw!" --------------------------------------------------------------------
 
-void TForm4::ShowModally(QWidget* window) {
-  if (!window) return;
-  window->setWindowModality(Qt::ApplicationModal);
-  window->show();
-  window->raise();
-  QEventLoop loop;
-  while (window->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
-  window->setWindowModality(Qt::NonModal);
-}
+void TForm4::ShowModally(QWidget* window) { ShowWindowModally(window); }
 
 void TForm4::Button2Click() {
+  if (!TForm5::Built) return;
   CheckBox1->setChecked(true);
   hide();
   ShowModally(Form5);
@@ -795,6 +803,7 @@ void TForm4::Button2Click() {
 }
 
 void TForm4::Button3Click() {
+  if (!TForm9::Built) return;
   CheckBox4->setChecked(true);
   if (Form2 && Form2->isVisible()) {
     hide();
@@ -1045,6 +1054,7 @@ void TForm4::Image8MouseEnter() {
 }
 
 void TForm4::Image10Click() {
+  if (!TForm14::Built) return;
   Image11->show();
   Image10->hide();
   if (Form1)

@@ -6,6 +6,9 @@
 class TForm9 : public QWidget {
   Q_OBJECT
  public:
+  // The window is only a shell so far: the controls that open it are
+  // disabled and say it is not in this version. True once it is built.
+  static constexpr bool Built = false;
   explicit TForm9(QWidget* parent = nullptr);
 };
 

@@ -31,6 +31,12 @@
 #include <QPushButton>
 #include "parameters/parameter_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
+#include "platform/modal_window.h"
+#include "automation/U_script.h"
+#include "tools/U_controls2.h"
+#include "tools/U_text.h"
+#include <QKeyEvent>
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
 #include "tests/support/pictures.h"
@@ -548,6 +554,75 @@ TEST_F(ParametersWindowTest, CollapseIntoTheThumbnailAndRestore) {
   EXPECT_FALSE(form->Panel1->isVisible());
   EXPECT_EQ(form->geometry().size(), before.size());
   EXPECT_NEAR(form->windowOpacity(), 1.0, 0.01);
+}
+
+TEST_F(ParametersWindowTest, SavingProposesTheEffectAndItsSlidersAndTheFieldShowsTheNameFromItsStart) {
+  form->show();
+  ChooseItem(31);  // Vivify photo
+  const int values[SliderRowCount] = {60, 40, 30, 100, 10};
+  for (int slot = 0; slot < SliderRowCount; ++slot) form->TrackBars[slot]->setValue(values[slot]);
+  main->SourceName = "portrait.jpg";
+  main->SaveParametersInFilename = true;
+  std::vector<QString> proposed;
+  FileDialogs::SetResponder([&](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
+    proposed.push_back(r.FileName);
+    return std::nullopt;
+  });
+  main->Savepicture1Click();
+  ChooseItem(35);  // the list pads this one with blanks
+  EXPECT_EQ(form->Edit1->text(), "Frame, texture and text only");
+  EXPECT_EQ(form->Edit1->cursorPosition(), 0);
+  main->Savepicture1Click();
+  FileDialogs::SetResponder({});
+  ASSERT_EQ(proposed.size(), 2u);
+  EXPECT_EQ(proposed[0], "Vellumine_portrait_Vivify photo_60_40_30_100_10.jpg");
+  EXPECT_TRUE(proposed[1].startsWith("Vellumine_portrait_Frame, texture and text only_")) << proposed[1].toStdString();
+}
+
+TEST_F(ParametersWindowTest, ControlsOfWindowsNotBuiltYetAreDisabledAndSaySo) {
+  form->show();
+  struct Shell {
+    bool built;
+    std::vector<QWidget*> controls;
+  };
+  const Shell shells[] = {{TForm5::Built, {form->CheckBox1, form->Label13, form->Button2}},
+                          {TForm9::Built, {form->CheckBox4, form->Label14, form->Button3}},
+                          {TForm14::Built, {form->Image11, form->Image10}}};
+  for (const Shell& shell : shells) {
+    if (shell.built) continue;
+    for (QWidget* w : shell.controls) {
+      EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
+      EXPECT_EQ(w->toolTip(), NotInThisVersionHint);
+    }
+  }
+  // A click that reaches them anyway opens nothing and ticks nothing.
+  if (!TForm5::Built) form->Button2Click();
+  if (!TForm9::Built) form->Button3Click();
+  if (!TForm14::Built) form->Image10Click();
+  form->Label13->OnClick();
+  form->Label14->OnClick();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(form->isVisible());
+  const TEffectParameters p = form->EffectParameters();
+  if (!TForm5::Built) EXPECT_FALSE(p.UseFrame);
+  if (!TForm9::Built) EXPECT_FALSE(p.UseText);
+}
+
+TEST(ModalWindow, EscClosesIt) {
+  EnsureQtApplication();
+  QWidget window;
+  auto* inner = new QLineEdit(&window);
+  inner->setFocus();
+  QMetaObject::invokeMethod(
+      &window,
+      [inner] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(inner, &esc);
+      },
+      Qt::QueuedConnection);
+  ShowWindowModally(&window);  // returns only once closed
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.isModal());
 }
 
 TEST_F(ParametersWindowTest, TheMainWindowReadsTheRunFromHereAndDrawRendersIt) {

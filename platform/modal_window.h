@@ -1,0 +1,18 @@
+// Showing one of our own windows modally: the caller waits until it is
+// hidden, and Esc always closes it, with or without a window manager.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Shows the window application-modal, brings it to the front and returns
+// when it is no longer visible.
+void ShowWindowModally(QWidget* window);
+
+// What a control says while the window or command it opens is not in this
+// version of the program.
+inline const QString NotInThisVersionHint = QStringLiteral("Not in this version yet");
+
+// Disables the control and tells why in its tooltip.
+void MarkNotInThisVersion(QWidget* control);
