@@ -117,6 +117,13 @@ void TForm1::Timer1Timer() {
 
   const int id = CurrentEffectId();
   if (id >= 0 && id < EffectCount) {
+    // An effect not in this build has said so and drawn nothing: no step,
+    // the status stays.
+    if (!FinalRenderTable[static_cast<size_t>(id)].Available) {
+      (this->*FinalRenderTable[static_cast<size_t>(id)].Render)();
+      Busy = false;
+      return;
+    }
     std::string failure;
     bool failed = true;
     try {

@@ -179,15 +179,24 @@ TEST_F(DispatchTest, TheTableHasEveryEffectAndOnlyTheSelfFinishingOnesSkipTheFin
   EXPECT_EQ(TForm1::FinalRenderTable[8].Render, TForm1::FinalRenderTable[9].Render);
 }
 
-TEST_F(DispatchTest, AnEffectNotInThisBuildSaysSoAndLeavesTheResult) {
-  ASSERT_FALSE(TForm1::FinalRenderTable[29].Available);
+TEST_F(DispatchTest, AnEffectNotInThisBuildSaysSoAndRecordsNothing) {
+  int missing = -1;
+  for (const TFinalRenderRow& row : TForm1::FinalRenderTable)
+    if (!row.Available) missing = row.Id;
+  if (missing < 0) GTEST_SKIP() << "every effect is built";
+  UsePictures(NoisePicture(40, 30, 7), NoisePicture(40, 30, 8));
+  Draw(14);
+  const QString status = form->Label4->text();
+  const int steps = form->History.Pos();
   ScriptedDialogs dialogs;
   const Bitmap24 before = form->Image2;
   form->ReshowParameters = false;
-  Draw(29);
+  Draw(missing);
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_NE(dialogs.requests[0].Text.find("Abstract"), std::string::npos);
+  EXPECT_NE(dialogs.requests[0].Text.find(form->EffectName()), std::string::npos);
   EXPECT_TRUE(form->Image2.SamePixels(before));
+  EXPECT_EQ(form->History.Pos(), steps);
+  EXPECT_EQ(form->Label4->text(), status);
   EXPECT_TRUE(form->ReshowParameters);
   EXPECT_FALSE(form->Busy);
 }
