@@ -42,6 +42,7 @@ struct TStrokePolicy {
 struct TInk {
   int16_t I, J;
   uint8_t Red;
+  bool Interior;  // off the tip's outer ring, where the stroke blends
   int32_t Offset;
 };
 
@@ -62,6 +63,7 @@ class TStrokePainter {
   void BuildInks();
   bool FindPosition(int threshold, int& x, int& y, bool& stop);
   void Stroke(int x, int y, int64_t base);
+  void InsideEvenStroke(int left, int top, int64_t base);
   void Darken(const Bitmap24& guide, int edgeStrength);
   bool Aborted();
 
@@ -89,6 +91,7 @@ void TStrokePainter::BuildInks() {
     for (int i = 0; i < tip_.Width(); ++i)
       if (row[3 * i + 2] < InkLimit)
         inks_.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
+                         i > 0 && i < tip_.Width() - 1 && j > 0 && j < tip_.Height() - 1,
                          static_cast<int32_t>(j * stride + 3 * i)});
   }
   blended_.resize(inks_.size() * 3);
@@ -179,6 +182,10 @@ void TStrokePainter::Stroke(int x, int y, int64_t base) {
   const auto srcAt = [&](const TInk& ink) { return src_.Row(0) + (originOffset + ink.Offset); };
   const auto dstAt = [&](const TInk& ink) { return dst_.Row(0) + (originOffset + ink.Offset); };
 
+  if (inside && s % 2 == 0) {
+    InsideEvenStroke(left, top, base);
+    return;
+  }
   int64_t sr = 0, sg = 0, sb = 0, count = 0, e0 = 0;
   for (const TInk& ink : inks_) {
     if (!strictlyInside(ink)) continue;
@@ -241,6 +248,58 @@ void TStrokePainter::Stroke(int x, int y, int64_t base) {
     Draw(dst_, left, top, patch_);
     if (probe_) ++probe_->Accepted;
   }
+}
+
+// The common stroke: an even side wholly inside the picture, so every ink
+// counts and no test of bounds is needed. A stroke whose new error has
+// reached the limit is dropped without finishing the sum.
+void TStrokePainter::InsideEvenStroke(int left, int top, int64_t base) {
+  const uint8_t* sp = src_.Row(top) + 3 * left;
+  uint8_t* dp = dst_.Row(top) + 3 * left;
+  int64_t sr = 0, sg = 0, sb = 0, e0 = 0;
+  for (const TInk& ink : inks_) {
+    const uint8_t* p = sp + ink.Offset;
+    const uint8_t* q = dp + ink.Offset;
+    sb += p[0];
+    sg += p[1];
+    sr += p[2];
+    e0 += Diff3(p, q);
+  }
+  const int64_t count = static_cast<int64_t>(inks_.size());
+  const int m[3] = {count ? static_cast<int>(sb / count) : 0, count ? static_cast<int>(sg / count) : 0,
+                    count ? static_cast<int>(sr / count) : 0};
+  e0 = std::max<int64_t>(e0 + base, 0);
+  const int64_t limit = (e0 >> 10) * factor_;
+  int64_t e1 = 0;
+  size_t k = 0;
+  const size_t total = inks_.size();
+  while (k < total) {
+    const size_t end = std::min(total, k + 64);
+    for (; k < end; ++k) {
+      const TInk& ink = inks_[k];
+      const uint8_t* p = sp + ink.Offset;
+      const uint8_t* q = dp + ink.Offset;
+      uint8_t* out = &blended_[3 * k];
+      if (ink.Interior) {
+        const int a = ink.Red;
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((q[c] * a + (255 - a) * m[c]) >> 8);
+        e1 += Diff3(p, out);
+      } else {
+        e1 += Diff3(p, q);
+      }
+    }
+    if (e1 >= limit) return;
+  }
+  for (k = 0; k < total; ++k) {
+    const TInk& ink = inks_[k];
+    if (!ink.Interior) continue;
+    uint8_t* q = dp + ink.Offset;
+    const uint8_t* in = &blended_[3 * k];
+    q[0] = in[0];
+    q[1] = in[1];
+    q[2] = in[2];
+  }
+  if (probe_) ++probe_->Accepted;
 }
 
 void TStrokePainter::Darken(const Bitmap24& guide, int edgeStrength) {
