@@ -43,7 +43,8 @@ struct TInk {
   int16_t I, J;
   uint8_t Red;
   bool Interior;  // off the tip's outer ring, where the stroke blends
-  int32_t Offset;
+  int32_t Offset;       // in the pictures
+  int32_t PatchOffset;  // in the work patch
 };
 
 inline int Diff3(const uint8_t* a, const uint8_t* b) {
@@ -86,13 +87,14 @@ class TStrokePainter {
 void TStrokePainter::BuildInks() {
   inks_.clear();
   const ptrdiff_t stride = dst_.Stride();
+  const ptrdiff_t patchStride = static_cast<ptrdiff_t>(Bitmap24::StrideFor(tip_.Width()));
   for (int j = 0; j < tip_.Height(); ++j) {
     const uint8_t* row = tip_.Row(j);
     for (int i = 0; i < tip_.Width(); ++i)
       if (row[3 * i + 2] < InkLimit)
         inks_.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
                          i > 0 && i < tip_.Width() - 1 && j > 0 && j < tip_.Height() - 1,
-                         static_cast<int32_t>(j * stride + 3 * i)});
+                         static_cast<int32_t>(j * stride + 3 * i), static_cast<int32_t>(j * patchStride + 3 * i)});
   }
   blended_.resize(inks_.size() * 3);
 }
@@ -234,16 +236,27 @@ void TStrokePainter::Stroke(int x, int y, int64_t base) {
     }
     return;
   }
-  // An odd side stretches the block of 2 * half pixels over the whole patch.
-  CopyRect(patch_, {0, 0, s, s}, dst_, {left, top, x + halfW_, y + halfH_});
+  // An odd side stretches the block of 2 * half pixels over the whole patch:
+  // patch pixel d takes block pixel d - 1 (0 takes 0) on both axes.
+  if (inside) {
+    for (int j = 0; j < s; ++j) {
+      const uint8_t* from = dst_.Row(top + std::max(j - 1, 0)) + 3 * left;
+      uint8_t* to = patch_.Row(j);
+      std::copy(from, from + 3, to);
+      std::copy(from, from + 3 * (s - 1), to + 3);
+    }
+  } else {
+    CopyRect(patch_, {0, 0, s, s}, dst_, {left, top, x + halfW_, y + halfH_});
+  }
+  uint8_t* const patch = patch_.Row(0);
   for (const TInk& ink : inks_) {
-    if (!(ink.I > 0 && ink.I < s - 1 && ink.J > 0 && ink.J < s - 1)) continue;
-    uint8_t* w = patch_.Row(ink.J) + 3 * ink.I;
+    if (!ink.Interior) continue;
+    uint8_t* w = patch + ink.PatchOffset;
     const int a = ink.Red;
     for (int c = 0; c < 3; ++c) w[c] = static_cast<uint8_t>((w[c] * a + (255 - a) * m[c]) >> 8);
   }
   for (const TInk& ink : inks_)
-    if (strictlyInside(ink)) e1 += Diff3(srcAt(ink), patch_.Row(ink.J) + 3 * ink.I);
+    if (strictlyInside(ink)) e1 += Diff3(srcAt(ink), patch + ink.PatchOffset);
   if (e1 < limit) {
     Draw(dst_, left, top, patch_);
     if (probe_) ++probe_->Accepted;
