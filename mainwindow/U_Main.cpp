@@ -297,6 +297,7 @@ void TForm1::BuildComponents() {
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollBox2 = new TPane(this);
   ScrollBox2->setObjectName("ScrollBox2");
+  ScrollBox1->WorkRunning = ScrollBox2->WorkRunning = [this] { return Busy; };
   ScrollBox2->setToolTip("");
   ResizeImage = new TSplitterBar(this);
   ResizeImage->setObjectName("ResizeImage");

@@ -73,8 +73,8 @@ void TForm1::InstallRenderHostParts() {
     ScrollBox2->update();
   };
   host.ResultPaneRepaint = [this] {
-    ResultPictureChanged();
-    ScrollBox2->repaint();
+    if (Zoom() == 100) ScrollBox2->SetPictureSize(Image2.Width(), Image2.Height());
+    ScrollBox2->ShowLiveChanges();
   };
   host.PanesCenter = [this] {
     ShowPanesAtNaturalSize();

@@ -1,28 +1,115 @@
 #include "mainwindow/pane.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "imageio/qt_image.h"
+#include "platform/timer.h"
 
 QImage DisplayImageOf(const Bitmap24& picture) { return ImageFromBitmap(picture); }
 
-TPane::TPane(QWidget* parent) : QWidget(parent) {
+namespace {
+
+std::function<long long()>& PaneClock() {
+  static std::function<long long()> clock;
+  return clock;
+}
+
+// The block r of the picture into the same pixels of the display image.
+void ConvertBlock(const Bitmap24& picture, QImage& display, const QRect& r) {
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    const uint8_t* s = picture.Row(y) + 3 * r.left();
+    auto* d = reinterpret_cast<QRgb*>(display.scanLine(y)) + r.left();
+    for (int x = 0; x < r.width(); ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
+  }
+}
+
+}  // namespace
+
+void SetPaneClock(std::function<long long()> clock) { PaneClock() = std::move(clock); }
+
+long long PaneClockNow() {
+  if (PaneClock()) return PaneClock()();
+  static QElapsedTimer started = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return started.elapsed();
+}
+
+TPane::TPane(QWidget* parent) : QWidget(parent), catchUp_(new TTimer(this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  catchUp_->OnTimer = [this] {
+    catchUp_->SetInterval(0);
+    update();
+  };
 }
 
 void TPane::SetPicture(const Bitmap24* picture) {
   source_ = picture;
+  converted_ = QRegion();
   PictureChanged();
 }
 
 void TPane::PictureChanged() {
-  display_ = source_ ? DisplayImageOf(*source_) : QImage();
-  ++displayBuilds_;
+  stale_ = true;
   update();
+}
+
+void TPane::ShowLiveChanges() {
+  stale_ = true;
+  if (ConversionDue())
+    repaint();
+  else
+    ArmCatchUp();
+}
+
+bool TPane::ConversionDue() const {
+  if (!everConverted_ || !WorkRunning || !WorkRunning()) return true;
+  const long long now = PaneClockNow();
+  return now < lastConversion_ || now - lastConversion_ >= ConversionInterval;
+}
+
+void TPane::ArmCatchUp() {
+  if (catchUp_->Running()) return;
+  const long long wait = ConversionInterval - (PaneClockNow() - lastConversion_);
+  catchUp_->SetInterval(static_cast<int>(std::clamp<long long>(wait, 1, ConversionInterval)));
+}
+
+void TPane::UpdateDisplay(const QRect& needed) {
+  const QSize size(source_->Width(), source_->Height());
+  if (display_.size() != size) {
+    // Left unfilled: only the parts converted below are ever drawn.
+    display_ = QImage(size, QImage::Format_RGB32);
+    converted_ = QRegion();
+    stale_ = true;
+  }
+  const bool refresh = stale_ && ConversionDue();
+  const QRegion todo = refresh ? QRegion(needed) : QRegion(needed) - converted_;
+  if (stale_ && !refresh) ArmCatchUp();
+  if (todo.isEmpty()) return;
+  long long area = 0;
+  for (const QRect& r : todo) {
+    ConvertBlock(*source_, display_, r);
+    area += static_cast<long long>(r.width()) * r.height();
+  }
+  if (refresh) {
+    // What lies outside this part is older now and is converted again when shown.
+    converted_ = QRegion(needed);
+    stale_ = false;
+  } else {
+    converted_ += todo;
+  }
+  lastConversion_ = PaneClockNow();
+  everConverted_ = true;
+  ++displayBuilds_;
+  lastConvertedArea_ = area;
 }
 
 void TPane::SetPicturePosition(int left, int top) {
@@ -94,15 +181,19 @@ void TPane::paintEvent(QPaintEvent* event) {
   if (!background.isNull()) painter.drawImage(exposed.topLeft(), background, exposed);
 
   lastScaledArea_ = 0;
-  if (picture_.Visible && !display_.isNull() && picture_.Width > 0 && picture_.Height > 0) {
+  if (picture_.Visible && source_ && !source_->Empty() && picture_.Width > 0 && picture_.Height > 0) {
     const QRect placed(picture_.Left, picture_.Top, picture_.Width, picture_.Height);
     const QRect target = placed.intersected(exposed);
     if (!target.isEmpty()) {
-      // Only the part of the picture behind the exposed rectangle is scaled.
-      const double sx = static_cast<double>(display_.width()) / picture_.Width;
-      const double sy = static_cast<double>(display_.height()) / picture_.Height;
+      // Only the part of the picture behind the exposed rectangle is
+      // converted and scaled; the margin feeds the smooth scaling's taps.
+      const double sx = static_cast<double>(source_->Width()) / picture_.Width;
+      const double sy = static_cast<double>(source_->Height()) / picture_.Height;
       const QRectF from((target.left() - placed.left()) * sx, (target.top() - placed.top()) * sy,
                         target.width() * sx, target.height() * sy);
+      const QRect needed =
+          from.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, source_->Width(), source_->Height()));
+      UpdateDisplay(needed);
       painter.setRenderHint(QPainter::SmoothPixmapTransform, picture_.Width < display_.width());
       painter.drawImage(QRectF(target), display_, from);
       lastScaledArea_ = static_cast<long long>(target.width()) * target.height();

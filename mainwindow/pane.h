@@ -1,10 +1,13 @@
 // One picture pane of the main window: the scroll box without scroll bars,
 // the paint box of its background and the picture on top, in one widget.
-// The picture is drawn from a display image made once when the picture
-// changes; a repaint scales only the exposed part of it.
+// The picture is drawn from a display image that the pane converts lazily:
+// only when it paints, only if the picture changed, only the part of the
+// picture that the paint exposes, and while work runs at most once per
+// ConversionInterval (a later catch-up repaint shows the newest state).
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -14,17 +17,41 @@
 // Converts a picture for display (32-bit, what the painter draws fastest).
 QImage DisplayImageOf(const Bitmap24& picture);
 
+class TTimer;
+
+// The clock the panes throttle by, in milliseconds; a monotonic clock by
+// default. Tests set their own so that nothing depends on real time; an
+// empty function puts the default back.
+void SetPaneClock(std::function<long long()> clock);
+long long PaneClockNow();
+
 class TPane : public QWidget {
   Q_OBJECT
  public:
   explicit TPane(QWidget* parent = nullptr);
 
+  // While work runs, the display image is brought up to date at most once
+  // per this many milliseconds.
+  static constexpr int ConversionInterval = 100;
+
   // The picture shown; the pane keeps a pointer, the owner calls
-  // PictureChanged after changing its pixels or size.
+  // PictureChanged after changing its pixels or size. Nothing is converted
+  // until the pane paints.
   void SetPicture(const Bitmap24* picture);
   void PictureChanged();
+  // Live drawing during work: the picture changed and should show soon. The
+  // pane repaints at once when a conversion is due, else a catch-up repaint
+  // follows when the interval has passed.
+  void ShowLiveChanges();
+  // Tells whether work runs (the main window's Busy); unset means never.
+  std::function<bool()> WorkRunning;
+
   const QImage& DisplayImage() const { return display_; }
+  // Conversions made, and the pixels the last one converted (tests).
   int DisplayImageBuilds() const { return displayBuilds_; }
+  long long LastConvertedArea() const { return lastConvertedArea_; }
+  // The one-shot repaint armed when a conversion had to wait (tests tick it).
+  TTimer* CatchUpTimer() const { return catchUp_; }
 
   // The picture's place and displayed size in the pane.
   TPanePicture Picture() const { return picture_; }
@@ -58,9 +85,22 @@ class TPane : public QWidget {
  private:
   void InvalidateBackground();
   const QImage& Background();
+  bool ConversionDue() const;
+  void ArmCatchUp();
+  // Brings the display image up to date for the picture part `needed`
+  // (picture coordinates) as the rules allow.
+  void UpdateDisplay(const QRect& needed);
 
   const Bitmap24* source_ = nullptr;
   QImage display_;
+  // The picture parts the display image holds, and whether the picture has
+  // changed since they were converted.
+  QRegion converted_;
+  bool stale_ = true;
+  long long lastConversion_ = 0;
+  bool everConverted_ = false;
+  TTimer* catchUp_ = nullptr;
+  long long lastConvertedArea_ = 0;
   TPanePicture picture_;
   TPaneStyle style_ = TPaneStyle::Dark;
   bool shadow_ = true;

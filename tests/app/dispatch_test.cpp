@@ -155,6 +155,55 @@ TEST_F(DispatchTest, EveryRunRestoresTheZoomAndEndsWithAStepAndTheLabel) {
   EXPECT_FALSE(form->Busy);
 }
 
+// Pencil sketch 4 repaints the result pane about every 500 strokes; the
+// pane converts at most once per interval of its clock, which here moves
+// 10 ms a repaint, and shows the finished picture at the end.
+TEST_F(DispatchTest, ALiveRenderConvertsTheResultPaneAtMostOncePerIntervalAndEndsOnTheFinishedPicture) {
+  form->show();
+  RunLoopFor(50);
+  const Bitmap24 stroke = MakePicture(100, 100, [](int x, int y) {
+    return (y >= 46 && y <= 53 && x >= 8 && x <= 91) ? Grey(static_cast<uint8_t>(60 + (x % 7) * 5)) : Grey(255);
+  });
+  ProgramRenderHost& host = TheRenderHost();
+  host.Pictures = [&](std::string_view name) -> const Bitmap24* {
+    return name == "PencilStroke" || name == "PencilStroke2" ? &stroke : nullptr;
+  };
+  UsePictures(NoisePicture(300, 200, 7), NoisePicture(300, 200, 8));
+  long long now = 0;
+  SetPaneClock([&] { return now; });
+  int repaints = 0;
+  const auto repaint = host.ResultPaneRepaint;
+  host.ResultPaneRepaint = [&] {
+    ++repaints;
+    now += 10;
+    repaint();
+  };
+  TPane* pane = form->ScrollBox2;
+  const int before = pane->DisplayImageBuilds();
+  Draw(23);
+  const int during = pane->DisplayImageBuilds() - before;
+  host.ResultPaneRepaint = repaint;
+  EXPECT_FALSE(form->Busy);
+  EXPECT_GT(repaints, 50);
+  EXPECT_LE(during, repaints / 10 + 2);
+  EXPECT_GE(during, repaints / 20);  // the drawing did show as it grew
+
+  // Work over, the next paint shows the finished picture, pixel for pixel.
+  const QImage shot = pane->grab().toImage();
+  const TPanePicture pic = pane->Picture();
+  ASSERT_EQ(pic.Width, form->Image2.Width());
+  int differing = 0;
+  for (int y = 0; y < pic.Height; ++y)
+    for (int x = 0; x < pic.Width; ++x) {
+      const QPoint at(pic.Left + x, pic.Top + y);
+      if (!shot.rect().contains(at)) continue;
+      const uint8_t* p = form->Image2.Row(y) + 3 * x;
+      differing += shot.pixel(at) != qRgb(p[2], p[1], p[0]);
+    }
+  EXPECT_EQ(differing, 0);
+  SetPaneClock({});
+}
+
 TEST_F(DispatchTest, TheTableHasEveryEffectAndOnlyTheSelfFinishingOnesSkipTheFinishingStep) {
   const std::set<int> ownFinishing = {0, 1, 2, 3, 5, 6, 18, 24};
   UsePictures(NoisePicture(48, 36, 5), NoisePicture(48, 36, 6));

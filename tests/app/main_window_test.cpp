@@ -304,6 +304,18 @@ TEST_F(MainWindowTest, PanesScaleOnlyTheExposedPartAndCacheTheirPicture) {
   EXPECT_GT(pane->LastScaledArea(), 0);
   EXPECT_EQ(pane->DisplayImageBuilds(), builds);  // zoom alone builds nothing
   EXPECT_EQ(pane->DisplayImage().width(), form->SourceWidth);
+
+  // A changed picture is converted when it paints, and only the part that
+  // paint shows: 40 x 30 screen pixels are 4 x 3 picture pixels at 1000 %,
+  // with a margin of two for the smooth scaling.
+  pane->PictureChanged();
+  EXPECT_EQ(pane->DisplayImageBuilds(), builds);
+  pane->render(&target, QPoint(), QRegion(QRect(10, 10, 40, 30)));
+  EXPECT_EQ(pane->DisplayImageBuilds(), builds + 1);
+  EXPECT_GT(pane->LastConvertedArea(), 0);
+  EXPECT_LE(pane->LastConvertedArea(), 9LL * 8);
+  pane->render(&target, QPoint(), QRegion(QRect(10, 10, 40, 30)));
+  EXPECT_EQ(pane->DisplayImageBuilds(), builds + 1);  // unchanged: nothing converted
 }
 
 TEST_F(MainWindowTest, ClosingWhileBusyStopsTheWorkAndClosesAfterIt) {
