@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, ToolbarZoomButtons) {
   form->ToolbarPress(17, Qt::LeftButton);
   EXPECT_TRUE(form->Timer3->Running());
   EXPECT_EQ(form->Timer3->Interval(), 10);
-  RunLoopFor(80);
+  for (int tick = 0; tick < 8; ++tick) form->Timer3->Tick();  // by its ticks, whatever the machine's load
   form->ToolbarRelease(17, Qt::LeftButton);
   EXPECT_GT(form->Zoom(), 110);
   EXPECT_FALSE(form->Timer3->Running());
