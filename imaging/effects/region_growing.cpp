@@ -60,7 +60,8 @@ class TSeedPhase {
   TSeedPhase(const Bitmap24& src, Bitmap24& dst, Bitmap24& mask, const TEffectParameters& params,
              const TSeedPolicy& policy, RenderHost& host)
       : src_(src), dst_(dst), mask_(mask), policy_(policy), host_(host), w_(src.Width()), h_(src.Height()),
-        s0_(params.SliderValues[0]), s1_(params.SliderValues[1]) {}
+        s0_(params.SliderValues[0]), s1_(params.SliderValues[1]), words_((w_ + 63) / 64),
+        unpainted_(static_cast<size_t>(words_) * static_cast<size_t>(std::max(h_, 0)), ~u64{0}) {}
 
   // False when AbortRendering stopped it.
   bool Run() {
@@ -97,34 +98,103 @@ class TSeedPhase {
   }
 
   // Marks the pixels near the seed colour ring by ring; returns the radius
-  // at which the runs along the ring grew too short.
+  // at which the runs along the ring grew too short. A ring's runs depend
+  // only on src and dst, which the growth does not change, so the large
+  // rings are taken a band at a time: the left and right sides of a band
+  // of rings are read row by row, each ring keeping its own run.
   int Grow(int x, int y, u64 i) {
     const uint8_t* seed = src_.Row(y) + 3 * x;
     b0_ = seed[0];
     g0_ = seed[1];
     r0_ = seed[2];
     const int rmax = std::max({x, w_ - x, y, h_ - y});
-    const int growth = static_cast<int>((u64(s1_ + 1) * i) >> policy_.ToleranceShift);
-    for (int r = 1; r <= rmax; ++r) {
-      const int tolerance = std::max(s1_ - r, s1_ >> 3) + 1 + growth;
+    growth_ = static_cast<int>((u64(s1_ + 1) * i) >> policy_.ToleranceShift);
+    const int small = std::min(rmax, SingleRings);
+    for (int r = 1; r <= small; ++r) {
+      const int tolerance = Tolerance(r);
       int sum = 0;
       const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
       const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
-      if (y - r >= 0) sum += GrowRow(y - r, x0, x1, tolerance);
-      if (y + r <= h_ - 1) sum += GrowRow(y + r, x0, x1, tolerance);
+      if (y - r >= 0) sum += GrowRow<false>(y - r, x0, x1, tolerance, r);
+      if (y + r <= h_ - 1) sum += GrowRow<false>(y + r, x0, x1, tolerance, r);
       if (x - r >= 0) sum += GrowColumn(x - r, y0, y1, tolerance);
       if (x + r <= w_ - 1) sum += GrowColumn(x + r, y0, y1, tolerance);
-      if ((r < 20 && sum < 4) || (r >= 20 && sum < 11)) return r;
+      if (Stops(r, sum)) return r;
+    }
+    for (int first = small + 1; first <= rmax;) {
+      const int last = std::min(rmax, first + std::max(16, first / 8) - 1);
+      const int stop = GrowBand(x, y, first, last);
+      if (stop > 0) return stop;
+      first = last + 1;
     }
     return rmax + 1;
   }
 
+  static constexpr int SingleRings = 24;
+
+  int Tolerance(int r) const { return std::max(s1_ - r, s1_ >> 3) + 1 + growth_; }
+  static bool Stops(int r, int sum) { return (r < 20 && sum < 4) || (r >= 20 && sum < 11); }
+
+  // Rings first..last; the first that stops, or 0. The mask writes of the
+  // rings past the stopping one are undone.
+  int GrowBand(int x, int y, int first, int last) {
+    const int count = last - first + 1;
+    sums_.assign(static_cast<size_t>(count), 0);
+    tolerances_.resize(static_cast<size_t>(count));
+    for (int r = first; r <= last; ++r) tolerances_[static_cast<size_t>(r - first)] = Tolerance(r);
+    undo_.clear();
+    for (int r = first; r <= last; ++r) {
+      const int tolerance = tolerances_[static_cast<size_t>(r - first)];
+      const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
+      int& sum = sums_[static_cast<size_t>(r - first)];
+      if (y - r >= 0) sum += GrowRow<true>(y - r, x0, x1, tolerance, r);
+      if (y + r <= h_ - 1) sum += GrowRow<true>(y + r, x0, x1, tolerance, r);
+    }
+    // The left and right sides: row py holds the pixels of every ring r of
+    // the band with |py - y| <= r.
+    leftRun_.assign(static_cast<size_t>(count), 0);
+    leftLongest_.assign(static_cast<size_t>(count), 0);
+    rightRun_.assign(static_cast<size_t>(count), 0);
+    rightLongest_.assign(static_cast<size_t>(count), 0);
+    for (int py = std::max(y - last, 0); py <= std::min(y + last, h_ - 1); ++py) {
+      const int rFrom = std::max(first, std::abs(py - y));
+      const uint8_t* s = src_.Row(py);
+      const u64* bits = UnpaintedRow(py);
+      uint8_t* m = mask_.Row(py);
+      // Left: column x - r, for the rings that reach inside the picture.
+      for (int r = rFrom, rTo = std::min(last, x); r <= rTo; ++r) {
+        const int k = r - first, o = 3 * (x - r);
+        Visit<true>(s + o, Unpainted(bits, x - r), m + o, tolerances_[static_cast<size_t>(k)], leftRun_[static_cast<size_t>(k)],
+                    leftLongest_[static_cast<size_t>(k)], r);
+      }
+      for (int r = rFrom, rTo = std::min(last, w_ - 1 - x); r <= rTo; ++r) {
+        const int k = r - first, o = 3 * (x + r);
+        Visit<true>(s + o, Unpainted(bits, x + r), m + o, tolerances_[static_cast<size_t>(k)], rightRun_[static_cast<size_t>(k)],
+                    rightLongest_[static_cast<size_t>(k)], r);
+      }
+    }
+    for (int r = first; r <= last; ++r) {
+      const size_t k = static_cast<size_t>(r - first);
+      if (!Stops(r, sums_[k] + leftLongest_[k] + rightLongest_[k])) continue;
+      for (auto e = undo_.rbegin(); e != undo_.rend(); ++e)
+        if (e->Ring > r) {
+          e->Pixel[0] = e->B;
+          e->Pixel[1] = e->G;
+          e->Pixel[2] = e->R;
+        }
+      return r;
+    }
+    return 0;
+  }
+
   // One pixel of a side: unpainted pixels near the seed colour join and
   // lengthen the run, far ones end it; painted ones change nothing.
-  inline void Visit(const uint8_t* s, const uint8_t* d, uint8_t* m, int tolerance, int& run, int& longest) const {
-    if (!IsWhite(d)) return;
+  template <bool Undoable>
+  inline void Visit(const uint8_t* s, bool unpainted, uint8_t* m, int tolerance, int& run, int& longest, int ring) {
+    if (!unpainted) return;
     const int diff = std::abs(s[2] - r0_) + std::abs(s[1] - g0_) + std::abs(s[0] - b0_);
     if (diff < tolerance) {
+      if (Undoable) undo_.push_back({m, m[0], m[1], m[2], ring});
       m[0] = b0_;
       m[1] = g0_;
       m[2] = r0_;
@@ -134,19 +204,21 @@ class TSeedPhase {
     }
   }
 
-  int GrowRow(int y, int x0, int x1, int tolerance) {
+  template <bool Undoable>
+  int GrowRow(int y, int x0, int x1, int tolerance, int ring) {
     const uint8_t* s = src_.Row(y) + 3 * x0;
-    const uint8_t* d = dst_.Row(y) + 3 * x0;
+    const u64* bits = UnpaintedRow(y);
     uint8_t* m = mask_.Row(y) + 3 * x0;
     int run = 0, longest = 0;
-    for (int x = x0; x <= x1; ++x, s += 3, d += 3, m += 3) Visit(s, d, m, tolerance, run, longest);
+    for (int x = x0; x <= x1; ++x, s += 3, m += 3)
+      Visit<Undoable>(s, Unpainted(bits, x), m, tolerance, run, longest, ring);
     return longest;
   }
 
   int GrowColumn(int x, int y0, int y1, int tolerance) {
     int run = 0, longest = 0;
     for (int y = y0; y <= y1; ++y)
-      Visit(src_.Row(y) + 3 * x, dst_.Row(y) + 3 * x, mask_.Row(y) + 3 * x, tolerance, run, longest);
+      Visit<false>(src_.Row(y) + 3 * x, Unpainted(UnpaintedRow(y), x), mask_.Row(y) + 3 * x, tolerance, run, longest, 0);
     return longest;
   }
 
@@ -197,6 +269,7 @@ class TSeedPhase {
         for (int px = xmin; px <= xmax; ++px, m += 3, d += 3) {
           if (!IsMarker(m)) continue;
           PaintPixel(d, mean, ox + px, oy + py);
+          MarkPainted(px, py);
           ++painted_;
         }
       }
@@ -226,7 +299,10 @@ class TSeedPhase {
           const uint8_t* m = mask_.Row(py + dy) + 3 * (px - 2) + 1;
           for (int dx = 0; dx < 5; ++dx) cells += m[3 * dx] == MarkerGreen;
         }
-        if (cells >= 8) PaintPixel(dst_.Row(py) + 3 * px, mean, ox + px, oy + py);
+        if (cells >= 8) {
+          PaintPixel(dst_.Row(py) + 3 * px, mean, ox + px, oy + py);
+          MarkPainted(px, py);
+        }
       }
     }
   }
@@ -248,7 +324,27 @@ class TSeedPhase {
   RenderHost& host_;
   const int w_, h_, s0_, s1_;
   uint8_t r0_ = 0, g0_ = 0, b0_ = 0;
+  int growth_ = 0;
+  // One bit a pixel, set while dst is still white there (painted pixels
+  // never are: they stay below 255), so the growth reads a small table
+  // instead of dst.
+  const int words_;
+  std::vector<u64> unpainted_;
+  const u64* UnpaintedRow(int y) const { return unpainted_.data() + static_cast<size_t>(y) * words_; }
+  static bool Unpainted(const u64* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
+  void MarkPainted(int x, int y) {
+    unpainted_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x >> 6)] &= ~(u64{1} << (x & 63));
+  }
   u64 painted_ = 0;
+  // The band's work: per-ring sums, tolerances and side runs, and the mask
+  // bytes its rings overwrote.
+  struct TUndo {
+    uint8_t* Pixel;
+    uint8_t B, G, R;
+    int Ring;
+  };
+  std::vector<int> sums_, tolerances_, leftRun_, leftLongest_, rightRun_, rightLongest_;
+  std::vector<TUndo> undo_;
   std::vector<TRect> dirty_;
 };
 
@@ -386,27 +482,35 @@ std::array<uint8_t, 256> BrightnessTable(int s) {
 // counting double) join it, and all that joined take their rounded mean.
 }  // namespace
 
-void MergeCartoonBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
+namespace {
+
+inline bool NearBlockColour(const uint8_t* a, const uint8_t* n, int threshold) {
+  return std::max({2 * std::abs(n[2] - a[2]), std::abs(n[1] - a[1]), std::abs(n[0] - a[0])}) < threshold;
+}
+
+inline void MergeBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
   const int threshold = (a[0] + a[1] + a[2]) / 30 + 15;
-  uint8_t* joined[4] = {a, nullptr, nullptr, nullptr};
-  int count = 1;
-  int sum[3] = {a[0], a[1], a[2]};
-  for (uint8_t* n : {b, c, d}) {
-    const int dist = std::max({2 * std::abs(n[2] - a[2]), std::abs(n[1] - a[1]), std::abs(n[0] - a[0])});
-    if (dist < threshold) {
-      joined[count++] = n;
-      for (int k = 0; k < 3; ++k) sum[k] += n[k];
-    }
-  }
+  const bool jb = NearBlockColour(a, b, threshold), jc = NearBlockColour(a, c, threshold),
+             jd = NearBlockColour(a, d, threshold);
+  const int count = 1 + jb + jc + jd;
   if (count == 1) return;
   uint8_t v[3];
   for (int k = 0; k < 3; ++k) {
-    int m = sum[k] / count + (sum[k] % count > (count >> 1) ? 1 : 0);
+    const int sum = a[k] + (jb ? b[k] : 0) + (jc ? c[k] : 0) + (jd ? d[k] : 0);
+    const int m = sum / count + (sum % count > (count >> 1) ? 1 : 0);
     v[k] = static_cast<uint8_t>(std::min(m, 255));
   }
-  for (int j = 0; j < count; ++j)
-    for (int k = 0; k < 3; ++k) joined[j][k] = v[k];
+  for (int k = 0; k < 3; ++k) {
+    a[k] = v[k];
+    if (jb) b[k] = v[k];
+    if (jc) c[k] = v[k];
+    if (jd) d[k] = v[k];
+  }
 }
+
+}  // namespace
+
+void MergeCartoonBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) { MergeBlock(a, b, c, d); }
 
 void MergeCartoonBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
   const int w = dst.Width(), h = dst.Height();
@@ -420,7 +524,7 @@ void MergeCartoonBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
       uint8_t* bottom = dst.Row(y + 1);
       for (int k = 0; k <= (w >> 1) - 2; ++k) {
         const int x = 2 * k + o;
-        MergeCartoonBlock(top + 3 * x, top + 3 * x + 3, bottom + 3 * x, bottom + 3 * x + 3);
+        MergeBlock(top + 3 * x, top + 3 * x + 3, bottom + 3 * x, bottom + 3 * x + 3);
       }
     }
   }
