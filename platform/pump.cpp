@@ -5,22 +5,30 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/timer.h"
+
 namespace {
 using Clock = std::chrono::steady_clock;
 int interval = 20;
-Clock::time_point last{};
+std::int64_t last = 0;
+
+// Under the test clock the throttle follows it, so whether a pump processes
+// events never depends on how fast the machine is.
+std::int64_t NowMs() {
+  if (VirtualClock::Enabled()) return VirtualClock::Now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 namespace Pump {
 
 void PumpEvents() {
-  const Clock::time_point now = Clock::now();
-  if (interval > 0 && now - last < std::chrono::milliseconds(interval)) return;
+  if (interval > 0 && NowMs() - last < interval) return;
   PumpEventsNow();
 }
 
 void PumpEventsNow() {
-  last = Clock::now();
+  last = NowMs();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

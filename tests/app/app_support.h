@@ -15,12 +15,6 @@ inline void TestApp() {
   QApplication::setApplicationName("Vellumine");
 }
 
-// Runs the event loop for ms milliseconds (the idle handler runs in it).
-inline void RunLoopFor(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // Records every box and answers with the given answer.
 class ScriptedDialogs {

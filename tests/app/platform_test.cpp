@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <stdexcept>
+#include <string>
 
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
@@ -28,7 +29,11 @@ class IdleTest : public ::testing::Test {
 };
 
 TEST_F(IdleTest, AWaitingLoopRunsTheHandler) {
-  RunLoopFor(30);
+  // The real event loop, not the test clock: the handler hangs on the
+  // dispatcher's about-to-wait signal.
+  QEventLoop loop;
+  QTimer::singleShot(30, &loop, &QEventLoop::quit);
+  loop.exec();
   EXPECT_GT(idleRuns, 0);
 }
 
@@ -109,6 +114,41 @@ TEST(TimerTest, IntervalZeroMeansStoppedAndANewIntervalRearms) {
   EXPECT_FALSE(disabled.Running());
   disabled.SetEnabled(true);
   EXPECT_TRUE(disabled.Running());
+}
+
+TEST(TimerTest, TheTestClockTicksTimersInTheOrderTheyFallDue) {
+  TestApp();
+  ASSERT_TRUE(VirtualClock::Enabled());
+  std::string order;
+  TTimer a, b, c;
+  a.OnTimer = [&] {
+    order += 'a';
+    a.SetInterval(0);
+  };
+  b.OnTimer = [&] {
+    order += 'b';
+    if (order.size() < 4) b.SetInterval(25);  // re-armed from its own tick
+    else b.SetInterval(0);
+  };
+  c.OnTimer = [&] {
+    order += 'c';
+    c.SetInterval(0);
+    RunLoopFor(100);  // a nested wait inside a tick never re-enters it
+  };
+  a.SetInterval(30);
+  b.SetInterval(10);
+  c.SetInterval(30);
+  RunLoopFor(9);
+  EXPECT_EQ(order, "");
+  RunLoopFor(1);
+  EXPECT_EQ(order, "b");
+  // a and c fall due together at 30 and tick in the order they were armed;
+  // b's second tick (at 35) comes from inside c's nested wait.
+  RunLoopFor(20);
+  EXPECT_EQ(order, "bacb");
+  RunLoopFor(1000);
+  EXPECT_EQ(order, "bacb");
+  EXPECT_FALSE(a.Running() || b.Running() || c.Running());
 }
 
 TEST(TimerTest, ReArmingRestartsTheCount) {

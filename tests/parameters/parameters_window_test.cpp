@@ -44,12 +44,6 @@
 
 namespace {
 
-void RunLoopFor(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 class ParametersWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {

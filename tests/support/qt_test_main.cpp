@@ -4,10 +4,14 @@
 
 #include <QApplication>
 
+#include "platform/timer.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Window tests never need a display; a caller may still choose another platform.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // No window test waits real time: timers tick as the tests move the clock.
+  VirtualClock::Enable(true);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
