@@ -27,6 +27,7 @@
 #include "resources/builtin_pictures.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/toolbar.h"
+#include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
@@ -487,11 +488,10 @@ void TForm1::EndProgressDisplay() {
 
 void TForm1::RunFirstIdle() {
   firstIdleDone_ = true;  // the first-run steps never repeat, whatever fails
-  QRect desktop(0, 0, 1024, 768);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->availableGeometry();
-  TWindowBounds bounds = DefaultWindowBounds(desktop.width(), desktop.height());
-  bounds.Left += desktop.left();
-  bounds.Top += desktop.top();
+  const TRect desktop = AvailableScreenArea(this);
+  TWindowBounds bounds = DefaultWindowBounds(desktop.Width(), desktop.Height());
+  bounds.Left += desktop.Left;
+  bounds.Top += desktop.Top;
 
   // Each step in its own guard: a failure is shown once and the rest goes on.
   GuardedCall([&] {
@@ -519,8 +519,7 @@ void TForm1::RunFirstIdle() {
   if (bounds.Width == -1) {
     MaxForm1Timer->SetEnabled(true);
   } else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
-    move(bounds.Left, bounds.Top);
-    resize(std::max(bounds.Width, minimumWidth()), std::max(bounds.Height, minimumHeight()));
+    PlaceOnScreen(bounds);
   }
   GuardedCall([&] {
     if (!FirstStartupArgument().isEmpty() && FirstRun.LoadImageatStartup) FirstRun.LoadImageatStartup();
@@ -535,12 +534,31 @@ void TForm1::RunFirstIdle() {
   CenterImages();
 }
 
+void TForm1::PlaceOnScreen(TWindowBounds bounds) {
+  placedMargins_ = FrameMarginsOf(*this);
+  const TWindowBounds b = FitWindowToArea(bounds, placedMargins_, AvailableScreenArea(this),
+                                          std::max(MainWindowMinWidth, minimumWidth()),
+                                          std::max(MainWindowMinHeight, minimumHeight()));
+  move(b.Left, b.Top);
+  resize(b.Width, b.Height);
+  // The window manager's frame comes after the window is shown: fit again then.
+  placementPending_ = placedMargins_ == TFrameMargins{};
+}
+
+void TForm1::RefitWhenFramed() {
+  if (!placementPending_ || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+  if (FrameMarginsOf(*this) == placedMargins_) return;
+  PlaceOnScreen({x(), y(), width(), height()});
+  placementPending_ = false;
+}
+
 void TForm1::AppIdle() {
   if (closeAfterWork_) {
     closeAfterWork_ = false;
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
   }
   if (!firstIdleDone_) RunFirstIdle();
+  RefitWhenFramed();
 
   if (mainWindowShown_ && (isVisible() || SilentStart())) {
     SetAbortRendering(false);

@@ -368,6 +368,12 @@ class TForm1 : public QWidget {
   void RefreshPanes();
   void PlaceStopMarker();
   void RunFirstIdle();
+  // Puts the window at the bounds (frame corner, client size) fitted into
+  // the screen's available area.
+  void PlaceOnScreen(TWindowBounds bounds);
+  void RefitWhenFramed();
+  TFrameMargins placedMargins_;
+  bool placementPending_ = false;
 
   // --- Picture files and the settings file (U_Main_files.cpp,
   //     settings_apply.cpp) -------------------------------------------------

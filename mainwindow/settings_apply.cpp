@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <filesystem>
 
 #include "imageio/atomic_file.h"
@@ -42,11 +40,10 @@ TSettings CollectMainWindowSettings(const TForm1& form, TSettings s, const TWind
   return s;
 }
 
-TWindowBounds SavedWindowBounds(const TSettings& s, TWindowBounds current, int desktopWidth, int desktopHeight) {
+TWindowBounds SavedWindowBounds(const TSettings& s, TWindowBounds current) {
   if (!s.HasWindowBounds) return current;
   if (s.WindowWidth == -1) return {s.WindowLeft, s.WindowTop, -1, -1};
-  TWindowBounds saved{s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight == -1 ? current.Height : s.WindowHeight};
-  return FitWindowToDesktop(saved, desktopWidth, desktopHeight);
+  return {s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight == -1 ? current.Height : s.WindowHeight};
 }
 
 // --- The main window's two moments --------------------------------------------
@@ -70,9 +67,7 @@ void TForm1::LoadIniFile(TWindowBounds& bounds) {
     }
   }
   ApplyMainWindowSettings(*this, Settings);
-  QRect desktop(0, 0, 1024, 768);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) desktop = screen->availableGeometry();
-  bounds = SavedWindowBounds(Settings, bounds, desktop.width(), desktop.height());
+  bounds = SavedWindowBounds(Settings, bounds);
   if (FileHooks.ApplyWindowSettings) FileHooks.ApplyWindowSettings(Settings);
   WriteStatusText(SourceName);
 }
@@ -80,9 +75,8 @@ void TForm1::LoadIniFile(TWindowBounds& bounds) {
 void TForm1::FormClose() {
   SetAbortRendering(true);
   if (FileHooks.CollectWindowSettings) FileHooks.CollectWindowSettings(Settings);
-  const QRect g = normalGeometry().isValid() ? geometry() : QRect(x(), y(), width(), height());
-  const TSettings out =
-      CollectMainWindowSettings(*this, Settings, {g.left(), g.top(), g.width(), g.height()}, isMaximized());
+  // What the first idle moment restores: the frame's corner, the client's size.
+  const TSettings out = CollectMainWindowSettings(*this, Settings, {x(), y(), width(), height()}, isMaximized());
   // A failed write is not reported; the old file survives it.
   try {
     const std::filesystem::path path = ResolvedSettingsPath().toStdString();

@@ -16,6 +16,5 @@ TSettings CollectMainWindowSettings(const TForm1& form, TSettings kept, const TW
 
 // The bounds the first idle moment applies: unchanged without a window
 // section; -1 width and height for a maximized window; else the saved
-// bounds kept on the desktop.
-TWindowBounds SavedWindowBounds(const TSettings& settings, TWindowBounds current, int desktopWidth,
-                                int desktopHeight);
+// bounds (frame corner, client size), which that moment fits to the screen.
+TWindowBounds SavedWindowBounds(const TSettings& settings, TWindowBounds current);

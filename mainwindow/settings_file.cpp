@@ -198,14 +198,3 @@ fs::path ChooseSettingsPath(const fs::path& executableDir) {
   return config / "Vellumine" / kSettingsName;
 }
 
-TWindowBounds FitWindowToDesktop(TWindowBounds b, int desktopWidth, int desktopHeight) {
-  if (b.Left + b.Width > desktopWidth) {
-    b.Left = 0;
-    b.Width = desktopWidth;
-  }
-  if (b.Top + b.Height > desktopHeight) {
-    b.Top = 0;
-    b.Height = desktopHeight;
-  }
-  return b;
-}

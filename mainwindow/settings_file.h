@@ -73,6 +73,3 @@ std::string FormatSettings(const TSettings& settings);
 // ~/.config/Vellumine).
 std::filesystem::path ChooseSettingsPath(const std::filesystem::path& executableDir);
 
-// A saved window that would stand past the desktop's right or bottom edge
-// moves to 0 and takes the desktop's width or height.
-TWindowBounds FitWindowToDesktop(TWindowBounds bounds, int desktopWidth, int desktopHeight);

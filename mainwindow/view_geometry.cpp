@@ -11,6 +11,36 @@ TWindowBounds DefaultWindowBounds(int desktopWidth, int desktopHeight) {
   return b;
 }
 
+namespace {
+
+// One axis of FitWindowToArea: start and client size, frame before and after.
+void FitAxis(int& start, int& size, int before, int after, int areaStart, int areaSize, int minSize) {
+  if (start < areaStart) start = areaStart;
+  if (start + before + size + after > areaStart + areaSize) {
+    start = areaStart;
+    size = std::max(areaSize - before - after, minSize);
+  }
+}
+
+int KeepAxisInside(int start, int size, int areaStart, int areaEnd) {
+  if (start + size > areaEnd) start = areaEnd - size;
+  return std::max(start, areaStart);
+}
+
+}  // namespace
+
+TWindowBounds FitWindowToArea(TWindowBounds b, const TFrameMargins& m, const TRect& area, int minWidth,
+                              int minHeight) {
+  FitAxis(b.Left, b.Width, m.Left, m.Right, area.Left, area.Width(), minWidth);
+  FitAxis(b.Top, b.Height, m.Top, m.Bottom, area.Top, area.Height(), minHeight);
+  return b;
+}
+
+TPoint KeepInsideArea(const TRect& frame, const TRect& area) {
+  return {KeepAxisInside(frame.Left, frame.Width(), area.Left, area.Right),
+          KeepAxisInside(frame.Top, frame.Height(), area.Top, area.Bottom)};
+}
+
 int ClampSplitterOffset(int offset, int clientWidth) {
   const int low = 10 - clientWidth / 2;
   const int high = clientWidth / 2 - 10;

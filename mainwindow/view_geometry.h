@@ -18,6 +18,31 @@ struct TWindowBounds {
 // 95 % of the desktop, centred.
 TWindowBounds DefaultWindowBounds(int desktopWidth, int desktopHeight);
 
+// The window manager's frame around a window's client area (title bar,
+// borders); all 0 without a window manager.
+struct TFrameMargins {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  bool operator==(const TFrameMargins&) const = default;
+};
+
+// A top-level window's placement as it is saved and restored: the frame's
+// top-left corner and the client area's size, which is what moving and
+// resizing a window set, so a restored window lands where it was saved.
+// The fit into the screen's available area: a window that starts left of
+// (above) the area moves onto it; one whose frame then passes the area's
+// right (bottom) edge moves to the area's left (top) edge and takes the
+// area's width (height), never below the given minimum client size.
+TWindowBounds FitWindowToArea(TWindowBounds bounds, const TFrameMargins& frame, const TRect& area, int minWidth = 0,
+                              int minHeight = 0);
+
+// A window placed by a rule (beside or over another) keeps its size and
+// moves just far enough to lie inside the area; a frame larger than the
+// area keeps its top-left corner on the area's.
+TPoint KeepInsideArea(const TRect& frame, const TRect& area);
+
 inline constexpr int MinZoom = 5;
 inline constexpr int MaxZoom = 1000;
 inline constexpr int MainWindowMinWidth = 770;

@@ -40,6 +40,7 @@
 #include "mainwindow/U_Main.h"
 #include "mainwindow/program_host.h"
 #include "mainwindow/toolbar.h"
+#include "mainwindow/window_placement.h"
 #include "parameters/U_preview.h"
 #include "parameters/effect_list_widget.h"
 #include "parameters/parameter_file.h"
@@ -1121,6 +1122,7 @@ void TForm4::FormShow() {
     const int screenHeight = screen->availableGeometry().bottom() + 1;
     if (y() + 600 > screenHeight) move(x(), std::max(0, screenHeight - 600));
   }
+  if (!Collapsed) KeepWindowOnScreen(*this);
   const bool brushShowing = Form1 && Form1->BrushMode && Selection.CurrentEffect != MergeEffect;
   const Bitmap24* source = SourcePicture();
   if (!brushShowing && source) {
@@ -1177,7 +1179,10 @@ void TForm4::Timer2Timer() {
 }
 
 void TForm4::moveEvent(QMoveEvent*) {
-  if (isActiveWindow() && Form14 && Form14->isVisible()) Form14->move(x() - Form14->frameGeometry().width(), y());
+  if (isActiveWindow() && Form14 && Form14->isVisible()) {
+    Form14->move(x() - Form14->frameGeometry().width(), y());
+    KeepWindowOnScreen(*Form14);
+  }
 }
 
 void TForm4::resizeEvent(QResizeEvent*) { PlaceCornerIcons(); }

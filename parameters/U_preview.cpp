@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "mainwindow/window_placement.h"
+
 TForm16* Form16 = nullptr;
 
 TForm16::TForm16(QWidget* parent)
@@ -20,6 +22,7 @@ void TForm16::SetImageIndex(int index) {
 void TForm16::PlaceBeside(int left, int centreY) {
   const QPoint at(left, centreY - height() / 2);
   if (pos() != at) move(at);
+  KeepWindowOnScreen(*this);
 }
 
 void TForm16::paintEvent(QPaintEvent*) {

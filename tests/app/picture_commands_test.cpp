@@ -440,15 +440,15 @@ TEST_F(PictureCommandsTest, SettingsPersistBetweenRuns) {
   EXPECT_EQ(Bytes(dir / "missing" / "\x01"), std::vector<uint8_t>{'x'});
 }
 
-TEST(SettingsApply, SavedBoundsOnTheDesktop) {
+TEST(SettingsApply, SavedBounds) {
   TSettings s;
   const TWindowBounds current{5, 6, 700, 500};
-  EXPECT_EQ(SavedWindowBounds(s, current, 1920, 1080), current);
+  EXPECT_EQ(SavedWindowBounds(s, current), current);
   s.HasWindowBounds = true;
   s.WindowLeft = 1800, s.WindowTop = 100, s.WindowWidth = 800, s.WindowHeight = 600;
-  EXPECT_EQ(SavedWindowBounds(s, current, 1920, 1080), (TWindowBounds{0, 100, 1920, 600}));
+  EXPECT_EQ(SavedWindowBounds(s, current), (TWindowBounds{1800, 100, 800, 600}));
   s.WindowWidth = -1;
-  EXPECT_EQ(SavedWindowBounds(s, current, 1920, 1080).Width, -1);
+  EXPECT_EQ(SavedWindowBounds(s, current).Width, -1);
 }
 
 }  // namespace

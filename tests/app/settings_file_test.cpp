@@ -170,8 +170,3 @@ TEST(SettingsFile, FolderWithLineBreakIsWrittenEmpty) {
   EXPECT_EQ(ParseSettings(FormatSettings(s)).BrushFolder, "/home/ann/Brushes");
 }
 
-TEST(SettingsFile, WindowFitsTheDesktop) {
-  EXPECT_EQ(FitWindowToDesktop({1800, 100, 800, 600}, 1920, 1080), (TWindowBounds{0, 100, 1920, 600}));
-  EXPECT_EQ(FitWindowToDesktop({100, 700, 800, 600}, 1920, 1080), (TWindowBounds{100, 0, 800, 1080}));
-  EXPECT_EQ(FitWindowToDesktop({100, 100, 800, 600}, 1920, 1080), (TWindowBounds{100, 100, 800, 600}));
-}

@@ -15,6 +15,57 @@ TEST(ViewGeometry, DefaultBoundsAre95PercentCentred) {
   EXPECT_EQ(DefaultWindowBounds(1366, 768), (TWindowBounds{35, 20, 1297, 729}));
 }
 
+TEST(ViewGeometry, RestoredWindowsFitTheAvailableAreaAndStayPutOnTheNextStart) {
+  const TRect fullHd{0, 0, 1920, 1080};
+  const TRect small{0, 0, 1024, 768};
+  const TRect belowPanel{0, 30, 1920, 1080};  // a 30-pixel panel on top
+  const TFrameMargins none;
+  const TFrameMargins framed{1, 24, 1, 1};  // title bar and borders
+  struct Case {
+    TWindowBounds saved;
+    TFrameMargins frame;
+    TRect area;
+    TWindowBounds placed;
+  };
+  const Case cases[] = {
+      {{1800, 100, 800, 600}, none, fullHd, {0, 100, 1920, 600}},  // past the right edge: full width
+      {{100, 700, 800, 600}, none, fullHd, {100, 0, 800, 1080}},   // past the bottom: full height
+      {{100, 100, 800, 600}, framed, fullHd, {100, 100, 800, 600}},
+      // The frame counts: a client of the area's height does not fit under a title bar.
+      {{0, 0, 1920, 1080}, framed, fullHd, {0, 0, 1918, 1055}},
+      // Saved on a large screen, restored on a small one.
+      {{48, 27, 1824, 1026}, framed, small, {0, 0, 1022, 743}},
+      {DefaultWindowBounds(1024, 768), framed, small, {26, 0, 972, 743}},
+      // A window left of or above the area (a screen that has gone) comes onto it.
+      {{-500, 10, 800, 600}, framed, belowPanel, {0, 30, 800, 600}},
+      // Never below the minimum size, even where it does not fit.
+      {{0, 0, 900, 600}, none, TRect{0, 0, 600, 768}, {0, 0, 770, 600}},
+  };
+  for (const Case& c : cases) {
+    const TWindowBounds placed = FitWindowToArea(c.saved, c.frame, c.area, MainWindowMinWidth, MainWindowMinHeight);
+    EXPECT_EQ(placed, c.placed) << c.saved.Left << "," << c.saved.Top << " " << c.saved.Width << "x"
+                                << c.saved.Height;
+    // Saved as placed, the next start puts it in the same place.
+    EXPECT_EQ(FitWindowToArea(placed, c.frame, c.area, MainWindowMinWidth, MainWindowMinHeight), placed);
+  }
+}
+
+TEST(ViewGeometry, WindowsPlacedBesideAnotherMoveInsideTheArea) {
+  const TRect area{0, 30, 1024, 768};
+  struct Case {
+    TRect frame;
+    TPoint at;
+  };
+  for (const Case& c : {Case{{100, 100, 300, 300}, {100, 100}},      // inside: unchanged
+                        Case{{900, 600, 1101, 801}, {823, 567}},     // past the right and bottom
+                        Case{{-40, 0, 160, 200}, {0, 30}},           // left of and above it
+                        Case{{500, 300, 1600, 1100}, {0, 30}}}) {    // larger: its corner on the area's
+    const TPoint at = KeepInsideArea(c.frame, area);
+    EXPECT_EQ(at.X, c.at.X) << c.frame.Left;
+    EXPECT_EQ(at.Y, c.at.Y) << c.frame.Top;
+  }
+}
+
 TEST(ViewGeometry, SplitterClampAndPaneWidths) {
   EXPECT_EQ(ClampSplitterOffset(1000, 1000), 490);
   EXPECT_EQ(ClampSplitterOffset(-1000, 1000), -490);
