@@ -505,6 +505,11 @@ TEST(ParametersWindowLook, OnARealDisplay) {
   Form4->SyncFromModel();
   RunLoopFor(1500);
   shot("5-unbuilt.png");
+  // The last item, padded in the list: the field shows its name from the start.
+  Form4->Selection.ClickItem(35);
+  Form4->SyncFromModel();
+  RunLoopFor(1500);
+  shot("5-last-item.png");
   // The brush-stroke paintings: "X 2", the brush buttons and "MAX" for effect 15.
   for (EffectListIndex item : {17, 18, 11, 4}) {
     Form4->Selection.ClickItem(item);
