@@ -371,6 +371,25 @@ void PrepareDestination(const Bitmap24& src, Bitmap24& dst) {
   dst.Fill(clWhite);
 }
 
+// The start both routines share: the size checks, the white mask, the live
+// pane blanked, dst white, the first report and the seed phase. False when
+// the run ends there: an empty picture (Busy cleared) or an abort (Busy as
+// it was).
+bool GrowRegions(const Bitmap24& src, Bitmap24& dst, Bitmap24& mask, const TEffectParameters& params,
+                 const TSeedPolicy& policy, RenderHost& host) {
+  CheckRowTable(src.Height());
+  CheckColumns(src.Width());
+  mask = Bitmap24(src.Width(), src.Height());
+  if (policy.Live) BlankPane(host);
+  PrepareDestination(src, dst);
+  if (dst.Empty()) {
+    host.SetBusy(false);
+    return false;
+  }
+  if (policy.Progress) host.ShowProgress(0, 85, 1, policy.ProgressPasses);
+  return TSeedPhase(src, dst, mask, params, policy, host).Run();
+}
+
 // --- The paintings' passes after the seed phase ---------------------------------
 
 // What no region covered: the source, shaded by the texture, below white.
@@ -614,17 +633,8 @@ void ApplyRegionGrowing(const Bitmap24& src, Bitmap24& dst, TRegionGrowingMode m
   policy.Pump = hidden;
   policy.ToleranceShift = busy ? 9 : 5;
 
-  CheckRowTable(src.Height());
-  CheckColumns(src.Width());
-  Bitmap24 mask(src.Width(), src.Height());
-  if (live) BlankPane(host);
-  PrepareDestination(src, dst);
-  if (dst.Empty()) {
-    host.SetBusy(false);
-    return;
-  }
-  host.ShowProgress(0, 85, 1, 1);
-  if (!TSeedPhase(src, dst, mask, params, policy, host).Run()) return;
+  Bitmap24 mask;
+  if (!GrowRegions(src, dst, mask, params, policy, host)) return;
 
   FillLeftover(src, dst, policy.Texture);
   host.ShowProgress(85, 85, 1, 1);
@@ -647,17 +657,8 @@ void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParamet
   policy.Pump = hidden;
   policy.ToleranceShift = host.Busy() ? 9 : 5;
 
-  CheckRowTable(src.Height());
-  CheckColumns(src.Width());
-  Bitmap24 mask(src.Width(), src.Height());
-  if (live) BlankPane(host);
-  PrepareDestination(src, dst);
-  if (dst.Empty()) {
-    host.SetBusy(false);
-    return;
-  }
-  if (hidden) host.ShowProgress(0, 85, 1, 3);
-  if (!TSeedPhase(src, dst, mask, params, policy, host).Run()) return;
+  Bitmap24 mask;
+  if (!GrowRegions(src, dst, mask, params, policy, host)) return;
 
   FillLeftoverFromSource(src, dst);
   if (hidden) host.ShowProgress(100, 100, 1, 3);
