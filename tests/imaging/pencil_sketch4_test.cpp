@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "imaging/core/numeric.h"
+#include "imaging/core/primitives.h"
+#include "imaging/core/random.h"
 
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -36,6 +42,67 @@ Bitmap24 Scene(int w, int h) {
     if (dx * dx + dy * dy < (w * w) / 16) return Bgr{40, 50, 120};
     return Grey(static_cast<uint8_t>(150 + (100 * x) / w));
   });
+}
+
+// The strokes written plainly, one after the other, each stamp resized
+// afresh; the table must be built. Stops after stroke `last` when given.
+Bitmap24 ReferenceSketch(const Bitmap24& src, int t, int n0, int len, int a, int c, long long last = -1) {
+  const int w = src.Width(), h = src.Height();
+  Bitmap24 dst(w, h);
+  RandSeed = 1969;
+  auto at = [&](int x, int y) { return src.Row(y) + 3 * x; };
+  auto lum = [&](int x, int y) { return (at(x, y)[0] + at(x, y)[1] + at(x, y)[2]) / 3; };
+  auto sum = [&](int x, int y) { return at(x, y)[0] + at(x, y)[1] + at(x, y)[2]; };
+  const long long n = n0 + len / 2, k1 = (static_cast<long long>(w) * h / 200) * n, q = k1 / 20;
+  Bitmap24 stamp;
+  auto put = [&](int x, int y, int size, int degree, int l, int keep, const int tc[3]) {
+    stamp.SetSize(size, size);
+    StretchBilinear(*PencilStrokeTable[static_cast<size_t>(degree)], stamp);
+    for (int sy = 0; sy < size; ++sy)
+      for (int sx = 0; sx < size; ++sx) {
+        const uint8_t* s = stamp.Row(sy) + 3 * sx;
+        if (s[0] > 240 || s[1] > 240 || s[2] > 240) continue;
+        const int tx = x - size / 2 + sx, ty = y - size / 2 + sy;
+        if (tx < 0 || ty < 0 || tx > w - 2 || ty > h - 2) continue;
+        uint8_t* d = dst.Row(ty) + 3 * tx;
+        for (int ch = 0; ch < 3; ++ch)
+          d[ch] = ClampByte((keep * d[ch] + (d[ch] * l + s[ch] * (256 - l)) / 256) / (keep + 1) + tc[ch]);
+      }
+  };
+  for (long long k = 0; k <= k1; ++k) {
+    if (q > 0 && k % q == 0 && len > 10) len = len * 95 / 100;
+    const int x = Random(w - 2) + 1, y = Random(h - 2) + 1;
+    const int g1 = lum(x - 1, y - 1) + (2 * sum(x - 1, y)) / 3 + lum(x - 1, y + 1) - lum(x + 1, y - 1) -
+                   (2 * sum(x + 1, y)) / 3 - lum(x + 1, y + 1);
+    const int g2 = lum(x - 1, y - 1) + (2 * sum(x, y - 1)) / 3 + lum(x + 1, y - 1) - lum(x - 1, y + 1) -
+                   (2 * sum(x, y + 1)) / 3 - lum(x + 1, y + 1);
+    const int m = (std::abs(g1) + std::abs(g2)) / 8;
+    const double theta = g1 != 0 ? std::atan(static_cast<double>(g2) / g1) + 1.5708 : 0.0;
+    const int dir = static_cast<int>(std::floor(57.0 * theta + Random(2)));
+    const uint8_t* p = at(x, y);
+    int l = (p[0] + p[1] + p[2]) / 3;
+    if (m >= t) {
+      const int size = Random(len) / 2 + (len * m) / 170 + 7;
+      int tc[3];
+      for (int ch = 0; ch < 3; ++ch) tc[ch] = ((c * p[ch] + (255 - c) * l) / 255 - 130) / 3;
+      put(x, y, size, dir, l, 4, tc);
+    } else if (a < 255) {
+      const int u = Random(256 - l);
+      const int v = Random(8 * a);
+      if (u >= v) {
+        l = l * 108 / 100;
+        const int size = Random(len) + 7;
+        const int r = Random(100);
+        const int degree = r >= 15 ? (y % 5 == 0 ? 38 : 325) + Random(2) : Random(5) + (p[2] * 138) / 100;
+        int tc[3];
+        for (int ch = 0; ch < 3; ++ch) tc[ch] = ((c * p[ch] + (255 - c) * l) / 255 - 115) / 4;
+        put(x, y, size, degree, l, 5, tc);
+      }
+    }
+    if (k == last) break;
+    Random(1000);
+  }
+  return dst;
 }
 
 Bitmap24 Sketch(const Bitmap24& src, RenderHost& host, int t = 20, int n = 101, int l = 25, int a = 10, int c = 140) {
@@ -121,6 +188,49 @@ TEST(NewPencilSketch, FewStrokesAndTinyPicturesAreSafe) {
   Bitmap24 dst(5, 5);
   ApplyNewPencilSketch(Scene(30, 20), dst, 20, 101, 25, 10, 140, host);
   EXPECT_EQ(dst.Width(), 30);
+}
+
+// Photo-like pictures of several sizes and every kind of slider setting:
+// long strokes on strong edges, dark shading, no shading, colour extremes.
+TEST(NewPencilSketch, EqualsThePlainlyWrittenStrokes) {
+  StrokeHost host;
+  const Bitmap24 photo = MakePicture(173, 131, [](int x, int y) {
+    const int v = (x * 7 + y * 3) % 256, n = (x * 31 + y * 17) % 23;
+    if ((x - 60) * (x - 60) + (y - 70) * (y - 70) < 900) return Bgr{static_cast<uint8_t>(30 + n), 40, 90};
+    return Bgr{static_cast<uint8_t>(v), static_cast<uint8_t>(255 - v / 2), static_cast<uint8_t>(100 + n * 5)};
+  });
+  struct Case {
+    Bitmap24 src;
+    int t, n, l, a, c;
+  };
+  const Case cases[] = {{photo, 20, 101, 25, 10, 140}, {photo, 0, 30, 80, 0, 255}, {photo, 60, 200, 12, 255, 0},
+                        {Scene(64, 300), 5, 101, 40, 3, 200},  {Scene(300, 41), 20, 101, 25, 10, 140},
+                        {NoisePicture(90, 70, 3), 30, 150, 60, 20, 100}};
+  for (const Case& k : cases) {
+    const Bitmap24 fast = Sketch(k.src, host, k.t, k.n, k.l, k.a, k.c);
+    const Bitmap24 plain = ReferenceSketch(k.src, k.t, k.n, k.l, k.a, k.c);
+    EXPECT_TRUE(fast.SamePixels(plain)) << k.src.Width() << "x" << k.src.Height() << " t " << k.t << " a " << k.a;
+  }
+}
+
+// A stop keeps exactly the strokes up to the one that saw it.
+TEST(NewPencilSketch, AStopKeepsTheStrokesUpToIt) {
+  // Says stop from the given poll on; the run polls once after each stroke.
+  class StopAtPoll : public StrokeHost {
+   public:
+    bool AbortRendering() const override { return ++polls >= stopAt; }
+    mutable long long polls = 0;
+    long long stopAt = 3000;
+  };
+  StopAtPoll host;
+  const Bitmap24 src = Scene(120, 90);
+  host.stopAt = 1LL << 40;
+  Sketch(src, host);  // the table
+  host.polls = 0;
+  host.stopAt = 3000;
+  const Bitmap24 stopped = Sketch(src, host);
+  EXPECT_TRUE(stopped.SamePixels(ReferenceSketch(src, 20, 101, 25, 10, 140, 2999)));
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 1, 1}));
 }
 
 TEST(NewPencilSketch, ChainsFinishTheSketch) {
