@@ -77,81 +77,167 @@ bool BuildPencilStrokeTable(const Bitmap24& stroke, const Bitmap24& stroke2, Ren
 }
 
 // A resized stamp reduced to the pixels that draw: light pixels (any channel
-// above 240) never touch the sheet.
+// above 240) never touch the sheet. Pixels are kept row by row, so that a
+// stamp can be laid a band of rows at a time.
 struct StampPixel {
-  int16_t Dx, Dy;
+  int16_t Dx;
   uint8_t B, G, R;
 };
 
+struct Stamp {
+  int Half = 0;
+  // Pixels of stamp row sy: Pixels[RowStart[sy]] .. Pixels[RowStart[sy + 1] - 1].
+  std::vector<uint32_t> RowStart;
+  std::vector<StampPixel> Pixels;
+  int FirstRow = 0, LastRow = -1;  // the rows that hold pixels
+};
+
 // Resized stamps by (degree, size), made once per run: a run resizes the
-// same few stamps millions of times.
+// same few stamps millions of times. Stamps stay put until Clear, so the
+// strokes waiting to be laid may point at them.
 class StampCache {
  public:
-  const std::vector<StampPixel>& Get(int degree, int size) {
+  const Stamp* Get(int degree, int size) {
+    const Bitmap24& entry = *PencilStrokeTable[static_cast<size_t>(degree)];
     if (size >= static_cast<int>(MaxSize)) {
-      oversize_ = Make(*PencilStrokeTable[static_cast<size_t>(degree)], size);
-      return oversize_;
+      oversize_.push_back(std::make_unique<Stamp>(Make(entry, size)));
+      bytes_ += Bytes(*oversize_.back());
+      return oversize_.back().get();
     }
     const size_t key = static_cast<size_t>(degree) * MaxSize + static_cast<size_t>(size);
     if (key >= stamps_.size()) stamps_.resize(key + 1);
-    if (key >= built_.size()) built_.resize(key + 1, 0);
-    if (!built_[key]) {
-      if (bytes_ > MaxBytes) Clear();
-      stamps_[key] = Make(*PencilStrokeTable[static_cast<size_t>(degree)], size);
-      bytes_ += stamps_[key].size() * sizeof(StampPixel);
-      built_[key] = 1;
+    if (!stamps_[key]) {
+      stamps_[key] = std::make_unique<Stamp>(Make(entry, size));
+      bytes_ += Bytes(*stamps_[key]);
     }
-    return stamps_[key];
+    return stamps_[key].get();
+  }
+  bool Full() const { return bytes_ > MaxBytes; }
+  void Clear() {
+    for (auto& s : stamps_) s.reset();
+    oversize_.clear();
+    bytes_ = 0;
   }
 
  private:
   static constexpr size_t MaxSize = 1024;
   static constexpr size_t MaxBytes = size_t{64} << 20;
 
-  void Clear() {
-    for (auto& s : stamps_) std::vector<StampPixel>().swap(s);
-    std::fill(built_.begin(), built_.end(), 0);
-    bytes_ = 0;
+  static size_t Bytes(const Stamp& s) {
+    return s.Pixels.size() * sizeof(StampPixel) + s.RowStart.size() * sizeof(uint32_t) + sizeof(Stamp);
   }
 
-  std::vector<StampPixel> Make(const Bitmap24& entry, int size) {
+  Stamp Make(const Bitmap24& entry, int size) {
     stamp_.SetSize(size, size);
     StretchBilinear(entry, stamp_);
-    std::vector<StampPixel> out;
-    const int half = size / 2;
+    Stamp out;
+    out.Half = size / 2;
+    out.RowStart.resize(static_cast<size_t>(size) + 1);
     for (int sy = 0; sy < size; ++sy) {
+      out.RowStart[static_cast<size_t>(sy)] = static_cast<uint32_t>(out.Pixels.size());
       const uint8_t* p = stamp_.Row(sy);
       for (int sx = 0; sx < size; ++sx, p += 3)
         if (p[0] <= 240 && p[1] <= 240 && p[2] <= 240)
-          out.push_back({static_cast<int16_t>(sx - half), static_cast<int16_t>(sy - half), p[0], p[1], p[2]});
+          out.Pixels.push_back({static_cast<int16_t>(sx - out.Half), p[0], p[1], p[2]});
+      if (out.RowStart[static_cast<size_t>(sy)] != out.Pixels.size()) {
+        if (out.LastRow < 0) out.FirstRow = sy;
+        out.LastRow = sy;
+      }
     }
+    out.RowStart[static_cast<size_t>(size)] = static_cast<uint32_t>(out.Pixels.size());
     return out;
   }
 
-  std::vector<std::vector<StampPixel>> stamps_;
-  std::vector<uint8_t> built_;
-  std::vector<StampPixel> oversize_;
+  std::vector<std::unique_ptr<Stamp>> stamps_;
+  std::vector<std::unique_ptr<Stamp>> oversize_;
   size_t bytes_ = 0;
   Bitmap24 stamp_;
 };
 
-// Lays a stamp centred on (x, y); targets beyond the last-but-one column or
-// row are skipped. Each channel d with stamp channel s becomes
+// One stroke decided but not yet laid: what it lays depends only on the
+// source and the random draws, never on the sheet, so strokes can be laid
+// later, as long as they meet every pixel in the order they were drawn.
+struct PendingStroke {
+  const Stamp* StampOf;
+  int X, Y;
+  int Lum;
+  int Tint[3];
+  bool Edge;  // an edge stroke keeps 4 parts of the sheet in 5, a shading one 5 in 6
+  int Top = 0, Bottom = -1;  // the sheet rows it lays, set by the layer
+};
+
+// Rows y0..y1 of the stroke's stamp (sheet rows), columns 0..maxX. Each
+// channel d with stamp channel s becomes
 // clamp((keep * d + (d * lum + s * (256 - lum)) div 256) div (keep + 1) + tint).
-void LayStamp(Bitmap24& dst, const std::vector<StampPixel>& stamp, int x, int y, int lum, int keep,
-              const int tint[3]) {
-  const int maxX = dst.Width() - 2, maxY = dst.Height() - 2;
-  uint8_t* base = dst.Row(0);
-  const ptrdiff_t stride = dst.Stride();
-  const int inv = 256 - lum, div = keep + 1;
-  for (const StampPixel& s : stamp) {
-    const int tx = x + s.Dx, ty = y + s.Dy;
-    if (tx < 0 || ty < 0 || tx > maxX || ty > maxY) continue;
-    uint8_t* d = base + ty * stride + 3 * tx;
-    const int sv[3] = {s.B, s.G, s.R};
-    for (int c = 0; c < 3; ++c) d[c] = ClampByte((keep * d[c] + (d[c] * lum + sv[c] * inv) / 256) / div + tint[c]);
+template <int Keep>
+void LayRows(Bitmap24& dst, const PendingStroke& p, int y0, int y1, int maxX) {
+  const Stamp& st = *p.StampOf;
+  const int lum = p.Lum, inv = 256 - lum;
+  const int t0 = p.Tint[0], t1 = p.Tint[1], t2 = p.Tint[2];
+  for (int ty = y0; ty <= y1; ++ty) {
+    const int sy = ty - p.Y + st.Half;
+    uint8_t* row = dst.Row(ty);
+    const StampPixel* s = st.Pixels.data() + st.RowStart[static_cast<size_t>(sy)];
+    const StampPixel* e = st.Pixels.data() + st.RowStart[static_cast<size_t>(sy) + 1];
+    for (; s != e; ++s) {
+      const int tx = p.X + s->Dx;
+      if (tx < 0 || tx > maxX) continue;
+      uint8_t* d = row + 3 * tx;
+      const int d0 = d[0], d1 = d[1], d2 = d[2];
+      d[0] = ClampByte((Keep * d0 + (d0 * lum + s->B * inv) / 256) / (Keep + 1) + t0);
+      d[1] = ClampByte((Keep * d1 + (d1 * lum + s->G * inv) / 256) / (Keep + 1) + t1);
+      d[2] = ClampByte((Keep * d2 + (d2 * lum + s->R * inv) / 256) / (Keep + 1) + t2);
+    }
   }
 }
+
+// Lays the pending strokes band of rows by band of rows, each band's strokes
+// in their order, so that the sheet is met a cache-sized band at a time.
+// Targets beyond the last-but-one column or row are skipped.
+class StrokeLayer {
+ public:
+  static constexpr size_t BatchSize = size_t{1} << 17;
+  static constexpr int BandRows = 16;
+
+  void Add(PendingStroke p, int maxY) {
+    p.Top = std::max(p.Y - p.StampOf->Half + p.StampOf->FirstRow, 0);
+    p.Bottom = std::min(p.Y - p.StampOf->Half + p.StampOf->LastRow, maxY);
+    if (p.Top <= p.Bottom) pending_.push_back(p);
+  }
+  bool Empty() const { return pending_.empty(); }
+  bool BatchFull() const { return pending_.size() >= BatchSize; }
+
+  void Flush(Bitmap24& dst) {
+    if (pending_.empty()) return;
+    const int maxX = dst.Width() - 2, maxY = dst.Height() - 2;
+    const int bands = maxY / BandRows + 1;
+    counts_.assign(static_cast<size_t>(bands) + 1, 0);
+    for (const PendingStroke& p : pending_)
+      for (int b = p.Top / BandRows; b <= p.Bottom / BandRows; ++b) ++counts_[static_cast<size_t>(b) + 1];
+    for (size_t b = 1; b < counts_.size(); ++b) counts_[b] += counts_[b - 1];
+    order_.resize(counts_.back());
+    fill_.assign(counts_.begin(), counts_.end() - 1);
+    for (uint32_t i = 0; i < pending_.size(); ++i)
+      for (int b = pending_[i].Top / BandRows; b <= pending_[i].Bottom / BandRows; ++b)
+        order_[fill_[static_cast<size_t>(b)]++] = i;
+    for (int b = 0; b < bands; ++b) {
+      const int bandTop = b * BandRows, bandBottom = std::min(bandTop + BandRows - 1, maxY);
+      for (uint32_t j = counts_[static_cast<size_t>(b)]; j < counts_[static_cast<size_t>(b) + 1]; ++j) {
+        const PendingStroke& p = pending_[order_[j]];
+        const int y0 = std::max(p.Top, bandTop), y1 = std::min(p.Bottom, bandBottom);
+        if (p.Edge)
+          LayRows<4>(dst, p, y0, y1, maxX);
+        else
+          LayRows<5>(dst, p, y0, y1, maxX);
+      }
+    }
+    pending_.clear();
+  }
+
+ private:
+  std::vector<PendingStroke> pending_;
+  std::vector<uint32_t> counts_, fill_, order_;
+};
 
 int Lum(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
 int TwoThirdsSum(const uint8_t* p) { return (2 * (p[0] + p[1] + p[2])) / 3; }
@@ -213,6 +299,15 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
   const int64_t shrinkEvery = total / 20;
   const int64_t lineScale = (area * n) / 200;
   StampCache cache;
+  StrokeLayer layer;
+  // Lays what waits; the sheet is then up to date for showing.
+  auto flush = [&] {
+    const bool drew = !layer.Empty();
+    layer.Flush(dst);
+    if (cache.Full()) cache.Clear();
+    return drew;
+  };
+  bool previewStale = true;
   const uint8_t* src0 = source.Row(0);
   const ptrdiff_t stride = source.Stride();
   auto px = [&](int x, int y) { return src0 + y * stride + 3 * x; };
@@ -234,9 +329,9 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
 
     if (strength >= threshold) {
       const int size = Random(length) / 2 + (length * strength) / 170 + 7;
-      int tint[3];
-      for (int c = 0; c < 3; ++c) tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 130) / 3;
-      LayStamp(dst, cache.Get(dir, size), x, y, lum, 4, tint);
+      PendingStroke p{cache.Get(dir, size), x, y, lum, {}, true};
+      for (int c = 0; c < 3; ++c) p.Tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 130) / 3;
+      layer.Add(p, h - 2);
     } else if (abstraction < 255) {
       const int u = Random(256 - lum);
       const int v = Random(8 * abstraction);
@@ -249,27 +344,34 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
           degree = (y % 5 == 0 ? 38 : 325) + Random(2);
         else
           degree = Random(5) + (rgb[2] * 138) / 100;
-        int tint[3];
-        for (int c = 0; c < 3; ++c) tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 115) / 4;
-        LayStamp(dst, cache.Get(degree, size), x, y, lum, 5, tint);
+        PendingStroke p{cache.Get(degree, size), x, y, lum, {}, false};
+        for (int c = 0; c < 3; ++c) p.Tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 115) / 4;
+        layer.Add(p, h - 2);
       }
     }
+    if (layer.BatchFull() || cache.Full()) previewStale |= flush();
 
     if (host.AbortRendering()) {
+      flush();
       StopRun(host);
       return;
     }
     if (Random(1000) >= 998) {
+      // The display shows the strokes laid so far; the last batch follows.
       if (!preview) {
         if (k % 2 == 0) host.ShowProgress(static_cast<int>(k), static_cast<int>(total), 1, 1);
         host.RepaintResultPane();
       } else {
-        ShowInPreview(dst, host);
+        // An unchanged sheet would stretch into the same picture: the
+        // progress line only grows over it.
+        if (previewStale) ShowInPreview(dst, host);
+        previewStale = false;
         if (lineScale > 0) PreviewProgressLine(host, static_cast<int>((k * 200) / lineScale));
       }
       host.ProcessMessages();
     }
   }
+  flush();
   EndRun(host);
   ShowInPreview(dst, host);
 }

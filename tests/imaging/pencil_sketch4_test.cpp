@@ -205,7 +205,9 @@ TEST(NewPencilSketch, EqualsThePlainlyWrittenStrokes) {
   };
   const Case cases[] = {{photo, 20, 101, 25, 10, 140}, {photo, 0, 30, 80, 0, 255}, {photo, 60, 200, 12, 255, 0},
                         {Scene(64, 300), 5, 101, 40, 3, 200},  {Scene(300, 41), 20, 101, 25, 10, 140},
-                        {NoisePicture(90, 70, 3), 30, 150, 60, 20, 100}};
+                        {NoisePicture(90, 70, 3), 30, 150, 60, 20, 100},
+                        // Enough strokes for the run to lay them in more than one batch.
+                        {Scene(700, 500), 20, 101, 25, 10, 140}};
   for (const Case& k : cases) {
     const Bitmap24 fast = Sketch(k.src, host, k.t, k.n, k.l, k.a, k.c);
     const Bitmap24 plain = ReferenceSketch(k.src, k.t, k.n, k.l, k.a, k.c);
