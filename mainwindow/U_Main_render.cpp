@@ -14,6 +14,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/effects/ink_sketches.h"
 #include "imaging/effects/colour_ink.h"
+#include "imaging/effects/mosaics.h"
 #include "imaging/effects/pencil_sketch.h"
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
@@ -56,10 +57,10 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   {19, &TForm1::ProcessSepia,                true,  true },
   {20, &TForm1::ProcessExpressivePainting,   true,  true },
   {21, &TForm1::ProcessPenandInkSketch2,     true,  true },
-  {22, &TForm1::ProcessRandomPolygons,       false, true },
+  {22, &TForm1::ProcessRandomPolygons,       true,  true },
   {23, &TForm1::ProcessNewPencilSketch,      true,  true },
   {24, &TForm1::ProcessPencilSketch5,        true,  false},
-  {25, &TForm1::ProcessShadedTriangles,      false, true },
+  {25, &TForm1::ProcessShadedTriangles,      true,  true },
   {26, &TForm1::ProcessHalfToneLines,        false, true },
   {27, &TForm1::ProcessPainting9,            false, true },
   {28, &TForm1::ProcessPainting10,           false, true },
@@ -362,14 +363,24 @@ void TForm1::ProcessExpressivePainting() {
   if (Form4) Form4->PreviewBusy = 0;
 }
 
+// Effects 22 and 25: the mosaic of a copy of the source, finished into the
+// result; the result shows the drawing as it grows.
+void TForm1::ProcessRandomPolygons() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderRandomPolygons);
+}
+
+void TForm1::ProcessShadedTriangles() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderShadedTriangles);
+}
+
 // The effects whose routines are not in this build tell the user so.
 void TForm1::ProcessPainting2() { EffectUnavailable(); }
 void TForm1::ProcessPainting3() { EffectUnavailable(); }
 void TForm1::ProcessPainting4() { EffectUnavailable(); }
 void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
 void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
-void TForm1::ProcessRandomPolygons() { EffectUnavailable(); }
-void TForm1::ProcessShadedTriangles() { EffectUnavailable(); }
 void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }
 void TForm1::ProcessPainting9() { EffectUnavailable(); }
 void TForm1::ProcessPainting10() { EffectUnavailable(); }

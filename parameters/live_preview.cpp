@@ -8,6 +8,7 @@
 #include "imaging/effects/colour_ink.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/mosaics.h"
 #include "imaging/effects/pencil_sketch.h"
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
@@ -181,6 +182,12 @@ void PencilSketch4Chain(TPreviewChainInput& in) {
   PreviewNewPencilSketch(in.S, in.PreviewCrop, in.Parameters, in.Host);
 }
 void PencilSketch5Chain(TPreviewChainInput& in) { ApplyPencilSketch5(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void RandomPolygonsChain(TPreviewChainInput& in) {
+  PreviewRandomPolygons(in.S, in.PreviewCrop, in.Parameters, in.Host);
+}
+void ShadedTrianglesChain(TPreviewChainInput& in) {
+  PreviewShadedTriangles(in.S, in.PreviewCrop, in.Parameters, in.Host);
+}
 
 // The brush-stroke paintings; the table finishes them.
 void Painting1Chain(TPreviewChainInput& in) { PreviewPainting1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
@@ -222,10 +229,10 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   {19, "ApplySepia",                                                     true,  true, true, SepiaChain},
   {20, "ApplyExpressivePainting",                                        true,  false, false, Painting8Chain},
   {21, "ApplyPenAndInk2, SmudgeShading",                                 true,  false, true, PenAndInk2Chain},
-  {22, "ApplyRandomPolygons",                                            true,  false, false, nullptr},
+  {22, "ApplyRandomPolygons",                                            true,  false, true, RandomPolygonsChain},
   {23, "ApplyNewPencilSketch",                                           true,  false, true, PencilSketch4Chain},
   {24, "ApplyPencilSketch5",                                             false, false, false, PencilSketch5Chain},
-  {25, "ApplyShadedTriangles",                                           true,  false, false, nullptr},
+  {25, "ApplyShadedTriangles",                                           true,  false, true, ShadedTrianglesChain},
   {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, nullptr},
   {27, "ApplyPainting9",                                                 true,  false, false, nullptr},
   {28, "ApplyBrush3DPainting",                                           true,  false, false, nullptr},

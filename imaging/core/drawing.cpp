@@ -294,38 +294,58 @@ void Ellipse(Bitmap24& bmp, int x1, int y1, int x2, int y2) {
   }
 }
 
+namespace {
+
+struct PolygonEdge {
+  i64 X0, Y0, X1, Y1;  // Y0 < Y1
+};
+
+// The non-horizontal edges of the closed polygon and its row range.
+std::vector<PolygonEdge> PolygonEdges(std::span<const TPoint> points, i64& minY, i64& maxY) {
+  std::vector<PolygonEdge> edges;
+  const size_t n = points.size();
+  minY = points[0].Y;
+  maxY = points[0].Y;
+  for (size_t i = 0; i < n; ++i) {
+    const TPoint a = points[i], b = points[(i + 1) % n];
+    minY = std::min<i64>(minY, a.Y);
+    maxY = std::max<i64>(maxY, a.Y);
+    if (a.Y < b.Y) edges.push_back({a.X, a.Y, b.X, b.Y});
+    else if (a.Y > b.Y) edges.push_back({b.X, b.Y, a.X, a.Y});
+  }
+  return edges;
+}
+
+// The sorted crossings of row y with the edges, clamped to 0..width: pairs
+// of them bound the filled runs (alternate rule).
+void RowCrossings(const std::vector<PolygonEdge>& edges, i64 y, i64 width, std::vector<i64>& crossings) {
+  // Scan at the pixel centres y + 1/2; a crossing at xc starts or ends the
+  // run at the first pixel whose centre is at or right of xc.
+  crossings.clear();
+  for (const PolygonEdge& e : edges) {
+    if (y < e.Y0 || y >= e.Y1) continue;
+    const i128 dy = e.Y1 - e.Y0;
+    const i128 num = static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (y - e.Y0) + 1) * (e.X1 - e.X0);
+    const i128 den = 2 * dy;
+    i128 q = num / den;
+    if (num % den != 0 && num > 0) ++q;  // ceiling
+    crossings.push_back(static_cast<i64>(std::clamp<i128>(q, 0, width)));
+  }
+  std::sort(crossings.begin(), crossings.end());
+}
+
+}  // namespace
+
 void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
   if (points.empty() || bmp.Empty()) return;
   const size_t n = points.size();
   if (bmp.Canvas.Brush.Style != TBrushStyle::bsClear && n >= 3) {
-    struct Edge {
-      i64 X0, Y0, X1, Y1;  // Y0 < Y1
-    };
-    std::vector<Edge> edges;
-    i64 minY = points[0].Y, maxY = points[0].Y;
-    for (size_t i = 0; i < n; ++i) {
-      const TPoint a = points[i], b = points[(i + 1) % n];
-      minY = std::min<i64>(minY, a.Y);
-      maxY = std::max<i64>(maxY, a.Y);
-      if (a.Y < b.Y) edges.push_back({a.X, a.Y, b.X, b.Y});
-      else if (a.Y > b.Y) edges.push_back({b.X, b.Y, a.X, a.Y});
-    }
+    i64 minY = 0, maxY = 0;
+    const std::vector<PolygonEdge> edges = PolygonEdges(points, minY, maxY);
     const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY, bmp.Height());
     std::vector<i64> crossings;
     for (i64 y = from; y < to; ++y) {
-      // Scan at the pixel centres y + 1/2; a crossing at xc starts or ends
-      // the run at the first pixel whose centre is at or right of xc.
-      crossings.clear();
-      for (const Edge& e : edges) {
-        if (y < e.Y0 || y >= e.Y1) continue;
-        const i128 dy = e.Y1 - e.Y0;
-        const i128 num = static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (y - e.Y0) + 1) * (e.X1 - e.X0);
-        const i128 den = 2 * dy;
-        i128 q = num / den;
-        if (num % den != 0 && num > 0) ++q;  // ceiling
-        crossings.push_back(static_cast<i64>(std::clamp<i128>(q, 0, bmp.Width())));
-      }
-      std::sort(crossings.begin(), crossings.end());
+      RowCrossings(edges, y, bmp.Width(), crossings);
       for (size_t k = 0; k + 1 < crossings.size(); k += 2)
         FillBox(bmp, crossings[k], y, crossings[k + 1], y + 1, bmp.Canvas.Brush.Color);
     }
@@ -335,6 +355,85 @@ void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
   for (size_t i = 0; i < n; ++i) {
     const TPoint a = points[i], b = points[(i + 1) % n];
     Segment(bmp, a.X, a.Y, b.X, b.Y, pen);
+  }
+}
+
+void PolygonSpans(std::span<const TPoint> points, int width, int height, std::vector<TSpan>& spans) {
+  spans.clear();
+  if (points.empty() || width <= 0 || height <= 0) return;
+  const size_t n = points.size();
+  i64 minY = 0, maxY = 0;
+  const std::vector<PolygonEdge> edges = PolygonEdges(points, minY, maxY);
+  // Rows the outline can reach lie within the vertices' rows too.
+  const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY + 1, height);
+  if (from >= to) return;
+  // Each row holds at most n / 2 filled runs and one outline run per side.
+  const size_t perRow = n + n / 2 + 1;
+  const size_t rowCount = static_cast<size_t>(to - from);
+  std::vector<TSpan> runs(rowCount * perRow);
+  std::vector<uint32_t> counts(rowCount, 0);
+  auto add = [&](i64 y, i64 l, i64 r) {  // [l, r)
+    l = std::max<i64>(l, 0);
+    r = std::min<i64>(r, width);
+    if (y < from || y >= to || l >= r) return;
+    const size_t row = static_cast<size_t>(y - from);
+    runs[row * perRow + counts[row]++] = {static_cast<int>(y), static_cast<int>(l), static_cast<int>(r)};
+  };
+  if (n >= 3) {
+    std::vector<i64> crossings;
+    for (i64 y = from; y < std::min<i64>(maxY, height); ++y) {
+      RowCrossings(edges, y, width, crossings);
+      for (size_t k = 0; k + 1 < crossings.size(); k += 2) add(y, crossings[k], crossings[k + 1]);
+    }
+  }
+  if (n >= 2) {
+    // The 1-pixel outline, step by step as Segment draws it; the steps of
+    // one side within a row are neighbours, so they make one run.
+    for (size_t i = 0; i < n; ++i) {
+      const TPoint a = points[i], b = points[(i + 1) % n];
+      const i64 dx = i64{b.X} - a.X, dy = i64{b.Y} - a.Y;
+      const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const i64 steps = std::max(adx, ady);
+      const bool xMajor = adx >= ady;
+      const i64 dMinor = xMajor ? ady : adx;
+      const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+      const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+      i64 runY = 0, runL = 0, runR = 0;
+      bool open = false;
+      for (i64 s = 0; s < steps; ++s) {
+        const i64 offset = (2 * s * dMinor + steps) / (2 * steps);
+        const i64 major = (xMajor ? a.X : a.Y) + majorStep * s;
+        const i64 minor = (xMajor ? a.Y : a.X) + minorStep * offset;
+        const i64 x = xMajor ? major : minor, y = xMajor ? minor : major;
+        if (open && y == runY && (x == runR || x == runL - 1)) {
+          runL = std::min(runL, x);
+          runR = std::max(runR, x + 1);
+          continue;
+        }
+        if (open) add(runY, runL, runR);
+        open = true;
+        runY = y;
+        runL = x;
+        runR = x + 1;
+      }
+      if (open) add(runY, runL, runR);
+    }
+  }
+  for (size_t row = 0; row < rowCount; ++row) {
+    TSpan* first = runs.data() + row * perRow;
+    TSpan* last = first + counts[row];
+    if (first == last) continue;
+    std::sort(first, last, [](const TSpan& p, const TSpan& q) { return p.Left < q.Left; });
+    TSpan cur = *first;
+    for (const TSpan* r = first + 1; r != last; ++r) {
+      if (r->Left <= cur.Right) {
+        cur.Right = std::max(cur.Right, r->Right);
+      } else {
+        spans.push_back(cur);
+        cur = *r;
+      }
+    }
+    spans.push_back(cur);
   }
 }
 

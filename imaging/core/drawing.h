@@ -25,6 +25,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/render_host.h"
@@ -50,6 +51,17 @@ void Ellipse(Bitmap24& bmp, int x1, int y1, int x2, int y2);
 // Closed polygon: alternate (even-odd) fill with the brush, outline with the
 // pen. PenPos is not changed.
 void Polygon(Bitmap24& bmp, std::span<const TPoint> points);
+
+// One run of a row: Left <= x < Right.
+struct TSpan {
+  int Y = 0;
+  int Left = 0;
+  int Right = 0;
+};
+// The pixels Polygon covers with a solid brush and a solid 1-pixel pen on a
+// width x height bitmap, as runs sorted by row and then column, none
+// overlapping; spans is cleared first.
+void PolygonSpans(std::span<const TPoint> points, int width, int height, std::vector<TSpan>& spans);
 
 // Surface fill: every pixel of exactly `colour` 4-connected to (x, y) takes
 // the brush colour. Nothing happens when (x, y) has another colour.

@@ -1,0 +1,432 @@
+#include "imaging/effects/mosaics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "imaging/core/drawing.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/filters/tone_filters.h"
+
+namespace {
+
+using i64 = int64_t;
+
+// Rejected tested shapes in a row after which the drawing counts as done.
+constexpr int ConvergenceRun = 800;
+// Shapes at least this large are laid without a test.
+constexpr int LargestTestedSize = 500;
+
+inline const uint8_t* PixelAt(const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
+inline uint8_t* PixelAt(Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
+
+inline int Distance(const uint8_t* p, const uint8_t* q) {
+  return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+}
+
+// --- The shaded triangle --------------------------------------------------------
+
+double NonZero(double d) { return d == 0 ? 0.001 : d; }
+
+// Trunc of a channel kept inside 0..255 (a NaN counts as 0).
+uint8_t ChannelByte(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 255) return 255;
+  return static_cast<uint8_t>(v);
+}
+
+i64 RoundToEven(double v) { return static_cast<i64>(std::nearbyint(v)); }
+
+struct TriangleEdge {
+  double X, R, G, B;
+  double DX, DR, DG, DB;
+  void Start(const TShadedVertex& from, const TShadedVertex& to, double rows) {
+    X = from.X;
+    R = from.Red;
+    G = from.Green;
+    B = from.Blue;
+    DX = (static_cast<double>(to.X) - from.X) / rows;
+    DR = (static_cast<double>(to.Red) - from.Red) / rows;
+    DG = (static_cast<double>(to.Green) - from.Green) / rows;
+    DB = (static_cast<double>(to.Blue) - from.Blue) / rows;
+  }
+  void Advance() {
+    X += DX;
+    R += DR;
+    G += DG;
+    B += DB;
+  }
+};
+
+// Visits the pixels the triangle covers on a width x height bitmap, row by
+// row from left to right, with their colours: pixel(x, y, b, g, r).
+template <class Pixel>
+void ShadedTrianglePixels(int width, int height, const std::array<TShadedVertex, 3>& corners, Pixel&& pixel) {
+  if (width <= 0 || height <= 0) return;
+  std::array<TShadedVertex, 3> v = corners;
+  const int larger = v[1].Y > v[0].Y ? 1 : 0;
+  if (v[larger].Y >= v[2].Y) std::swap(v[larger], v[2]);
+  if (!(v[1].Y > v[0].Y)) std::swap(v[0], v[1]);
+
+  const double d02 = NonZero(static_cast<double>(v[2].Y) - v[0].Y);
+  const double d01 = NonZero(static_cast<double>(v[1].Y) - v[0].Y);
+  const double d12 = NonZero(static_cast<double>(v[2].Y) - v[1].Y);
+  const bool middleRight =
+      static_cast<double>(v[1].X) > (static_cast<double>(v[2].X) - v[0].X) * d01 / d02 + v[0].X;
+
+  TriangleEdge longEdge, shortEdge;
+  longEdge.Start(v[0], v[2], d02);
+  shortEdge.Start(v[0], v[1], d01);
+  TriangleEdge* left = middleRight ? &longEdge : &shortEdge;
+  TriangleEdge* right = middleRight ? &shortEdge : &longEdge;
+
+  auto row = [&](i64 y) {
+    if (y < 0) return;
+    const double span = NonZero(right->X - left->X + 1);
+    const double sr = (right->R - left->R) / span, sg = (right->G - left->G) / span,
+                 sb = (right->B - left->B) / span;
+    double r = left->R, g = left->G, b = left->B;
+    i64 x;
+    if (left->X < 0) {
+      const double skip = -left->X;
+      r += skip * sr;
+      g += skip * sg;
+      b += skip * sb;
+      x = 0;
+    } else {
+      x = left->X > width ? i64{width} : RoundToEven(left->X);
+    }
+    const i64 last = right->X - 1 > width - 1 ? i64{width} - 1 : RoundToEven(right->X) - 1;
+    for (; x <= last; ++x) {
+      pixel(static_cast<int>(x), static_cast<int>(y), ChannelByte(b), ChannelByte(g), ChannelByte(r));
+      r += sr;
+      g += sg;
+      b += sb;
+    }
+  };
+
+  // Upper part, then the lower part along the edge from the middle corner.
+  for (i64 y = v[0].Y; y < v[1].Y; ++y) {
+    if (y > height - 1) return;
+    row(y);
+    left->Advance();
+    right->Advance();
+  }
+  shortEdge.Start(v[1], v[2], d12);
+  for (i64 y = v[1].Y; y < v[2].Y; ++y) {
+    if (y > height - 1) return;
+    row(y);
+    left->Advance();
+    right->Advance();
+  }
+}
+
+// --- One run ------------------------------------------------------------------------
+
+// The shapes a tested step would lay, in picture coordinates, with the colour
+// of each pixel (triangles) or one colour (polygons).
+struct ShapeCover {
+  std::vector<TSpan> Spans;
+  std::vector<uint8_t> Colours;  // triangles: b, g, r per covered pixel in span order
+};
+
+// Local-contrast measure of every inner pixel of src (before its contrast
+// step), one byte a pixel.
+std::vector<uint8_t> EdgeMap(const Bitmap24& src) {
+  const int w = src.Width(), h = src.Height();
+  std::vector<uint8_t> edge(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  for (int y = 1; y <= h - 2; ++y) {
+    const uint8_t* up = src.Row(y - 1);
+    const uint8_t* mid = src.Row(y);
+    const uint8_t* down = src.Row(y + 1);
+    uint8_t* out = edge.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int x = 1; x <= w - 2; ++x) {
+      int total = 0;
+      for (int c = 0; c < 3; ++c) {
+        const size_t l = 3 * static_cast<size_t>(x - 1) + c, m = l + 3, r = l + 6;
+        const int around = up[l] + up[m] + up[r] + mid[l] + mid[r] + down[l] + down[m] + down[r];
+        total += std::abs(mid[m] - (around >> 3));
+      }
+      out[x] = static_cast<uint8_t>(total / 3);
+    }
+  }
+  return edge;
+}
+
+void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host,
+               TMosaicStats* stats) {
+  TMosaicStats local;
+  TMosaicStats& st = stats ? *stats : local;
+  st = {};
+  // The mode and the brush state hold for the whole run.
+  const bool preview = IsPreviewRender(host);
+  const bool brush = host.BrushMode();
+
+  const auto& s = params.SliderValues;
+  const int s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+  const int s4 = std::max(s[4], s3);
+  st.MaximumRadius = s4;
+
+  dst.Fill(clBlack);
+  StartPreviewProgress(host);
+  RandSeed = 1969;
+  const int w = src.Width(), h = src.Height();
+  if (w <= 0 || h <= 0 || dst.Width() != w || dst.Height() != h) return;
+
+  const std::vector<uint8_t> edge = EdgeMap(src);
+  EnhanceLocalContrast(src, 2 * s2, host);
+  AdjustBrightness(src, s2 / 8);
+
+  const int perStep = MosaicShapesPerStep(w, h, preview);
+  const int count = MosaicStepCount(triangles, s1);
+  host.ShowProgress(0, count, 1, 1);
+  const int multiplier = params.MaxBoost ? 3 : 1;
+  int rejections = 0;
+  int steps = 0;
+
+  ShapeCover cover;
+  std::vector<TSpan> raw;
+  auto liveDraw = [&] {
+    Bitmap24* pane = host.ResultPicture();
+    if (!pane) return;
+    if (triangles && (pane->Width() != w || pane->Height() != h)) return;
+    Draw(*pane, 0, 0, dst);
+    host.RepaintResultPane();
+  };
+  auto end = [&] { host.ShowProgress(110, 100, 1, 1); };
+
+  for (int n = count; n >= 0; --n) {
+    steps = MosaicStepsTerm(n, s1, steps);
+    if (n % 300 == 0) host.ProcessMessages();
+    if (n % 100 == 0) {
+      if (n % 500 == 0) host.ShowProgress(count - n, count, 1, 1);
+      host.ProcessMessages();
+      if (host.AbortRendering()) return end();
+    }
+    const int shapes = multiplier * steps * perStep;
+    for (int k = 0; k <= shapes; ++k) {
+      const int size = MosaicShapeSize(n, s1, s3, s4);
+      const int half = size >> 1;
+      const int threshold = s0 - (n >> 8);
+      int score = -100000, tries = 0, a = 0, b = 0;
+      while (score <= threshold && tries <= 75) {
+        a = Random(w);
+        b = Random(h);
+        score = Distance(PixelAt(src, a, b), PixelAt(dst, a, b)) + edge[static_cast<size_t>(b) * w + a];
+        ++tries;
+      }
+      const bool made = tries < 75;
+      if (!made) ++st.FailedSearches;
+      if (made) {
+        const int left = std::max(a - half, 0), top = std::max(b - half, 0);
+        const int right = std::min(a + half, w), bottom = std::min(b + half, h);
+        const bool tested = size <= LargestTestedSize;
+        bool accepted = false;
+        if (!triangles) {
+          const int x1 = std::clamp(a + Random(size) - half, 0, w - 1);
+          const int x2 = std::clamp(a + Random(size) - half, 0, w - 1);
+          const int x3 = std::clamp(a + Random(size) - half, 0, w - 1);
+          const int y1 = std::clamp(b + Random(size - 7) - half, 0, h - 1);
+          const int y2 = std::clamp(b + Random(size) - half, 0, h - 1);
+          const int y3 = std::clamp(b + Random(size) - half, 0, h - 1);
+          const uint8_t* p0 = PixelAt(src, a, b);
+          const uint8_t* p1 = PixelAt(src, x1, y1);
+          const uint8_t* p2 = PixelAt(src, x2, y2);
+          const uint8_t* p3 = PixelAt(src, x3, y3);
+          uint8_t colour[3];
+          for (int c = 0; c < 3; ++c) colour[c] = static_cast<uint8_t>((p0[c] + p1[c] + p2[c] + p3[c]) >> 2);
+          const TColor tc = RGB(colour[2], colour[1], colour[0]);
+          if (!tested) {
+            const TPoint points[4] = {{a, b}, {x1, y1}, {x2, y2}, {x3, y3}};
+            dst.Canvas.Pen = TPen{tc, 1, TPenStyle::psSolid};
+            dst.Canvas.Brush = TBrush{tc, TBrushStyle::bsSolid};
+            Polygon(dst, points);
+          } else {
+            // Drawn on a size x size block at (left, top): only the shape's
+            // own pixels can change the sums, every other pixel of the box
+            // adds alike to both.
+            const TPoint points[4] = {
+                {a - left, b - top}, {x1 - left, y1 - top}, {x2 - left, y2 - top}, {x3 - left, y3 - top}};
+            PolygonSpans(points, size, size, raw);
+            i64 before = 0, after = 0;
+            cover.Spans.clear();
+            for (TSpan sp : raw) {
+              sp.Y += top;
+              sp.Left += left;
+              sp.Right = std::min(sp.Right + left, w);
+              if (sp.Y >= h || sp.Left >= sp.Right) continue;
+              cover.Spans.push_back(sp);
+              if (sp.Y >= bottom) continue;
+              const int r = std::min(sp.Right, right);
+              const uint8_t* ps = PixelAt(src, sp.Left, sp.Y);
+              const uint8_t* pd = PixelAt(dst, sp.Left, sp.Y);
+              for (int x = sp.Left; x < r; ++x, ps += 3, pd += 3) {
+                before += Distance(ps, pd);
+                after += Distance(ps, colour);
+              }
+            }
+            accepted = after < before;
+            if (accepted) {
+              for (const TSpan& sp : cover.Spans) {
+                uint8_t* pd = PixelAt(dst, sp.Left, sp.Y);
+                for (int x = sp.Left; x < sp.Right; ++x, pd += 3) {
+                  pd[0] = colour[0];
+                  pd[1] = colour[1];
+                  pd[2] = colour[2];
+                }
+              }
+            }
+          }
+        } else {
+          const int d = size / 16, range = size - d;
+          const int x1 = std::clamp(a + Random(range) + d - half, 0, w - 1);
+          const int x2 = std::clamp(a + Random(range) + d - half, 0, w - 1);
+          const int y1 = std::clamp(b + Random(range) + d - half, 0, h - 1);
+          const int y2 = std::clamp(b + Random(range) + d - half, 0, h - 1);
+          auto corner = [&](int x, int y, int ox, int oy) {
+            const uint8_t* p = PixelAt(src, x, y);
+            return TShadedVertex{x - ox, y - oy, static_cast<float>(p[2]), static_cast<float>(p[1]),
+                                 static_cast<float>(p[0])};
+          };
+          if (!tested) {
+            FillShadedTriangle(dst, {corner(a, b, 0, 0), corner(x1, y1, 0, 0), corner(x2, y2, 0, 0)});
+          } else {
+            i64 before = -static_cast<i64>(s0 / 8) * size, after = 0;
+            cover.Spans.clear();
+            cover.Colours.clear();
+            ShadedTrianglePixels(size, size,
+                                 {corner(a, b, left, top), corner(x1, y1, left, top), corner(x2, y2, left, top)},
+                                 [&](int x, int y, uint8_t cb, uint8_t cg, uint8_t cr) {
+                                   x += left;
+                                   y += top;
+                                   if (x >= w || y >= h) return;
+                                   if (!cover.Spans.empty() && cover.Spans.back().Y == y &&
+                                       cover.Spans.back().Right == x)
+                                     ++cover.Spans.back().Right;
+                                   else
+                                     cover.Spans.push_back({y, x, x + 1});
+                                   cover.Colours.insert(cover.Colours.end(), {cb, cg, cr});
+                                   if (y < bottom && x < right) {
+                                     const uint8_t* ps = PixelAt(src, x, y);
+                                     const uint8_t colour[3] = {cb, cg, cr};
+                                     before += Distance(ps, PixelAt(dst, x, y));
+                                     after += Distance(ps, colour);
+                                   }
+                                 });
+            accepted = after < before;
+            if (accepted) {
+              const uint8_t* pc = cover.Colours.data();
+              for (const TSpan& sp : cover.Spans) {
+                uint8_t* pd = PixelAt(dst, sp.Left, sp.Y);
+                const size_t bytes = 3 * static_cast<size_t>(sp.Right - sp.Left);
+                std::copy(pc, pc + bytes, pd);
+                pc += bytes;
+              }
+            }
+          }
+        }
+        if (!tested) {
+          ++st.ShapesUntested;
+        } else {
+          ++st.ShapesTested;
+          if (accepted) {
+            ++st.ShapesAccepted;
+            rejections = 0;
+          } else if (++rejections >= ConvergenceRun) {
+            st.Converged = true;
+            return end();
+          }
+        }
+      }
+      if (k % 50 == 0) {
+        if (made && n % 250 == 0) {
+          host.ShowProgress(count - n, count, 1, 1);
+          if (!preview && !brush) liveDraw();
+        }
+        if (preview && !brush && n % 1000 == 0) {
+          ShowInPreview(dst, host);
+          PreviewProgressLine(host, static_cast<int>(static_cast<i64>(count - n) * 200 / count));
+        }
+        host.ProcessMessages();
+        if (host.AbortRendering()) return end();
+      }
+    }
+  }
+}
+
+void RunMosaicChain(bool triangles, const Bitmap24& in, Bitmap24& out, const TEffectParameters& params,
+                    RenderHost& host) {
+  Bitmap24 a(in);
+  Bitmap24 u(in);
+  RunMosaic(triangles, a, u, params, host, nullptr);
+  ApplyFinishingOptions(u, out, params, host);
+}
+
+}  // namespace
+
+void FillShadedTriangle(Bitmap24& bitmap, const std::array<TShadedVertex, 3>& corners) {
+  ShadedTrianglePixels(bitmap.Width(), bitmap.Height(), corners, [&](int x, int y, uint8_t b, uint8_t g, uint8_t r) {
+    uint8_t* p = PixelAt(bitmap, x, y);
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+  });
+}
+
+int MosaicStepCount(bool triangles, int s1) { return s1 * 128 + (triangles ? 5000 : 4000); }
+
+int MosaicShapeSize(int n, int s1, int s3, int s4) {
+  if (n > s1 * 128 + 2000) return 1000;
+  return std::min((n >> 7) + 2 * s3 + 20, 2 * s4 + 20);
+}
+
+int MosaicStepsTerm(int n, int s1, int previous) {
+  return n < 7000 ? (7000 - n) / std::max(1315 - 5 * s1, 1) : previous;
+}
+
+int MosaicShapesPerStep(int width, int height, bool preview) {
+  return preview ? 0 : (width / 102 + height / 77) / 20 + 2;
+}
+
+void ApplyRandomPolygons(Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host,
+                         TMosaicStats* stats) {
+  RunMosaic(false, src, dst, params, host, stats);
+}
+
+void ApplyShadedTriangles(Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host,
+                          TMosaicStats* stats) {
+  RunMosaic(true, src, dst, params, host, stats);
+}
+
+void RenderRandomPolygons(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                          RenderHost& host) {
+  RunMosaicChain(false, source, result, params, host);
+}
+
+void PreviewRandomPolygons(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                           RenderHost& host) {
+  host.PreviewImage().Canvas.Pen.Color = clWhite;
+  RunMosaicChain(false, source, crop, params, host);
+}
+
+void PatchRandomPolygons(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  RunMosaicChain(false, patch, out, params, host);
+}
+
+void RenderShadedTriangles(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                           RenderHost& host) {
+  RunMosaicChain(true, source, result, params, host);
+}
+
+void PreviewShadedTriangles(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host) {
+  host.PreviewImage().Canvas.Pen.Color = clWhite;
+  RunMosaicChain(true, source, crop, params, host);
+}
+
+void PatchShadedTriangles(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  RunMosaicChain(true, patch, out, params, host);
+}
