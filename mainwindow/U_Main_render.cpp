@@ -15,6 +15,7 @@
 #include "imaging/effects/ink_sketches.h"
 #include "imaging/effects/colour_ink.h"
 #include "imaging/effects/mosaics.h"
+#include "imaging/effects/painting9.h"
 #include "imaging/effects/pencil_sketch.h"
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
@@ -62,7 +63,7 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   {24, &TForm1::ProcessPencilSketch5,        true,  false},
   {25, &TForm1::ProcessShadedTriangles,      true,  true },
   {26, &TForm1::ProcessHalfToneLines,        false, true },
-  {27, &TForm1::ProcessPainting9,            false, true },
+  {27, &TForm1::ProcessPainting9,            true,  true },
   {28, &TForm1::ProcessPainting10,           false, true },
   {29, &TForm1::ProcessAbstract,             false, true },
 }};
@@ -375,6 +376,13 @@ void TForm1::ProcessShadedTriangles() {
   RunWholeChain(true, true, RenderShadedTriangles);
 }
 
+// Effect 27 paints a copy of the source and finishes it inside a progress
+// frame of its own; the result shows the daubs as they are laid.
+void TForm1::ProcessPainting9() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderPainting9);
+}
+
 // The effects whose routines are not in this build tell the user so.
 void TForm1::ProcessPainting2() { EffectUnavailable(); }
 void TForm1::ProcessPainting3() { EffectUnavailable(); }
@@ -382,6 +390,5 @@ void TForm1::ProcessPainting4() { EffectUnavailable(); }
 void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
 void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
 void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }
-void TForm1::ProcessPainting9() { EffectUnavailable(); }
 void TForm1::ProcessPainting10() { EffectUnavailable(); }
 void TForm1::ProcessAbstract() { EffectUnavailable(); }

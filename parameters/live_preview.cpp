@@ -9,6 +9,7 @@
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/ink_sketches.h"
 #include "imaging/effects/mosaics.h"
+#include "imaging/effects/painting9.h"
 #include "imaging/effects/pencil_sketch.h"
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
@@ -188,6 +189,7 @@ void RandomPolygonsChain(TPreviewChainInput& in) {
 void ShadedTrianglesChain(TPreviewChainInput& in) {
   PreviewShadedTriangles(in.S, in.PreviewCrop, in.Parameters, in.Host);
 }
+void Painting9Chain(TPreviewChainInput& in) { PreviewPainting9(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 
 // The brush-stroke paintings; the table finishes them.
 void Painting1Chain(TPreviewChainInput& in) { PreviewPainting1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
@@ -234,7 +236,7 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   {24, "ApplyPencilSketch5",                                             false, false, false, PencilSketch5Chain},
   {25, "ApplyShadedTriangles",                                           true,  false, true, ShadedTrianglesChain},
   {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, nullptr},
-  {27, "ApplyPainting9",                                                 true,  false, false, nullptr},
+  {27, "ApplyPainting9",                                                 true,  false, true, Painting9Chain},
   {28, "ApplyBrush3DPainting",                                           true,  false, false, nullptr},
   {29, "ApplyAbstract",                                                  true,  false, false, nullptr},
 }};

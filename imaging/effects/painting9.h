@@ -1,0 +1,33 @@
+// Effect 27, the ninth painting: a watercolour painted from scratch on white
+// paper with irregular flat daubs. From a random spot where the painting
+// still differs from the source, 150 rays run out over the source until the
+// colour strays too far; their smoothed ends make a polygon filled with the
+// spot's colour, grained with the watercolour texture and blended in with an
+// edge that fades with the distance from the spot. A lightness step and a
+// multiply with edge strokes finish it.
+#pragma once
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// The ray cost factor of the brush size row: 13 at 0, 1 from 236 up.
+int Painting9RayCost(int a1);
+// Daub attempts per iteration, less one: W x H div 40000 within 1..100.
+int Painting9Attempts(int width, int height);
+
+// Paints src into dst, which must have src's size and is filled white first;
+// src is only read. a0..a4 are slider rows 1..5. RandSeed := 1969. Loads
+// the paint textures first when they are not loaded yet. Progress as pass 2
+// of 2; an abort keeps the daubs painted so far, without the tone step and
+// the edge multiply.
+void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, int a3, int a4,
+                    const TEffectParameters& params, RenderHost& host);
+
+// The chains. Final: copies A and B of source, progress opened as pass 1,
+// the painting A -> B, finished B -> A, A into result, progress closed.
+// Preview: copies T and E, the painting T -> E, finished E -> crop. Patch:
+// the painting patch -> out, finished in place.
+void RenderPainting9(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewPainting9(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PatchPainting9(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);

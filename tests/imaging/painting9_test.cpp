@@ -1,0 +1,133 @@
+#include "imaging/effects/painting9.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "imaging/core/random.h"
+#include "imaging/effects/paint_textures.h"
+#include "tests/support/paint_texture_pictures.h"
+#include "tests/support/pictures.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+// A portrait-like picture: a warm oval face on a cool, graded background.
+Bitmap24 Portrait(int w, int h) {
+  return MakePicture(w, h, [w, h](int x, int y) {
+    const int dx = x - w / 2, dy = y - h / 2;
+    if (dx * dx * 4 + dy * dy * 2 < w * w / 3) return Bgr{110, 150, 210};
+    if (y > (3 * h) / 4) return Bgr{60, 40, 30};
+    return Bgr{static_cast<uint8_t>(200 - y % 200 / 2), 160, 90};
+  });
+}
+
+Bitmap24 Paint(const Bitmap24& src, const std::array<int, 5>& s, RecordingHost& host) {
+  Bitmap24 dst(src.Width(), src.Height());
+  ApplyPainting9(src, dst, s[0], s[1], s[2], s[3], s[4], TEffectParameters{}, host);
+  return dst;
+}
+
+class Painting9Test : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetPaintTextures(); }
+  void TearDown() override { ResetPaintTextures(); }
+};
+
+TEST_F(Painting9Test, SlidersTurnIntoCostsAttemptsAndBudgets) {
+  EXPECT_EQ(Painting9RayCost(0), 13);
+  EXPECT_EQ(Painting9RayCost(170), 5);
+  EXPECT_EQ(Painting9RayCost(236), 1);
+  EXPECT_EQ(Painting9RayCost(255), 1);
+  EXPECT_EQ(Painting9Attempts(1, 1), 1);
+  EXPECT_EQ(Painting9Attempts(200, 200), 1);
+  EXPECT_EQ(Painting9Attempts(800, 800), 16);
+  EXPECT_EQ(Painting9Attempts(4000, 3000), 100);
+  EXPECT_EQ(Painting9Attempts(32767, 15000), 100);
+}
+
+TEST_F(Painting9Test, SamePaintingWhateverThePriorSeedAndTexturesLoadedOnFirstUse) {
+  const Bitmap24 src = Portrait(120, 90);
+  RecordingHost host;
+  GivePaintTexturePictures(host);
+  RandSeed = 3;
+  const Bitmap24 first = Paint(src, {2, 170, 90, 127, 10}, host);
+  EXPECT_TRUE(PaintTexturesLoaded());
+  RandSeed = 777777;
+  const Bitmap24 second = Paint(src, {2, 170, 90, 127, 10}, host);
+  EXPECT_TRUE(first.SamePixels(second));
+  EXPECT_FALSE(first.SamePixels(Flat(120, 90, 255)));
+  // Without the texture pictures the daubs are flat: another picture.
+  ResetPaintTextures();
+  RecordingHost bare;
+  EXPECT_FALSE(Paint(src, {2, 170, 90, 127, 10}, bare).SamePixels(first));
+}
+
+TEST_F(Painting9Test, WhiteStaysWhiteForAnySliders) {
+  const std::array<int, 5> cases[] = {
+      {7, 170, 90, 127, 10}, {0, 0, 0, 0, 0}, {3, 255, 100, 255, 255}, {1, 40, 20, 60, 128}};
+  for (const auto& s : cases) {
+    RecordingHost host;
+    EXPECT_TRUE(Paint(Flat(60, 50, 255), s, host).SamePixels(Flat(60, 50, 255))) << s[0] << " " << s[3];
+  }
+}
+
+TEST_F(Painting9Test, ProgressFramesAndTheStepsRowsOneAndFourSwitch) {
+  RecordingHost host;
+  Paint(Portrait(80, 60), {0, 170, 90, 0, 10}, host);
+  // Row 1 at 0: one iteration, reported (0, 0, 2, 2); row 4 at 0: no edge
+  // strokes, so nothing reports as pass 1 but the opening call.
+  ASSERT_GE(host.progress.size(), 3u);
+  EXPECT_EQ(host.progress.front(), (ProgressCall{0, 100, 1, 2}));
+  EXPECT_EQ(host.progress[1], (ProgressCall{0, 0, 2, 2}));
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 2, 2}));
+  for (size_t i = 1; i < host.progress.size(); ++i) EXPECT_EQ(host.progress[i].Pass, 2);
+
+  RecordingHost withEdges;
+  Paint(Portrait(80, 60), {0, 170, 90, 200, 10}, withEdges);
+  EXPECT_GT(std::count_if(withEdges.progress.begin(), withEdges.progress.end(),
+                          [](const ProgressCall& c) { return c.Pass == 1 && c.Passes == 2; }),
+            1);
+}
+
+TEST_F(Painting9Test, AbortKeepsTheDaubsWithoutTheToneStep) {
+  RecordingHost host;
+  host.onPump = [](RecordingHost& h) {
+    if (h.pumps == 4) h.abort = true;
+  };
+  const Bitmap24 src = Portrait(100, 80);
+  // No edge layer: the first pump is the one after it, then one per attempt.
+  const Bitmap24 dst = Paint(src, {7, 170, 90, 0, 10}, host);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 2, 2}));
+  EXPECT_EQ(host.pumps, 4);
+  // The daubs painted before the stop stay.
+  EXPECT_FALSE(dst.SamePixels(Flat(100, 80, 255)));
+}
+
+TEST_F(Painting9Test, TinyPicturesPaintWithoutFault) {
+  for (auto [w, h] : {std::pair{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 200}}) {
+    RecordingHost host;
+    const Bitmap24 dst = Paint(Portrait(w, h), {2, 170, 90, 127, 10}, host);
+    EXPECT_EQ(dst.Width(), w);
+    EXPECT_EQ(dst.Height(), h);
+  }
+}
+
+TEST_F(Painting9Test, PreviewShowsItsProgressFrameAndChainsFinish) {
+  RecordingHost host;
+  host.mode = TRenderMode::PreviewRender;
+  const Bitmap24 src = Portrait(200, 200);
+  Bitmap24 crop(200, 200);
+  PreviewPainting9(src, crop, WithSliders({1, 170, 90, 127, 10}), host);
+  EXPECT_GT(host.previewRepaints, 0);
+  EXPECT_EQ(PixelAt(host.preview, 0, 0), Grey(0));
+  EXPECT_EQ(PixelAt(host.preview, 1, 198), Grey(0));
+  RecordingHost finalHost;
+  Bitmap24 result(src);
+  RenderPainting9(src, result, WithSliders({1, 170, 90, 127, 10}), finalHost);
+  EXPECT_TRUE(result.SamePixels(crop));
+  EXPECT_EQ(finalHost.progress.front(), (ProgressCall{0, 100, 1, 1}));
+  EXPECT_EQ(finalHost.progress.back(), (ProgressCall{101, 100, 1, 1}));
+}
+
+}  // namespace
