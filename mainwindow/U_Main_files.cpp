@@ -38,7 +38,6 @@
 
 namespace {
 
-const char* const OpenFilter = "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG";
 const char* const SaveFilter =
     "JPG Image files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG Image files (*.png)|*.png;|BMP Image files (*.bmp)|*.bmp";
 const char* const OverwriteFileMsg = "A file with this name already exists. Do you wish to overwrite it?";
@@ -192,7 +191,7 @@ void TForm1::Openpicture1Click() {
 
   TFileDialogRequest request;
   if (!OpenFolder.isEmpty() && QDir(OpenFolder).exists()) request.Folder = OpenFolder;
-  request.Filter = OpenFilter;
+  request.Filter = PictureOpenFilter;
   const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
   if (!choice) return;
 

@@ -11,6 +11,8 @@
 #include <string_view>
 
 inline constexpr const char* DefaultPictureName = "Vellumine image";
+// The filter of the picture open dialog, shared by the brush loads.
+inline constexpr const char* PictureOpenFilter = "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG";
 
 enum class TStartupArgument { None, Silent, Download, Picture, ParameterFile, Ignored };
 

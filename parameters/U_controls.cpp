@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -38,6 +37,7 @@
 #include "imaging/effects/paint_textures.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/picture_files.h"
 #include "mainwindow/program_host.h"
 #include "mainwindow/toolbar.h"
 #include "mainwindow/window_placement.h"
@@ -46,6 +46,7 @@
 #include "parameters/parameter_file.h"
 #include "parameters/startup_parameter_file.h"
 #include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
 #include "platform/guard.h"
 #include "platform/modal_window.h"
 #include "platform/pump.h"
@@ -130,32 +131,11 @@ Bitmap32 DecodeRgba(PictureBytes b) { return DecodePictureRgba(b); }
 
 }  // namespace
 
-QString QtNameFilter(const std::string& filter) {
-  const size_t bar = filter.find('|');
-  if (bar == std::string::npos) return QString::fromStdString(filter);
-  QString description = QString::fromStdString(filter.substr(0, bar));
-  const QStringList patterns = QString::fromStdString(filter.substr(bar + 1)).split(';', Qt::SkipEmptyParts);
-  // The description's own bracket would read as patterns: name them once.
-  const int open = description.indexOf('(');
-  if (open > 0) description = description.left(open).trimmed();
-  QStringList both;
-  for (const QString& p : patterns) {
-    both << p.toLower();
-    if (p.toLower() != p) both << p;
-  }
-  return description + " (" + both.join(' ') + ")";
-}
-
 // --- Construction ---------------------------------------------------------------------
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName("Form4");
   setWindowTitle(QString::fromStdString(EnglishCatalogueLine(42)));
-  ChooseFile = [this](TFileDialogMode mode, const QString& filter, const QString& preset, const QString& folder) {
-    const QString start = preset.isEmpty() ? folder : QDir(folder).filePath(preset);
-    return mode == TFileDialogMode::Save ? QFileDialog::getSaveFileName(this, QString(), start, filter)
-                                         : QFileDialog::getOpenFileName(this, QString(), folder, filter);
-  };
   LeftButtonDown = [] { return QGuiApplication::mouseButtons() & Qt::LeftButton; };
   LightStyle = [] { return false; };  // "Charcoal" until the window styles come
   RequestDraw = [] { return Form1 && Form1->RequestDraw(); };
@@ -748,7 +728,7 @@ void TForm4::spSkinButton1Click() {
   if (Form1 && !Form1->BrushFolder.isEmpty() && QDir(Form1->BrushFolder).exists()) folder = Form1->BrushFolder;
   SetAbort();
   Pump::PumpEvents();
-  const QString path = ChooseFile(TFileDialogMode::Open, QtNameFilter(ImageFilesFilter), QString(), folder);
+  const QString path = ChooseFile(false, PictureOpenFilter, QString(), folder);
   if (path.isEmpty()) return;
   try {
     const Bitmap24 picture = ReadBrushPicture<Bitmap24>(path, true, DecodePng, DecodeWithQt, DecodeJpegBytes);
@@ -773,8 +753,7 @@ void TForm4::spSkinButton2Click() {
 }
 
 void TForm4::Button6Click() {
-  const QString path = ChooseFile(TFileDialogMode::Open, QtNameFilter(TransparentPngFilter), QString(),
-                                  Form1 ? Form1->BrushFolder : QString());
+  const QString path = ChooseFile(false, TransparentPngFilter, QString(), Form1 ? Form1->BrushFolder : QString());
   if (path.isEmpty()) return;
   try {
     Bitmap32 brush = ReadBrushPicture<Bitmap32>(path, false, DecodePngRgba, DecodeRgba, DecodeRgba);
@@ -835,10 +814,18 @@ void TForm4::SpeedButton1Click() {
 
 // --- Parameter files --------------------------------------------------------------------------
 
-QString TForm4::DialogFilter(const std::string& filter) const { return QtNameFilter(filter); }
+QString TForm4::ChooseFile(bool save, const char* filter, const QString& presetName, const QString& folder) {
+  TFileDialogRequest request;
+  request.Save = save;
+  request.Filter = filter;
+  request.FileName = presetName;
+  request.Folder = folder;
+  const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
+  return choice ? choice->Path : QString();
+}
 
 void TForm4::Saveparameters1Click() {
-  const QString path = ChooseFile(TFileDialogMode::Save, DialogFilter(EnglishCatalogueLine(114)),
+  const QString path = ChooseFile(true, EnglishCatalogueLine(114).c_str(),
                                   QString::fromUtf8(DefaultParameterFileName.data(), DefaultParameterFileName.size()),
                                   QString());
   if (path.isEmpty()) return;
@@ -847,7 +834,7 @@ void TForm4::Saveparameters1Click() {
 }
 
 void TForm4::Loadparameters1Click() {
-  const QString path = ChooseFile(TFileDialogMode::Open, DialogFilter(EnglishCatalogueLine(114)), QString(), QString());
+  const QString path = ChooseFile(false, EnglishCatalogueLine(114).c_str(), QString(), QString());
   if (path.isEmpty()) return;
   const TParameterFileOutcome outcome = LoadParameterFile(Selection, path.toStdString());
   SyncFromModel();

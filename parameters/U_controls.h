@@ -109,8 +109,6 @@ class TPreviewPicture : public QWidget {
 // The horizontal texture spinner: two arrows over a position 0..9.
 class TUpDown;
 
-enum class TFileDialogMode { Open, Save };
-
 class TForm4 : public QWidget {
   Q_OBJECT
  public:
@@ -155,10 +153,6 @@ class TForm4 : public QWidget {
   QString EffectName() const;
 
   // --- Seams (tests and the parts still to come replace them) ---------------
-  // A file dialog; returns the chosen path or an empty string.
-  std::function<QString(TFileDialogMode mode, const QString& filter, const QString& presetName,
-                        const QString& folder)>
-      ChooseFile;
   // The left mouse button is held (a slider drag, a pan).
   std::function<bool()> LeftButtonDown;
   // True while "Slate" or "Obsidian" is the active style; Insert switches
@@ -298,7 +292,8 @@ class TForm4 : public QWidget {
   void SetClientWidth(int w);
   bool MaxBoostActive() const;
   void SetMaxLabel(int slot, int position);
-  QString DialogFilter(const std::string& filter) const;
+  // The open or save dialog of the program's dialog layer; empty when cancelled.
+  QString ChooseFile(bool save, const char* filter, const QString& presetName, const QString& folder);
   const Bitmap24* SourcePicture() const;
   // A modal showing of another window; returns when it hides.
   void ShowModally(QWidget* window);
@@ -312,9 +307,5 @@ extern TForm4* Form4;
 
 // The home page opened by the window's link.
 inline constexpr const char* HomePageAddress = "https://vellumine.example.org/";
-// The image filters of the brush dialogs.
-inline constexpr const char* ImageFilesFilter =
-    "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG";
+// The 3-D brush's filter; the custom brush uses the main window's picture filter.
 inline constexpr const char* TransparentPngFilter = "Transparent .png files (*.png)|*.PNG";
-// The filter text "Description|*.a;*.b" as a Qt name filter.
-QString QtNameFilter(const std::string& filter);

@@ -13,13 +13,22 @@ FileDialogs::Responder& CurrentResponder() {
   return responder;
 }
 
-// "A|a;b|B|c" -> Qt's "A (a b);;B (c)" form, keeping the descriptions.
-QStringList QtFilters(const QString& filter) {
+}  // namespace
+
+namespace FileDialogs {
+
+QStringList QtNameFilters(const QString& filter) {
   const QStringList parts = filter.split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns;
-    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) patterns << p.trimmed();
+    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      // Some dialogs match patterns case by case: "*.JPG" alone would hide photo.jpg.
+      const QString pattern = p.trimmed();
+      if (!patterns.contains(pattern.toLower())) patterns << pattern.toLower();
+      if (!patterns.contains(pattern)) patterns << pattern;
+    }
+    // The description's own bracket would read as patterns: they are named once, after it.
     QString description = parts[i];
     const int paren = description.indexOf('(');
     if (paren >= 0) description = description.left(paren).trimmed();
@@ -28,16 +37,12 @@ QStringList QtFilters(const QString& filter) {
   return out;
 }
 
-}  // namespace
-
-namespace FileDialogs {
-
 void SetResponder(Responder responder) { CurrentResponder() = std::move(responder); }
 
 std::optional<TFileDialogChoice> Run(QWidget* parent, const TFileDialogRequest& request) {
   IdleGate gate;
   if (CurrentResponder()) return CurrentResponder()(request);
-  const QStringList filters = QtFilters(request.Filter);
+  const QStringList filters = QtNameFilters(request.Filter);
   QFileDialog dialog(parent);
   dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

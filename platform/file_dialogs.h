@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -23,6 +24,10 @@ struct TFileDialogChoice {
 };
 
 namespace FileDialogs {
+
+// The filter "Text (*.a)|*.A|Other (*.b)|*.b" as Qt's name filters, one per
+// pair, each pattern also in lower case: {"Text (*.a *.A)", "Other (*.b)"}.
+QStringList QtNameFilters(const QString& filter);
 
 // Nothing when cancelled.
 std::optional<TFileDialogChoice> Run(QWidget* parent, const TFileDialogRequest& request);

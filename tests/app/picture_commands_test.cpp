@@ -17,6 +17,7 @@
 #include "imageio/atomic_file.h"
 #include "imageio/picture_codec.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/picture_files.h"
 #include "mainwindow/settings_apply.h"
 #include "parameters/U_controls.h"
 #include "platform/clipboard.h"
@@ -143,6 +144,17 @@ TEST_F(PictureCommandsTest, OpenTakesPictureDensityAndNames) {
   Trigger("Ouvrir");
   EXPECT_EQ(form->ImageDpi, 300);
   EXPECT_EQ(form->Image1.Width(), 5);
+}
+
+// The one conversion of the program's filters into Qt's: descriptions kept,
+// patterns once, also in lower case.
+TEST(FileDialogFilters, InQtsForm) {
+  EXPECT_EQ(FileDialogs::QtNameFilters(PictureOpenFilter),
+            QStringList{"Image files (*.bmp *.BMP *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"});
+  EXPECT_EQ(FileDialogs::QtNameFilters("JPG Image files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG Image files (*.png)|*.png;"),
+            (QStringList{"JPG Image files (*.jpg *.jpeg)", "PNG Image files (*.png)"}));
+  EXPECT_EQ(FileDialogs::QtNameFilters("Vellumine parameter files (*.vlp)|*.vlp"),
+            QStringList{"Vellumine parameter files (*.vlp)"});
 }
 
 TEST_F(PictureCommandsTest, CancelledOpenChangesNothing) {

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include "parameters/parameter_file.h"
+#include "mainwindow/picture_files.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/modal_window.h"
@@ -37,6 +38,7 @@
 #include "tools/U_controls2.h"
 #include "tools/U_text.h"
 #include <QKeyEvent>
+#include "platform/idle.h"
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
 #include "tests/support/pictures.h"
@@ -59,11 +61,11 @@ class ParametersWindowTest : public ::testing::Test {
     form = new TForm4;
     Form4 = form;
     form->LeftButtonDown = [this] { return buttonDown; };
-    form->ChooseFile = [this](TFileDialogMode mode, const QString& filter, const QString& preset,
-                              const QString&) {
-      dialogs.push_back({mode, filter, preset});
-      return chosen;
-    };
+    FileDialogs::SetResponder([this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
+      dialogs.push_back({r, Idle::Gated()});
+      if (chosen.isEmpty()) return std::nullopt;
+      return TFileDialogChoice{chosen, 1};
+    });
   }
   void TearDown() override {
     delete form;
@@ -72,6 +74,7 @@ class ParametersWindowTest : public ::testing::Test {
     delete Form2;
     Form2 = nullptr;
     Dialogs::SetResponder({});
+    FileDialogs::SetResponder({});
   }
   void ChooseItem(EffectListIndex item) {
     form->Edit1Click();  // opens the list
@@ -87,8 +90,8 @@ class ParametersWindowTest : public ::testing::Test {
   void Tick() { form->Timer1->Tick(); }
 
   struct DialogCall {
-    TFileDialogMode mode;
-    QString filter, preset;
+    TFileDialogRequest request;
+    bool gated;  // the idle gate was held while it showed
   };
   TForm1* main = nullptr;
   TForm4* form = nullptr;
@@ -307,7 +310,11 @@ TEST_F(ParametersWindowTest, CustomBrushLoadAndFailures) {
   EXPECT_EQ(PixelAt(Repository->CustomBrush, 63, 153), (Bgr{10, 20, 30}));
   EXPECT_EQ(PixelAt(Repository->CustomBrush, 62, 153), Grey(255));
   EXPECT_EQ(main->BrushFolder, QFileInfo(good).absolutePath());
-  EXPECT_TRUE(dialogs.back().filter.contains("*.jpeg"));
+  // Through the program's dialog layer, with the idle gate held.
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].request.Filter, PictureOpenFilter);
+  EXPECT_FALSE(dialogs[0].request.Save);
+  EXPECT_TRUE(dialogs[0].gated);
 
   // A file that is no picture, and one that declares an impossible size:
   // a message, the window back, nothing else changed.
@@ -347,6 +354,22 @@ TEST_F(ParametersWindowTest, CustomBrushLoadAndFailures) {
   form->spSkinButton2Click();
   EXPECT_FALSE(form->CheckBox5->isChecked());
   EXPECT_EQ(form->Timer1->Interval(), 500);
+
+  // The 3-D brush's chooser asks for transparent PNGs, through the same layer.
+  QImage tip(7, 5, QImage::Format_ARGB32);
+  tip.fill(qRgba(10, 20, 30, 128));
+  const QString tipPath = dir.filePath("tip.png");
+  ASSERT_TRUE(tip.save(tipPath));
+  chosen = tipPath;
+  dialogs.clear();
+  form->Button6Click();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].request.Filter, TransparentPngFilter);
+  EXPECT_TRUE(dialogs[0].gated);
+  EXPECT_EQ(Repository->PaintBrush3D.Width(), 7);
+  EXPECT_EQ(form->Timer1->Interval(), 1000);
+  form->Button7Click();
+  EXPECT_EQ(Repository->PaintBrush3D.Width(), Repository->StandardPaintBrush3D.Width());
 }
 
 TEST_F(ParametersWindowTest, ParameterFileMenu) {
@@ -355,8 +378,10 @@ TEST_F(ParametersWindowTest, ParameterFileMenu) {
   chosen = dir.filePath("mine");
   form->Saveparameters1->trigger();
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].preset, "Params.vlp");
-  EXPECT_EQ(dialogs[0].filter, "Vellumine parameter files (*.vlp)");
+  EXPECT_TRUE(dialogs[0].request.Save);
+  EXPECT_EQ(dialogs[0].request.FileName, "Params.vlp");
+  EXPECT_EQ(dialogs[0].request.Filter, "Vellumine parameter files (*.vlp)|*.vlp");
+  EXPECT_TRUE(dialogs[0].gated);
   EXPECT_TRUE(QFile::exists(dir.filePath("mine.vlp")));
 
   ChooseItem(31);
