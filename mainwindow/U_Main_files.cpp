@@ -53,9 +53,10 @@ struct TDecodedFile {
   int Dpi = DefaultImageDpi;
 };
 
-std::optional<TDecodedFile> DecodeFileByName(const QString& path) {
+// The open dialog takes any extension (a GIF typed by name opens too).
+std::optional<TDecodedFile> DecodeFileByName(const QString& path, bool anyExtension = false) {
   const std::string ext = LowerExtension(Utf8(QFileInfo(path).fileName()));
-  if (ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".bmp") return std::nullopt;
+  if (!anyExtension && ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".bmp") return std::nullopt;
   const std::vector<uint8_t> bytes = ReadFileBytes(Utf8(path));
   TDecodedFile out;
   // The content decides the decoder: a mislabelled file still opens.
@@ -197,8 +198,7 @@ void TForm1::Openpicture1Click() {
 
   if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(true);
   Pump::PumpEventsNow();
-  std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path);
-  if (!decoded) throw PictureFileError("Unknown picture file type: " + Utf8(choice->Path));
+  std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path, true);
   if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(false);
 
   ImageDpi = decoded->Dpi;

@@ -157,6 +157,35 @@ TEST(FileDialogFilters, InQtsForm) {
             QStringList{"Vellumine parameter files (*.vlp)"});
 }
 
+// A GIF typed by name in the open dialog opens like the other pictures.
+TEST_F(PictureCommandsTest, OpenTakesAGifTypedByName) {
+  // A 3 x 2 GIF of two colours, its codes written 9 bits wide.
+  std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 2, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 255,
+                              0x2C, 0, 0, 0, 0, 3, 0, 2, 0, 0, 2};
+  std::vector<uint8_t> data;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (int code : {4, 0, 1, 0, 1, 1, 0, 5}) {  // clear, six pixels, end
+    acc |= static_cast<uint32_t>(code) << bits;
+    for (bits += 3; bits >= 8; bits -= 8, acc >>= 8) data.push_back(static_cast<uint8_t>(acc));
+  }
+  if (bits) data.push_back(static_cast<uint8_t>(acc));
+  gif.push_back(static_cast<uint8_t>(data.size()));
+  gif.insert(gif.end(), data.begin(), data.end());
+  gif.insert(gif.end(), {0, 0x3B});
+  Write(dir / "typed.gif", gif);
+  Choose(dir / "typed.gif");
+  ScriptedDialogs boxes;
+  Trigger("Ouvrir");
+  EXPECT_TRUE(boxes.requests.empty());
+  ASSERT_EQ(form->Image1.Width(), 3);
+  EXPECT_EQ(form->Image1.Height(), 2);
+  EXPECT_EQ(PixelAt(form->Image1, 0, 0), (Bgr{0, 0, 255}));
+  EXPECT_EQ(PixelAt(form->Image1, 1, 0), (Bgr{255, 0, 0}));
+  EXPECT_EQ(form->SourceName, "typed.gif");
+  EXPECT_EQ(NewSteps(), (std::vector<int>{1, 2}));
+}
+
 TEST_F(PictureCommandsTest, CancelledOpenChangesNothing) {
   const Snapshot before = Take();
   choice.reset();
