@@ -34,6 +34,7 @@ void SetPaneClock(std::function<long long()> clock) { PaneClock() = std::move(cl
 
 long long PaneClockNow() {
   if (PaneClock()) return PaneClock()();
+  if (VirtualClock::Enabled()) return VirtualClock::Now();
   static QElapsedTimer started = [] {
     QElapsedTimer t;
     t.start();
