@@ -25,7 +25,8 @@ void CheckDecodableSize(int width, int height, int bytesPerPixel) {
                            " pixels (at most " + std::to_string(MaxImageColumns) + " x " +
                            std::to_string(MaxImageRows) + ")");
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel);
-  const size_t budget = PictureMemory::Budget(), used = PictureMemory::InUse();
+  // Pooled picture blocks are given back when a picture needs their room.
+  const size_t budget = PictureMemory::Budget(), used = PictureMemory::InUse() - PictureMemory::Pooled();
   if (used > budget || bytes > budget - used) throw PictureFileError("Not enough memory to open the picture");
 }
 

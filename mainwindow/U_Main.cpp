@@ -559,6 +559,8 @@ void TForm1::AppIdle() {
   }
   if (!firstIdleDone_) RunFirstIdle();
   RefitWhenFramed();
+  // Freed picture blocks are kept only while work runs.
+  PictureMemory::ReleasePool();
 
   if (mainWindowShown_ && (isVisible() || SilentStart())) {
     SetAbortRendering(false);

@@ -59,21 +59,43 @@ struct TCanvasState {
 
 // Every picture allocation passes this budget. Linux overcommits, so without
 // it a huge picture would not fail where the program can still recover.
+// Large blocks (a megabyte and more) are rounded to whole pages, advised to
+// the kernel for huge pages, and on release kept in a small pool for the
+// next picture of about the same size: a fresh 12-megapixel mapping costs
+// thousands of page faults before a pixel is written. Pooled blocks count as
+// in use; they are given back when an allocation would otherwise fail and
+// whenever ReleasePool is called (the program calls it when it falls idle).
 namespace PictureMemory {
-// Bytes all live pictures may hold together; the default is three quarters
-// of the machine's memory.
+// Bytes all live pictures and the pool may hold together; the default is
+// three quarters of the machine's memory.
 void SetBudget(size_t bytes);
 size_t Budget();
 size_t InUse();
-// Tests provoke a failure: the hook sees each request and returns true to
-// make it fail. An empty function removes it.
+// The part of InUse held by the pool, free for the taking.
+size_t Pooled();
+void ReleasePool();
+// Tests provoke a failure: the hook sees each request, pooled or not, and
+// returns true to make it fail. An empty function removes it.
 void SetFailureHook(std::function<bool(size_t bytes)> hook);
+// Tests prove a routine writes every pixel of the pictures it makes with
+// kEveryPixelWritten: with a pattern byte set (0..255) those pictures start
+// filled with it instead of with whatever their block held; -1 switches it off.
+void SetUnfilledPattern(int byte);
 }  // namespace PictureMemory
+
+// Makes a picture without the white fill, for a caller that writes every
+// pixel before anything reads it.
+struct EveryPixelWrittenTag {
+  explicit EveryPixelWrittenTag() = default;
+};
+inline constexpr EveryPixelWrittenTag kEveryPixelWritten{};
 
 class Bitmap24 {
  public:
   Bitmap24() = default;
   Bitmap24(int width, int height);
+  // Pixels undefined (padding zero): every one must be written before use.
+  Bitmap24(int width, int height, EveryPixelWrittenTag);
   Bitmap24(const Bitmap24& other);
   Bitmap24& operator=(const Bitmap24& other);
   Bitmap24(Bitmap24&& other) noexcept;
@@ -88,6 +110,7 @@ class Bitmap24 {
   static size_t StrideFor(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t{3}; }
 
   // Keeps the old pixels at the top-left; the new area takes Canvas.Brush.Color.
+  // A new size whose bytes fit the present block reuses it.
   void SetSize(int width, int height);
   void SetWidth(int width) { SetSize(width, height_); }
   void SetHeight(int height) { SetSize(width_, height); }
@@ -108,9 +131,14 @@ class Bitmap24 {
 
  private:
   void Release();
+  // Takes a block for width x height; pixels undefined, padding zero.
+  void Allocate(int width, int height);
+  // In place: rows moved to the new stride, the new area filled.
+  void Reshape(int width, int height, size_t stride);
   int width_ = 0;
   int height_ = 0;
   size_t stride_ = 0;
   size_t bytes_ = 0;
+  size_t capacity_ = 0;  // of the block, bytes_ or more
   uint8_t* data_ = nullptr;
 };
