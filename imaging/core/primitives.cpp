@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/vector_targets.h"
 
 namespace {
 
@@ -147,16 +149,20 @@ void QuarterTurn(const Bitmap24& src, Bitmap24& dst, bool clockwise) {
   }
 }
 
-// Per destination column of a resampler: the byte offsets of the left and
-// right source pixels and the horizontal fraction.
-struct ColumnTap {
-  uint32_t left;
-  uint32_t right;
-  uint32_t fx;
+// The horizontal taps of a resampler, fixed for the whole call: per
+// destination column the byte offsets of its left and right source pixels,
+// and per destination byte the column's fraction.
+struct ColumnTaps {
+  std::vector<uint32_t> left, right;
+  std::vector<uint16_t> fraction;  // 3 per column
+  int wideCopies = 0;  // leading columns whose right pixel has a byte after it
 };
 
-std::vector<ColumnTap> ColumnTaps(int srcW, int dstW, int64_t step, int shift) {
-  std::vector<ColumnTap> taps(static_cast<size_t>(dstW));
+ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
+  ColumnTaps taps;
+  taps.left.resize(static_cast<size_t>(dstW));
+  taps.right.resize(static_cast<size_t>(dstW));
+  taps.fraction.resize(3 * static_cast<size_t>(dstW));
   const int64_t mask = (int64_t{1} << shift) - 1;
   for (int i = 0; i < dstW; ++i) {
     const int64_t sx = i * step;
@@ -164,32 +170,88 @@ std::vector<ColumnTap> ColumnTaps(int srcW, int dstW, int64_t step, int shift) {
     // neighbour's weight is 0.
     const int64_t x0 = std::min<int64_t>(sx >> shift, srcW - 1);
     const int64_t x1 = std::min<int64_t>(x0 + 1, srcW - 1);
-    taps[static_cast<size_t>(i)] = {static_cast<uint32_t>(3 * x0), static_cast<uint32_t>(3 * x1),
-                                    static_cast<uint32_t>(sx & mask)};
+    taps.left[static_cast<size_t>(i)] = static_cast<uint32_t>(3 * x0);
+    taps.right[static_cast<size_t>(i)] = static_cast<uint32_t>(3 * x1);
+    for (int k = 0; k < 3; ++k) taps.fraction[3 * static_cast<size_t>(i) + k] = static_cast<uint16_t>(sx & mask);
+    if (x1 + 1 < srcW) taps.wideCopies = i + 1;
   }
   return taps;
 }
 
-struct CornerWeights {
-  uint32_t topLeft, topRight, bottomLeft, bottomRight;
+// One source row's taps laid out like a destination row: the left and the
+// right neighbour of every destination byte, each in its own plane.
+void GatherRow(const uint8_t* row, const ColumnTaps& taps, uint8_t* left, uint8_t* right) {
+  const int columns = static_cast<int>(taps.left.size());
+  int i = 0;
+  // Four-byte moves while a byte past the pixel is there to read; the fourth
+  // byte is overwritten by the next column (the planes have a spare byte).
+  for (; i < taps.wideCopies; ++i) {
+    std::memcpy(left + 3 * i, row + taps.left[static_cast<size_t>(i)], 4);
+    std::memcpy(right + 3 * i, row + taps.right[static_cast<size_t>(i)], 4);
+  }
+  for (; i < columns; ++i) {
+    std::memcpy(left + 3 * i, row + taps.left[static_cast<size_t>(i)], 3);
+    std::memcpy(right + 3 * i, row + taps.right[static_cast<size_t>(i)], 3);
+  }
+}
+
+// The gathered planes of the two source rows a destination row reads, kept
+// while the next destination rows read the same source rows.
+class GatheredRows {
+ public:
+  GatheredRows(const Bitmap24& src, const ColumnTaps& taps)
+      : src_(src), taps_(taps), bytes_(3 * taps.left.size() + 1), planes_(4 * bytes_) {}
+
+  // The left and right planes of source row y.
+  std::pair<const uint8_t*, const uint8_t*> Row(int y, int keep) {
+    int slot = rows_[0] == y ? 0 : rows_[1] == y ? 1 : -1;
+    if (slot < 0) {
+      slot = rows_[0] == keep ? 1 : 0;
+      GatherRow(src_.Row(y), taps_, Plane(2 * slot), Plane(2 * slot + 1));
+      rows_[slot] = y;
+    }
+    return {Plane(2 * slot), Plane(2 * slot + 1)};
+  }
+
+ private:
+  uint8_t* Plane(int k) { return planes_.data() + static_cast<size_t>(k) * bytes_; }
+  const Bitmap24& src_;
+  const ColumnTaps& taps_;
+  size_t bytes_;
+  std::vector<uint8_t> planes_;
+  int rows_[2] = {-1, -1};
 };
 
-// One destination row of a resampler: each pixel mixes its four source
-// neighbours with the weights the resampler's rule gives for its column.
-template <int Shift, class WeightRule>
-void BlendRow(const uint8_t* top, const uint8_t* bottom, const std::vector<ColumnTap>& taps, uint8_t* out,
-              WeightRule weights) {
-  for (const ColumnTap& tap : taps) {
-    const CornerWeights wt = weights(tap.fx);
-    const uint8_t* tl = top + tap.left;
-    const uint8_t* tr = top + tap.right;
-    const uint8_t* bl = bottom + tap.left;
-    const uint8_t* br = bottom + tap.right;
-    for (int ch = 0; ch < 3; ++ch)
-      out[ch] = static_cast<uint8_t>(
-          (tl[ch] * wt.topLeft + tr[ch] * wt.topRight + bl[ch] * wt.bottomLeft + br[ch] * wt.bottomRight) >>
-          Shift);
-    out += 3;
+// Destination bytes of StretchBilinear: value = (TL wTL + TR wTR + BL wBL +
+// BR wBR) >> 16 with wTR = round(fx wT / 65536), wTL = wT - wTR and the same
+// below, written as TL wT + (TR - TL) wTR + ..., which is the same integer.
+VELLUMINE_CLONES void MixRow16(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br,
+                               const uint16_t* fraction, uint32_t wT, uint32_t wB, uint8_t* out, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t fx = fraction[k];
+    // fx * wT <= 65535 * 65536, so the rounded product fits 32 bits.
+    const int32_t wTR = static_cast<int32_t>((fx * wT + 32768) >> 16);
+    const int32_t wBR = static_cast<int32_t>((fx * wB + 32768) >> 16);
+    const int32_t top = tl[k], bottom = bl[k];
+    // The row weights sum to 65537, and a full-weight byte still stays <= 255.
+    const int32_t v = top * static_cast<int32_t>(wT) + (tr[k] - top) * wTR + bottom * static_cast<int32_t>(wB) +
+                      (br[k] - bottom) * wBR;
+    out[k] = static_cast<uint8_t>(v >> 16);
+  }
+}
+
+// StretchBilinear15's: wTR = fx wT >> 15, wBR = fx fy >> 15; the four
+// weights sum to exactly 32768.
+VELLUMINE_CLONES void MixRow15(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br,
+                               const uint16_t* fraction, uint32_t wT, uint32_t fy, uint8_t* out, size_t n) {
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t fx = fraction[k];
+    const int32_t wTR = static_cast<int32_t>((fx * wT) >> 15);
+    const int32_t wBR = static_cast<int32_t>((fx * fy) >> 15);
+    const int32_t top = tl[k], bottom = bl[k];
+    const int32_t v = top * static_cast<int32_t>(wT) + (tr[k] - top) * wTR + bottom * static_cast<int32_t>(fy) +
+                      (br[k] - bottom) * wBR;
+    out[k] = static_cast<uint8_t>(v >> 15);
   }
 }
 
@@ -227,21 +289,17 @@ void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
 
   const int64_t stepX = MulDivNonNegative(w - 1, 65536, wd);
   const int64_t stepY = MulDivNonNegative(h - 1, 65536, hd);
-  const std::vector<ColumnTap> taps = ColumnTaps(w, wd, stepX, 16);
+  const ColumnTaps taps = MakeColumnTaps(w, wd, stepX, 16);
+  GatheredRows rows(src, taps);
+  const size_t n = 3 * static_cast<size_t>(wd);
   int64_t sy = 0;
   for (int j = 0; j < hd; ++j, sy += stepY) {
     const int y0 = static_cast<int>(std::min<int64_t>(sy >> 16, h - 1));
     const int y1 = y0 < h - 1 ? y0 + 1 : y0;
     const uint32_t fy = static_cast<uint32_t>(sy & 65535);
-    // The row weights sum to 65537, and a full-weight byte still stays <= 255.
-    const uint32_t wT = 65536 - fy, wB = fy + 1;
-    const uint8_t* top = src.Row(y0);
-    const uint8_t* bottom = src.Row(y1);
-    BlendRow<16>(top, bottom, taps, dst.Row(j), [wT, wB](uint32_t fx) {
-      // fx * wT <= 65535 * 65536, so the rounded product fits 32 bits.
-      const uint32_t wTR = (fx * wT + 32768) >> 16, wBR = (fx * wB + 32768) >> 16;
-      return CornerWeights{wT - wTR, wTR, wB - wBR, wBR};
-    });
+    const auto [tl, tr] = rows.Row(y0, y1);
+    const auto [bl, br] = rows.Row(y1, y0);
+    MixRow16(tl, tr, bl, br, taps.fraction.data(), 65536 - fy, fy + 1, dst.Row(j), n);
   }
 }
 
@@ -255,21 +313,18 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
 
   const int64_t stepX = (int64_t{w - 1} << 15) / wd;
   const int64_t stepY = (int64_t{h - 1} << 15) / hd;
-  const std::vector<ColumnTap> taps = ColumnTaps(w, wd, stepX, 15);
+  const ColumnTaps taps = MakeColumnTaps(w, wd, stepX, 15);
+  GatheredRows rows(src, taps);
+  const size_t n = 3 * static_cast<size_t>(wd);
   int64_t sy = 0;
   for (int j = 0; j < hd; ++j, sy += stepY) {
     const int y0 = static_cast<int>(std::min<int64_t>(sy >> 15, h - 1));
     // Clamped for a source one row high, where the bottom weight is 0.
     const int y1 = std::min(y0 + 1, h - 1);
     const uint32_t fy = static_cast<uint32_t>(sy & 32767);
-    const uint32_t wT = 32768 - fy;
-    const uint8_t* top = src.Row(y0);
-    const uint8_t* bottom = src.Row(y1);
-    BlendRow<15>(top, bottom, taps, dst.Row(j), [wT, fy](uint32_t fx) {
-      // The four weights sum to exactly 32768.
-      const uint32_t wTR = (fx * wT) >> 15, wBR = (fx * fy) >> 15;
-      return CornerWeights{wT - wTR, wTR, fy - wBR, wBR};
-    });
+    const auto [tl, tr] = rows.Row(y0, y1);
+    const auto [bl, br] = rows.Row(y1, y0);
+    MixRow15(tl, tr, bl, br, taps.fraction.data(), 32768 - fy, fy, dst.Row(j), n);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "imaging/filters/median_networks.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/progress.h"
+#include "imaging/core/vector_targets.h"
 
 namespace {
 
@@ -54,8 +55,36 @@ void ForInteriorRows(Bitmap24& bitmap, Kernel kernel) {
 }
 
 // Column sums of three rows, one per byte.
-void ColumnSums3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint16_t* sums, size_t bytes) {
+inline VELLUMINE_INLINE void ColumnSums3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint16_t* sums,
+                                         size_t bytes) {
   for (size_t i = 0; i < bytes; ++i) sums[i] = static_cast<uint16_t>(a[i] + b[i] + c[i]);
+}
+
+// The interior bytes 3 .. n - 4 of one row of each 3 x 3 filter, from the
+// rows above (a), at (b) and below (c) as they were on entry.
+VELLUMINE_CLONES void SoftenRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n,
+                                uint16_t* sums) {
+  ColumnSums3(a, b, c, sums, n);
+  for (size_t i = 3; i + 3 < n; ++i) {
+    const uint16_t m = DivideBy9(static_cast<uint16_t>(sums[i - 3] + sums[i] + sums[i + 3]));
+    out[i] = static_cast<uint8_t>(DivideBy3(static_cast<uint16_t>(b[i] + 2 * m)));
+  }
+}
+
+VELLUMINE_CLONES void BoxBlurRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n,
+                                 uint16_t* sums) {
+  ColumnSums3(a, b, c, sums, n);
+  for (size_t i = 3; i + 3 < n; ++i) out[i] = static_cast<uint8_t>(DivideBy9(static_cast<uint16_t>(sums[i - 3] + sums[i] + sums[i + 3])));
+}
+
+VELLUMINE_CLONES void SharpenRow(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n,
+                                 uint16_t* sums) {
+  ColumnSums3(a, b, c, sums, n);
+  for (size_t i = 3; i + 3 < n; ++i) {
+    const int16_t m = static_cast<int16_t>((sums[i - 3] + sums[i] + sums[i + 3] - b[i]) >> 3);
+    const int16_t v = static_cast<int16_t>(std::max<int16_t>(0, static_cast<int16_t>(5 * b[i] - m)) >> 2);
+    out[i] = static_cast<uint8_t>(std::min<int16_t>(255, v));
+  }
 }
 
 // Sliding-histogram (Huang) median of one channel: a 256-bin count with the
@@ -99,13 +128,6 @@ struct RunningMedian {
   }
 };
 
-// On x86-64 the row kernels come in two builds, AVX2 and the SSE2 baseline,
-// chosen when the program loads; the results are the same bytes.
-#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
-#define VELLUMINE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VELLUMINE_CLONES
-#endif
 
 // Runs block(lanes, i) over 0 .. count - 1 in runs of kLanes byte lanes, the
 // last run overlapping the one before (its lanes come out the same again);
@@ -114,7 +136,6 @@ struct RunningMedian {
 // aliasing let the compiler turn each run into vector min/max, even at -O2.
 // Everything is forced inline so that it lands in each target clone.
 constexpr size_t kLanes = 32;
-#define VELLUMINE_INLINE __attribute__((always_inline))
 
 template <typename Block>
 inline VELLUMINE_INLINE void ForLanes(size_t count, Block&& block) {
@@ -275,11 +296,7 @@ void Soften3x3(Bitmap24& bitmap) {
 
   std::vector<uint16_t> sums(bytes);
   ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
-    ColumnSums3(a, b, c, sums.data(), n);
-    for (size_t i = 3; i + 3 < n; ++i) {
-      const int m = (sums[i - 3] + sums[i] + sums[i + 3]) / 9;
-      out[i] = static_cast<uint8_t>((b[i] + 2 * m) / 3);
-    }
+    SoftenRow(a, b, c, out, n, sums.data());
   });
 
   // The interior pass leaves the first and last rows as they were.
@@ -298,8 +315,7 @@ void BoxBlur3x3(Bitmap24& bitmap) {
   CheckColumns(bitmap.Width());
   std::vector<uint16_t> sums(static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3);
   ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
-    ColumnSums3(a, b, c, sums.data(), n);
-    for (size_t i = 3; i + 3 < n; ++i) out[i] = static_cast<uint8_t>((sums[i - 3] + sums[i] + sums[i + 3]) / 9);
+    BoxBlurRow(a, b, c, out, n, sums.data());
   });
 }
 
@@ -307,11 +323,7 @@ void Sharpen3x3(Bitmap24& bitmap) {
   CheckColumns(bitmap.Width());
   std::vector<uint16_t> sums(static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3);
   ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
-    ColumnSums3(a, b, c, sums.data(), n);
-    for (size_t i = 3; i + 3 < n; ++i) {
-      const int m = (sums[i - 3] + sums[i] + sums[i + 3] - b[i]) >> 3;
-      out[i] = static_cast<uint8_t>(std::min(255, std::max(0, 5 * b[i] - m) >> 2));
-    }
+    SharpenRow(a, b, c, out, n, sums.data());
   });
 }
 
@@ -386,7 +398,8 @@ void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, 
   // and the same rows; the output for y is made at window row v = y + first.
   const int half = n / 2, first = n - half;
   const size_t rowBytes = 3 * static_cast<size_t>(std::max(w, 0) + n - 1);
-  Bitmap24 result(std::max(w, 0), std::max(h, 0));
+  // Every row of the result is written below before it replaces dst.
+  Bitmap24 result(std::max(w, 0), std::max(h, 0), kEveryPixelWritten);
   std::optional<SmallWindowMedians> small;
   if (SmallWindowMedians::Handles(n)) small.emplace(n);
   // Small windows read the picture's rows in place and only their first and
@@ -505,7 +518,8 @@ Bitmap24 MedianFilter(const Bitmap24& src, int size, RenderHost& host) {
   if (h > 65536) throw RangeError();
   CheckColumns(w);
   const int r = std::max(size / 2, 0);
-  Bitmap24 result(w, h);
+  // Every column is computed, or on abort whitened, before it is returned.
+  Bitmap24 result(w, h, kEveryPixelWritten);
   RunningMedian channel[3];
   std::optional<SmallWindowMedians> small;
   if (r > 0 && SmallWindowMedians::Handles(2 * r + 1)) small.emplace(2 * r + 1);
@@ -525,7 +539,10 @@ Bitmap24 MedianFilter(const Bitmap24& src, int size, RenderHost& host) {
         break;
       }
     if (x0 < x1) MedianColumns(src, r, x0, x1, small ? &*small : nullptr, channel, result);
-    if (aborted) return result;
+    if (aborted) {
+      for (int y = 0; y < h; ++y) std::memset(result.Row(y) + 3 * x1, 255, 3 * static_cast<size_t>(w - x1));
+      return result;
+    }
     x0 = x1;
   }
   return result;

@@ -19,6 +19,13 @@ Bitmap24 PaddedCopy(const Bitmap24& src, int pad, std::initializer_list<TPoint> 
 // the corners keep their values. Reads the picture as it was on entry.
 void Soften3x3(Bitmap24& bitmap);
 
+// Exact divisions of the 3 x 3 filters as a multiply and a shift, for 16-bit
+// vector lanes: sum / 9 for sums of nine bytes (0 .. 2295) and v / 3 for
+// v up to 765 (a byte plus twice a mean); both proven exact over those
+// ranges by the tests.
+constexpr uint16_t DivideBy9(uint16_t sum) { return static_cast<uint16_t>((uint32_t{sum} * 7282u) >> 16); }
+constexpr uint16_t DivideBy3(uint16_t v) { return static_cast<uint16_t>((uint32_t{v} * 21846u) >> 16); }
+
 // Interior pixels become the mean of their 3 x 3 block; the border stays.
 void BoxBlur3x3(Bitmap24& bitmap);
 

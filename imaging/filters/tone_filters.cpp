@@ -1,6 +1,7 @@
 #include "imaging/filters/tone_filters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/progress.h"
+#include "imaging/core/vector_targets.h"
 
 namespace {
 
@@ -70,33 +72,116 @@ std::array<int64_t, 3> MeansByByte(const TMeanColour& m) { return {m.Blue, m.Gre
 
 }  // namespace
 
-void AdjustBrightness(Bitmap24& bitmap, int s) {
-  CheckColumns(bitmap.Width());
-  std::array<uint8_t, 256> map{};
-  for (int c = 0; c < 256; ++c) map[static_cast<size_t>(c)] = ClampByte(s <= 0 ? c + s * c / 100 : c + s * (255 - c) / 100);
+namespace {
+
+// The per-byte tone maps computed directly, in 16-bit lanes: each is
+// c + s * d / 100 with d the distance to a pivot, its division truncating
+// toward zero as sign(s d) * (|s| |d| / 100). |s| |d| fits 16 bits while
+// |s| <= kMaxDirectStrength; stronger settings go through a table.
+constexpr int kMaxDirectStrength = 257;
+
+// s > 0: c + s (255 - c) / 100, at most 255.
+VELLUMINE_CLONES void BrightenBytes(uint8_t* p, size_t n, uint16_t s) {
+  for (size_t k = 0; k < n; ++k) {
+    const uint16_t c = p[k];
+    const uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>(s * (255 - c)) / 100);
+    p[k] = static_cast<uint8_t>(std::min<uint16_t>(static_cast<uint16_t>(c + q), 255));
+  }
+}
+
+// s = -a < 0: c - a c / 100, at least 0.
+VELLUMINE_CLONES void DarkenBytes(uint8_t* p, size_t n, uint16_t a) {
+  for (size_t k = 0; k < n; ++k) {
+    const uint16_t c = p[k];
+    const uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>(a * c) / 100);
+    p[k] = static_cast<uint8_t>(q > c ? 0 : c - q);
+  }
+}
+
+// c + s (c - pivot[k]) / 100 clamped to 0..255, with |s| and every
+// |c - pivot| small enough for 16 bits. pivotStep 0 reads pivot[0] for
+// every byte.
+inline VELLUMINE_INLINE void ContrastBytesAt(uint8_t* p, const uint8_t* pivot, size_t pivotStep, size_t n, int16_t s) {
+  const bool negative = s < 0;
+  const uint16_t magnitude = static_cast<uint16_t>(negative ? -s : s);
+  for (size_t k = 0; k < n; ++k) {
+    const int16_t c = p[k];
+    const int16_t d = static_cast<int16_t>(c - pivot[k * pivotStep]);
+    const uint16_t ad = static_cast<uint16_t>(d < 0 ? -d : d);
+    const uint16_t q = static_cast<uint16_t>(static_cast<uint16_t>(magnitude * ad) / 100);
+    const int16_t v = static_cast<int16_t>(c + ((d < 0) != negative ? -static_cast<int16_t>(q) : static_cast<int16_t>(q)));
+    p[k] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
+VELLUMINE_CLONES void ContrastBytes(uint8_t* p, size_t n, uint8_t pivot, int16_t s) {
+  ContrastBytesAt(p, &pivot, 0, n, s);
+}
+
+// Saturation: the pivot of each channel is its pixel's grey, (B + G + R) / 3.
+VELLUMINE_CLONES void SaturateRow(uint8_t* p, size_t pixels, uint8_t* grey, int16_t s) {
+  for (size_t x = 0; x < pixels; ++x) {
+    const uint16_t g = static_cast<uint16_t>((p[3 * x] + p[3 * x + 1] + p[3 * x + 2]) / 3);
+    grey[3 * x] = grey[3 * x + 1] = grey[3 * x + 2] = static_cast<uint8_t>(g);
+  }
+  ContrastBytesAt(p, grey, 1, 3 * pixels, s);
+}
+
+void MapRows(Bitmap24& bitmap, const std::array<uint8_t, 256>& map) {
+  const size_t bytes = RowBytes(bitmap);
   for (int y = 0; y < bitmap.Height(); ++y) {
     uint8_t* row = bitmap.Row(y);
-    for (size_t i = 0; i < RowBytes(bitmap); ++i) row[i] = map[row[i]];
+    for (size_t i = 0; i < bytes; ++i) row[i] = map[row[i]];
   }
+}
+
+}  // namespace
+
+void AdjustBrightness(Bitmap24& bitmap, int s) {
+  CheckColumns(bitmap.Width());
+  const size_t bytes = RowBytes(bitmap);
+  if (s == 0 || bytes == 0) return;
+  if (std::abs(s) <= kMaxDirectStrength) {
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      if (s > 0)
+        BrightenBytes(bitmap.Row(y), bytes, static_cast<uint16_t>(s));
+      else
+        DarkenBytes(bitmap.Row(y), bytes, static_cast<uint16_t>(-s));
+    }
+    return;
+  }
+  std::array<uint8_t, 256> map{};
+  for (int c = 0; c < 256; ++c) map[static_cast<size_t>(c)] = ClampByte(s <= 0 ? c + s * c / 100 : c + s * (255 - c) / 100);
+  MapRows(bitmap, map);
 }
 
 void AdjustContrast(Bitmap24& bitmap, int pivot, int s) {
   CheckColumns(bitmap.Width());
+  const size_t bytes = RowBytes(bitmap);
+  if (s == 0 || bytes == 0) return;
+  if (pivot >= 0 && pivot <= 255 && std::abs(s) <= kMaxDirectStrength) {
+    for (int y = 0; y < bitmap.Height(); ++y)
+      ContrastBytes(bitmap.Row(y), bytes, static_cast<uint8_t>(pivot), static_cast<int16_t>(s));
+    return;
+  }
   std::array<uint8_t, 256> map{};
   for (int c = 0; c < 256; ++c) map[static_cast<size_t>(c)] = ClampByte(c + s * (c - pivot) / 100);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    uint8_t* row = bitmap.Row(y);
-    for (size_t i = 0; i < RowBytes(bitmap); ++i) row[i] = map[row[i]];
-  }
+  MapRows(bitmap, map);
 }
 
 void AdjustSaturation(Bitmap24& bitmap, int s, RenderHost& host) {
   CheckColumns(bitmap.Width());
+  const bool direct = std::abs(s) <= kMaxDirectStrength;
+  std::vector<uint8_t> grey(direct ? RowBytes(bitmap) : 0);
   for (int y = 0; y < bitmap.Height(); ++y) {
     uint8_t* p = bitmap.Row(y);
-    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
-      const int grey = (p[0] + p[1] + p[2]) / 3;
-      for (int k = 0; k < 3; ++k) p[k] = ClampByte(p[k] + s * (p[k] - grey) / 100);
+    if (direct) {
+      SaturateRow(p, static_cast<size_t>(bitmap.Width()), grey.data(), static_cast<int16_t>(s));
+    } else {
+      for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+        const int g = (p[0] + p[1] + p[2]) / 3;
+        for (int k = 0; k < 3; ++k) p[k] = ClampByte(p[k] + s * (p[k] - g) / 100);
+      }
     }
     if (!IsPreviewRender(host)) host.ProcessMessages();
     if (host.AbortRendering()) return;

@@ -367,3 +367,45 @@ TEST(HistogramMedian, PicksTheMiddleFromTheStartBin) {
   EXPECT_EQ(HistogramMedian(values, 4, 1), 3);
   EXPECT_EQ(HistogramMedian(values, 4, 8), 0);  // nothing from 8 up reaches the rank
 }
+
+// The medians make their results without the white fill: with the unfilled
+// pictures starting black, then white, the results still equal the
+// references, so no pixel is left as the block held it (aborts included).
+TEST(Medians, WriteEveryPixelOfTheirUnfilledResults) {
+  const std::vector<Bitmap24> pictures = Fixtures();
+  for (int pattern : {0, 255}) {
+    PictureMemory::SetUnfilledPattern(pattern);
+    for (const Bitmap24& picture : pictures) {
+      for (int n : {2, 3, 4, 5, 11}) {
+        RecordingHost host;
+        Bitmap24 dst;
+        HistogramMedianFilter(picture, dst, n, 1, 1, host);
+        EXPECT_TRUE(dst.SamePixels(NaiveHistogramMedian(picture, n))) << SizeOf(picture) << " n=" << n;
+      }
+      for (int size : {0, 3, 5, 7}) {
+        RecordingHost host;
+        EXPECT_TRUE(MedianFilter(picture, size, host).SamePixels(NaiveMedian(picture, size)))
+            << SizeOf(picture) << " size=" << size;
+      }
+    }
+    const Bitmap24 src = NoisePicture(300, 9, 33);
+    for (int stopAt : {1, 150}) {
+      RecordingHost host;
+      host.onPump = [stopAt](RecordingHost& h) {
+        if (h.pumps == stopAt) h.abort = true;
+      };
+      const Bitmap24 out = MedianFilter(src, 3, host);
+      const Bitmap24 full = NaiveMedian(src, 3);
+      bool same = true;
+      for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x < src.Width(); ++x) same &= PixelAt(out, x, y) == (x < stopAt - 1 ? PixelAt(full, x, y) : Grey(255));
+      EXPECT_TRUE(same) << "pattern " << pattern << " stop at " << stopAt;
+    }
+  }
+  PictureMemory::SetUnfilledPattern(-1);
+}
+
+TEST(ThreeByThreeFilters, DivisionsByMultiplyAndShiftAreExact) {
+  for (int sum = 0; sum <= 9 * 255; ++sum) ASSERT_EQ(DivideBy9(static_cast<uint16_t>(sum)), sum / 9) << sum;
+  for (int v = 0; v <= 3 * 255; ++v) ASSERT_EQ(DivideBy3(static_cast<uint16_t>(v)), v / 3) << v;
+}

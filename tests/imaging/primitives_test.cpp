@@ -164,6 +164,19 @@ TEST(Resamplers, MatchThePerPixelArithmeticOnNoise) {
   }
 }
 
+TEST(Resamplers, MatchThePerPixelArithmeticOnWideRows) {
+  // Rows long enough for the vector lanes and their tails, down and up.
+  const Bitmap24 src = NoisePicture(301, 45, 9);
+  const std::vector<std::pair<int, int>> sizes = {{212, 31}, {640, 90}, {300, 44}, {151, 7}, {2, 2}, {302, 46}};
+  for (auto [wd, hd] : sizes) {
+    Bitmap24 dst16(wd, hd), dst15(wd, hd);
+    StretchBilinear(src, dst16);
+    StretchBilinear15(src, dst15);
+    EXPECT_TRUE(dst16.SamePixels(ReferenceStretch16(src, wd, hd))) << wd << "x" << hd;
+    EXPECT_TRUE(dst15.SamePixels(ReferenceStretch15(src, wd, hd))) << wd << "x" << hd;
+  }
+}
+
 TEST(Resamplers, SameSizeCopyIsByteIdentical) {
   const Bitmap24 src = NoisePicture(13, 9, 3);
   Bitmap24 dst(13, 9);

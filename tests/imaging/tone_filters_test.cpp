@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "imaging/core/drawing.h"
@@ -145,6 +146,58 @@ TEST(PerPixelFilters, Table) {
         const int grey = (Channel(base, x, y, 0) + Channel(base, x, y, 1) + Channel(base, x, y, 2)) / 3;
         for (int k = 0; k < 3; ++k) EXPECT_EQ(Channel(b, x, y, k), c.expected(Channel(base, x, y, k), grey)) << c.name;
       }
+  }
+}
+
+// Brightness and contrast map bytes by direct arithmetic for the usual
+// strengths and through a table beyond them; either way every byte value
+// comes out as the formula says, in the vector lanes and in their tails.
+TEST(PerPixelFilters, EveryByteValueMapsAsTheFormulaSays) {
+  // Rows of 301 pixels hold every byte value, forwards and backwards.
+  const Bitmap24 all = MakePicture(301, 2, [](int x, int y) {
+    auto v = [&](int k) { return static_cast<uint8_t>(y == 0 ? (3 * x + k) % 256 : 255 - (3 * x + k) % 256); };
+    return Bgr{v(0), v(1), v(2)};
+  });
+  auto expectEach = [&](const Bitmap24& b, auto formula, const std::string& what) {
+    int wrong = 0;
+    for (int y = 0; y < 2; ++y)
+      for (int i = 0; i < 3 * 301; ++i) wrong += b.Row(y)[i] != formula(all.Row(y)[i]);
+    EXPECT_EQ(wrong, 0) << what;
+  };
+  for (int s = -300; s <= 300; ++s) {
+    Bitmap24 b = all;
+    AdjustBrightness(b, s);
+    expectEach(b, [s](int c) { return ClampByte(s <= 0 ? c + s * c / 100 : c + s * (255 - c) / 100); },
+               "brightness " + std::to_string(s));
+    for (int pivot : {0, 1, 77, 128, 254, 255}) {
+      Bitmap24 k = all;
+      AdjustContrast(k, pivot, s);
+      expectEach(k, [s, pivot](int c) { return ClampByte(c + s * (c - pivot) / 100); },
+                 "contrast " + std::to_string(s) + " about " + std::to_string(pivot));
+    }
+  }
+  for (int pivot : {-40, 300})
+    for (int s : {-300, -100, 50, 120, 257, 258}) {
+      Bitmap24 k = all;
+      AdjustContrast(k, pivot, s);
+      expectEach(k, [s, pivot](int c) { return ClampByte(c + s * (c - pivot) / 100); },
+                 "contrast " + std::to_string(s) + " about " + std::to_string(pivot));
+    }
+}
+
+TEST(AdjustSaturation, EqualsThePerPixelFormula) {
+  const Bitmap24 src = NoisePicture(97, 4, 21);
+  RecordingHost host;
+  for (int s = -300; s <= 300; s += 3) {
+    Bitmap24 b = src;
+    AdjustSaturation(b, s, host);
+    int wrong = 0;
+    for (int y = 0; y < src.Height(); ++y)
+      for (int x = 0; x < src.Width(); ++x) {
+        const int grey = (Channel(src, x, y, 0) + Channel(src, x, y, 1) + Channel(src, x, y, 2)) / 3;
+        for (int k = 0; k < 3; ++k) wrong += Channel(b, x, y, k) != ClampByte(Channel(src, x, y, k) + s * (Channel(src, x, y, k) - grey) / 100);
+      }
+    EXPECT_EQ(wrong, 0) << "saturation " << s;
   }
 }
 
