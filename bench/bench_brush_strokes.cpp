@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_report.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
 #include "imaging/effects/brush_strokes.h"
@@ -134,10 +135,4 @@ BENCHMARK(BM_Painting8Preview)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  cv::setNumThreads(1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -9,31 +9,19 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/bench_pictures.h"
+#include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
 
 namespace {
 
-constexpr int kWidth = 4000, kHeight = 3000;
+constexpr int kWidth = kBenchPhotoWidth, kHeight = kBenchPhotoHeight;
 
-// A photograph-like picture: smooth gradients with some noise.
+// The shared photograph, also the ImageMagick anchors' picture.
 const Bitmap24& Picture() {
-  static const Bitmap24 picture = [] {
-    Bitmap24 b(kWidth, kHeight);
-    uint32_t seed = 1;
-    for (int y = 0; y < kHeight; ++y) {
-      uint8_t* p = b.Row(y);
-      for (int x = 0; x < kWidth; ++x, p += 3) {
-        seed = seed * 1664525u + 1013904223u;
-        const int noise = static_cast<int>(seed >> 27) - 16;
-        p[0] = static_cast<uint8_t>(std::clamp((x * 255) / kWidth + noise, 0, 255));
-        p[1] = static_cast<uint8_t>(std::clamp((y * 255) / kHeight + noise, 0, 255));
-        p[2] = static_cast<uint8_t>(std::clamp(((x + y) * 127) / (kWidth + kHeight) + 64 + noise, 0, 255));
-      }
-    }
-    return b;
-  }();
+  static const Bitmap24 picture = BenchPhoto(kWidth, kHeight);
   return picture;
 }
 
@@ -58,9 +46,8 @@ void BM_CvMedianBlur(benchmark::State& state) {
   cv::Mat dst;
   for (auto _ : state) cv::medianBlur(src, dst, static_cast<int>(state.range(0)));
 }
-// Our medians return a new picture each run (a fresh, white-filled 36 MB
-// allocation, about half the 3 x 3 time); this is OpenCV paying for a fresh
-// destination too, without the fill.
+// Our medians return a new picture each run (from the picture pool once the
+// first run has freed one); this is OpenCV paying for a fresh destination.
 void BM_CvMedianBlurNewPicture(benchmark::State& state) {
   Setup();
   const cv::Mat src = AsMat(Picture());
@@ -116,6 +103,24 @@ void BM_CvEqualizeHistPerChannel(benchmark::State& state) {
     cv::merge(planes, dst);
   }
 }
+// The tone maps beside convertTo's scale and offset over the same bytes.
+void BM_AdjustBrightness(benchmark::State& state) {
+  InPlace(state, [](Bitmap24& b) { AdjustBrightness(b, 40); });
+}
+void BM_AdjustContrast(benchmark::State& state) {
+  InPlace(state, [](Bitmap24& b) { AdjustContrast(b, 128, 40); });
+}
+void BM_AdjustSaturation(benchmark::State& state) {
+  BenchHost host;
+  InPlace(state, [&host](Bitmap24& b) { AdjustSaturation(b, 40, host); });
+}
+void BM_CvConvertTo(benchmark::State& state) {
+  Setup();
+  const cv::Mat src = AsMat(Picture());
+  cv::Mat dst;
+  for (auto _ : state) src.convertTo(dst, -1, 1.4, -51.2);
+}
+
 void BM_EnhanceLocalContrast(benchmark::State& state) {
   BenchHost host;
   InPlace(state, [&host](Bitmap24& b) { EnhanceLocalContrast(b, 50, host); });
@@ -135,6 +140,10 @@ BENCHMARK(BM_Soften3x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvFilter2D3x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EqualizeHistogram)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvEqualizeHistPerChannel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustBrightness)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustContrast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvConvertTo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnhanceLocalContrast)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

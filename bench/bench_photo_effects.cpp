@@ -10,6 +10,8 @@
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_pictures.h"
+#include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/effects/colour_ink.h"
 #include "imaging/effects/pencil_sketch4.h"
@@ -20,26 +22,7 @@
 
 namespace {
 
-// A photograph-like picture: soft gradients, a few shapes with edges, grain.
-Bitmap24 Scene(int w, int h) {
-  Bitmap24 b(w, h);
-  uint32_t seed = 99;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = b.Row(y);
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int grain = static_cast<int>(seed >> 28) - 8;
-      const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
-      int r = static_cast<int>(90 + 120 * u), g = static_cast<int>(110 + 90 * v), bl = static_cast<int>(160 - 80 * u);
-      if (std::sin(u * 23) * std::cos(v * 17) > 0.6) { r /= 2; g /= 2; bl /= 3; }
-      if ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5) < 0.04) { r = 220; g = 190; bl = 60; }
-      row[3 * x] = static_cast<uint8_t>(std::clamp(bl + grain, 0, 255));
-      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g + grain, 0, 255));
-      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(r + grain, 0, 255));
-    }
-  }
-  return b;
-}
+Bitmap24 Scene(int w, int h) { return BenchPhoto(w, h); }
 
 Bitmap24 StrokeStamp(int grey) {
   Bitmap24 b(100, 100);
@@ -142,10 +125,4 @@ BENCHMARK(BM_PencilSketch5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iter
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  cv::setNumThreads(1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_report.h"
 #include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/live_preview.h"
@@ -102,4 +103,4 @@ void BuiltEffects(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(PreviewTick)->Apply(BuiltEffects)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // The picture primitives beside OpenCV's nearest equivalents, single-threaded.
-// After the runs a summary prints each pair's time ratio (ours / OpenCV).
+// After the runs a summary prints each pair's time ratio (ours / OpenCV),
+// from the medians when repetitions were asked for.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/primitives.h"
 
@@ -96,28 +98,14 @@ const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> k
     {"Rotate90Copy 12MP vs cv::rotate", {"BM_Rotate90Copy_12MP", "BM_OpenCV_rotate90_12MP"}},
 };
 
-// Passes everything to the console and keeps each run's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    ConsoleReporter::ReportRuns(runs);
+void PrintRatios(const TimeKeepingReporter& times) {
+  std::printf("\nTime ratio (ours / OpenCV, single thread):\n");
+  for (const auto& [label, names] : kPairs) {
+    const double ours = times.Milliseconds(names.first), theirs = times.Milliseconds(names.second);
+    if (ours < 0 || theirs <= 0) continue;
+    std::printf("  %-48s %8.2f ms / %8.2f ms = %.2f\n", label.c_str(), ours, theirs, ours / theirs);
   }
-  void PrintRatios() const {
-    std::printf("\nTime ratio (ours / OpenCV, single thread):\n");
-    for (const auto& [label, names] : kPairs) {
-      auto a = times_.find(names.first), b = times_.find(names.second);
-      if (a == times_.end() || b == times_.end()) continue;
-      std::printf("  %-48s %8.2f ms / %8.2f ms = %.2f\n", label.c_str(), a->second * 1e3, b->second * 1e3,
-                  a->second / b->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
@@ -132,13 +120,4 @@ BENCHMARK(BM_OpenCV_warpAffine30_nearest_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90Copy_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_rotate90_12MP)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-  cv::setNumThreads(1);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintRatios); }

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "bench/bench_report.h"
 #include "bench/bench_host.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/drawing.h"
@@ -106,4 +107,4 @@ BENCHMARK(BM_PreviewChain)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

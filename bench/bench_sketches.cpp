@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/ink_sketches.h"
@@ -125,10 +126,4 @@ BENCHMARK(BM_SmudgeShadingAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  cv::setNumThreads(1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -1,0 +1,33 @@
+// The photograph-like picture the benchmarks share, so that a figure and
+// its anchor (OpenCV in the same run, or ImageMagick on the same picture
+// written out by tools/write_bench_photo) work on the same pixels: soft
+// gradients, a few shapes with edges, grain.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "imaging/core/bitmap24.h"
+
+inline Bitmap24 BenchPhoto(int w, int h) {
+  Bitmap24 b(w, h);
+  uint32_t seed = 99;
+  for (int y = 0; y < h; ++y) {
+    uint8_t* row = b.Row(y);
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(seed >> 28) - 8;
+      const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
+      int r = static_cast<int>(90 + 120 * u), g = static_cast<int>(110 + 90 * v), bl = static_cast<int>(160 - 80 * u);
+      if (std::sin(u * 23) * std::cos(v * 17) > 0.6) { r /= 2; g /= 2; bl /= 3; }
+      if ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5) < 0.04) { r = 220; g = 190; bl = 60; }
+      row[3 * x] = static_cast<uint8_t>(std::clamp(bl + grain, 0, 255));
+      row[3 * x + 1] = static_cast<uint8_t>(std::clamp(g + grain, 0, 255));
+      row[3 * x + 2] = static_cast<uint8_t>(std::clamp(r + grain, 0, 255));
+    }
+  }
+  return b;
+}
+
+inline constexpr int kBenchPhotoWidth = 4000, kBenchPhotoHeight = 3000;

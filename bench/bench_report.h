@@ -1,0 +1,79 @@
+// The one main of every benchmark program: runs what was asked for with a
+// reporter that keeps each benchmark's time (the median over repetitions
+// where they were asked for, the only run otherwise), prints as usual, and
+// when VELLUMINE_BENCH_TIMES names a file appends "time <name> <ms>" to it
+// per benchmark, for scripts/bench's summary.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+class TimeKeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const double ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") medians_[name] = ms;
+      } else if (r.iterations > 0) {
+        runs_[name].push_back(ms);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Milliseconds per iteration; negative when the benchmark did not run.
+  double Milliseconds(const std::string& name) const {
+    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
+    auto r = runs_.find(name);
+    if (r == runs_.end() || r->second.empty()) return -1;
+    std::vector<double> v = r->second;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+
+  void WriteTimes() const {
+    const char* path = std::getenv("VELLUMINE_BENCH_TIMES");
+    if (!path || !*path) return;
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    std::map<std::string, bool> names;
+    for (const auto& [name, _] : medians_) names[name] = true;
+    for (const auto& [name, _] : runs_) names[name] = true;
+    for (const auto& [name, _] : names) std::fprintf(f, "time %s %.4f\n", name.c_str(), Milliseconds(name));
+    std::fclose(f);
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+  std::map<std::string, std::vector<double>> runs_;
+};
+
+// Single-threaded OpenCV, the reporter above; after the runs, `after` may
+// print more from the reporter's times.
+template <typename After>
+int RunBenchmarks(int argc, char** argv, After after) {
+  cv::setNumThreads(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TimeKeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  after(reporter);
+  reporter.WriteTimes();
+  benchmark::Shutdown();
+  return 0;
+}
+
+inline int RunBenchmarks(int argc, char** argv) {
+  return RunBenchmarks(argc, argv, [](const TimeKeepingReporter&) {});
+}
