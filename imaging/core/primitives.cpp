@@ -155,7 +155,7 @@ void QuarterTurn(const Bitmap24& src, Bitmap24& dst, bool clockwise) {
 struct ColumnTaps {
   std::vector<uint32_t> left, right;
   std::vector<uint16_t> fraction;  // 3 per column
-  int wideCopies = 0;  // leading columns whose right pixel has a byte after it
+  int pairedLoads = 0;  // leading columns whose right pixel is the next one, with two bytes after it
 };
 
 ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
@@ -172,8 +172,11 @@ ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
     const int64_t x1 = std::min<int64_t>(x0 + 1, srcW - 1);
     taps.left[static_cast<size_t>(i)] = static_cast<uint32_t>(3 * x0);
     taps.right[static_cast<size_t>(i)] = static_cast<uint32_t>(3 * x1);
-    for (int k = 0; k < 3; ++k) taps.fraction[3 * static_cast<size_t>(i) + k] = static_cast<uint16_t>(sx & mask);
-    if (x1 + 1 < srcW) taps.wideCopies = i + 1;
+    // The 15-bit resampler takes its fractions doubled (see MixRow15).
+    const int64_t fraction = shift == 15 ? 2 * (sx & mask) : sx & mask;
+    for (int k = 0; k < 3; ++k) taps.fraction[3 * static_cast<size_t>(i) + k] = static_cast<uint16_t>(fraction);
+    // Monotone in i, so these columns are a prefix.
+    if (x1 == x0 + 1 && 3 * x0 + 8 <= 3 * int64_t{srcW}) taps.pairedLoads = i + 1;
   }
   return taps;
 }
@@ -181,17 +184,24 @@ ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
 // One source row's taps laid out like a destination row: the left and the
 // right neighbour of every destination byte, each in its own plane.
 void GatherRow(const uint8_t* row, const ColumnTaps& taps, uint8_t* left, uint8_t* right) {
-  const int columns = static_cast<int>(taps.left.size());
+  // Locals, since the byte stores below could otherwise alias the taps.
+  const int columns = static_cast<int>(taps.left.size()), paired = taps.pairedLoads;
+  const uint32_t* lefts = taps.left.data();
+  const uint32_t* rights = taps.right.data();
   int i = 0;
-  // Four-byte moves while a byte past the pixel is there to read; the fourth
-  // byte is overwritten by the next column (the planes have a spare byte).
-  for (; i < taps.wideCopies; ++i) {
-    std::memcpy(left + 3 * i, row + taps.left[static_cast<size_t>(i)], 4);
-    std::memcpy(right + 3 * i, row + taps.right[static_cast<size_t>(i)], 4);
+  // While eight bytes from the left pixel are there to read, one load holds
+  // both neighbours (the right one is the next pixel); four-byte stores whose
+  // fourth byte the next column overwrites (the planes have a spare byte).
+  for (; i < paired; ++i) {
+    uint64_t both;
+    std::memcpy(&both, row + lefts[i], 8);
+    const uint32_t l = static_cast<uint32_t>(both), r = static_cast<uint32_t>(both >> 24);
+    std::memcpy(left + 3 * i, &l, 4);
+    std::memcpy(right + 3 * i, &r, 4);
   }
   for (; i < columns; ++i) {
-    std::memcpy(left + 3 * i, row + taps.left[static_cast<size_t>(i)], 3);
-    std::memcpy(right + 3 * i, row + taps.right[static_cast<size_t>(i)], 3);
+    std::memcpy(left + 3 * i, row + lefts[i], 3);
+    std::memcpy(right + 3 * i, row + rights[i], 3);
   }
 }
 
@@ -223,10 +233,12 @@ class GatheredRows {
 };
 
 // Destination bytes of StretchBilinear: value = (TL wTL + TR wTR + BL wBL +
-// BR wBR) >> 16 with wTR = round(fx wT / 65536), wTL = wT - wTR and the same
-// below, written as TL wT + (TR - TL) wTR + ..., which is the same integer.
+// BR wBR) >> 16 with wTR = round(fx wT / 65536), wTL = wT - wTR, wT = 65536 -
+// fy, and below wB = fy + 1 likewise. Written as (TL << 16) + (BL - TL) fy + BL
+// + (TR - TL) wTR + (BR - BL) wBR, which is the same integer.
 VELLUMINE_CLONES void MixRow16(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br,
-                               const uint16_t* fraction, uint32_t wT, uint32_t wB, uint8_t* out, size_t n) {
+                               const uint16_t* fraction, uint32_t fy, uint8_t* out, size_t n) {
+  const uint32_t wT = 65536 - fy, wB = fy + 1;
   for (size_t k = 0; k < n; ++k) {
     const uint32_t fx = fraction[k];
     // fx * wT <= 65535 * 65536, so the rounded product fits 32 bits.
@@ -234,22 +246,24 @@ VELLUMINE_CLONES void MixRow16(const uint8_t* tl, const uint8_t* tr, const uint8
     const int32_t wBR = static_cast<int32_t>((fx * wB + 32768) >> 16);
     const int32_t top = tl[k], bottom = bl[k];
     // The row weights sum to 65537, and a full-weight byte still stays <= 255.
-    const int32_t v = top * static_cast<int32_t>(wT) + (tr[k] - top) * wTR + bottom * static_cast<int32_t>(wB) +
+    const int32_t v = (top << 16) + (bottom - top) * static_cast<int32_t>(fy) + bottom + (tr[k] - top) * wTR +
                       (br[k] - bottom) * wBR;
     out[k] = static_cast<uint8_t>(v >> 16);
   }
 }
 
-// StretchBilinear15's: wTR = fx wT >> 15, wBR = fx fy >> 15; the four
-// weights sum to exactly 32768.
+// StretchBilinear15's: wTR = fx wT >> 15, wBR = fx fy >> 15 with wT = 32768 -
+// fy, the four weights summing to exactly 32768. The fractions come doubled
+// (2 fx < 65536), so each weight is the high half of a 16-bit product.
 VELLUMINE_CLONES void MixRow15(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br,
-                               const uint16_t* fraction, uint32_t wT, uint32_t fy, uint8_t* out, size_t n) {
+                               const uint16_t* doubled, uint32_t fy, uint8_t* out, size_t n) {
+  const uint16_t wT = static_cast<uint16_t>(32768 - fy), wB = static_cast<uint16_t>(fy);
   for (size_t k = 0; k < n; ++k) {
-    const uint32_t fx = fraction[k];
-    const int32_t wTR = static_cast<int32_t>((fx * wT) >> 15);
-    const int32_t wBR = static_cast<int32_t>((fx * fy) >> 15);
+    const uint16_t fx2 = doubled[k];
+    const int32_t wTR = static_cast<uint16_t>((static_cast<uint32_t>(fx2) * wT) >> 16);
+    const int32_t wBR = static_cast<uint16_t>((static_cast<uint32_t>(fx2) * wB) >> 16);
     const int32_t top = tl[k], bottom = bl[k];
-    const int32_t v = top * static_cast<int32_t>(wT) + (tr[k] - top) * wTR + bottom * static_cast<int32_t>(fy) +
+    const int32_t v = (top << 15) + (bottom - top) * static_cast<int32_t>(fy) + (tr[k] - top) * wTR +
                       (br[k] - bottom) * wBR;
     out[k] = static_cast<uint8_t>(v >> 15);
   }
@@ -299,7 +313,7 @@ void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
     const uint32_t fy = static_cast<uint32_t>(sy & 65535);
     const auto [tl, tr] = rows.Row(y0, y1);
     const auto [bl, br] = rows.Row(y1, y0);
-    MixRow16(tl, tr, bl, br, taps.fraction.data(), 65536 - fy, fy + 1, dst.Row(j), n);
+    MixRow16(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
   }
 }
 
@@ -324,7 +338,7 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
     const uint32_t fy = static_cast<uint32_t>(sy & 32767);
     const auto [tl, tr] = rows.Row(y0, y1);
     const auto [bl, br] = rows.Row(y1, y0);
-    MixRow15(tl, tr, bl, br, taps.fraction.data(), 32768 - fy, fy, dst.Row(j), n);
+    MixRow15(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
   }
 }
 
