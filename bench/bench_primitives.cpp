@@ -99,7 +99,7 @@ const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> k
 };
 
 void PrintRatios(const TimeKeepingReporter& times) {
-  std::printf("\nTime ratio (ours / OpenCV, single thread):\n");
+  std::printf("\nProcessor time ratio (ours / OpenCV, single thread):\n");
   for (const auto& [label, names] : kPairs) {
     const double ours = times.Milliseconds(names.first), theirs = times.Milliseconds(names.second);
     if (ours < 0 || theirs <= 0) continue;

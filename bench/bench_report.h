@@ -1,5 +1,5 @@
 // The one main of every benchmark program: runs what was asked for with a
-// reporter that keeps each benchmark's time (the median over repetitions
+// reporter that keeps each benchmark's processor time (the median over repetitions
 // where they were asked for, the only run otherwise), prints as usual, and
 // when VELLUMINE_BENCH_TIMES names a file appends "time <name> <ms>" to it
 // per benchmark, for scripts/bench's summary.
@@ -20,7 +20,9 @@ class TimeKeepingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const double ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+      // Processor time: every benchmark runs on one thread, and on a shared
+      // machine the wall clock also counts the others' work.
+      const double ms = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
       const std::string name = r.run_name.str();
       if (r.run_type == Run::RT_Aggregate) {
         if (r.aggregate_name == "median") medians_[name] = ms;
