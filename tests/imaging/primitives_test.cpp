@@ -153,28 +153,20 @@ TEST(Resamplers, KnownResults) {
 }
 
 TEST(Resamplers, MatchThePerPixelArithmeticOnNoise) {
-  const Bitmap24 src = NoisePicture(37, 23, 5);
-  const std::vector<std::pair<int, int>> sizes = {{80, 51}, {12, 7}, {37, 9}, {5, 23}, {3, 1}, {1, 4}, {200, 200}};
-  for (auto [wd, hd] : sizes) {
-    Bitmap24 dst16(wd, hd), dst15(wd, hd);
-    StretchBilinear(src, dst16);
-    StretchBilinear15(src, dst15);
-    EXPECT_TRUE(dst16.SamePixels(ReferenceStretch16(src, wd, hd))) << wd << "x" << hd;
-    EXPECT_TRUE(dst15.SamePixels(ReferenceStretch15(src, wd, hd))) << wd << "x" << hd;
-  }
-}
-
-TEST(Resamplers, MatchThePerPixelArithmeticOnWideRows) {
-  // Rows long enough for the vector lanes and their tails, down and up.
-  const Bitmap24 src = NoisePicture(301, 45, 9);
-  const std::vector<std::pair<int, int>> sizes = {{212, 31}, {640, 90}, {300, 44}, {151, 7}, {2, 2}, {302, 46}};
-  for (auto [wd, hd] : sizes) {
-    Bitmap24 dst16(wd, hd), dst15(wd, hd);
-    StretchBilinear(src, dst16);
-    StretchBilinear15(src, dst15);
-    EXPECT_TRUE(dst16.SamePixels(ReferenceStretch16(src, wd, hd))) << wd << "x" << hd;
-    EXPECT_TRUE(dst15.SamePixels(ReferenceStretch15(src, wd, hd))) << wd << "x" << hd;
-  }
+  using Sizes = std::vector<std::pair<int, int>>;
+  // Small pictures, and rows long enough for the vector lanes and their tails.
+  const std::vector<std::pair<Bitmap24, Sizes>> cases = {
+      {NoisePicture(37, 23, 5), {{80, 51}, {12, 7}, {37, 9}, {5, 23}, {3, 1}, {1, 4}, {200, 200}}},
+      {NoisePicture(301, 45, 9), {{212, 31}, {640, 90}, {300, 44}, {151, 7}, {2, 2}, {302, 46}}},
+  };
+  for (const auto& [src, sizes] : cases)
+    for (auto [wd, hd] : sizes) {
+      Bitmap24 dst16(wd, hd), dst15(wd, hd);
+      StretchBilinear(src, dst16);
+      StretchBilinear15(src, dst15);
+      EXPECT_TRUE(dst16.SamePixels(ReferenceStretch16(src, wd, hd))) << src.Width() << " to " << wd << "x" << hd;
+      EXPECT_TRUE(dst15.SamePixels(ReferenceStretch15(src, wd, hd))) << src.Width() << " to " << wd << "x" << hd;
+    }
 }
 
 TEST(Resamplers, SameSizeCopyIsByteIdentical) {
