@@ -6,8 +6,8 @@
 #include <opencv2/core.hpp>
 #include <string>
 
-#include "bench/bench_report.h"
 #include "bench/bench_host.h"
+#include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
