@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const Bitmap24 picture = DecodeWithQt(PictureBytes(data, size));
     if (picture.Empty()) __builtin_trap();
+    // An accepted uncompressed BMP came from enough bytes for its pixels.
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') CheckBmpComplete(PictureBytes(data, size));
   } catch (const PictureFileError&) {
   }
   return 0;

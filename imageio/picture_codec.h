@@ -78,6 +78,9 @@ std::vector<uint8_t> EncodeSavedPng(const Bitmap24& picture);
 // --- BMP ----------------------------------------------------------------
 // An uncompressed 24-bit bottom-up bitmap file.
 std::vector<uint8_t> EncodeBmp(const Bitmap24& picture);
+// Throws PictureFileError when an uncompressed BMP holds fewer bytes than
+// its header's rows need (Qt's reader would fill the rest with black).
+void CheckBmpComplete(PictureBytes bytes);
 
 // --- Qt's readers (GIF, BMP; the first frame of an animation) -----------
 Bitmap24 DecodeWithQt(PictureBytes bytes);

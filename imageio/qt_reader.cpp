@@ -4,9 +4,67 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "imageio/picture_codec.h"
 #include "imageio/qt_image.h"
+
+namespace {
+
+uint32_t Le32(PictureBytes b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t Le16(PictureBytes b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+
+// A buffer that notices when a reader wanted more than the file holds.
+class WatchedBuffer : public QBuffer {
+ public:
+  bool ranShort = false;  // a read came back with fewer bytes than asked
+  bool ranDry = false;    // a read found nothing left
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 got = QBuffer::readData(data, maxSize);
+    if (maxSize > 0 && got < maxSize) ranShort = true;
+    if (maxSize > 0 && got <= 0) ranDry = true;
+    return got;
+  }
+};
+
+}  // namespace
+
+void CheckBmpComplete(PictureBytes b) {
+  if (b.size() < 18) throw PictureFileError("The BMP picture is damaged: its header is cut short");
+  const uint32_t pixelOffset = Le32(b, 10);
+  const uint32_t headerSize = Le32(b, 14);
+  int64_t width = 0, height = 0;
+  unsigned bits = 0;
+  uint32_t compression = 0;
+  if (headerSize == 12) {  // the old core header
+    if (b.size() < 26) throw PictureFileError("The BMP picture is damaged: its header is cut short");
+    width = Le16(b, 18);
+    height = Le16(b, 20);
+    bits = Le16(b, 24);
+  } else {
+    if (headerSize < 16 || b.size() < 14 + static_cast<size_t>(std::min<uint32_t>(headerSize, 34)))
+      throw PictureFileError("The BMP picture is damaged: its header is cut short");
+    width = static_cast<int32_t>(Le32(b, 18));
+    height = static_cast<int32_t>(Le32(b, 22));
+    bits = Le16(b, 28);
+    compression = headerSize >= 20 ? Le32(b, 30) : 0;
+  }
+  // Compressed rows have no fixed length; the reader's own reads tell.
+  const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+  if (!uncompressed || width <= 0 || height == 0 || bits == 0 || bits > 32) return;
+  const int64_t stride = (width * bits + 31) / 32 * 4;
+  int64_t pixelsStart = std::max<int64_t>(pixelOffset, 14 + int64_t(headerSize));
+  const int64_t needed = pixelsStart + (height < 0 ? -height : height) * stride;
+  if (static_cast<int64_t>(b.size()) < needed)
+    throw PictureFileError("The BMP picture is incomplete: the file holds " + std::to_string(b.size()) +
+                           " of its " + std::to_string(needed) + " bytes");
+}
 
 namespace {
 
@@ -14,7 +72,9 @@ QImage ReadFirstFrame(PictureBytes bytes) {
   if (bytes.empty()) throw PictureFileError("Not a picture: the file is empty");
   const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<qsizetype>(bytes.size()));
-  QBuffer buffer;
+  const bool bmp = SniffPictureFormat(bytes) == PictureFormat::Bmp;
+  if (bmp) CheckBmpComplete(bytes);
+  WatchedBuffer buffer;
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
@@ -25,6 +85,11 @@ QImage ReadFirstFrame(PictureBytes bytes) {
   QImage image = reader.read();
   if (image.isNull())
     throw PictureFileError("Bad picture: " + reader.errorString().toStdString());
+  // Qt hands back what it decoded of a cut file without a word: a BMP read
+  // never comes up short when the file is whole, and no whole picture has a
+  // read that finds nothing left.
+  if ((bmp && buffer.ranShort) || buffer.ranDry)
+    throw PictureFileError("The picture is incomplete: the file ends before its last pixels");
   if (image.width() != size.width() || image.height() != size.height())
     CheckDecodableSize(image.width(), image.height(), 4);
   return image.convertToFormat(QImage::Format_ARGB32);

@@ -213,6 +213,7 @@ TEST_F(PictureCommandsTest, UnreadableFilesChangeNothing) {
       {"cut.jpg", {jpeg.begin(), jpeg.begin() + 200}},
       {"cut.png", {png.begin(), png.begin() + 60}},
       {"cut.bmp", {bmp.begin(), bmp.begin() + 40}},
+      {"cut-in-pixels.bmp", {bmp.begin(), bmp.begin() + static_cast<ptrdiff_t>(bmp.size() * 6 / 10)}},
       {"text.jpg", {'h', 'e', 'l', 'l', 'o'}},
       {"huge.jpg", huge},
   };

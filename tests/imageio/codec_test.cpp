@@ -111,6 +111,38 @@ TEST(PictureCodec, GifIsReadThroughQt) {
   EXPECT_EQ(PixelAt(back, 0, 0), (Bgr{255, 0, 0}));
 }
 
+// Qt's reader fills the rows a cut BMP lacks with black and says nothing;
+// such a file is refused, a whole one of any layout is not.
+TEST(PictureCodec, ABmpCutInsideItsPixelsIsRefused) {
+  const std::vector<uint8_t> whole = EncodeBmp(NoisePicture(37, 21, 4));
+  std::vector<uint8_t> topDown = whole;  // rows stored from the top: negative height
+  const int32_t negative = -21;
+  std::memcpy(topDown.data() + 22, &negative, 4);
+  std::vector<uint8_t> padded = whole;
+  padded.insert(padded.end(), 100, 0);
+  QImage palette(5, 4, QImage::Format_Indexed8);
+  palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+  palette.fill(1);
+  QByteArray qtBmp;
+  QBuffer qtBuffer(&qtBmp);
+  qtBuffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(palette.save(&qtBuffer, "BMP"));
+  const std::vector<uint8_t> eightBit(qtBmp.begin(), qtBmp.end());
+
+  const auto cut = [](const std::vector<uint8_t>& b, size_t keep) {
+    return std::vector<uint8_t>(b.begin(), b.begin() + static_cast<ptrdiff_t>(keep));
+  };
+  for (const auto& bytes : {whole, topDown, padded, eightBit}) {
+    EXPECT_NO_THROW(DecodePicture(bytes)) << bytes.size();
+    EXPECT_NO_THROW(CheckBmpComplete(bytes));
+  }
+  for (const auto& bytes : {cut(whole, whole.size() * 6 / 10), cut(whole, whole.size() - 1), cut(topDown, 60),
+                            cut(eightBit, eightBit.size() - 2)}) {
+    EXPECT_THROW(DecodePicture(bytes), PictureFileError) << bytes.size();
+    EXPECT_THROW(DecodePictureRgba(bytes), PictureFileError) << bytes.size();
+  }
+}
+
 // Damaged files of every kind raise PictureFileError and nothing else.
 TEST(PictureCodec, DamagedInputRaisesAndTheProcessLives) {
   const std::vector<uint8_t> jpeg = EncodeJpeg(Gradient(64, 64));
