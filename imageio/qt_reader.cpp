@@ -22,13 +22,11 @@ uint16_t Le16(PictureBytes b, size_t at) { return static_cast<uint16_t>(b[at] | 
 class WatchedBuffer : public QBuffer {
  public:
   bool ranShort = false;  // a read came back with fewer bytes than asked
-  bool ranDry = false;    // a read found nothing left
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
     const qint64 got = QBuffer::readData(data, maxSize);
     if (maxSize > 0 && got < maxSize) ranShort = true;
-    if (maxSize > 0 && got <= 0) ranDry = true;
     return got;
   }
 };
@@ -85,10 +83,9 @@ QImage ReadFirstFrame(PictureBytes bytes) {
   QImage image = reader.read();
   if (image.isNull())
     throw PictureFileError("Bad picture: " + reader.errorString().toStdString());
-  // Qt hands back what it decoded of a cut file without a word: a BMP read
-  // never comes up short when the file is whole, and no whole picture has a
-  // read that finds nothing left.
-  if ((bmp && buffer.ranShort) || buffer.ranDry)
+  // Qt hands back what it decoded of a cut BMP without a word; reading a
+  // whole one never comes up short.
+  if (bmp && buffer.ranShort)
     throw PictureFileError("The picture is incomplete: the file ends before its last pixels");
   if (image.width() != size.width() || image.height() != size.height())
     CheckDecodableSize(image.width(), image.height(), 4);
