@@ -6,6 +6,7 @@
 #include "automation/U_batch.h"
 #include "mainwindow/U_Main.h"
 #include "platform/cursor.h"
+#include "mainwindow/view_geometry.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 
@@ -112,4 +113,18 @@ void ProgramRenderHost::PreviewTextOut(int x, int y, std::string_view text) {
   painter.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   painter.drawText(x, y + painter.fontMetrics().ascent(), s);
+}
+
+void ProgramRenderHost::SetSliderValue(int slot, int value) {
+  if (SliderWrite) SliderWrite(slot, value);
+}
+
+TPictureSize ProgramRenderHost::ResultSize() const {
+  if (!Form1) return {};
+  return {Form1->ResultWidth, Form1->ResultHeight};
+}
+
+int ProgramRenderHost::SourcePaneWidth() const {
+  if (!Form1) return 0;
+  return ZoomedSize(Form1->Image1.Width(), Form1->Zoom());
 }

@@ -44,12 +44,16 @@ class ProgramRenderHost : public RenderHost {
   bool BrushMode() const override;
   Bitmap24* ResultPicture() override;
   void PreviewTextOut(int x, int y, std::string_view text) override;
+  void SetSliderValue(int slot, int value) override;
+  TPictureSize ResultSize() const override;
+  int SourcePaneWidth() const override;
 
   // Plugged in by the windows; an unset part does nothing (or gives the
   // fallback named).
   std::function<int()> CurrentEffectOf;                        // 0
   std::function<bool()> ParametersWindowVisible;               // false: a final render
   std::function<Bitmap24*()> PreviewBitmap;                    // a private 200 x 200 picture
+  std::function<void(int, int)> SliderWrite;                   // the parameters window's silent write
   std::function<void()> PreviewRepaint;
   std::function<void(int, int, int, int)> Progress;            // the main window's display
   std::function<void()> ResultPaneShow;

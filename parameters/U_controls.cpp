@@ -236,6 +236,7 @@ TForm4::~TForm4() {
   host.CurrentEffectOf = nullptr;
   host.ParametersWindowVisible = nullptr;
   host.PreviewBitmap = nullptr;
+  host.SliderWrite = nullptr;
   host.PreviewRepaint = nullptr;
   if (Form4 == this) Form4 = nullptr;
 }
@@ -264,6 +265,10 @@ void TForm4::PlugIntoHost() {
   host.CurrentEffectOf = [this] { return Selection.CurrentEffect; };
   host.ParametersWindowVisible = [this] { return isVisible(); };
   host.PreviewBitmap = [this] { return &PreviewImage; };
+  host.SliderWrite = [this](int slot, int value) {
+    Selection.SetSliderValueSilently(slot, value);
+    if (slot >= 0 && slot < SliderRowCount) SyncRow(slot);
+  };
   host.PreviewRepaint = [this] { Image2->repaint(); };
 }
 
@@ -598,7 +603,8 @@ TEffectParameters TForm4::EffectParameters() const {
   p.TextureStrength = std::max(TextureStrength, 0);
   p.UseText = CheckBox4->isChecked();
   p.UseCustomBrush = CheckBox5->isChecked();
-  p.DoubleBrushSize = Selection.CurrentEffect == 28 ? CheckBox8->isChecked() : CheckBox6->isChecked();
+  p.DoubleBrushSize = CheckBox6->isChecked();
+  p.DoubleBrushSize3D = CheckBox8->isChecked();
   p.MaxBoost = MaxBoostActive();
   return p;
 }

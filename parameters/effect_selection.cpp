@@ -101,6 +101,13 @@ void EffectSelection::TrackBarChange(int slot) {
   if (Hooks.SliderChanged) Hooks.SliderChanged(slot);
 }
 
+void EffectSelection::SetSliderValueSilently(int slot, int value) {
+  if (slot < 0 || slot >= SliderRowCount) return;
+  Rows[slot].SetPositionSilently(value);
+  if (CurrentEffect >= 0 && CurrentEffect < EffectCount) ParamValues[CurrentEffect][slot] = Rows[slot].Position();
+  Rows[slot].ValueText = std::to_string(Rows[slot].Position());
+}
+
 void EffectSelection::CommitSelected() {
   if (itemIndex_ < 0) return;
   const std::string& text = Items[itemIndex_];

@@ -90,6 +90,10 @@ class EffectSelection {
 
   // Every stored position change of a row comes through here.
   void TrackBarChange(int slot);
+  // A routine's write: the row moves (clamped to its range) and the current
+  // effect stores the shown value, with no change event, so nothing aborts
+  // and no preview is armed. A slot outside 0..4 is ignored.
+  void SetSliderValueSilently(int slot, int value);
 
   // List behaviour.
   void ListBox1Click();                      // on the selected item (script runner)

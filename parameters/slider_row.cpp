@@ -28,6 +28,11 @@ void SliderRow::SetPosition(int value) {
   Changed(before);
 }
 
+void SliderRow::SetPositionSilently(int value) {
+  position_ = value;
+  Clamp();
+}
+
 void SliderRow::Clamp() { position_ = std::clamp(position_, min_, max_); }
 
 void SliderRow::Changed(int before) {

@@ -25,6 +25,8 @@ class SliderRow {
   void SetFrequency(int value) { frequency_ = value; }
   // Out-of-range positions go to the nearest bound.
   void SetPosition(int value);
+  // As SetPosition, without the change notification.
+  void SetPositionSilently(int value);
 
   // Called after every change of the position.
   std::function<void()> OnChange;

@@ -231,6 +231,29 @@ size_t Pooled() { return ThePool().Bytes(); }
 void ReleasePool() { ThePool().Clear(); }
 void SetFailureHook(std::function<bool(size_t)> hook) { FailureHook() = std::move(hook); }
 void SetUnfilledPattern(int byte) { gUnfilledPattern = byte; }
+
+Reservation::Reservation(size_t bytes) {
+  if (bytes == 0) return;
+  if (FailureHook() && FailureHook()(bytes)) throw std::bad_alloc();
+  // Under pressure the pool goes first, as for a picture.
+  if (!Charge(bytes)) {
+    ThePool().Clear();
+    if (!Charge(bytes)) throw std::bad_alloc();
+  }
+  bytes_ = bytes;
+}
+
+Reservation::Reservation(Reservation&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+
+Reservation& Reservation::operator=(Reservation&& other) noexcept {
+  if (this != &other) {
+    gInUse -= bytes_;
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+Reservation::~Reservation() { gInUse -= bytes_; }
 }  // namespace PictureMemory
 
 Bitmap24::Bitmap24(int width, int height) { SetSize(width, height); }

@@ -81,6 +81,25 @@ void SetFailureHook(std::function<bool(size_t bytes)> hook);
 // kEveryPixelWritten: with a pattern byte set (0..255) those pictures start
 // filled with it instead of with whatever their block held; -1 switches it off.
 void SetUnfilledPattern(int byte);
+
+// Charges a large table that is not a picture (per-pixel sums, records) to
+// the same budget for as long as it lives, so such a table fails like a
+// picture would: std::bad_alloc when the budget (or the failure hook) refuses.
+// The caller allocates the table itself, after the reservation succeeded.
+class Reservation {
+ public:
+  Reservation() = default;
+  explicit Reservation(size_t bytes);
+  Reservation(const Reservation&) = delete;
+  Reservation& operator=(const Reservation&) = delete;
+  Reservation(Reservation&& other) noexcept;
+  Reservation& operator=(Reservation&& other) noexcept;
+  ~Reservation();
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  size_t bytes_ = 0;
+};
 }  // namespace PictureMemory
 
 // Makes a picture without the white fill, for a caller that writes every

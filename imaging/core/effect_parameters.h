@@ -15,6 +15,9 @@ struct TEffectParameters {
   int TextureStrength = 0;  // item of the strength list: 0 light, 1 normal, 2 strong
   bool UseText = false;
   bool UseCustomBrush = false;
+  // The "X 2" boxes: the brush strokes' (CheckBox6), whatever effect reads
+  // it, and the 3-D brush's (CheckBox8).
   bool DoubleBrushSize = false;
+  bool DoubleBrushSize3D = false;
   bool MaxBoost = false;
 };

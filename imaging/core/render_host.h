@@ -9,6 +9,11 @@
 
 enum class TRenderMode { PreviewRender, FinalRender };
 
+struct TPictureSize {
+  int Width = 0;
+  int Height = 0;
+};
+
 struct TMeanColour {
   int Red = 0;
   int Green = 0;
@@ -83,6 +88,10 @@ class RenderHost {
     (void)slot;
     (void)value;
   }
+  // The natural size of the result picture as the last final render left it.
+  virtual TPictureSize ResultSize() const { return {}; }
+  // The width the source pane shows the source at: source width x zoom / 100.
+  virtual int SourcePaneWidth() const { return 0; }
   // Writes a short text on the preview image at (x, y) in its canvas font.
   virtual void PreviewTextOut(int x, int y, std::string_view text) {
     (void)x;

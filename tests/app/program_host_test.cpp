@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "automation/U_batch.h"
 #include "imaging/effects/ink_sketches.h"
@@ -39,6 +41,12 @@ TEST(ProgramRenderHost, FlagsLiveInTheWindowsAndPartsArePluggedIn) {
   EXPECT_EQ(repaints, 1);
   EXPECT_EQ(host.CurrentEffect(), 23);
   EXPECT_EQ(host.BuiltInPicture("Image3"), nullptr);
+
+  std::vector<std::pair<int, int>> writes;
+  host.SetSliderValue(3, 7);  // nothing plugged in: nothing happens
+  host.SliderWrite = [&](int slot, int value) { writes.push_back({slot, value}); };
+  host.SetSliderValue(3, 7);
+  EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{3, 7}}));
 }
 
 TEST(ProgramRenderHost, PreviewTextLandsOnThePreviewPicture) {

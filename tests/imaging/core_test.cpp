@@ -300,4 +300,28 @@ TEST_F(PictureMemoryTest, UnfilledPictureHasZeroPaddingAndTheTestPattern) {
   }
   const Bitmap24 none(0, 4, kEveryPixelWritten);
   EXPECT_TRUE(none.Empty());
+TEST(Bitmap24, ReservationSharesThePictureBudget) {
+  const size_t before = PictureMemory::InUse();
+  const size_t budget = PictureMemory::Budget();
+  {
+    PictureMemory::Reservation table(6000);
+    EXPECT_EQ(PictureMemory::InUse(), before + 6000);
+    // A picture no longer fits beside the table, nor a second table.
+    PictureMemory::SetBudget(PictureMemory::InUse() + 1000);
+    EXPECT_THROW(Bitmap24(100, 100), std::bad_alloc);
+    EXPECT_THROW(PictureMemory::Reservation(2000), std::bad_alloc);
+    EXPECT_EQ(PictureMemory::InUse(), before + 6000);
+    // Moving hands the charge on once.
+    PictureMemory::Reservation moved(std::move(table));
+    EXPECT_EQ(moved.Bytes(), 6000u);
+    EXPECT_EQ(table.Bytes(), 0u);
+    moved = PictureMemory::Reservation(500);
+    EXPECT_EQ(PictureMemory::InUse(), before + 500);
+    PictureMemory::SetBudget(budget);
+    // The failure hook sees reservations as it sees pictures.
+    PictureMemory::SetFailureHook([](size_t bytes) { return bytes == 12345; });
+    EXPECT_THROW(PictureMemory::Reservation(12345), std::bad_alloc);
+    PictureMemory::SetFailureHook({});
+  }
+  EXPECT_EQ(PictureMemory::InUse(), before);
 }

@@ -160,6 +160,30 @@ TEST(EffectSelection, SizeCouplingActsOnChangesNotOnRestoring) {
   EXPECT_EQ(c.sel.Rows[3].Position(), 160);  // no coupling elsewhere
 }
 
+TEST(EffectSelection, SilentSliderWriteMovesAndStoresWithoutAChangeEvent) {
+  Chooser c;
+  c.visible = true;
+  c.Choose(ListIndexForEffect(10));
+  int changes = 0;
+  c.sel.Hooks.SliderChanged = [&](int) { ++changes; };
+  c.log.clear();
+  c.sel.SetSliderValueSilently(3, 12);
+  EXPECT_EQ(c.sel.Rows[3].Position(), 12);
+  EXPECT_EQ(c.sel.ParamValues[10][3], 12);
+  EXPECT_EQ(c.sel.Rows[3].ValueText, "12");
+  // Clamped to the row's range, stored as shown.
+  c.sel.SetSliderValueSilently(4, 100000);
+  EXPECT_EQ(c.sel.Rows[4].Position(), c.sel.Rows[4].Max());
+  EXPECT_EQ(c.sel.ParamValues[10][4], c.sel.Rows[4].Max());
+  c.sel.SetSliderValueSilently(5, 1);  // no such row
+  c.sel.SetSliderValueSilently(-1, 1);
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(c.log.empty());  // no abort, no preview armed
+  // A later user change still goes through the handler.
+  c.sel.Rows[3].SetPosition(20);
+  EXPECT_EQ(changes, 1);
+}
+
 TEST(EffectSelection, ProcedureStepsAndPreviewArming) {
   Chooser c;
   c.log.clear();

@@ -493,6 +493,43 @@ TEST_F(ParametersWindowTest, HostSeesTheWindow) {
   EXPECT_EQ(host.RenderMode(), TRenderMode::FinalRender);
 }
 
+TEST_F(ParametersWindowTest, RoutinesWriteSlidersSilentlyAndReadBothDoubleSizeBoxes) {
+  ProgramRenderHost& host = TheRenderHost();
+  form->show();
+  ChooseItem(ListIndexForEffect(11));
+  ClearAbort();
+  form->Timer1->SetInterval(0);
+  host.SetSliderValue(3, 40);
+  EXPECT_EQ(form->TrackBars[3]->value(), 40);
+  EXPECT_EQ(form->ValueLabels[3]->text(), "40");
+  EXPECT_EQ(form->Selection.ParamValues[11][3], 40);
+  EXPECT_EQ(form->EffectParameters().SliderValues[3], 40);
+  EXPECT_FALSE(Abort());
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+
+  // Each "X 2" box has its own field, whichever effect is chosen.
+  form->CheckBox6->setChecked(true);
+  form->CheckBox8->setChecked(false);
+  ChooseItem(ListIndexForEffect(28));
+  TEffectParameters p = form->EffectParameters();
+  EXPECT_TRUE(p.DoubleBrushSize);
+  EXPECT_FALSE(p.DoubleBrushSize3D);
+  form->CheckBox6->setChecked(false);
+  form->CheckBox8->setChecked(true);
+  p = form->EffectParameters();
+  EXPECT_FALSE(p.DoubleBrushSize);
+  EXPECT_TRUE(p.DoubleBrushSize3D);
+
+  // The main window's sizes as routines see them.
+  main->ResultWidth = 700;
+  main->ResultHeight = 800;
+  EXPECT_EQ(host.ResultSize().Width, 700);
+  EXPECT_EQ(host.ResultSize().Height, 800);
+  main->Image1 = Bitmap24(400, 300);
+  main->SetZoom(50);
+  EXPECT_EQ(host.SourcePaneWidth(), 400 * main->Zoom() / 100);
+}
+
 // On a real display (VELLUMINE_LOOK names a folder): the program's windows,
 // the parameters window opened by its command, an effect chosen and a
 // slider moved; screenshots of the whole screen go to the folder.

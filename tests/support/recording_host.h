@@ -34,6 +34,11 @@ class RecordingHost : public RenderHost {
   void ShowResultPane() override { ++resultPaneShown; }
   TMeanColour SourceMeanColour() const override { return meanColour; }
   const Bitmap24* PaperTile() const override { return paperTile; }
+  void BeginWaitCursor() override { ++waitCursors; }
+  void EndWaitCursor() override { --waitCursors; }
+  void SetSliderValue(int slot, int value) override { sliderWrites.push_back({slot, value}); }
+  TPictureSize ResultSize() const override { return resultSize; }
+  int SourcePaneWidth() const override { return sourcePaneWidth; }
   const Bitmap24* BuiltInPicture(std::string_view name) const override {
     auto it = pictures.find(std::string(name));
     return it == pictures.end() ? nullptr : &it->second;
@@ -48,6 +53,8 @@ class RecordingHost : public RenderHost {
   TRenderMode mode = TRenderMode::FinalRender;
   TMeanColour meanColour{};
   const Bitmap24* paperTile = nullptr;
+  TPictureSize resultSize{};
+  int sourcePaneWidth = 0;
   // Built-in pictures a test provides, by name.
   std::map<std::string, Bitmap24> pictures;
   // Runs at every pump, e.g. to set the abort flag after N pumps.
@@ -55,9 +62,15 @@ class RecordingHost : public RenderHost {
 
   // What the routine did.
   int pumps = 0;
+  int waitCursors = 0;  // hourglass scopes open
   int previewRepaints = 0;
   int resultPaneShown = 0;
   std::vector<ProgressCall> progress;
   std::vector<std::string> messages;
+  struct SliderWrite {
+    int Slot, Value;
+    bool operator==(const SliderWrite&) const = default;
+  };
+  std::vector<SliderWrite> sliderWrites;
   Bitmap24 preview;
 };
