@@ -16,6 +16,9 @@
 #include "imaging/effects/colour_ink.h"
 #include "imaging/effects/mosaics.h"
 #include "imaging/effects/painting9.h"
+#include "imaging/effects/coloured_shapes.h"
+#include "imaging/effects/filter_paintings.h"
+#include "imaging/effects/halftone_abstract.h"
 #include "imaging/effects/pencil_sketch.h"
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
@@ -41,13 +44,13 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   { 2, &TForm1::ProcessColourSobel,          true,  false},
   { 3, &TForm1::ProcessPenandInkSketch,      true,  false},
   { 4, &TForm1::ProcessPainting,             true,  true },
-  { 5, &TForm1::ProcessPainting2,            false, false},
-  { 6, &TForm1::ProcessPainting3,            false, false},
-  { 7, &TForm1::ProcessPainting4,            false, true },
+  { 5, &TForm1::ProcessPainting2,            true,  false},
+  { 6, &TForm1::ProcessPainting3,            true,  false},
+  { 7, &TForm1::ProcessPainting4,            true,  true },
   { 8, &TForm1::ProcessRegionGrowing,        true,  true },
   { 9, &TForm1::ProcessRegionGrowing,        true,  true },
-  {10, &TForm1::ProcessColouredSquares,      false, true },
-  {11, &TForm1::ProcessColouredCircles,      false, true },
+  {10, &TForm1::ProcessColouredSquares,      true,  true },
+  {11, &TForm1::ProcessColouredCircles,      true,  true },
   {12, &TForm1::ProcessVivify,               true,  true },
   {13, &TForm1::ProcessAlphaBlend,           true,  true },
   {14, &TForm1::ProcessNoFilter,             true,  true },
@@ -62,10 +65,10 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   {23, &TForm1::ProcessNewPencilSketch,      true,  true },
   {24, &TForm1::ProcessPencilSketch5,        true,  false},
   {25, &TForm1::ProcessShadedTriangles,      true,  true },
-  {26, &TForm1::ProcessHalfToneLines,        false, true },
+  {26, &TForm1::ProcessHalfToneLines,        true,  true },
   {27, &TForm1::ProcessPainting9,            true,  true },
   {28, &TForm1::ProcessPainting10,           false, true },
-  {29, &TForm1::ProcessAbstract,             false, true },
+  {29, &TForm1::ProcessAbstract,             true,  true },
 }};
 // clang-format on
 
@@ -384,11 +387,38 @@ void TForm1::ProcessPainting9() {
 }
 
 // The effects whose routines are not in this build tell the user so.
-void TForm1::ProcessPainting2() { EffectUnavailable(); }
-void TForm1::ProcessPainting3() { EffectUnavailable(); }
-void TForm1::ProcessPainting4() { EffectUnavailable(); }
-void TForm1::ProcessColouredSquares() { EffectUnavailable(); }
-void TForm1::ProcessColouredCircles() { EffectUnavailable(); }
-void TForm1::ProcessHalfToneLines() { EffectUnavailable(); }
 void TForm1::ProcessPainting10() { EffectUnavailable(); }
-void TForm1::ProcessAbstract() { EffectUnavailable(); }
+
+// Effects 5 and 6 soften, sharpen and texture on their own.
+void TForm1::ProcessPainting2() { RunWholeChain(false, false, RenderPainting2); }
+void TForm1::ProcessPainting3() { RunWholeChain(false, true, RenderPainting3); }
+
+// Effects 7, 10, 11, 26 and 29 finish inside their chains.
+void TForm1::ProcessPainting4() {
+  NoteFinishing();
+  RunWholeChain(false, true, RenderPainting4);
+}
+
+void TForm1::ProcessColouredSquares() {
+  NoteFinishing();
+  RunWholeChain(false, false, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+    RenderColouredShapes(s, r, TShapeKind::FilledSquare, p, h);
+  });
+}
+
+void TForm1::ProcessColouredCircles() {
+  NoteFinishing();
+  RunWholeChain(false, false, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+    RenderColouredShapes(s, r, TShapeKind::OutlinedDisc, p, h);
+  });
+}
+
+void TForm1::ProcessHalfToneLines() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderHalfToneLines);
+}
+
+void TForm1::ProcessAbstract() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderAbstract);
+}

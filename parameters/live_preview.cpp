@@ -6,6 +6,9 @@
 #include "imaging/filters/blur_filters.h"
 #include "imaging/effects/brush_strokes.h"
 #include "imaging/effects/colour_ink.h"
+#include "imaging/effects/coloured_shapes.h"
+#include "imaging/effects/filter_paintings.h"
+#include "imaging/effects/halftone_abstract.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/ink_sketches.h"
 #include "imaging/effects/mosaics.h"
@@ -197,6 +200,17 @@ void Painting7Chain(TPreviewChainInput& in) { PreviewPainting7(in.S, in.PreviewC
 void OilPastelChain(TPreviewChainInput& in) { PreviewOilPastel(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 void Painting8Chain(TPreviewChainInput& in) { PreviewPainting8(in.S, in.PreviewCrop, in.Parameters, in.Host); }
 
+// Effects 5, 6, 10, 11, 26 and 29.
+void Painting2Chain(TPreviewChainInput& in) { ApplyPainting2(in.S, in.PreviewCrop, 1, 1, in.Parameters, in.Host); }
+void Painting3Chain(TPreviewChainInput& in) { PreviewPainting3(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void SquaresChain(TPreviewChainInput& in) { ApplyColouredSquares(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void CirclesChain(TPreviewChainInput& in) { ApplyColouredCircles(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void HalfToneChain(TPreviewChainInput& in) { PreviewHalfToneLines(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void AbstractChain(TPreviewChainInput& in) {
+  ApplyAbstract(in.S, in.PreviewCrop, in.Parameters.SliderValues[0], in.Parameters.SliderValues[1], in.Parameters,
+                in.Host);
+}
+
 // Effect 13: the source crop blended over the same block of the result.
 void MergeChain(TPreviewChainInput& in) {
   in.PreviewCrop = in.ResultCrop;
@@ -213,14 +227,14 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   { 2, "ApplyColourSobel",                                               false, false, false, PencilSketch3Chain},
   { 3, "ApplyPenAndInkSketch",                                           false, false, false, PenAndInk1Chain},
   { 4, "ApplyPainting",                                                  true,  false, false, Painting1Chain},
-  { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, false, nullptr},
-  { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, false, nullptr},
+  { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, false, Painting2Chain},
+  { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, false, Painting3Chain},
   { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false, false,
        RecursiveMedianChain},
   { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, true, WatercolorRegionsChain},
   { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, true, ImpastoRegionsChain},
-  {10, "ApplyColouredSquares",                                           true,  false, false, nullptr},
-  {11, "ApplyColouredCircles",                                           true,  false, false, nullptr},
+  {10, "ApplyColouredSquares",                                           true,  false, false, SquaresChain},
+  {11, "ApplyColouredCircles",                                           true,  false, false, CirclesChain},
   {12, "ApplyVivify",                                                    true,  false, true, VivifyChain},
   {13, "AlphaBlendImages",                                               true,  false, false, MergeChain},
   {14, "finishing only",                                                 true,  false, false, NoFilterChain},
@@ -235,10 +249,10 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   {23, "ApplyNewPencilSketch",                                           true,  false, true, PencilSketch4Chain},
   {24, "ApplyPencilSketch5",                                             false, false, false, PencilSketch5Chain},
   {25, "ApplyShadedTriangles",                                           true,  false, true, ShadedTrianglesChain},
-  {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, nullptr},
+  {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, HalfToneChain},
   {27, "ApplyPainting9",                                                 true,  false, true, Painting9Chain},
   {28, "ApplyBrush3DPainting",                                           true,  false, false, nullptr},
-  {29, "ApplyAbstract",                                                  true,  false, false, nullptr},
+  {29, "ApplyAbstract",                                                  true,  false, false, AbstractChain},
 }};
 // clang-format on
 

@@ -208,12 +208,16 @@ TEST_F(ParametersWindowTest, StalePreviewTickStaysArmed) {
 }
 
 TEST_F(ParametersWindowTest, UnbuiltEffectSaysSoInThePreview) {
+  int missing = -1;
+  for (int id = 0; id < EffectCount; ++id)
+    if (!PreviewChainBuilt(id)) missing = id;
+  if (missing < 0) GTEST_SKIP() << "every effect is built";
   form->show();
-  ChooseItem(29);  // effect 29
+  ChooseItem(ListIndexForEffect(missing));
   ClearAbort();
   Tick();
-  EXPECT_TRUE(form->Image2->Note.contains("Abstract"));
-  EXPECT_EQ(form->Selection.CurrentEffect, 29);
+  EXPECT_TRUE(form->Image2->Note.contains("no preview yet"));
+  EXPECT_EQ(form->Selection.CurrentEffect, missing);
   EXPECT_EQ(form->PreviewBusy, 0);
   EXPECT_FALSE(main->Busy);
   // A built effect clears the note.
@@ -724,4 +728,31 @@ TEST_F(ParametersWindowTest, TheFirstActivationLoadsThePaintTextures) {
   EXPECT_EQ(WatercolorTextureTable[PaintTextureIndex(1024, 768)], WatercolorTextureMean);
   EXPECT_GT(WatercolorTextureMean, 0);
   ResetPaintTextures();
+}
+
+TEST_F(ParametersWindowTest, AnInvertedSizeRangeFromAScriptRendersFully) {
+  main->Image1 = NoisePicture(90, 60, 22);
+  main->Image2 = Flat(90, 60, 255);
+  main->SourceWidth = main->ResultWidth = 90;
+  main->SourceHeight = main->ResultHeight = 60;
+  form->show();
+  ChooseItem(ListIndexForEffect(10));
+  // A script's values: row 5 below row 4, stored without the coupling.
+  form->Selection.ParamValues[10][3] = 100;
+  form->Selection.ParamValues[10][4] = 20;
+  form->Selection.Edit1Change();
+  ASSERT_EQ(form->TrackBars[3]->value(), 100);
+  form->SpeedButton1->click();
+  ClearAbort();
+  form->Timer1->SetInterval(0);
+  main->Timer1->Tick();
+  EXPECT_FALSE(Abort());
+  EXPECT_EQ(form->TrackBars[3]->value(), 20);
+  EXPECT_EQ(form->ValueLabels[3]->text(), "20");
+  EXPECT_EQ(form->Selection.ParamValues[10][3], 20);
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+  int white = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 90; ++x) white += PixelAt(main->Image2, x, y) == Grey(255);
+  EXPECT_LT(white, 90 * 60 / 10);
 }

@@ -1,0 +1,45 @@
+// Effects 10 ("Pixelation") and 11 ("Colored dots"): the picture rebuilt
+// from random squares or outlined discs in the mean source colour they
+// cover, from the largest size down, each kept only where it brings the
+// canvas closer to the source or the canvas is still blank.
+#pragma once
+
+#include <cstdint>
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+enum class TShapeKind { FilledSquare, OutlinedDisc };
+
+// The shape sizes: SliderValues[3] div 5 + 2 up to SliderValues[4] div 5 + 3.
+struct TShapeSizes {
+  int Min = 0;
+  int Max = 0;
+};
+TShapeSizes ColouredShapeSizes(int minimumRow, int maximumRow);
+
+// Shapes tried at one size (the tries are this plus one): the picture's
+// share for the size, scaled by the number row, times 300, plus one; three
+// times as many in the live preview (Busy clear) below 5000; at most 100000.
+int64_t ColouredShapeCount(int width, int height, int size, TShapeSizes sizes, int numberRow, bool busy);
+
+// The routine of both effects; the shape kind is the only difference. dst
+// becomes a white picture of src's size that receives the shapes, then the
+// saturation of SliderValues[2]. A maximum below the minimum moves row 4 down
+// to row 5 with the host's silent slider write. Sets no seed. In a final
+// render of the whole picture (Busy set, no manual brush) the result pane
+// shows the work as it grows. An abort before a shape returns at once
+// (Busy unchanged, no saturation); otherwise Busy is cleared at the end.
+void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, const TEffectParameters& params,
+                         RenderHost& host);
+void ApplyColouredSquares(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+void ApplyColouredCircles(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// The chains (the preview runs the routine alone and its table finishes).
+// Final: a work picture gets the shapes, then the finishing step into
+// result. Patch: into result (the copy of the patch), finished in place.
+void RenderColouredShapes(const Bitmap24& source, Bitmap24& result, TShapeKind kind, const TEffectParameters& params,
+                          RenderHost& host);
+void PatchColouredShapes(const Bitmap24& patch, Bitmap24& result, TShapeKind kind, const TEffectParameters& params,
+                         RenderHost& host);

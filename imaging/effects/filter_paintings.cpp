@@ -1,0 +1,216 @@
+#include "imaging/effects/filter_paintings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/filters/tone_filters.h"
+
+namespace {
+
+bool FinalRender(const RenderHost& host) { return host.RenderMode() == TRenderMode::FinalRender; }
+
+// A final render pumps after a preparation step; both modes stop on an abort.
+bool PreparationStopped(RenderHost& host) {
+  if (FinalRender(host)) host.ProcessMessages();
+  return host.AbortRendering();
+}
+
+// Small ellipses whose colour leans warm or cool with their shape.
+void ScatterEllipses(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  const int precision = params.SliderValues[1];
+  const int r = Painting2EllipseSize(precision, host.ResultSize());
+  const int64_t count = static_cast<int64_t>(dst.Width() / 30) * (dst.Height() / 30) * (255 - precision);
+  for (int64_t i = 0; i < count; ++i) {
+    const int w = Random(r) + 1;
+    const int h = Random(r) + 2;
+    const int x = Random(dst.Width() - w - 1);
+    const int y = Random(dst.Height() - h - 1);
+    const TColor under = GetPixel(dst, x + (w >> 1), y + (h >> 1));
+    const int lean = 2 * (h - w);
+    const TColor c = RGB(ClampByte(GetRValue(under) + lean), ClampByte(GetGValue(under) + lean),
+                         ClampByte(GetBValue(under) + lean));
+    dst.Canvas.Pen.Color = c;
+    dst.Canvas.Brush.Color = c;
+    Ellipse(dst, x, y, x + w, y + h);
+  }
+}
+
+// Rows 1.. and columns 1.. shift by shift; row 0 and column 0 stay.
+void ShiftBrightnessInside(Bitmap24& dst, int shift) {
+  std::array<uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = ClampByte(c + shift);
+  for (int y = 1; y < dst.Height(); ++y) {
+    uint8_t* p = dst.Row(y);
+    for (int i = 3; i < 3 * dst.Width(); ++i) p[i] = table[p[i]];
+  }
+}
+
+// Joins the pixel at q to the one at p0 when it is close enough.
+inline bool Joins(const uint8_t* p0, const uint8_t* q, int threshold) {
+  const int d = std::max({2 * std::abs(q[2] - p0[2]), std::abs(q[1] - p0[1]), std::abs(q[0] - p0[0])});
+  return threshold > d;
+}
+
+// sum div n, plus one when the remainder is above half of n.
+inline uint8_t BlockMean(int sum, int n) {
+  int m = sum / n;
+  if (sum % n > (n >> 1)) ++m;
+  return static_cast<uint8_t>(std::min(m, 255));
+}
+
+}  // namespace
+
+int Painting2EllipseSize(int precisionRow, TPictureSize lastResult) {
+  return std::min((255 - precisionRow) / 75 + (lastResult.Width + lastResult.Height) / 750, 8);
+}
+
+void Painting2BlockPass(Bitmap24& dst, int offset, int blending) {
+  const int blockRows = dst.Height() / 2 - 1;
+  const int blockColumns = dst.Width() / 2 - 1;
+  for (int b = 0; b < blockRows; ++b) {
+    uint8_t* top = dst.Row(2 * b + offset);
+    uint8_t* bottom = dst.Row(2 * b + offset + 1);
+    for (int a = 0; a < blockColumns; ++a) {
+      uint8_t* p[4];
+      p[0] = top + 3 * (2 * a + offset);
+      p[1] = p[0] + 3;
+      p[2] = bottom + 3 * (2 * a + offset);
+      p[3] = p[2] + 3;
+      const int threshold = (p[0][0] + p[0][1] + p[0][2]) / 30 - 25 + blending;
+      bool joined[4] = {true, false, false, false};
+      int n = 1;
+      for (int i = 1; i < 4; ++i)
+        if (Joins(p[0], p[i], threshold)) {
+          joined[i] = true;
+          ++n;
+        }
+      if (n == 1) continue;
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int i = 0; i < 4; ++i)
+          if (joined[i]) sum += p[i][c];
+        const uint8_t mean = BlockMean(sum, n);
+        for (int i = 0; i < 4; ++i)
+          if (joined[i]) p[i][c] = mean;
+      }
+    }
+  }
+}
+
+void ApplyPainting2(Bitmap24& src, Bitmap24& dst, int pass, int passes, const TEffectParameters& params,
+                    RenderHost& host) {
+  const auto& rows = params.SliderValues;
+  RandSeed = 1969;
+  // The hourglass until the ellipses are drawn, whichever way the routine
+  // leaves before.
+  std::optional<WaitCursorScope> cursor(std::in_place, host);
+  dst.Canvas.Pen.Color = clWhite;
+  dst.Canvas.Brush.Color = clWhite;
+  dst.SetSize(src.Width(), src.Height());
+  dst.Fill(clWhite);
+
+  Soften3x3(src);
+  AdjustSaturation(src, 15, host);
+  if (PreparationStopped(host)) return;
+  EnhanceLocalContrast(src, 25, host);
+  if (PreparationStopped(host)) return;
+
+  const TCanvasState canvas = dst.Canvas;
+  dst = src;
+  dst.Canvas = canvas;
+  if (host.CurrentEffect() == 5) ScatterEllipses(dst, params, host);
+  cursor.reset();
+
+  const bool final = FinalRender(host);
+  for (int k = 0; k <= rows[2]; ++k) {
+    if (final) {
+      host.ShowProgress(k, rows[2], pass, passes);
+      host.ProcessMessages();
+      if (host.AbortRendering()) return;
+    }
+    Painting2BlockPass(dst, k % 2, rows[0]);
+  }
+
+  ShiftBrightnessInside(dst, rows[3] - 127);
+  if (params.SoftenEdges) Soften3x3(dst);
+  for (int i = 0; i < 3; ++i) Sharpen3x3(dst);
+  if (params.UseTexture)
+    if (const Bitmap24* tile = host.PaperTile(); tile && tile->Width() > 1 && tile->Height() > 1)
+      ApplyPaperTexture(dst, TextureStrengthValue(params.TextureStrength), *tile, tile->Width() - 1,
+                        tile->Height() - 1);
+}
+
+void RenderPainting2(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in(source);
+  Bitmap24 out(source.Width(), source.Height());
+  ApplyPainting2(in, out, 1, 1, params, host);
+  result = std::move(out);
+}
+
+void RenderPainting3(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 a(source);
+  Bitmap24 b(source);
+  HistogramMedianFilter(a, b, params.SliderValues[1] + 1, 1, 2, host);
+  Sharpen3x3(b);
+  ApplyPainting2(b, a, 2, 2, params, host);
+  result = std::move(a);
+}
+
+void PreviewPainting3(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  crop = source;
+  HistogramMedianFilter(source, crop, params.SliderValues[1] + 1, 1, 1, host);
+  Sharpen3x3(crop);
+  source = crop;
+  ApplyPainting2(source, crop, 1, 1, params, host);
+}
+
+void PatchPainting3(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 a(patch);
+  HistogramMedianFilter(result, a, params.SliderValues[1] + 1, 1, 1, host);
+  Sharpen3x3(a);
+  ApplyPainting2(a, result, 1, 1, params, host);
+}
+
+void RenderPainting4(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  const auto& rows = params.SliderValues;
+  Bitmap24 a(source);
+  AdjustSaturation(a, 2 * (rows[2] - 50), host);
+  AdjustBrightness(a, rows[3] - 127);
+  host.ShowProgress(0, 100, 1, 1);
+  // A median that sees the stop returns white; a round after the stop would
+  // throw the picture away, so the rounds end with the last complete one.
+  for (int round = 1; round <= rows[0] && !host.AbortRendering(); ++round) {
+    Bitmap24 b = MedianFilter(a, round == 6 ? 5 : 3, host);
+    if (host.AbortRendering()) break;
+    Sharpen3x3(b);
+    Sharpen3x3(b);
+    a = std::move(b);
+    host.ShowProgress(round, rows[0], 1, 1);
+  }
+  if (rows[1] > 0) SmoothOrSharpen9x9(a, rows[1], host);
+  ApplyFinishingOptions(a, result, params, host);
+  host.ShowProgress(101, 100, 1, 1);
+}
+
+void PatchPainting4(Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  const auto& rows = params.SliderValues;
+  AdjustSaturation(patch, 2 * (rows[2] - 50), host);
+  AdjustBrightness(patch, rows[3] - 127);
+  for (int round = 1; round <= rows[0] && !host.AbortRendering(); ++round) {
+    HistogramMedianFilter(patch, result, round == 6 ? 5 : 3, 1, 1, host);
+    if (host.AbortRendering()) break;
+    Sharpen3x3(result);
+    Sharpen3x3(result);
+    patch = result;
+  }
+  if (rows[1] > 0) SmoothOrSharpen9x9(patch, rows[1], host);
+  ApplyFinishingOptions(patch, result, params, host);
+}

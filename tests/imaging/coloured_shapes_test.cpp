@@ -1,0 +1,116 @@
+#include "imaging/effects/coloured_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "imaging/core/random.h"
+#include "tests/support/pictures.h"
+#include "tests/support/recording_host.h"
+
+namespace {
+
+std::set<int> Values(const Bitmap24& b) {
+  std::set<int> v;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) v.insert(b.Row(y)[i]);
+  return v;
+}
+
+const TEffectParameters Defaults = WithSliders({65, 100, 55, 15, 180});
+
+}  // namespace
+
+TEST(ColouredShapes, SizesAndCountsPerSize) {
+  const TShapeSizes defaults = ColouredShapeSizes(15, 180);
+  EXPECT_EQ(defaults.Min, 5);
+  EXPECT_EQ(defaults.Max, 39);
+  const TShapeSizes equal = ColouredShapeSizes(100, 100);
+  EXPECT_EQ(equal.Max - equal.Min, 1);  // two sizes
+  // Row 2 at 0: one shape (two tries), three in the preview.
+  EXPECT_EQ(ColouredShapeCount(400, 300, 20, defaults, 0, true), 1);
+  EXPECT_EQ(ColouredShapeCount(400, 300, 20, defaults, 0, false), 3);
+  // (400 x 300 div 400) div 35 = 8; 8 x 100 div 255 = 3; x 300 + 1.
+  EXPECT_EQ(ColouredShapeCount(400, 300, 20, defaults, 100, true), 901);
+  EXPECT_EQ(ColouredShapeCount(400, 300, 20, defaults, 100, false), 2703);
+  // Capped at 100000; the product passes 2^31 above 57 megapixels.
+  EXPECT_EQ(ColouredShapeCount(4000, 3000, 5, defaults, 255, true), 100000);
+  EXPECT_EQ(ColouredShapeCount(8000, 8000, 2, ColouredShapeSizes(0, 0), 255, true), 100000);
+}
+
+TEST(ColouredShapes, UniformGreyGivesOnlyWhiteTheGreyAndTheDarkerOutline) {
+  const Bitmap24 grey = Flat(80, 60, 128);
+  for (TShapeKind kind : {TShapeKind::FilledSquare, TShapeKind::OutlinedDisc}) {
+    RecordingHost host;
+    host.busy = true;
+    RandSeed = 1;
+    Bitmap24 dst;
+    ApplyColouredShapes(grey, dst, kind, WithSliders({65, 100, 50, 15, 180}), host);
+    const std::set<int> v = Values(dst);
+    const std::set<int> allowed = kind == TShapeKind::FilledSquare ? std::set<int>{255, 128}
+                                                                    : std::set<int>{255, 128, 118};
+    EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), v.begin(), v.end()));
+    EXPECT_TRUE(v.count(128));
+    if (kind == TShapeKind::OutlinedDisc) {
+      EXPECT_TRUE(v.count(118));
+    }
+    EXPECT_FALSE(host.busy);  // cleared at the end
+  }
+}
+
+TEST(ColouredShapes, SeededRunsRepeatAndShapesFollowTheSource) {
+  const Bitmap24 src = MakePicture(120, 90, [](int x, int) { return x < 60 ? Bgr{200, 40, 30} : Bgr{20, 60, 220}; });
+  auto run = [&](TShapeKind kind) {
+    RecordingHost host;
+    host.busy = true;
+    RandSeed = 4242;
+    Bitmap24 dst;
+    ApplyColouredShapes(src, dst, kind, Defaults, host);
+    return dst;
+  };
+  for (TShapeKind kind : {TShapeKind::FilledSquare, TShapeKind::OutlinedDisc}) {
+    const Bitmap24 a = run(kind);
+    EXPECT_TRUE(a.SamePixels(run(kind)));
+    // Far from the split the canvas took the source's side colour.
+    const Bgr left = PixelAt(a, 20, 45), right = PixelAt(a, 100, 45);
+    EXPECT_GT(left.B, left.R);
+    EXPECT_GT(right.R, right.B);
+  }
+}
+
+TEST(ColouredShapes, InvertedRangeMovesRowFourSilentlyAndStillPaints) {
+  RecordingHost host;
+  host.busy = true;
+  RandSeed = 9;
+  Bitmap24 dst;
+  ApplyColouredSquares(NoisePicture(60, 40, 1), dst, WithSliders({65, 100, 55, 200, 20}), host);
+  EXPECT_EQ(host.sliderWrites, (std::vector<RecordingHost::SliderWrite>{{3, 20}}));
+  EXPECT_FALSE(host.abort);
+  EXPECT_NE(Values(dst), (std::set<int>{255}));
+  // Sizes 6 and 7 only: the report of the last size is (1, 1, 1, 1).
+  EXPECT_NE(std::find(host.progress.begin(), host.progress.end(), ProgressCall{1, 1, 1, 1}), host.progress.end());
+}
+
+TEST(ColouredShapes, AbortBeforeTheFirstTryLeavesWhiteAndBusy) {
+  RecordingHost host;
+  host.busy = true;
+  host.abort = true;
+  Bitmap24 dst;
+  ApplyColouredCircles(NoisePicture(50, 50, 2), dst, WithSliders({65, 100, 100, 15, 180}), host);
+  EXPECT_EQ(Values(dst), (std::set<int>{255}));
+  EXPECT_TRUE(host.busy);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{0, 34, 1, 1}));
+}
+
+TEST(ColouredShapes, PreviewDrawsItsProgressLineEverySize) {
+  RecordingHost host;
+  host.mode = TRenderMode::PreviewRender;
+  RandSeed = 3;
+  Bitmap24 dst;
+  host.preview.Fill(clBlack);
+  ApplyColouredSquares(NoisePicture(100, 100, 3), dst, WithSliders({65, 10, 55, 100, 120}), host);
+  // Sizes 22..27: the last line reaches x = 5 x 200 div 5 = 200.
+  EXPECT_EQ(PixelAt(host.preview, 199, 199), (Bgr{0xFF, 0xBE, 0x80}));
+  EXPECT_GE(host.previewRepaints, 6);
+}
