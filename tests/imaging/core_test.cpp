@@ -300,6 +300,8 @@ TEST_F(PictureMemoryTest, UnfilledPictureHasZeroPaddingAndTheTestPattern) {
   }
   const Bitmap24 none(0, 4, kEveryPixelWritten);
   EXPECT_TRUE(none.Empty());
+}
+
 TEST(Bitmap24, ReservationSharesThePictureBudget) {
   const size_t before = PictureMemory::InUse();
   const size_t budget = PictureMemory::Budget();
