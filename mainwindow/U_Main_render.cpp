@@ -14,6 +14,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/effects/ink_sketches.h"
 #include "imaging/effects/colour_ink.h"
+#include "imaging/effects/brush3d.h"
 #include "imaging/effects/mosaics.h"
 #include "imaging/effects/painting9.h"
 #include "imaging/effects/coloured_shapes.h"
@@ -67,7 +68,7 @@ const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
   {25, &TForm1::ProcessShadedTriangles,      true,  true },
   {26, &TForm1::ProcessHalfToneLines,        true,  true },
   {27, &TForm1::ProcessPainting9,            true,  true },
-  {28, &TForm1::ProcessPainting10,           false, true },
+  {28, &TForm1::ProcessPainting10,           true,  true },
   {29, &TForm1::ProcessAbstract,             true,  true },
 }};
 // clang-format on
@@ -386,8 +387,12 @@ void TForm1::ProcessPainting9() {
   RunWholeChain(true, true, RenderPainting9);
 }
 
-// The effects whose routines are not in this build tell the user so.
-void TForm1::ProcessPainting10() { EffectUnavailable(); }
+// Effect 28 paints straight into the result, finished in place inside a
+// progress frame of its own.
+void TForm1::ProcessPainting10() {
+  NoteFinishing();
+  RunWholeChain(true, true, RenderPainting10);
+}
 
 // Effects 5 and 6 soften, sharpen and texture on their own.
 void TForm1::ProcessPainting2() { RunWholeChain(false, false, RenderPainting2); }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "automation/U_batch.h"
+#include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
 #include "platform/cursor.h"
 #include "mainwindow/view_geometry.h"
@@ -114,6 +115,8 @@ void ProgramRenderHost::PreviewTextOut(int x, int y, std::string_view text) {
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   painter.drawText(x, y + painter.fontMetrics().ascent(), s);
 }
+
+const Bitmap32* ProgramRenderHost::PaintBrush3D() const { return Repository ? &Repository->PaintBrush3D : nullptr; }
 
 void ProgramRenderHost::SetSliderValue(int slot, int value) {
   if (SliderWrite) SliderWrite(slot, value);

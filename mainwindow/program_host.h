@@ -43,6 +43,7 @@ class ProgramRenderHost : public RenderHost {
   void HideResultPane() override;
   bool BrushMode() const override;
   Bitmap24* ResultPicture() override;
+  const Bitmap32* PaintBrush3D() const override;
   void PreviewTextOut(int x, int y, std::string_view text) override;
   void SetSliderValue(int slot, int value) override;
   TPictureSize ResultSize() const override;

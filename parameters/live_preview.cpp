@@ -11,6 +11,7 @@
 #include "imaging/effects/halftone_abstract.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/brush3d.h"
 #include "imaging/effects/mosaics.h"
 #include "imaging/effects/painting9.h"
 #include "imaging/effects/pencil_sketch.h"
@@ -193,6 +194,9 @@ void ShadedTrianglesChain(TPreviewChainInput& in) {
   PreviewShadedTriangles(in.S, in.PreviewCrop, in.Parameters, in.Host);
 }
 void Painting9Chain(TPreviewChainInput& in) { PreviewPainting9(in.S, in.PreviewCrop, in.Parameters, in.Host); }
+void Brush3DChain(TPreviewChainInput& in) {
+  PreviewBrush3DPainting(in.S, in.PreviewCrop, in.Parameters, in.Host);
+}
 
 // The brush-stroke paintings; the table finishes them.
 void Painting1Chain(TPreviewChainInput& in) { PreviewPainting1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
@@ -251,7 +255,7 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
   {25, "ApplyShadedTriangles",                                           true,  false, true, ShadedTrianglesChain},
   {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, HalfToneChain},
   {27, "ApplyPainting9",                                                 true,  false, true, Painting9Chain},
-  {28, "ApplyBrush3DPainting",                                           true,  false, false, nullptr},
+  {28, "ApplyBrush3DPainting",                                           true,  false, true, Brush3DChain},
   {29, "ApplyAbstract",                                                  true,  false, false, AbstractChain},
 }};
 // clang-format on

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "imaging/core/bitmap24.h"
+#include "imaging/core/bitmap32.h"
 
 enum class TRenderMode { PreviewRender, FinalRender };
 
@@ -80,6 +81,9 @@ class RenderHost {
   // The result pane's picture (Form1.Image2), which a few routines blank or
   // fill while a final render runs; null when there is no pane.
   virtual Bitmap24* ResultPicture() { return nullptr; }
+  // The 3-D brush: the repository's picture, which the parameters window may
+  // replace with a user picture; null when there is none.
+  virtual const Bitmap32* PaintBrush3D() const { return nullptr; }
   // The silent slider write: row slot (0..4 for rows 1..5) of the current
   // effect moves to value and the value is stored, without the change
   // handler's abort and preview re-arm. Routines use it to keep a range

@@ -169,6 +169,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   const int s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
   const int s4 = std::max(s[4], s3);
   st.MaximumRadius = s4;
+  // An inverted radius range moves row 5 up, silently: the run goes on.
+  if (s[4] < s3) host.SetSliderValue(4, s3);
 
   dst.Fill(clBlack);
   StartPreviewProgress(host);

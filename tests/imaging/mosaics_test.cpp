@@ -337,11 +337,15 @@ TEST(Mosaics, ConvergedRunEndsWithoutCancelling) {
 }
 
 TEST(Mosaics, InvertedRadiusRangeRunsWithRowFiveRaised) {
-  RecordingHost host;
+  struct SliderHost : RecordingHost {
+    void SetSliderValue(int slot, int value) override { writes.push_back({slot, value}); }
+    std::vector<std::pair<int, int>> writes;
+  } host;
   Bitmap24 src = Scene(60, 40), dst(60, 40);
   TMosaicStats st;
   ApplyRandomPolygons(src, dst, WithSliders({100, 0, 30, 60, 10}), host, &st);
   EXPECT_EQ(st.MaximumRadius, 60);
+  EXPECT_EQ(host.writes, (std::vector<std::pair<int, int>>{{4, 60}}));
   EXPECT_FALSE(host.abort);
   EXPECT_GT(st.ShapesAccepted, 0);
 }

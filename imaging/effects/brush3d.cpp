@@ -1,0 +1,264 @@
+#include "imaging/effects/brush3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "imaging/core/drawing.h"
+#include "imaging/core/random.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/finishing.h"
+#include "imaging/filters/tone_filters.h"
+
+namespace {
+
+using i64 = int64_t;
+
+constexpr int HalfW = Brush3DWidth / 2;
+constexpr int HalfH = Brush3DHeight / 2;
+
+inline const uint8_t* PixelAt(const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
+
+struct Brush3DRun {
+  bool Final;
+  int S1, S2, Q, B;
+  int Factor;  // 1, or the "X 2" multiple of the variant
+  const Bitmap24& Src;
+  Bitmap24& Dst;
+  const Bitmap32& Brush;
+  const TBrush3DStats* Stats;
+  int PrevWid = 0, PrevLen = 0;
+
+  // One dab at level L: returns true when its stroke ended on the conflict
+  // limit (which ends the sweep).
+  bool Dab(int level) {
+    const int w = Src.Width(), h = Src.Height();
+    int x = Random(w - 2) + 1, y = Random(h - 2) + 1;
+    if (level >= 1500) {
+      for (int tries = 1; tries < 250; ++tries) {
+        const uint8_t* d = PixelAt(Dst, x, y);
+        if (d[0] + d[1] + d[2] == 765) break;
+        x = Random(w - 2) + 1;
+        y = Random(h - 2) + 1;
+      }
+    }
+    const uint8_t* up = PixelAt(Src, x - 1, y - 1);
+    const uint8_t* mid = PixelAt(Src, x - 1, y);
+    const uint8_t* down = PixelAt(Src, x - 1, y + 1);
+    int gv = 0, gh = 0;
+    for (int c = 0; c < 3; ++c) {
+      const int v = 3 * up[c] + 10 * up[3 + c] + 3 * up[6 + c] - 3 * down[c] - 10 * down[3 + c] - 3 * down[6 + c];
+      const int hz = 3 * up[c] + 10 * mid[c] + 3 * down[c] - 3 * up[6 + c] - 10 * mid[6 + c] - 3 * down[6 + c];
+      gv = c == 0 ? v : std::max(gv, v);
+      gh = c == 0 ? hz : std::max(gh, hz);
+    }
+    int strength = std::abs(gh) + std::abs(gv);
+    const int r = Random(S2);
+    if (level < 1700 && 10 * S2 - r > strength) return false;
+    strength = (strength >> 7) + 1;
+    if (Stats && Stats->OnDab) Stats->OnDab(level);
+
+    const int t = std::min(Random(std::max((PrevWid + PrevLen) / 6 - strength / 4, 0)) + 1, 5);
+    const uint8_t* s = PixelAt(Src, x, y);
+    const int sc[3] = {s[0], s[1], s[2]};
+    const int pc[3] = {std::min(2 * sc[0], 255), std::min(2 * sc[1], 255), std::min(2 * sc[2], 255)};
+    const double angle = strength > 1
+                             ? std::atan2(static_cast<double>(static_cast<float>(gv)),
+                                          static_cast<double>(static_cast<float>(gh))) +
+                                   1.5707
+                             : Random(628) / 100.0;
+    int len = Random(level / 80 + strength / 2) + 2;
+    int wid = Random(level / 65) + 1;
+    if (level >= 1700) {
+      len = std::max(std::min(Brush3DWidth, len * 180 / 100), 20);
+      wid = std::max(std::min(Brush3DHeight, wid * 220 / 100), 20);
+    }
+    len *= Factor;
+    wid *= Factor;
+    const int ox = static_cast<int>(std::floor(std::cos(angle) * len));
+    const int oy = static_cast<int>(std::floor(std::sin(angle) * len));
+    i64 x1 = x - ox, y1 = y - oy;
+    const i64 x2 = x + ox, y2 = y + oy;
+    if (Final) {
+      x1 = std::clamp<i64>(x1, 0, w - 1);
+      y1 = std::clamp<i64>(y1, 0, h - 1);
+    }
+    if (wid >= Brush3DHeight) wid = Brush3DHeight - 1;
+    const int rX = std::min(HalfW, wid * 143 / 100), rY = std::min(HalfH, wid * 143 / 100);
+    const i64 limit = level <= 1700 ? i64{wid} * len : 3 * i64{wid} * len;
+    PrevWid = wid;
+    PrevLen = len;
+
+    const bool fine = level <= 1700;
+    const int fadeFirst = B / 3 + Q + 50;
+    const bool smallStroke = level <= fadeFirst && wid <= 25 && len <= 25 && strength >= 10;
+    const bool tinyStroke = wid < 5 && len < 5 && strength > 16;
+    const int calm = B / 3 + 1;
+    const i64 wid2 = i64{wid} * wid;
+    i64 z = 0;
+    const i64 ddx = x2 - x1, ddy = y2 - y1;
+    const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
+    for (i64 k = 1; k <= steps; ++k) {
+      const i64 px = (x2 * k + (steps - k) * x1) / steps, py = (y2 * k + (steps - k) * y1) / steps;
+      const i64 jFrom = std::max<i64>(py - rY, 0), jTo = std::min<i64>(h - 1, py + rY - 1);
+      const i64 iFrom = std::max<i64>(px - rX, 0), iTo = std::min<i64>(w - 1, px + rX - 1);
+      for (i64 j = jFrom; j <= jTo; ++j) {
+        const i64 dj = j - py;
+        const uint8_t* brushRow = Brush.Row(static_cast<int>(HalfH + dj));
+        const uint8_t* ps = PixelAt(Src, static_cast<int>(iFrom), static_cast<int>(j));
+        uint8_t* pd = Dst.Row(static_cast<int>(j)) + 3 * iFrom;
+        for (i64 i = iFrom; i <= iTo; ++i, ps += 3, pd += 3) {
+          const i64 di = i - px;
+          if (di * di + dj * dj > wid2) continue;
+          const uint8_t* bp = brushRow + 4 * (HalfW + di);
+          const int a = bp[3];
+          if (a <= 14) continue;
+          const int inv = 255 - bp[2];
+          int mix[3];
+          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
+          const int weight = fine ? a / t : a * 10 / 15;
+          const int delta = std::abs(ps[0] - mix[0]) + std::abs(ps[1] - mix[1]) + std::abs(ps[2] - mix[2]) + 1;
+          if (delta >= 500) {
+            ++z;
+            if (level < 1700 && z > limit) return true;
+          }
+          int e;
+          if (smallStroke)
+            e = weight - delta * 10 / 22;
+          else if (delta < calm || tinyStroke)
+            e = weight - delta * 10 / 18;
+          else
+            e = weight - delta * 10 / 12;
+          e = std::clamp(e, 0, 255);
+          if (e >= 5)
+            for (int c = 0; c < 3; ++c) pd[c] = static_cast<uint8_t>(((256 - e) * pd[c] + ((inv * e * mix[c]) >> 8)) >> 8);
+        }
+        if (z > limit) return true;
+      }
+    }
+    return false;
+  }
+};
+
+void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
+                RenderHost& host, const TBrush3DStats* stats) {
+  const bool preview = IsPreviewRender(host);
+  RandSeed = 69006;
+  dst.Canvas.Brush.Color = clWhite;
+  dst.SetSize(src.Width(), src.Height());
+  dst.Fill(clWhite);
+  StartPreviewProgress(host);
+  if (preview) {
+    Bitmap24& image = host.PreviewImage();
+    image.Canvas.Brush.Color = clWhite;
+    image.Canvas.Brush.Style = TBrushStyle::bsSolid;
+    FillRect(image, {1, 1, 199, 199});
+    host.RepaintPreview();
+    host.ProcessMessages();
+  }
+  host.ShowProgress(0, 100, 1, 1);
+  AdjustSaturation(src, (s4 - 128) * 100 / 128, host);
+  const int b = Brush3DStrength(s3);
+  const Bitmap32 brush = PrepareBrush3D(host.PaintBrush3D(), b);
+
+  const int w = src.Width(), h = src.Height();
+  const int q = 4 * s0;
+  const int first = 1800 + std::min(s1 / 2, 50);
+  const int sweeps = Brush3DSweeps(w, h);
+  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats};
+  if (w >= 3 && h >= 3) {
+    int m = 0, completed = 0;
+    for (int level = first; level >= q; --level) {
+      if (level <= 1570) {
+        m = (1600 - level) / 40;
+        if (q + 500 >= level) m *= 3;
+      }
+      for (int sweep = 0; sweep < sweeps; ++sweep) {
+        if (level % 2 == 0) {
+          if (host.AbortRendering()) {
+            host.ShowProgress(101, 100, 1, 1);
+            return;
+          }
+          completed = 0;
+          const int dabs = std::max(s1 * m / 40, 0);
+          for (int d = 0; d <= dabs; ++d) {
+            const bool ended = run.Dab(level);
+            ++completed;
+            host.ProcessMessages();
+            if (ended) break;
+          }
+        }
+        if ((level + completed) % (35 - level / 120) == 0) {
+          if (preview) {
+            ShowInPreview(dst, host);
+            PreviewProgressLine(host, (1850 - level) * 200 / 1850);
+          } else {
+            host.RepaintResultPane();
+            host.ProcessMessages();
+            host.ShowProgress(1850 - level, 1850 - q, 1, 1);
+          }
+        }
+      }
+    }
+  }
+  for (int i = 0; i < 3; ++i) Sharpen3x3(dst);
+  host.ShowProgress(101, 100, 1, 1);
+}
+
+}  // namespace
+
+Bitmap32 PrepareBrush3D(const Bitmap32* picture, int strength) {
+  Bitmap32 brush(Brush3DWidth, Brush3DHeight);
+  if (!picture) return brush;
+  const int w = std::min(picture->Width(), Brush3DWidth), h = std::min(picture->Height(), Brush3DHeight);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* from = picture->Row(y);
+    uint8_t* to = brush.Row(y);
+    for (int x = 0; x < w; ++x, from += 4, to += 4) {
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+      to[3] = static_cast<uint8_t>(std::min(from[3] * strength / 255, 255));
+    }
+  }
+  return brush;
+}
+
+int Brush3DSweeps(int width, int height) {
+  return static_cast<int>(std::max<i64>(static_cast<i64>(width / 20) * (height / 20) / 100, 1));
+}
+
+void ApplyBrush3DPainting(Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
+                          RenderHost& host, const TBrush3DStats* stats) {
+  RunBrush3D(false, src, dst, s0, s1, s2, s3, s4, doubleSize, host, stats);
+}
+
+void ApplyPainting10(Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
+                     RenderHost& host, const TBrush3DStats* stats) {
+  RunBrush3D(true, src, dst, s0, s1, s2, s3, s4, doubleSize, host, stats);
+}
+
+void RenderPainting10(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in(source);
+  const auto& s = params.SliderValues;
+  host.ShowProgress(0, 100, 1, 1);
+  ApplyPainting10(in, result, s[0], s[1], s[2], s[3], s[4], params.DoubleBrushSize3D, host);
+  ApplyFinishingOptions(result, result, params, host);
+  host.ShowProgress(101, 100, 1, 1);
+}
+
+void PreviewBrush3DPainting(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host) {
+  Bitmap24 t(source);
+  Bitmap24 e(source);
+  const auto& s = params.SliderValues;
+  ApplyBrush3DPainting(t, e, s[0], s[1], s[2], s[3], s[4], params.DoubleBrushSize3D, host);
+  ApplyFinishingOptions(e, crop, params, host);
+}
+
+void PatchBrush3DPainting(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 p(patch);
+  const auto& s = params.SliderValues;
+  ApplyBrush3DPainting(p, out, s[0], s[1], s[2], s[3], s[4], params.DoubleBrushSize3D, host);
+  ApplyFinishingOptions(out, out, params, host);
+}

@@ -1,0 +1,55 @@
+// Effect 28, the 3-D brush painting: strokes of a bristle brush whose relief
+// lies in its alpha channel, from long and coarse to short and fine over
+// about 1800 levels, each turned along the colour edges of the source,
+// taking the colour under its centre and fading where its paint would stray
+// too far from the source beneath.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/bitmap32.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// The brush's working size: a picture of another size is drawn unscaled at
+// the top left of a transparent one of this size.
+inline constexpr int Brush3DWidth = 94;
+inline constexpr int Brush3DHeight = 95;
+
+// The brush of one run: picture (null: a transparent brush, nothing is
+// painted) placed on the working size, each alpha scaled by
+// min(alpha x strength div 255, 255); colour channels as they are.
+Bitmap32 PrepareBrush3D(const Bitmap32* picture, int strength);
+
+// Sweeps of each level: max((W div 20) x (H div 20) div 100, 1).
+int Brush3DSweeps(int width, int height);
+// The opacity scale of row 4: row 4 div 2 + 128.
+inline int Brush3DStrength(int s3) { return s3 / 2 + 128; }
+
+// Called for every dab that gets past the edge gate (tests).
+struct TBrush3DStats {
+  std::function<void(int level)> OnDab;
+};
+
+// The two variants: the preview's and the brush patch's (`ApplyBrush3DPainting`,
+// "X 2" doubling the stroke, start point free) and the final render's
+// (`ApplyPainting10`, "X 2" tripling it, start point clamped into the picture).
+// src is changed (saturation); dst becomes white at src's size and receives
+// the painting, sharpened three times at the end. RandSeed := 69006. An abort
+// is seen once per sweep of an even level and returns without the sharpening.
+// A picture under 3 pixels either way gets no strokes, only the sharpening.
+void ApplyBrush3DPainting(Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
+                          RenderHost& host, const TBrush3DStats* stats = nullptr);
+void ApplyPainting10(Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
+                     RenderHost& host, const TBrush3DStats* stats = nullptr);
+
+// The chains. Final: a copy of source painted into result (the pane's
+// picture), finished in place, inside a one-pass progress frame. Preview:
+// copies T and E, the preview variant T -> E, finished E -> crop. Patch: the
+// preview variant of a copy of patch into out, finished in place.
+void RenderPainting10(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewBrush3DPainting(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host);
+void PatchBrush3DPainting(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
