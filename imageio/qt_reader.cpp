@@ -10,6 +10,7 @@
 
 #include "imageio/picture_codec.h"
 #include "imageio/qt_image.h"
+#include "imaging/core/numeric.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ void CheckBmpComplete(PictureBytes b) {
   // Compressed rows have no fixed length; the reader's own reads tell.
   const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
   if (!uncompressed || width <= 0 || height == 0 || bits == 0 || bits > 32) return;
+  // Sizes past the layer's limits are refused by the size check; leaving
+  // them to it also keeps the byte count below within 64 bits.
+  if (width > MaxImageColumns || height > MaxImageRows || -height > MaxImageRows) return;
   const int64_t stride = (width * bits + 31) / 32 * 4;
   int64_t pixelsStart = std::max<int64_t>(pixelOffset, 14 + int64_t(headerSize));
   const int64_t needed = pixelsStart + (height < 0 ? -height : height) * stride;
