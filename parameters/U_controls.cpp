@@ -916,9 +916,10 @@ void TForm4::Timer1Timer() {
   ValueLabels[1]->unsetCursor();
   ValueLabels[2]->unsetCursor();
 
-  // Minimum brush size never above maximum brush size.
+  // Minimum brush size never above maximum brush size; a silent write, so
+  // the tick neither stops itself nor arms the next one.
   if (effect == 15 && Selection.Rows[1].Position() < Selection.Rows[0].Position())
-    Selection.Rows[0].SetPosition(Selection.Rows[1].Position());
+    Selection.SetSliderValueSilently(0, Selection.Rows[1].Position());
   Selection.ShowRowsOf(effect);
   ShowExtraControls(effect);
   SyncFromModel();

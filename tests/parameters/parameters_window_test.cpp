@@ -207,6 +207,21 @@ TEST_F(ParametersWindowTest, StalePreviewTickStaysArmed) {
   main->Busy = false;
 }
 
+TEST_F(ParametersWindowTest, TheTickPullsTheMinimumBrushSizeDownWithoutRearmingItself) {
+  form->show();
+  ChooseItem(17);  // effect 15: rows 1 and 2 are the minimum and maximum brush sizes
+  form->TrackBars[0]->setValue(40);
+  form->TrackBars[1]->setValue(20);
+  ClearAbort();
+  form->Timer1->SetInterval(500);
+  Tick();
+  EXPECT_EQ(form->Selection.Rows[0].Position(), 20);
+  EXPECT_EQ(form->Selection.ParamValues[15][0], 20);
+  EXPECT_EQ(form->TrackBars[0]->value(), 20);
+  EXPECT_FALSE(Abort());
+  EXPECT_EQ(form->Timer1->Interval(), 0);
+}
+
 TEST_F(ParametersWindowTest, UnbuiltEffectSaysSoInThePreview) {
   int missing = -1;
   for (int id = 0; id < EffectCount; ++id)
