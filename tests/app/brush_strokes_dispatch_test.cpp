@@ -12,51 +12,27 @@
 #include "parameters/effect_catalogue.h"
 #include "platform/timer.h"
 #include "tests/app/app_support.h"
+#include "tests/app/draw_fixture.h"
 #include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-class BrushStrokeDispatchTest : public ::testing::Test {
+class BrushStrokeDispatchTest : public DrawFixture {
  protected:
   void SetUp() override {
+    DrawFixture::SetUp();
     saved_ = Repository;
     Repository = &repository_;  // the tips
-    TheRenderHost().CurrentEffectOf = [this] { return effect; };
-    form->EffectParametersOf = [this] {
-      TEffectParameters p = params;
-      if (effect >= 0 && effect < EffectCount) p.SliderValues = CatalogueDefaults()[static_cast<size_t>(effect)];
-      return p;
-    };
   }
   void TearDown() override {
-    PictureMemory::SetFailureHook({});
-    TheRenderHost().CurrentEffectOf = {};
+    DrawFixture::TearDown();
     Repository = saved_;
   }
-  void UseSource(const Bitmap24& source) {
-    form->Image1 = source;
-    form->Image2 = source;
-    form->SourceWidth = form->ResultWidth = source.Width();
-    form->SourceHeight = form->ResultHeight = source.Height();
-    form->ScrollBox1->PictureChanged();
-    form->ScrollBox2->PictureChanged();
-    form->SaveToHistory(hkSource);
-    form->SaveToHistory(hkResult);
-  }
-  void Draw(int id) {
-    effect = id;
-    ASSERT_TRUE(form->RequestDraw());
-    form->SetAbortRendering(false);
-    form->Timer1->Tick();
-  }
+  void UseSource(const Bitmap24& source) { UsePictures(source, source); }
 
   TRepository* saved_ = nullptr;
   TRepository repository_;
-  std::unique_ptr<ProgramWindows> windows_ = std::make_unique<ProgramWindows>();
-  TForm1* form = windows_->form;
-  int effect = 14;
-  TEffectParameters params;
 };
 
 // Shading, a disc and grain, like a small photograph.

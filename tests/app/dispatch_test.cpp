@@ -24,6 +24,7 @@
 #include "platform/timer.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/draw_fixture.h"
 #include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 
@@ -31,45 +32,7 @@ namespace {
 
 constexpr TColor Red = 0x0000FF;
 
-class DispatchTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TheRenderHost().CurrentEffectOf = [this] { return effect; };
-    form->EffectParametersOf = [this] {
-      TEffectParameters p = params;
-      if (effect >= 0 && effect < EffectCount) p.SliderValues = CatalogueDefaults()[static_cast<size_t>(effect)];
-      return p;
-    };
-  }
-  void TearDown() override {
-    PictureMemory::SetFailureHook({});
-    TheRenderHost().CurrentEffectOf = {};
-  }
-  void UsePictures(const Bitmap24& source, const Bitmap24& result) {
-    form->Image1 = source;
-    form->Image2 = result;
-    form->SourceWidth = source.Width();
-    form->SourceHeight = source.Height();
-    form->ResultWidth = result.Width();
-    form->ResultHeight = result.Height();
-    form->ScrollBox1->PictureChanged();
-    form->ScrollBox2->PictureChanged();
-    form->SaveToHistory(hkSource);
-    form->SaveToHistory(hkResult);
-  }
-  // One render of the effect, as the tick runs it after the idle moment.
-  void Draw(int id) {
-    effect = id;
-    ASSERT_TRUE(form->RequestDraw());
-    form->SetAbortRendering(false);
-    form->Timer1->Tick();
-  }
-
-  std::unique_ptr<ProgramWindows> windows_ = std::make_unique<ProgramWindows>();
-  TForm1* form = windows_->form;
-  int effect = 14;
-  TEffectParameters params;
-};
+class DispatchTest : public DrawFixture {};
 
 TEST_F(DispatchTest, DrawArmsTheTimerAndTheTickWaitsForTheIdleMomentAndAnyPreview) {
   const int steps = form->History.Pos();

@@ -13,51 +13,30 @@
 #include "parameters/effect_catalogue.h"
 #include "platform/timer.h"
 #include "tests/app/app_support.h"
+#include "tests/app/draw_fixture.h"
 #include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 
 namespace {
 
-class RegionGrowingDispatch : public ::testing::Test {
+class RegionGrowingDispatch : public DrawFixture {
  protected:
   void SetUp() override {
     ResetPaintTextures();
-    TheRenderHost().CurrentEffectOf = [this] { return effect; };
-    form->EffectParametersOf = [this] {
-      TEffectParameters p;
-      p.SliderValues = CatalogueDefaults()[static_cast<size_t>(effect)];
-      return p;
-    };
+    DrawFixture::SetUp();
     form->OnFinishing = [this](int) { ++finishings; };
     // Soft gradients and a flat block: regions of every size.
     const Bitmap24 source = MakePicture(96, 72, [](int x, int y) {
       if (x > 60 && y > 40) return Bgr{30, 140, 200};
       return Bgr{static_cast<uint8_t>(50 + x), static_cast<uint8_t>(80 + y), static_cast<uint8_t>(200 - x)};
     });
-    form->Image1 = source;
-    form->Image2 = Flat(96, 72, 10);
-    form->SourceWidth = form->ResultWidth = 96;
-    form->SourceHeight = form->ResultHeight = 72;
-    form->ScrollBox1->PictureChanged();
-    form->ScrollBox2->PictureChanged();
-    form->SaveToHistory(hkSource);
-    form->SaveToHistory(hkResult);
+    UsePictures(source, Flat(96, 72, 10));
   }
   void TearDown() override {
-    PictureMemory::SetFailureHook({});
-    TheRenderHost().CurrentEffectOf = {};
+    DrawFixture::TearDown();
     ResetPaintTextures();
   }
-  void Draw(int id) {
-    effect = id;
-    ASSERT_TRUE(form->RequestDraw());
-    form->SetAbortRendering(false);
-    form->Timer1->Tick();
-  }
 
-  std::unique_ptr<ProgramWindows> windows_ = std::make_unique<ProgramWindows>();
-  TForm1* form = windows_->form;
-  int effect = 14;
   int finishings = 0;
 };
 
