@@ -198,6 +198,10 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
     Form1->FinalStage.ParametersCollapsed = [this] { return Collapsed; };
     Form1->FinalStage.CollapseParameters = [this] { Image7Click(); };
     Form1->ResetPreview = [this] { ResetPreview(); };
+    Form1->FileHooks.ResetPreviewZoom = [this] { ResetPreviewZoom(); };
+    Form1->FileHooks.ResetPreviewPosition = [this](int left, int top) { ResetPreviewPosition(left, top); };
+    Form1->FileHooks.ShowSourceInPreview = [this] { ShowSourceInPreview(); };
+    Form1->FileHooks.ArmPreviewTimer = [this](int ms) { ArmPreview(ms); };
     Form1->FileHooks.ApplyStartupParameterFile = [this](const std::string& path) {
       ApplyStartupParameterFileAt(path);
     };
@@ -228,6 +232,10 @@ TForm4::~TForm4() {
     Form1->FinalStage.ParametersCollapsed = nullptr;
     Form1->FinalStage.CollapseParameters = nullptr;
     Form1->ResetPreview = nullptr;
+    Form1->FileHooks.ResetPreviewZoom = nullptr;
+    Form1->FileHooks.ResetPreviewPosition = nullptr;
+    Form1->FileHooks.ShowSourceInPreview = nullptr;
+    Form1->FileHooks.ArmPreviewTimer = nullptr;
     Form1->FileHooks.ApplyStartupParameterFile = nullptr;
     Form1->PreviewRunning = false;
   }
@@ -250,14 +258,41 @@ bool TForm4::PreviewInProgress() const { return PreviewBusy != 0 || (Form1 && Fo
 void TForm4::ResetPreview() {
   const Bitmap24* source = SourcePicture();
   if (!source) return;
+  ResetPreviewPosition(FirstActivationPreviewLeft(source->Width()), FirstActivationPreviewLeft(source->Height()));
+  ShowSourceInPreview();
+  ArmPreview(PreviewDelay::WindowShown);
+}
+
+void TForm4::ResetPreviewNavigation(int timerMs) {
+  ResetPreviewZoom();
+  if (const Bitmap24* source = SourcePicture())
+    ResetPreviewPosition(FirstActivationPreviewLeft(source->Width()), FirstActivationPreviewLeft(source->Height()));
+  ShowSourceInPreview();
+  ArmPreview(timerMs);
+}
+
+void TForm4::ResetPreviewZoom() {
+  PreviewZoom = MaxPreviewZoom;
+  CropSide = PreviewCropSide(PreviewZoom);
+  // The slider only follows: its change handler would re-centre and pan.
+  const QSignalBlocker quiet(TrackBar6);
+  TrackBar6->setValue(ZoomSliderPositionFor(PreviewZoom));
+  TrackBar6->setToolTip(QString::number(PreviewZoom) + "%");
+}
+
+void TForm4::ResetPreviewPosition(int left, int top) {
   PanAnchor = {};
-  PreviewLeft = FirstActivationPreviewLeft(source->Width());
-  PreviewTop = FirstActivationPreviewLeft(source->Height());
+  PreviewLeft = left;
+  PreviewTop = top;
+}
+
+void TForm4::ShowSourceInPreview() {
+  const Bitmap24* source = SourcePicture();
+  if (!source) return;
   PreviewCrop = PreviewSourceCrop(*source, {0, 0}, PreviewSide);
   Image2->Note.clear();
   DrawRawCrop(PreviewCrop, PreviewImage);
   Image2->update();
-  ArmPreview(PreviewDelay::WindowShown);
 }
 
 void TForm4::PlugIntoHost() {

@@ -263,6 +263,13 @@ class TForm4 : public QWidget {
   // The source changed (undo, redo): the crop back to its first place, the
   // raw block shown, the preview armed.
   void ResetPreview();
+  // A new source (open, paste, swap, resize): zoom back to 100 %, the crop
+  // centred on the new size, the raw block shown, the preview armed at ms.
+  void ResetPreviewNavigation(int timerMs);
+  // Its steps, which the main window's commands also call one by one.
+  void ResetPreviewZoom();                       // PreviewZoom 100, TrackBar6 25, no zoom step
+  void ResetPreviewPosition(int left, int top);  // PanAnchor 0, origin
+  void ShowSourceInPreview();                    // the source's top-left block, raw
 
  protected:
   void showEvent(QShowEvent*) override;

@@ -1,0 +1,111 @@
+// A new source puts the parameters window's preview back to its start:
+// zoom 100 %, the crop centred on the new size, the raw block shown, the
+// preview armed; open and paste reach it through the main window's hooks.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSlider>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "automation/U_batch.h"
+#include "imageio/picture_codec.h"
+#include "mainwindow/U_Main.h"
+#include "parameters/U_controls.h"
+#include "platform/clipboard.h"
+#include "platform/file_dialogs.h"
+#include "platform/timer.h"
+#include "platform/startup_arguments.h"
+#include "tests/app/app_support.h"
+#include "tests/support/pictures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreviewResetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    SetStartupArguments({});
+    // The program's order: the main window first, then the parameters window.
+    Form2 = new TForm2;
+    main = new TForm1;
+    Form4 = new TForm4;
+    dir = fs::temp_directory_path() / ("vellumine_preview_reset_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    FileDialogs::SetResponder([this](const TFileDialogRequest&) { return choice; });
+  }
+  void TearDown() override {
+    delete Form4;
+    Form4 = nullptr;
+    delete main;
+    delete Form2;
+    Form2 = nullptr;
+    FileDialogs::SetResponder({});
+    fs::remove_all(dir);
+  }
+  // Zoomed, panned and dragged somewhere: everything a reset must undo.
+  void Wander() {
+    Form4->TrackBar6->setValue(95);  // 30 %
+    Form4->PreviewOrigin = {321, 123};
+    Form4->PanAnchor = {17, 19};
+    Form4->Timer1->SetInterval(0);
+  }
+  void ExpectReset(TPreviewOrigin origin, int armedMs) {
+    EXPECT_EQ(Form4->PreviewZoom, 100);
+    EXPECT_EQ(Form4->TrackBar6->value(), 25);
+    EXPECT_EQ(Form4->CropSide, 200);
+    EXPECT_EQ(Form4->TrackBar6->toolTip(), "100%");
+    EXPECT_EQ(Form4->PreviewOrigin, origin);
+    EXPECT_EQ(Form4->PanAnchor.X, 0);
+    EXPECT_EQ(Form4->PanAnchor.Y, 0);
+    EXPECT_EQ(Form4->Timer1->Interval(), armedMs);
+  }
+
+  TForm1* main = nullptr;
+  fs::path dir;
+  std::optional<TFileDialogChoice> choice;
+};
+
+}  // namespace
+
+TEST_F(PreviewResetTest, NavigationResetCentresTheCropAndShowsTheRawBlock) {
+  struct Case {
+    int w, h;
+    TPreviewOrigin origin;
+  };
+  for (const Case c : {Case{600, 400, {200, 100}}, Case{201, 200, {0, 0}}, Case{150, 900, {0, 350}}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    main->Image1 = NoisePicture(c.w, c.h, 3);
+    Wander();
+    Form4->ResetPreviewNavigation(300);
+    ExpectReset(c.origin, 300);
+    // The crop holds the source's top-left block; the picture shows it raw.
+    ASSERT_EQ(Form4->PreviewCrop.Width(), 200);
+    EXPECT_EQ(PixelAt(Form4->PreviewCrop, 5, 7), PixelAt(main->Image1, 5, 7));
+  }
+}
+
+TEST_F(PreviewResetTest, OpenAndPasteResetThePreview) {
+  const Bitmap24 photo = NoisePicture(1000, 800, 4);
+  {
+    const std::vector<uint8_t> png = EncodePng(photo);
+    std::ofstream out(dir / "photo.png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  choice = TFileDialogChoice{QString::fromStdString((dir / "photo.png").string()), 1};
+  Wander();
+  main->Action("Ouvrir")->trigger();
+  ASSERT_EQ(main->Image1.Width(), 1000);
+  // Showing the window again arms the preview itself.
+  ExpectReset({400, 300}, Form4->isVisible() ? 500 : 0);
+
+  Wander();
+  PutPictureOnClipboard(NoisePicture(150, 120, 5));
+  main->Action("Collerpressepapier1")->trigger();
+  ASSERT_EQ(main->Image1.Width(), 150);
+  ExpectReset({0, 0}, 500);
+  EXPECT_EQ(PixelAt(Form4->PreviewCrop, 3, 4), PixelAt(main->Image1, 3, 4));
+}
