@@ -34,6 +34,7 @@
 #include "platform/http_download.h"
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
+#include "platform/text_lines.h"
 #include "tools/U_text.h"
 
 namespace {
@@ -58,9 +59,15 @@ std::optional<TDecodedFile> DecodeFileByName(const QString& path, bool anyExtens
   const std::string ext = LowerExtension(Utf8(QFileInfo(path).fileName()));
   if (!anyExtension && ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".bmp") return std::nullopt;
   const std::vector<uint8_t> bytes = ReadFileBytes(Utf8(path));
+  const std::string name = Utf8(QFileInfo(path).fileName());
+  if (bytes.empty()) throw PictureFileError("The file " + QuotedForMessage(name, 80) + " is empty.");
   TDecodedFile out;
-  // The content decides the decoder: a mislabelled file still opens.
-  out.Picture = DecodePicture(bytes);
+  try {
+    // The content decides the decoder: a mislabelled file still opens.
+    out.Picture = DecodePicture(bytes);
+  } catch (const PictureFileError& e) {
+    throw PictureFileError(NamedPictureMessage(e.what(), name));
+  }
   if (SniffPictureFormat(bytes) == PictureFormat::Jpeg) out.Dpi = DpiFromJfif(bytes);
   return out;
 }

@@ -52,6 +52,7 @@
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
+#include "platform/text_lines.h"
 #include "tools/U_controls2.h"
 #include "tools/U_text.h"
 
@@ -124,6 +125,19 @@ Decoded ReadBrushPicture(const QString& path, bool squareBrush, Decoded (*png)(P
   if (ext == "jpg" || ext == "jpeg") return jpeg(bytes);
   if (ext == "png") return png(bytes);
   return other(bytes);
+}
+
+template <typename Decoded>
+Decoded ReadNamedBrushPicture(const QString& path, bool squareBrush, Decoded (*png)(PictureBytes),
+                              Decoded (*other)(PictureBytes), Decoded (*jpeg)(PictureBytes)) {
+  const std::string name = QFileInfo(path).fileName().toStdString();
+  if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
+    throw PictureFileError("The file " + QuotedForMessage(name, 80) + " is empty.");
+  try {
+    return ReadBrushPicture(path, squareBrush, png, other, jpeg);
+  } catch (const PictureFileError& e) {
+    throw PictureFileError(NamedPictureMessage(e.what(), name));
+  }
 }
 
 Bitmap24 DecodeJpegBytes(PictureBytes b) { return DecodeJpeg(b); }
@@ -772,7 +786,7 @@ void TForm4::spSkinButton1Click() {
   const QString path = ChooseFile(false, PictureOpenFilter, QString(), folder);
   if (path.isEmpty()) return;
   try {
-    const Bitmap24 picture = ReadBrushPicture<Bitmap24>(path, true, DecodePng, DecodeWithQt, DecodeJpegBytes);
+    const Bitmap24 picture = ReadNamedBrushPicture<Bitmap24>(path, true, DecodePng, DecodeWithQt, DecodeJpegBytes);
     Bitmap24 square = CustomBrushSquare(picture);
     if (Repository) Repository->CustomBrush = std::move(square);
   } catch (const std::exception& e) {
@@ -797,7 +811,7 @@ void TForm4::Button6Click() {
   const QString path = ChooseFile(false, TransparentPngFilter, QString(), Form1 ? Form1->BrushFolder : QString());
   if (path.isEmpty()) return;
   try {
-    Bitmap32 brush = ReadBrushPicture<Bitmap32>(path, false, DecodePngRgba, DecodeRgba, DecodeRgba);
+    Bitmap32 brush = ReadNamedBrushPicture<Bitmap32>(path, false, DecodePngRgba, DecodeRgba, DecodeRgba);
     if (Repository) Repository->PaintBrush3D = std::move(brush);
   } catch (const std::exception& e) {
     Dialogs::ShowError(e.what());

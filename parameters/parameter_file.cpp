@@ -18,13 +18,6 @@ namespace {
 // kind of file and is not read into memory.
 constexpr std::uintmax_t MaxParameterFileBytes = 1 << 20;
 
-std::string Quoted(std::string_view text) {
-  constexpr size_t shown = 40;
-  std::string q = "\"" + std::string(text.substr(0, shown));
-  if (text.size() > shown) q += "...";
-  return q + "\"";
-}
-
 std::string Failure(std::string_view what, const std::string& path, const std::error_code& ec) {
   std::string message = std::string(what) + " \"" + path + "\"";
   if (ec) message += ": " + ec.message();
@@ -71,7 +64,7 @@ TParameterFileReading ParseParameterFile(std::string_view text) {
     const std::optional<int> value = ParseInteger(current);
     if (!value) {
       reading.Message = "Line " + std::to_string(lineNumber) + " of the parameter file is not a whole number (" +
-                        Quoted(current) + ")";
+                        QuotedForMessage(current) + ")";
       if (next > lines.size()) reading.Message += "; the file ends early, after that line";
       reading.Message += ". No parameters were changed.";
       return false;

@@ -30,8 +30,8 @@ TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
       const std::optional<int> parsed = ParseInteger(value);
       if (parsed) g.Values[k] = *parsed;
       if (!parsed) {
-        r.Message = "Line " + std::to_string(line + 1) + " of the parameter file is not a whole number (\"" +
-                    std::string(value) + "\"). No parameters were changed.";
+        r.Message = "Line " + std::to_string(line + 1) + " of the parameter file is not a whole number (" +
+                    QuotedForMessage(value) + "). No parameters were changed.";
         return r;
       }
     }

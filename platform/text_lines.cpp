@@ -26,3 +26,71 @@ std::optional<int> ParseInteger(std::string_view s) {
   if (error != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
 }
+
+namespace {
+
+// Length of the well-formed UTF-8 character at s[i], 0 when there is none.
+size_t Utf8CharLength(std::string_view s, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else
+    return 0;
+  if (i + n > s.size()) return 0;
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  for (size_t k = 2; k < n; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string QuotedForMessage(std::string_view text, size_t maxChars) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string q = "\"";
+  size_t i = 0, shown = 0;
+  for (; i < text.size() && shown < maxChars; ++shown) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      q += static_cast<char>(c);
+      ++i;
+    } else if (c == '\n') {
+      q += "\\n", ++i;
+    } else if (c == '\r') {
+      q += "\\r", ++i;
+    } else if (c == '\t') {
+      q += "\\t", ++i;
+    } else if (const size_t n = c >= 0x80 ? Utf8CharLength(text, i) : 0; n > 0) {
+      q.append(text.substr(i, n));
+      i += n;
+    } else {
+      q += "\\x";
+      q += hex[c >> 4];
+      q += hex[c & 15];
+      ++i;
+    }
+  }
+  if (i < text.size()) q += "...";
+  return q + "\"";
+}
+
+std::string NamedPictureMessage(std::string_view message, std::string_view fileName) {
+  const std::string name = QuotedForMessage(fileName, 80);
+  const std::string m(message);
+  // "Unknown picture format" names the file after it, unquoted as users read it.
+  if (m.find("picture format") != std::string::npos && m.find(':') == std::string::npos)
+    return m + ": " + name.substr(1, name.size() - 2);
+  const size_t at = m.find("picture");
+  if (at != std::string::npos) return m.substr(0, at + 7) + " " + name + m.substr(at + 7);
+  return m + " (" + name + ")";
+}

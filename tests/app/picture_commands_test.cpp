@@ -224,7 +224,11 @@ TEST_F(PictureCommandsTest, UnreadableFilesChangeNothing) {
     ScriptedDialogs boxes;
     Choose(dir / name);
     Trigger("Ouvrir");
-    EXPECT_EQ(boxes.requests.size(), 1u) << name;
+    ASSERT_EQ(boxes.requests.size(), 1u) << name;
+    // The message names the file; an empty one says so.
+    const std::string& said = boxes.requests[0].Text;
+    EXPECT_NE(said.find(name), std::string::npos) << said;
+    EXPECT_EQ(said.find("is empty") != std::string::npos, name.starts_with("empty")) << said;
     EXPECT_TRUE(Take() == before) << name;
     EXPECT_TRUE(NewSteps().empty()) << name;
     // Dropped and loaded by name alike.

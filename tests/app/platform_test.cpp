@@ -12,6 +12,7 @@
 #include "platform/guard.h"
 #include "platform/idle.h"
 #include "platform/pump.h"
+#include "platform/text_lines.h"
 #include "platform/timer.h"
 #include "imaging/core/render_host.h"
 #include "tests/app/app_support.h"
@@ -214,3 +215,38 @@ TEST(PumpTest, ThrottledPumpSkipsCallsWithinTheInterval) {
 }
 
 }  // namespace
+
+TEST(MessageQuoting, ShortReadableOneLineQuotes) {
+  const struct {
+    std::string text;
+    size_t max;
+    const char* quoted;
+  } cases[] = {
+      {"abc", 40, "\"abc\""},
+      {"", 40, "\"\""},
+      {std::string(40, 'x'), 40, "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""},
+      {std::string(41, 'x'), 40, "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+      {"a\nb\rc\td", 40, "\"a\\nb\\rc\\td\""},
+      {std::string("\x01\x7f", 2), 40, "\"\\x01\\x7F\""},
+      {std::string("a\0b", 3), 40, "\"a\\x00b\""},
+      // Whole characters: five two-byte letters cut at four stay whole.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4, "\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9...\""},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", 1, "\"\xE6\x97\xA5...\""},
+      // Bytes that are not UTF-8: a lone continuation, a cut sequence, an overlong form.
+      {"\x80z", 40, "\"\\x80z\""},
+      {"\xE6\x97", 40, "\"\\xE6\\x97\""},
+      {"\xC0\xAF", 40, "\"\\xC0\\xAF\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotedForMessage(c.text, c.max), c.quoted) << c.text;
+}
+
+TEST(MessageQuoting, PictureMessagesNameTheFile) {
+  EXPECT_EQ(NamedPictureMessage("Bad JPEG picture: Premature end", "cut.jpg"),
+            "Bad JPEG picture \"cut.jpg\": Premature end");
+  EXPECT_EQ(NamedPictureMessage("Unknown picture format", "a.png"), "Unknown picture format: a.png");
+  EXPECT_EQ(NamedPictureMessage("The BMP picture is damaged: its header is cut short", "b.bmp"),
+            "The BMP picture \"b.bmp\" is damaged: its header is cut short");
+  EXPECT_EQ(NamedPictureMessage("Not enough memory", "c.png"), "Not enough memory (\"c.png\")");
+  // A name with a line end stays on one line.
+  EXPECT_EQ(NamedPictureMessage("Bad PNG picture: x", "a\nb.png"), "Bad PNG picture \"a\\nb.png\": x");
+}

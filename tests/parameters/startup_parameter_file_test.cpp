@@ -54,6 +54,17 @@ TEST(StartupParameterFile, BadFilesChangeNothing) {
   EXPECT_TRUE(ParseStartupParameterFile(Groups(36)).Ok);
 }
 
+TEST(StartupParameterFile, ABadValueIsQuotedShortAndEscaped) {
+  const std::string huge(200000, '7');
+  const TStartupParameterReading r = ParseStartupParameterFile(Groups(1) + "Item 2\r\n5\r\n" + huge + "x\r\n1\r\n2\r\n");
+  ASSERT_FALSE(r.Ok);
+  EXPECT_NE(r.Message.find("\"" + std::string(40, '7') + "...\""), std::string::npos) << r.Message;
+  EXPECT_LT(r.Message.size(), 160u);
+  const TStartupParameterReading c = ParseStartupParameterFile(Groups(1) + "Item 2\r\n5\r\n\x01\x02\r\n1\r\n2\r\n");
+  ASSERT_FALSE(c.Ok);
+  EXPECT_NE(c.Message.find("\"\\x01\\x02\""), std::string::npos) << c.Message;
+}
+
 TEST(StartupParameterFile, SavedFilesAreReadAsSaved) {
   EffectSelection source;
   source.ParamValues[5][4] = 77;
