@@ -26,6 +26,8 @@ TRepository::TRepository(QWidget* parent) : QWidget(parent) {
   PencilStroke2 = DecodeBuiltInPicture("PencilStroke2.bmp");
   StandardPaintBrush3D = DecodeBuiltInPictureRgba("PaintBrush3D.png");
   PaintBrush3D = StandardPaintBrush3D;
+  LoadLanguageTables(CurrentSiteAddress());
+  InterfaceMessages.Fill(EnglishText);
 
   EnglishMemo = Lines({
       "Vellumine is free, and it stays free.",
@@ -183,4 +185,26 @@ const QStringList& TRepository::DonationMemo(const QString& languageName) const 
   if (languageName == "Japanese") return JapaneseMemo;
   if (languageName == "Korean" || languageName == "Hangul") return HangulMemo;
   return EnglishMemo;
+}
+
+void TRepository::LoadLanguageTables(const QString& siteAddress) {
+  struct Slot {
+    const char* File;
+    TLanguageText TRepository::*Table;
+  };
+  static constexpr Slot kSlots[] = {
+      {"English", &TRepository::EnglishText},       {"French", &TRepository::FrenchText},
+      {"German", &TRepository::GermanText},         {"Italian", &TRepository::ItalianText},
+      {"Russian", &TRepository::RussianText},       {"Polish", &TRepository::PolishText},
+      {"Czech", &TRepository::CzechText},           {"Finnish", &TRepository::FinnishText},
+      {"Dutch", &TRepository::DutchText},           {"Romanian", &TRepository::RomanianText},
+      {"Arabic", &TRepository::ArabicText},         {"Spanish", &TRepository::SpanishText},
+      {"Afrikaans", &TRepository::AfrikaansText},   {"Swedish", &TRepository::Swedishtext},
+      {"Greek", &TRepository::GreekText},           {"Latvian", &TRepository::LatvianText},
+      {"Turkish", &TRepository::TurkishText},       {"Hungarian", &TRepository::HungarianText},
+      {"Chinese", &TRepository::ChineseText},       {"Serbian", &TRepository::SerbianText},
+      {"Portuguese", &TRepository::PortugueseText}, {"Japanese", &TRepository::JapaneseText},
+      {"Hangul", &TRepository::HangulText},
+  };
+  for (const Slot& slot : kSlots) this->*slot.Table = EmbeddedLanguageText(slot.File, siteAddress);
 }

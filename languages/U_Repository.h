@@ -8,6 +8,7 @@
 
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/bitmap32.h"
+#include "languages/language_text.h"
 
 class TRepository : public QWidget {
   Q_OBJECT
@@ -39,6 +40,13 @@ class TRepository : public QWidget {
   Bitmap32 StandardPaintBrush3D;
 
   void RestoreStandardPaintBrush3D() { PaintBrush3D = StandardPaintBrush3D; }
+
+  // The 23 interface language tables, their address lines filled.
+  TLanguageText EnglishText, FrenchText, GermanText, ItalianText, RussianText, PolishText, CzechText, FinnishText,
+      DutchText, RomanianText, ArabicText, SpanishText, AfrikaansText, Swedishtext, GreekText, LatvianText,
+      TurkishText, HungarianText, ChineseText, SerbianText, PortugueseText, JapaneseText, HangulText;
+  // (Re)loads every table with `siteAddress` in its address lines.
+  void LoadLanguageTables(const QString& siteAddress);
 
   // Donation texts, one entry a line.
   QStringList EnglishMemo, FrenchMemo, PolishMemo, ItalianMemo, SpanishMemo, HungarianMemo, JapaneseMemo,
