@@ -1,8 +1,5 @@
 #include "mainwindow/program_host.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include "automation/U_batch.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
@@ -10,6 +7,7 @@
 #include "mainwindow/view_geometry.h"
 #include "platform/dialogs.h"
 #include "platform/pump.h"
+#include "platform/text_service.h"
 
 ProgramRenderHost::ProgramRenderHost() : fallbackPreview_(200, 200) {}
 
@@ -105,15 +103,10 @@ Bitmap24* ProgramRenderHost::ResultPicture() { return Form1 ? &Form1->Image2 : n
 
 void ProgramRenderHost::PreviewTextOut(int x, int y, std::string_view text) {
   Bitmap24& preview = PreviewImage();
-  if (preview.Empty()) return;
-  // Drawn straight into the picture's rows: the preview keeps no other copy.
-  QImage view(preview.Row(0), preview.Width(), preview.Height(), static_cast<qsizetype>(preview.Stride()),
-              QImage::Format_BGR888);
-  QPainter painter(&view);
-  const TColor c = preview.Canvas.Pen.Color;
-  painter.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  painter.drawText(x, y + painter.fontMetrics().ascent(), s);
+  // The preview keeps no other copy: the text goes into its rows.
+  TTextFont font;
+  font.Color = preview.Canvas.Pen.Color;
+  DrawTextLine(preview, x, y, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), font);
 }
 
 const Bitmap32* ProgramRenderHost::PaintBrush3D() const { return Repository ? &Repository->PaintBrush3D : nullptr; }
