@@ -20,6 +20,7 @@
 #include "imaging/core/progress.h"
 #include "mainwindow/history.h"
 #include "mainwindow/settings_file.h"
+#include "mainwindow/window_settings.h"
 #include "platform/file_dialogs.h"
 #include "platform/wallpaper.h"
 #include "mainwindow/pane_background.h"
@@ -52,8 +53,6 @@ struct TFileCommandHooks {
   std::function<QString()> EffectName;                          // Form4.Edit1; ResultName
   std::function<std::array<int, 5>()> SliderValues;             // zeros
   std::function<void(const std::string& path)> ApplyStartupParameterFile;  // may throw
-  std::function<void(const TSettings&)> ApplyWindowSettings;    // frames, text, texture, preview
-  std::function<void(TSettings&)> CollectWindowSettings;
 };
 
 // The first-run steps whose code comes with other parts of the program; each
@@ -382,6 +381,9 @@ class TForm1 : public QWidget {
   // The settings that belong to other windows, kept between reading and
   // writing the file.
   TSettings Settings;
+  // The windows' own sections of the file ("[Texture]", "[Preview]" ...):
+  // reading applies each, closing collects each.
+  TWindowSettingsList WindowSettings;
   // Where Vellumine.ini lives; empty: beside the executable or the user's
   // configuration folder.
   QString SettingsPath;

@@ -68,13 +68,13 @@ void TForm1::LoadIniFile(TWindowBounds& bounds) {
   }
   ApplyMainWindowSettings(*this, Settings);
   bounds = SavedWindowBounds(Settings, bounds);
-  if (FileHooks.ApplyWindowSettings) FileHooks.ApplyWindowSettings(Settings);
+  WindowSettings.ApplyAll(Settings);
   WriteStatusText(SourceName);
 }
 
 void TForm1::FormClose() {
   SetAbortRendering(true);
-  if (FileHooks.CollectWindowSettings) FileHooks.CollectWindowSettings(Settings);
+  WindowSettings.CollectAll(Settings);
   // What the first idle moment restores: the frame's corner, the client's size.
   const TSettings out = CollectMainWindowSettings(*this, Settings, {x(), y(), width(), height()}, isMaximized());
   // A failed write is not reported; the old file survives it.

@@ -1,7 +1,8 @@
 // Between the settings file's values and the main window: what reading
 // applies, what closing collects. The values of the frames, text, texture
 // and preview windows stay in the settings kept on the main window and go
-// to and from those windows through its hooks.
+// to and from those windows through the sections they register
+// (window_settings.h).
 #pragma once
 
 #include "mainwindow/settings_file.h"

@@ -219,6 +219,17 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
     Form1->FileHooks.ApplyStartupParameterFile = [this](const std::string& path) {
       ApplyStartupParameterFileAt(path);
     };
+    // The paper texture is remembered in the settings file; the next
+    // activation puts it into the controls.
+    textureSettings_ = Form1->WindowSettings.Add({"[Texture]",
+                                                  [this](const TSettings& s) {
+                                                    TextureIndex = s.TextureIndex;
+                                                    TextureStrength = s.TextureStrength;
+                                                  },
+                                                  [this](TSettings& s) {
+                                                    s.TextureIndex = TextureIndex;
+                                                    s.TextureStrength = TextureStrength;
+                                                  }});
   }
   // The main window's "Drawing parameters" command shows this window.
   if (Form1)
@@ -251,6 +262,7 @@ TForm4::~TForm4() {
     Form1->FileHooks.ShowSourceInPreview = nullptr;
     Form1->FileHooks.ArmPreviewTimer = nullptr;
     Form1->FileHooks.ApplyStartupParameterFile = nullptr;
+    Form1->WindowSettings.Remove(textureSettings_);
     Form1->PreviewRunning = false;
   }
   if (restorerId_) RemoveGuardRestorer(restorerId_);

@@ -307,6 +307,7 @@ class TForm4 : public QWidget {
 
   bool syncing_ = false;
   bool forceClose_ = false;
+  int textureSettings_ = 0;  // the "[Texture]" section
   int restorerId_ = 0;
 };
 
