@@ -1,5 +1,6 @@
 #include "resources/builtin_pictures.h"
 
+#include <cstdio>
 #include <string>
 
 #include "imageio/picture_codec.h"
@@ -17,6 +18,14 @@ std::span<const uint8_t> RequiredFile(std::string_view fileName) {
 std::span<const uint8_t> BuiltInPictureFile(std::string_view fileName) {
   for (const BuiltInPictureEntry& e : BuiltInPictureEntries())
     if (fileName == e.Name) return {e.Begin, static_cast<size_t>(e.End - e.Begin)};
+  return {};
+}
+
+std::span<const uint8_t> EffectSampleFile(int effect) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Effect%02d.png", effect);
+  for (const BuiltInPictureEntry& e : EffectSampleEntries())
+    if (e.Name && std::string_view(name) == e.Name) return {e.Begin, static_cast<size_t>(e.End - e.Begin)};
   return {};
 }
 

@@ -19,6 +19,12 @@ struct BuiltInPictureEntry {
 // Every embedded file, in the order the generator wrote them.
 std::span<const BuiltInPictureEntry> BuiltInPictureEntries();
 
+// The samples of the thumbnail pop-up, one PNG of 195 x 195 per effect that
+// has a chain ("Effect00.png" ... by effect id).
+std::span<const BuiltInPictureEntry> EffectSampleEntries();
+// The encoded sample of an effect id; empty when that effect has none.
+std::span<const uint8_t> EffectSampleFile(int effect);
+
 // The encoded bytes of a built-in picture by file name (for instance
 // "DesignSource.jpg"); an empty span when there is none of that name.
 std::span<const uint8_t> BuiltInPictureFile(std::string_view fileName);

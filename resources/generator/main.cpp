@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <string>
 
 #include "imageio/picture_codec.h"
+#include "resources/generator/embedding.h"
 #include "resources/generator/gif_writer.h"
 #include "resources/generator/materials.h"
 #include "resources/generator/scene.h"
@@ -117,24 +117,9 @@ Bitmap24 ContactSheet() {
 }
 
 void WriteEmbedding() {
-  std::ofstream out(gFolder + "/builtin_pictures_data.cpp.part");
-  out << "// Made by the picture generator; do not edit.\n#include \"resources/builtin_pictures.h\"\n\n";
-  for (size_t i = 0; i < gWritten.size(); ++i) {
-    const std::string sym = "vellumine_picture_" + std::to_string(i);
-    out << "__asm__(\".section .rodata\\n.balign 16\\n.global " << sym << "\\n.hidden " << sym << "\\n" << sym
-        << ":\\n.incbin \\\"" << gFolder << "/" << gWritten[i].Name << "\\\"\\n.global " << sym << "_end\\n.hidden "
-        << sym << "_end\\n" << sym << "_end:\\n.previous\\n\");\n";
-    out << "extern \"C\" const uint8_t " << sym << "[], " << sym << "_end[];\n";
-  }
-  out << "\nnamespace {\nconst BuiltInPictureEntry kEntries[] = {\n";
-  for (size_t i = 0; i < gWritten.size(); ++i) {
-    const std::string sym = "vellumine_picture_" + std::to_string(i);
-    out << "    {\"" << gWritten[i].Name << "\", " << sym << ", " << sym << "_end},\n";
-  }
-  out << "};\n}  // namespace\n\nstd::span<const BuiltInPictureEntry> BuiltInPictureEntries() { return kEntries; }\n";
-  out.close();
-  if (!out) throw PictureFileError("Cannot write the embedding source");
-  std::rename((gFolder + "/builtin_pictures_data.cpp.part").c_str(), (gFolder + "/builtin_pictures_data.cpp").c_str());
+  std::vector<std::string> names;
+  for (const Written& w : gWritten) names.push_back(w.Name);
+  WriteEmbeddingSource(gFolder, "builtin_pictures_data.cpp", "vellumine_picture_", "BuiltInPictureEntries", names);
 }
 
 void Generate() {
