@@ -2,4 +2,8 @@
 
 TForm7* Form7 = nullptr;
 
-TForm7::TForm7(QWidget* parent) : QWidget(parent, Qt::Window) { setObjectName("Form7"); }
+TForm7::TForm7(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+  setObjectName("Form7");
+  BuildBusyOverlay();
+}

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMovie>
 #include <QPainter>
 #include <QProgressBar>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "imaging/core/angle_table.h"
 #include "imaging/core/random.h"
 #include "mainwindow/U_Splash.h"
+#include "mainwindow/busy_pictures.h"
 #include "mainwindow/design_pictures.h"
 #include "resources/builtin_pictures.h"
 #include "mainwindow/pane.h"
@@ -367,8 +369,11 @@ void TForm1::BuildComponents() {
   Image6 = new QLabel(this);
   Image6->setObjectName("Image6");
   Image6->hide();
+  if (QMovie* bar = ShowBusyBarIn(*Image6)) bar->start();
   Image7 = new QLabel(this);
   Image7->setObjectName("Image7");
+  Image7->setPixmap(VeilPicture());
+  Image7->setScaledContents(true);
   Image7->hide();
 
   Timer1 = new TTimer(this);
