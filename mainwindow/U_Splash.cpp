@@ -32,6 +32,21 @@ QImage MakeLogo() {
 }
 }  // namespace
 
+QImage SplashLogoPicture() {
+  QImage picture(380, 105, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(QRect(4, 2, 100, 100), MakeLogo());
+  p.setPen(QColor(45, 40, 48));
+  QFont f = p.font();
+  f.setPixelSize(52);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(QRect(112, 8, 266, 70), Qt::AlignLeft | Qt::AlignVCenter, "Vellumine");
+  return picture;
+}
+
 TSplashForm::TSplashForm(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("SplashForm");

@@ -6,6 +6,10 @@
 
 class QLabel;
 
+// The splash's logo picture, 380 x 105 on white: the emblem and the name.
+// The About window's banner carries it too.
+QImage SplashLogoPicture();
+
 class TSplashForm : public QWidget {
   Q_OBJECT
  public:
