@@ -93,14 +93,13 @@ void PreviewTick(benchmark::State& state) {
   state.SetLabel(std::string(PreviewChains()[effect].Routines) + (zoom == 25 ? ", 800 x 800" : ", 200 x 200"));
 }
 
-void BuiltEffects(benchmark::internal::Benchmark* b) {
+void EveryEffect(benchmark::internal::Benchmark* b) {
   for (int id = 0; id < EffectCount; ++id)
-    if (PreviewChainBuilt(id))
-      for (int zoom : {25, 100}) b->Args({id, zoom});
+    for (int zoom : {25, 100}) b->Args({id, zoom});
 }
 
 }  // namespace
 
-BENCHMARK(PreviewTick)->Apply(BuiltEffects)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTick)->Apply(EveryEffect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

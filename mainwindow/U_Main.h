@@ -93,9 +93,6 @@ class TForm1;
 struct TFinalRenderRow {
   int Id;
   void (TForm1::*Render)();
-  // The effect routine (or chain) is in this build; without it the row
-  // tells the user and renders nothing.
-  bool Available;
   // ApplyFinishingOptions follows the routine.
   bool Finishes;
 };
@@ -334,7 +331,6 @@ class TForm1 : public QWidget {
   void RunWholeChain(bool resultFromSourceFirst, bool centre, TWholeChain chain);
   void RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params);
   void NoteFinishing();
-  void EffectUnavailable();
   void RenderFailed(const std::string& message);
   void ResultPictureChanged();
   void ShowPanesAtNaturalSize();

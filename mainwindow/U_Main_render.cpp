@@ -39,37 +39,37 @@
 
 // clang-format off
 const std::array<TFinalRenderRow, 30> TForm1::FinalRenderTable = {{
-  // id  render method                              available finishes
-  { 0, &TForm1::ProcessPencilSketch,         true,  false},
-  { 1, &TForm1::ProcessSobelFilter,          true,  false},
-  { 2, &TForm1::ProcessColourSobel,          true,  false},
-  { 3, &TForm1::ProcessPenandInkSketch,      true,  false},
-  { 4, &TForm1::ProcessPainting,             true,  true },
-  { 5, &TForm1::ProcessPainting2,            true,  false},
-  { 6, &TForm1::ProcessPainting3,            true,  false},
-  { 7, &TForm1::ProcessPainting4,            true,  true },
-  { 8, &TForm1::ProcessRegionGrowing,        true,  true },
-  { 9, &TForm1::ProcessRegionGrowing,        true,  true },
-  {10, &TForm1::ProcessColouredSquares,      true,  true },
-  {11, &TForm1::ProcessColouredCircles,      true,  true },
-  {12, &TForm1::ProcessVivify,               true,  true },
-  {13, &TForm1::ProcessAlphaBlend,           true,  true },
-  {14, &TForm1::ProcessNoFilter,             true,  true },
-  {15, &TForm1::ProcessRandomStrokes,        true,  true },
-  {16, &TForm1::ProcessPencilStrokes,        true,  true },
-  {17, &TForm1::ProcessCartoonify,           true,  true },
-  {18, &TForm1::ProcessColourInk,            true,  false},
-  {19, &TForm1::ProcessSepia,                true,  true },
-  {20, &TForm1::ProcessExpressivePainting,   true,  true },
-  {21, &TForm1::ProcessPenandInkSketch2,     true,  true },
-  {22, &TForm1::ProcessRandomPolygons,       true,  true },
-  {23, &TForm1::ProcessNewPencilSketch,      true,  true },
-  {24, &TForm1::ProcessPencilSketch5,        true,  false},
-  {25, &TForm1::ProcessShadedTriangles,      true,  true },
-  {26, &TForm1::ProcessHalfToneLines,        true,  true },
-  {27, &TForm1::ProcessPainting9,            true,  true },
-  {28, &TForm1::ProcessPainting10,           true,  true },
-  {29, &TForm1::ProcessAbstract,             true,  true },
+  // id  render method                     finishes
+  { 0, &TForm1::ProcessPencilSketch,         false},
+  { 1, &TForm1::ProcessSobelFilter,          false},
+  { 2, &TForm1::ProcessColourSobel,          false},
+  { 3, &TForm1::ProcessPenandInkSketch,      false},
+  { 4, &TForm1::ProcessPainting,             true },
+  { 5, &TForm1::ProcessPainting2,            false},
+  { 6, &TForm1::ProcessPainting3,            false},
+  { 7, &TForm1::ProcessPainting4,            true },
+  { 8, &TForm1::ProcessRegionGrowing,        true },
+  { 9, &TForm1::ProcessRegionGrowing,        true },
+  {10, &TForm1::ProcessColouredSquares,      true },
+  {11, &TForm1::ProcessColouredCircles,      true },
+  {12, &TForm1::ProcessVivify,               true },
+  {13, &TForm1::ProcessAlphaBlend,           true },
+  {14, &TForm1::ProcessNoFilter,             true },
+  {15, &TForm1::ProcessRandomStrokes,        true },
+  {16, &TForm1::ProcessPencilStrokes,        true },
+  {17, &TForm1::ProcessCartoonify,           true },
+  {18, &TForm1::ProcessColourInk,            false},
+  {19, &TForm1::ProcessSepia,                true },
+  {20, &TForm1::ProcessExpressivePainting,   true },
+  {21, &TForm1::ProcessPenandInkSketch2,     true },
+  {22, &TForm1::ProcessRandomPolygons,       true },
+  {23, &TForm1::ProcessNewPencilSketch,      true },
+  {24, &TForm1::ProcessPencilSketch5,        false},
+  {25, &TForm1::ProcessShadedTriangles,      true },
+  {26, &TForm1::ProcessHalfToneLines,        true },
+  {27, &TForm1::ProcessPainting9,            true },
+  {28, &TForm1::ProcessPainting10,           true },
+  {29, &TForm1::ProcessAbstract,             true },
 }};
 // clang-format on
 
@@ -123,13 +123,6 @@ void TForm1::Timer1Timer() {
 
   const int id = CurrentEffectId();
   if (id >= 0 && id < EffectCount) {
-    // An effect not in this build has said so and drawn nothing: no step,
-    // the status stays.
-    if (!FinalRenderTable[static_cast<size_t>(id)].Available) {
-      (this->*FinalRenderTable[static_cast<size_t>(id)].Render)();
-      Busy = false;
-      return;
-    }
     std::string failure;
     bool failed = true;
     try {
@@ -232,20 +225,6 @@ void TForm1::RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParam
 
 void TForm1::NoteFinishing() {
   if (OnFinishing) OnFinishing(CurrentEffectId());
-}
-
-void TForm1::EffectUnavailable() {
-  const std::string name = EffectName();
-  const bool batch = Form2 && Form2->isVisible();
-  if (batch) {
-    // One message, not one a picture.
-    SetAbortRendering(true);
-    Form2->StopBatch = true;
-  }
-  Dialogs::ShowMessage("\"" + (name.empty() ? "Effect " + std::to_string(CurrentEffectId()) : name) +
-                       "\" cannot be drawn yet: this effect is not part of this version of Vellumine.");
-  Busy = false;
-  if (!batch) ReshowParameters = true;
 }
 
 // --- The render methods -------------------------------------------------------------

@@ -316,7 +316,6 @@ void TForm4::ShowSourceInPreview() {
   const Bitmap24* source = SourcePicture();
   if (!source) return;
   PreviewCrop = PreviewSourceCrop(*source, {0, 0}, PreviewSide);
-  Image2->Note.clear();
   DrawRawCrop(PreviewCrop, PreviewImage);
   Image2->update();
 }
@@ -957,7 +956,6 @@ void TForm4::Timer1Timer() {
   CropSide = side;
   Bitmap24 s = PreviewSourceCrop(*SourcePicture(), PreviewOrigin, side);
   PreviewImage.Canvas.Brush.Color = clWhite;
-  Image2->Note.clear();
   DrawRawCrop(s, PreviewImage);
   PreviewCrop = Bitmap24();
   Pump::PumpEvents();
@@ -989,11 +987,8 @@ void TForm4::Timer1Timer() {
   const Bitmap24 resultCrop =
       effect == MergeEffect && Form1 ? PreviewSourceCrop(Form1->Image2, PreviewOrigin, side) : Bitmap24();
   TPreviewChainInput input{s, PreviewCrop, resultCrop, parameters, host};
-  const TPreviewChainOutcome outcome = RunPreviewChain(effect, input);
+  RunPreviewChain(effect, input);
   PreviewOutcomeToImage(PreviewCrop, PreviewImage, PreviewZoom, effect);
-  if (outcome == TPreviewChainOutcome::NotBuilt)
-    Image2->Note = QString::fromStdString(Selection.Edit1Text()).trimmed() +
-                   ": no preview yet, the effect is not part of this build.";
   Image2->repaint();
 }
 
@@ -1014,7 +1009,6 @@ void TForm4::PanStep(int x, int y) {
                                    source->Height());
   CropSide = PreviewCropSide(PreviewZoom);
   const Bitmap24 crop = PreviewSourceCrop(*source, PreviewOrigin, CropSide);
-  Image2->Note.clear();
   DrawRawCrop(crop, PreviewImage);
   Image2->repaint();
   PanAnchor = {x, y};

@@ -63,8 +63,6 @@ class TPreviewPicture : public QWidget {
     setFixedSize(PreviewSide, PreviewSide);
     setCursor(Qt::PointingHandCursor);
   }
-  // A line written over the picture (an effect whose routines are missing).
-  QString Note;
   std::function<void(int, int)> OnDown, OnMove;
   std::function<void()> OnUp;
 
@@ -75,15 +73,6 @@ class TPreviewPicture : public QWidget {
       const QImage image(picture_.Row(0), picture_.Width(), picture_.Height(), picture_.Stride(),
                          QImage::Format_BGR888);
       p.drawImage(0, 0, image);
-    }
-    if (!Note.isEmpty()) {
-      const QRect box(8, 70, width() - 16, 60);
-      p.fillRect(box, QColor(0, 0, 0, 170));
-      p.setPen(Qt::white);
-      QFont f = font();
-      f.setPixelSize(11);
-      p.setFont(f);
-      p.drawText(box.adjusted(6, 4, -6, -4), Qt::AlignCenter | Qt::TextWordWrap, Note);
     }
   }
   void mousePressEvent(QMouseEvent* e) override {

@@ -264,8 +264,6 @@ const std::array<TPreviewChainRow, EffectCount> Chains = {{
 
 const std::array<TPreviewChainRow, EffectCount>& PreviewChains() { return Chains; }
 
-bool PreviewChainBuilt(TEffectId id) { return id >= 0 && id < EffectCount && Chains[id].Chain != nullptr; }
-
 TPreviewChainOutcome RunPreviewChain(TEffectId id, TPreviewChainInput& in) {
   if (id < 0 || id >= EffectCount) {
     in.PreviewCrop.Canvas.Brush.Color = clWhite;
@@ -274,11 +272,6 @@ TPreviewChainOutcome RunPreviewChain(TEffectId id, TPreviewChainInput& in) {
     return TPreviewChainOutcome::UnknownEffect;
   }
   const TPreviewChainRow& row = Chains[id];
-  if (!row.Chain) {
-    in.PreviewCrop = in.S;
-    in.Host.SetBusy(false);
-    return TPreviewChainOutcome::NotBuilt;
-  }
   if (row.SetsBusy) in.Host.SetBusy(true);
   in.PreviewCrop.Canvas.Brush.Color = clWhite;
   row.Chain(in);

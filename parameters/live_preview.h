@@ -124,8 +124,7 @@ using TPreviewChain = void (*)(TPreviewChainInput&);
 
 struct TPreviewChainRow {
   TEffectId Id;
-  // The routines the chain runs, in order (for reports and the "not built"
-  // text).
+  // The routines the chain runs, in order (for reports).
   const char* Routines;
   // ApplyFinishingOptions of the chain's outcome into PreviewCrop.
   bool Finishing;
@@ -133,19 +132,16 @@ struct TPreviewChainRow {
   bool SetsBusy;
   // The chain's own code runs the finishing step, so the table does not.
   bool SelfFinishing;
-  // Null until the effect's routines exist in this program.
   TPreviewChain Chain;
 };
 
 // One row per TEffectId, in id order.
 const std::array<TPreviewChainRow, EffectCount>& PreviewChains();
-bool PreviewChainBuilt(TEffectId id);
 
-enum class TPreviewChainOutcome { Drawn, NotBuilt, UnknownEffect };
+enum class TPreviewChainOutcome { Drawn, UnknownEffect };
 
 // Runs the effect's chain (and finishing) from S into PreviewCrop. An id
-// outside 0..29 fills PreviewCrop white inside its 1-pixel border; an effect
-// whose routines are not built leaves PreviewCrop as S and says so. Busy is
+// outside 0..29 fills PreviewCrop white inside its 1-pixel border. Busy is
 // cleared afterwards, as after every chain.
 TPreviewChainOutcome RunPreviewChain(TEffectId id, TPreviewChainInput& input);
 

@@ -174,7 +174,6 @@ TEST_F(DispatchTest, TheTableHasEveryEffectAndOnlyTheSelfFinishingOnesSkipTheFin
     const TFinalRenderRow& row = TForm1::FinalRenderTable[static_cast<size_t>(id)];
     EXPECT_EQ(row.Id, id);
     EXPECT_EQ(row.Finishes, ownFinishing.count(id) == 0) << id;
-    if (!row.Available) continue;
     int calls = 0;
     form->OnFinishing = [&](int e) {
       EXPECT_EQ(e, id);
@@ -189,28 +188,6 @@ TEST_F(DispatchTest, TheTableHasEveryEffectAndOnlyTheSelfFinishingOnesSkipTheFin
   }
   // Effects 8 and 9 share one method.
   EXPECT_EQ(TForm1::FinalRenderTable[8].Render, TForm1::FinalRenderTable[9].Render);
-}
-
-TEST_F(DispatchTest, AnEffectNotInThisBuildSaysSoAndRecordsNothing) {
-  int missing = -1;
-  for (const TFinalRenderRow& row : TForm1::FinalRenderTable)
-    if (!row.Available) missing = row.Id;
-  if (missing < 0) GTEST_SKIP() << "every effect is built";
-  UsePictures(NoisePicture(40, 30, 7), NoisePicture(40, 30, 8));
-  Draw(14);
-  const QString status = form->Label4->text();
-  const int steps = form->History.Pos();
-  ScriptedDialogs dialogs;
-  const Bitmap24 before = form->Image2;
-  form->ReshowParameters = false;
-  Draw(missing);
-  ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_NE(dialogs.requests[0].Text.find(form->EffectName()), std::string::npos);
-  EXPECT_TRUE(form->Image2.SamePixels(before));
-  EXPECT_EQ(form->History.Pos(), steps);
-  EXPECT_EQ(form->Label4->text(), status);
-  EXPECT_TRUE(form->ReshowParameters);
-  EXPECT_FALSE(form->Busy);
 }
 
 TEST_F(DispatchTest, AFailedRenderRestoresTheResultRecordsNothingAndTellsWhy) {

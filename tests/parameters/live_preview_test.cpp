@@ -133,13 +133,11 @@ TEST(PreviewChainTable, CompleteAndFinishingAsListed) {
   for (int id = 0; id < EffectCount; ++id) {
     EXPECT_EQ(chains[id].Id, id);
     EXPECT_NE(chains[id].Routines, nullptr);
+    EXPECT_NE(chains[id].Chain, nullptr) << id;
   }
   for (int id : {0, 1, 2, 3, 5, 6, 18, 24}) EXPECT_FALSE(chains[id].Finishing) << id;
   for (int id : {4, 7, 8, 13, 14, 15, 19, 23, 26, 29}) EXPECT_TRUE(chains[id].Finishing) << id;
   for (int id : {17, 18, 19}) EXPECT_TRUE(chains[id].SetsBusy) << id;
-  EXPECT_TRUE(PreviewChainBuilt(13));
-  EXPECT_TRUE(PreviewChainBuilt(14));
-  EXPECT_FALSE(PreviewChainBuilt(30));
 }
 
 namespace {
@@ -207,17 +205,7 @@ TEST_F(PreviewFixture, MergeWithDifferentWidthsPreviewsTheFinishingAlone) {
   EXPECT_FALSE(PixelAt(crop, 10, 10) == PixelAt(source, 10, 10) && PixelAt(crop, 11, 10) == PixelAt(source, 11, 10));
 }
 
-TEST_F(PreviewFixture, UnbuiltAndUnknownEffects) {
-  int missing = -1;
-  for (int id = 0; id < EffectCount; ++id)
-    if (!PreviewChainBuilt(id)) missing = id;
-  if (missing >= 0) {
-    TPreviewPictureRun run{source, source, {0, 0}, 100, missing, {}};
-    host.busy = true;
-    EXPECT_EQ(RunPreviewPicture(run, crop, image, host), TPreviewChainOutcome::NotBuilt);
-    EXPECT_FALSE(host.busy);
-    EXPECT_EQ(PixelAt(crop, 5, 5), PixelAt(source, 5, 5));
-  }
+TEST_F(PreviewFixture, UnknownEffects) {
   TPreviewPictureRun unknown{source, source, {0, 0}, 100, 31, {}};
   EXPECT_EQ(RunPreviewPicture(unknown, crop, image, host), TPreviewChainOutcome::UnknownEffect);
   EXPECT_EQ(PixelAt(crop, 1, 1), Grey(255));
@@ -263,7 +251,6 @@ TEST_F(PreviewFixture, EveryBuiltChainDrawsAndClearsBusy) {
   const Bitmap24 tile = NoisePicture(256, 256, 4);
   host.paperTile = &tile;
   for (int id = 0; id < EffectCount; ++id) {
-    if (!PreviewChainBuilt(id)) continue;
     TPreviewPictureRun run{source, source, {50, 50}, 50, id, {}};
     run.Parameters.SliderValues = EffectCatalogue[id].Defaults;
     run.Parameters.UseTexture = true;

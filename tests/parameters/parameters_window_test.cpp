@@ -222,26 +222,6 @@ TEST_F(ParametersWindowTest, TheTickPullsTheMinimumBrushSizeDownWithoutRearmingI
   EXPECT_EQ(form->Timer1->Interval(), 0);
 }
 
-TEST_F(ParametersWindowTest, UnbuiltEffectSaysSoInThePreview) {
-  int missing = -1;
-  for (int id = 0; id < EffectCount; ++id)
-    if (!PreviewChainBuilt(id)) missing = id;
-  if (missing < 0) GTEST_SKIP() << "every effect is built";
-  form->show();
-  ChooseItem(ListIndexForEffect(missing));
-  ClearAbort();
-  Tick();
-  EXPECT_TRUE(form->Image2->Note.contains("no preview yet"));
-  EXPECT_EQ(form->Selection.CurrentEffect, missing);
-  EXPECT_EQ(form->PreviewBusy, 0);
-  EXPECT_FALSE(main->Busy);
-  // A built effect clears the note.
-  ChooseItem(35);
-  ClearAbort();
-  Tick();
-  EXPECT_TRUE(form->Image2->Note.isEmpty());
-}
-
 TEST_F(ParametersWindowTest, DrawHidesTheWindowAndArmsTheDispatch) {
   form->show();
   ClearAbort();
@@ -585,7 +565,7 @@ TEST(ParametersWindowLook, OnARealDisplay) {
   Form4->Selection.ClickItem(29);
   Form4->SyncFromModel();
   RunLoopFor(1500);
-  shot("5-unbuilt.png");
+  shot("5-item29.png");
   // The last item, padded in the list: the field shows its name from the start.
   Form4->Selection.ClickItem(35);
   Form4->SyncFromModel();
