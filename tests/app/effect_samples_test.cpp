@@ -10,8 +10,7 @@
 
 TEST(EffectSamples, OneForEveryEffectTheFinalRenderDraws) {
   std::set<int> available, sampled;
-  for (const TFinalRenderRow& row : TForm1::FinalRenderTable)
-    if (row.Available) available.insert(row.Id);
+  for (const TFinalRenderRow& row : TForm1::FinalRenderTable) available.insert(row.Id);
   for (int id = 0; id < 30; ++id)
     if (!EffectSampleFile(id).empty()) sampled.insert(id);
   EXPECT_EQ(sampled, available);
