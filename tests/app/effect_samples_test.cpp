@@ -1,5 +1,5 @@
-// The effect samples embedded for the thumbnail pop-up: one for every effect
-// the final render can draw, each its own picture.
+// The effect samples embedded for the thumbnail pop-up: one for every row of
+// the final-render table, each its own picture.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,6 +8,7 @@
 #include "mainwindow/U_Main.h"
 #include "resources/builtin_pictures.h"
 
+// A new row of the final-render table needs its sample.
 TEST(EffectSamples, OneForEveryEffectTheFinalRenderDraws) {
   std::set<int> available, sampled;
   for (const TFinalRenderRow& row : TForm1::FinalRenderTable) available.insert(row.Id);
