@@ -141,6 +141,9 @@ class TEngine {
   const int w_, h_;
   const ptrdiff_t stride_;
   std::array<TTip, TipCount> tips_;
+  // The records and the edge map are picture-sized: charged to the budget
+  // so a huge picture fails before they are made.
+  PictureMemory::Reservation charge_;
   std::vector<uint8_t> edges_;
   std::vector<TStrokeRecord> records_;
 };
@@ -322,6 +325,8 @@ void TEngine::CellDone(int gy) {
 }
 
 void TEngine::Run() {
+  const size_t pixels = static_cast<size_t>(w_) * static_cast<size_t>(h_);
+  charge_ = PictureMemory::Reservation(pixels * (sizeof(TStrokeRecord) + sizeof(uint8_t)));
   RandSeed = 1969;
   records_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), TStrokeRecord{NoScore, 0, 0, 0, 0});
   edges_ = EdgeMap(src_);

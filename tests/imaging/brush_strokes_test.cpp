@@ -124,6 +124,48 @@ TEST(BrushStrokeEngine, AbortOnEntryTouchesNothing) {
   EXPECT_TRUE(host.progress.empty());
 }
 
+TEST(BrushStrokeEngine, RecordsBeyondThePictureBudgetFailBeforeAnyPaint) {
+  HostWithTips host;
+  const Bitmap24 src = Scene(60, 50);
+  Bitmap24 dst = Flat(60, 50, 255);
+  // Nine bytes a pixel for the records and the edge map, asked for first.
+  PictureMemory::SetFailureHook([](size_t bytes) { return bytes == 60 * 50 * 9; });
+  EXPECT_THROW(PaintBrushStrokes(src, dst, 10, 10, 100, 1, TBrushProgress::Expressive, Expressive, host),
+               std::bad_alloc);
+  PictureMemory::SetFailureHook({});
+  EXPECT_TRUE(dst.SamePixels(Flat(60, 50, 255)));
+  const size_t inUse = PictureMemory::InUse();
+  Engine(src, 10, 10, 100, 1, Expressive, host);
+  EXPECT_EQ(PictureMemory::InUse(), inUse);  // the charge ends with the run
+}
+
+// On a flat picture every fit is excellent, so after each stroke the next
+// 33 - (row 1 shr 3) pixels are passed over; the generator's draws per pixel
+// (threshold, acceptance, two jitters after a stroke) give the exact count.
+TEST(BrushStrokeEngine, CoolDownAfterAnExcellentFitFollowsRowOne) {
+  HostWithTips host;
+  const Bitmap24 src = Flat(60, 40, 128);
+  for (int row1 : {0, 7, 8, 100, 255}) {
+    SCOPED_TRACE(row1);
+    TBrushStrokeProbe probe;
+    Engine(src, 10, 10, 100, 1, WithSliders({50, row1, 70, 85, 215}), host, &probe);
+    RandSeed = 1969;
+    int c = 0;
+    int64_t stamps = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 60; ++x) {
+        Random(1);
+        if (c > 0) --c;
+        if (Random(100) < 97 || c != 0) continue;
+        ++stamps;
+        c = 33 - (row1 >> 3);
+        Random(14), Random(14);
+      }
+    EXPECT_GT(stamps, 0);
+    EXPECT_EQ(probe.Stamps, stamps);
+  }
+}
+
 TEST(BrushStrokeEngine, LastRowAndColumnNeverColourAStroke) {
   HostWithTips host;
   const int w = 70, h = 60;
