@@ -29,6 +29,7 @@
 #include "resources/builtin_pictures.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/toolbar.h"
+#include "mainwindow/version.h"
 #include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "platform/dialogs.h"
@@ -126,7 +127,7 @@ const char* const TForm1::PendingCommands[] = {
 TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Window) {
   Form1 = this;
   setObjectName("Form1");
-  setWindowTitle("Vellumine");
+  setWindowTitle(QString(ProductName) + " " + VellumineVersion);
   IsForeground = [this] { return isActiveWindow(); };
   BuildActions();
   BuildComponents();

@@ -309,6 +309,11 @@ class TForm1 : public QWidget {
 
   // Stop and cancel.
   std::string StopProcessMsg = "Do you really wish to stop the process?";
+  // The web texts; "<site>" stands for the site's address and is filled in
+  // when the text is shown.
+  std::string OnlineHelpMsg = "Open the online help on <site> ?";
+  std::string UpToDateMsg = "Vellumine is up to date";
+  std::string DownloadVersionMsg = "Go to <site> to download version";
   void Canceloperation1Click();
   void PercentTimerTimer();
   void StopCursorMouseDown();

@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 #include <QScreen>
 
+#include "mainwindow/version.h"
 #include "platform/pump.h"
 
 namespace {
@@ -63,11 +64,11 @@ TSplashForm::TSplashForm(QWidget* parent)
     f.setPixelSize(40);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(QRect(150, 40, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, "Vellumine");
+    p.drawText(QRect(150, 40, 300, 60), Qt::AlignLeft | Qt::AlignVCenter, ProductName);
   }
   Image3 = MakeLogo();
 
-  Label1 = new QLabel("Version 3.30 ", this);
+  Label1 = new QLabel(QString("Version ") + VellumineVersion + " ", this);
   Label1->move(255, 110);
   Label1->hide();
   Label2 = new QLabel("0 %", this);

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -45,6 +44,7 @@
 #include "parameters/effect_list_widget.h"
 #include "parameters/parameter_file.h"
 #include "parameters/startup_parameter_file.h"
+#include "platform/browser.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/guard.h"
@@ -53,6 +53,7 @@
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
 #include "platform/text_lines.h"
+#include "platform/web_addresses.h"
 #include "tools/U_controls2.h"
 #include "tools/U_text.h"
 
@@ -156,7 +157,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   SwitchWindowStyle = [] {
     if (Form1 && Form1->NextWindowStyle) Form1->NextWindowStyle();
   };
-  OpenHomePage = [] { QDesktopServices::openUrl(QUrl(HomePageAddress)); };
+  OpenHomePage = [] { OpenWebPage(WebAddresses::HomePage()); };
 
   // The creation's selection stops nothing: leave the flag as it was.
   const bool abortBefore = TheRenderHost().AbortRendering();
@@ -535,9 +536,12 @@ void TForm4::BuildComponents() {
   iconPair(Image11, Image10, "Image11", "Image10", QString::fromUtf8("\u2630"), "Script");
   Image10->OnClick = [this] { Image10Click(); };
   Label3 = new TOptionLabel("vellumine", this);
-  Label3->setToolTip("Home page");
-  Label3->setCursor(Qt::PointingHandCursor);
-  Label3->OnClick = [this] { Label3Click(); };
+  // Without a web address it is plain text.
+  if (WebAddresses::HasSite()) {
+    Label3->setToolTip("Home page");
+    Label3->setCursor(Qt::PointingHandCursor);
+    Label3->OnClick = [this] { Label3Click(); };
+  }
 
   Panel1 = new QWidget(this);
   Panel1->hide();
@@ -1117,6 +1121,7 @@ void TForm4::Image10Click() {
 }
 
 void TForm4::Label3Click() {
+  if (!WebAddresses::HasSite()) return;
   if (OpenHomePage) OpenHomePage();
   close();
 }

@@ -302,7 +302,5 @@ class TForm4 : public QWidget {
 
 extern TForm4* Form4;
 
-// The home page opened by the window's link.
-inline constexpr const char* HomePageAddress = "https://vellumine.example.org/";
 // The 3-D brush's filter; the custom brush uses the main window's picture filter.
 inline constexpr const char* TransparentPngFilter = "Transparent .png files (*.png)|*.PNG";
