@@ -1,0 +1,136 @@
+#include "tools/resize_model.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+bool IsNumber(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int DigitsValue(const std::string& text) {
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    v = std::min<int64_t>(v * 10 + (c - '0'), INT_MAX);
+  }
+  return static_cast<int>(v);
+}
+
+namespace {
+
+std::string Text(int64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+int TResizeModel::MaxWidth() const { return std::clamp(3 * SourceWidth, 1, MaxResizeWidth); }
+int TResizeModel::MaxHeight() const { return std::clamp(3 * SourceHeight, 1, MaxResizeHeight); }
+
+void TResizeModel::Activate(int w, int h) {
+  SourceWidth = std::max(1, w);
+  SourceHeight = std::max(1, h);
+  Edit1 = Text(SourceWidth);
+  Edit2 = Text(SourceHeight);
+  Edit3 = Edit4 = "100";
+  ScrollBar1 = std::clamp(SourceWidth, 1, MaxWidth());
+  ScrollBar2 = std::clamp(SourceHeight, 1, MaxHeight());
+  CheckBox2 = false;
+  CheckBox1 = true;
+}
+
+void TResizeModel::Synchronize(int kind) {
+  if (!CheckBox1) return;
+  if (kind == 1) {
+    const int64_t h = DigitsValue(Edit2);
+    Edit1 = Text(h * 1000 / SourceHeight * SourceWidth / 1000);
+    Edit3 = Edit4;
+  } else {
+    const int64_t w = DigitsValue(Edit1);
+    Edit2 = Text(w * 1000 / SourceWidth * SourceHeight / 1000);
+    Edit4 = Edit3;
+  }
+  ScrollBar1 = std::clamp(DigitsValue(Edit1), 1, MaxWidth());
+  ScrollBar2 = std::clamp(DigitsValue(Edit2), 1, MaxHeight());
+}
+
+void TResizeModel::SizeKeyUp(bool width) {
+  std::string& edit = width ? Edit1 : Edit2;
+  std::string& percent = width ? Edit3 : Edit4;
+  int& bar = width ? ScrollBar1 : ScrollBar2;
+  const int source = width ? SourceWidth : SourceHeight;
+  const int max = width ? MaxWidth() : MaxHeight();
+  if (!IsNumber(edit)) {
+    edit = Text(source);
+    bar = std::clamp(source, 1, max);
+    percent = "100";
+  }
+  if (edit.empty()) edit = "0";
+  int value = DigitsValue(edit);
+  if (value > max) {
+    value = max;
+    edit = Text(value);
+  }
+  bar = std::clamp(value, 1, max);
+  percent = Text(int64_t{value} * 100 / source);
+  Synchronize(width ? 2 : 1);
+  CheckBox2 = false;
+}
+
+void TResizeModel::PercentKeyUp(bool width) {
+  std::string& edit = width ? Edit1 : Edit2;
+  std::string& percent = width ? Edit3 : Edit4;
+  int& bar = width ? ScrollBar1 : ScrollBar2;
+  const int source = width ? SourceWidth : SourceHeight;
+  const int max = width ? MaxWidth() : MaxHeight();
+  if (!IsNumber(percent)) {
+    edit = Text(source);
+    bar = std::clamp(source, 1, max);
+    percent = "100";
+  }
+  if (percent.empty()) percent = "0";
+  if (DigitsValue(percent) > MaxResizePercent) percent = Text(MaxResizePercent);
+  bar = static_cast<int>(std::clamp<int64_t>(int64_t{DigitsValue(percent)} * source / 100, 1, max));
+  edit = Text(bar);
+  Synchronize(width ? 2 : 1);
+  CheckBox2 = false;
+}
+
+void TResizeModel::BarMoved(bool width, int position) {
+  const int source = width ? SourceWidth : SourceHeight;
+  int& bar = width ? ScrollBar1 : ScrollBar2;
+  bar = std::clamp(position, 1, width ? MaxWidth() : MaxHeight());
+  (width ? Edit1 : Edit2) = Text(bar);
+  (width ? Edit3 : Edit4) = Text(int64_t{bar} * 100 / source);
+  Synchronize(width ? 2 : 1);
+  CheckBox2 = false;
+}
+
+void TResizeModel::WidthKeyUp() { SizeKeyUp(true); }
+void TResizeModel::HeightKeyUp() { SizeKeyUp(false); }
+void TResizeModel::WidthPercentKeyUp() { PercentKeyUp(true); }
+void TResizeModel::HeightPercentKeyUp() { PercentKeyUp(false); }
+void TResizeModel::WidthBarMoved(int position) { BarMoved(true, position); }
+void TResizeModel::HeightBarMoved(int position) { BarMoved(false, position); }
+
+void TResizeModel::KeepRatioTicked() {
+  CheckBox1 = true;
+  Synchronize(2);
+  CheckBox2 = false;
+}
+
+void TResizeModel::DesktopSizeTicked(int desktopWidth, int desktopHeight) {
+  CheckBox2 = true;
+  CheckBox1 = false;
+  Edit1 = Text(desktopWidth);
+  Edit2 = Text(desktopHeight);
+  ScrollBar1 = std::clamp(desktopWidth, 1, MaxWidth());
+  ScrollBar2 = std::clamp(desktopHeight, 1, MaxHeight());
+  Edit3 = Text(int64_t{desktopWidth} * 100 / SourceWidth);
+  Edit4 = Text(int64_t{desktopHeight} * 100 / SourceHeight);
+}
+
+void TResizeModel::RestoreSizeUnlessDigits() {
+  if (IsNumber(Edit1) && IsNumber(Edit2)) return;
+  Edit1 = Text(SourceWidth);
+  Edit2 = Text(SourceHeight);
+}
