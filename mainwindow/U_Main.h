@@ -88,6 +88,9 @@ struct TFinalStageHooks {
   std::function<void()> RestoreTopmost;
 };
 
+// The question before a save replaces a file.
+inline constexpr const char* OverwriteFileMsg = "A file with this name already exists. Do you wish to overwrite it?";
+
 class TForm1;
 // One row of the final-render table, per effect id.
 struct TFinalRenderRow {

@@ -41,7 +41,6 @@ namespace {
 
 const char* const SaveFilter =
     "JPG Image files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG Image files (*.png)|*.png;|BMP Image files (*.bmp)|*.bmp";
-const char* const OverwriteFileMsg = "A file with this name already exists. Do you wish to overwrite it?";
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 

@@ -1,5 +1,355 @@
 #include "tools/U_printpreview.h"
 
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <algorithm>
+
+#include "imaging/core/drawing.h"
+#include "imaging/core/primitives.h"
+#include "mainwindow/U_Main.h"
+#include "parameters/effect_catalogue.h"
+#include "platform/dialogs.h"
+#include "platform/file_dialogs.h"
+#include "platform/guard.h"
+#include "platform/timer.h"
+#include "tools/bitmap_view.h"
+
 TForm6* Form6 = nullptr;
 
-TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Window) { setObjectName("Form6"); }
+namespace {
+
+QString Line(int n) { return QString::fromStdString(EnglishCatalogueLine(n)); }
+
+constexpr int RefreshInterval = 500;
+constexpr int MinScale = 5;
+constexpr int MaxScale = 1000;
+constexpr int MaxOffset = 200;
+
+// The scale edit's text as a scale: an integer, a final "%" allowed.
+std::optional<int> ScaleFromText(QString text) {
+  text = text.trimmed();
+  if (text.endsWith('%')) text.chop(1);
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  if (!ok || v < MinScale || v > MaxScale) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+TUpDownButtons::TUpDownButtons(int min, int max, int position, QWidget* parent)
+    : QWidget(parent), Min(min), Max(max), Position(position) {
+  setFixedSize(18, 26);
+  Up = new QToolButton(this);
+  Up->setArrowType(Qt::UpArrow);
+  Up->setGeometry(0, 0, 18, 13);
+  Down = new QToolButton(this);
+  Down->setArrowType(Qt::DownArrow);
+  Down->setGeometry(0, 13, 18, 13);
+  Up->setAutoRepeat(true);
+  Down->setAutoRepeat(true);
+  connect(Up, &QToolButton::clicked, this, [this] { Step(1); });
+  connect(Down, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void TUpDownButtons::Step(int delta) {
+  Position = std::clamp(Position + delta, Min, Max);
+  if (OnClick) GuardedCall(OnClick);
+}
+
+bool PrintPicture(PrintTarget& target, const Bitmap24& picture, TRect dest, std::string& error) {
+  if (!target.BeginDoc(error)) return false;
+  bool completed = false;
+  try {
+    target.FillPage(clWhite);
+    target.DrawScaled(picture, dest);
+    completed = true;
+  } catch (...) {
+    std::string ignored;
+    target.EndDoc(false, ignored);
+    throw;
+  }
+  return target.EndDoc(completed, error);
+}
+
+TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool) {
+  setObjectName("Form6");
+  setWindowTitle(Line(126));
+  setFixedSize(440, 330);
+
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->setObjectName("Memo1");
+  Memo1->setReadOnly(true);
+  Memo1->setGeometry(10, 10, 130, 44);
+  Memo1->viewport()->installEventFilter(this);
+  Memo1->installEventFilter(this);
+  Memo1->setCursor(Qt::PointingHandCursor);
+  BitBtn1 = new QPushButton("...", this);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setGeometry(144, 10, 28, 26);
+
+  RadioButton4 = new QRadioButton(Line(129), this);
+  RadioButton5 = new QRadioButton(Line(130), this);
+  RadioButton4->setGeometry(10, 62, 160, 20);
+  RadioButton5->setGeometry(10, 84, 160, 20);
+  auto* orientation = new QWidget(this);  // its own exclusive group
+  orientation->hide();
+  RadioButton4->setAutoExclusive(false);
+  RadioButton5->setAutoExclusive(false);
+
+  RadioButton1 = new QRadioButton(Line(132), this);
+  RadioButton2 = new QRadioButton(Line(133), this);
+  RadioButton3 = new QRadioButton(Line(134), this);
+  RadioButton1->setGeometry(10, 116, 170, 20);
+  RadioButton2->setGeometry(10, 138, 170, 20);
+  RadioButton3->setGeometry(10, 160, 170, 20);
+  RadioButton2->setChecked(true);
+
+  auto* x = new QLabel("X :", this);
+  x->setGeometry(14, 190, 24, 22);
+  Label3 = new QLabel("0", this);
+  Label3->setGeometry(40, 190, 36, 22);
+  UpDown2 = new TUpDownButtons(-MaxOffset, MaxOffset, 0, this);
+  UpDown2->move(76, 188);
+  auto* y = new QLabel("Y :", this);
+  y->setGeometry(100, 190, 24, 22);
+  Label4 = new QLabel("0", this);
+  Label4->setGeometry(124, 190, 36, 22);
+  UpDown3 = new TUpDownButtons(-MaxOffset, MaxOffset, 0, this);
+  UpDown3->move(158, 188);
+
+  auto* scaleCaption = new QLabel(Line(128), this);
+  scaleCaption->setGeometry(10, 224, 90, 22);
+  Edit1 = new QLineEdit("100%", this);
+  Edit1->setObjectName("Edit1");
+  Edit1->setGeometry(100, 222, 56, 24);
+  UpDown1 = new TUpDownButtons(MinScale, MaxScale, 100, this);
+  UpDown1->move(158, 221);
+
+  Shape1 = new QWidget(this);
+  Shape1->setObjectName("Shape1");
+  Shape1->setAutoFillBackground(true);
+  QPalette shadow = Shape1->palette();
+  shadow.setColor(QPalette::Window, QColor(100, 100, 100));
+  Shape1->setPalette(shadow);
+  Image1 = new TBitmapView(this);
+  Image1->setObjectName("Image1");
+  Image1->Picture = &PagePicture;
+
+  Button3 = new QPushButton(Line(137), this);
+  Button3->setObjectName("Button3");
+  Button3->setGeometry(10, 290, 100, 28);
+  Button2 = new QPushButton("OK", this);
+  Button2->setObjectName("Button2");
+  Button2->setGeometry(330, 290, 100, 28);
+
+  auto guarded = [this](auto member) { return [this, member] { GuardedCall([this, member] { (this->*member)(); }); }; };
+  connect(RadioButton1, &QRadioButton::clicked, this, guarded(&TForm6::RadioButton1Click));
+  connect(RadioButton2, &QRadioButton::clicked, this, guarded(&TForm6::RadioButton2Click));
+  connect(RadioButton4, &QRadioButton::clicked, this, guarded(&TForm6::RadioButton4Click));
+  connect(RadioButton5, &QRadioButton::clicked, this, guarded(&TForm6::RadioButton5Click));
+  connect(BitBtn1, &QPushButton::clicked, this, guarded(&TForm6::BitBtn1Click));
+  connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, guarded(&TForm6::Button3Click));
+  connect(Edit1, &QLineEdit::textEdited, this, guarded(&TForm6::Edit1Change));
+  connect(Edit1, &QLineEdit::editingFinished, this, guarded(&TForm6::Edit1Done));
+  UpDown1->OnClick = [this] { UpDown1Click(); };
+  UpDown2->OnClick = [this] { UpDown2Click(); };
+  UpDown3->OnClick = [this] { UpDown3Click(); };
+
+  // The default printer, or a PDF file when there is none.
+  std::unique_ptr<PrintTarget> target = MakeDefaultPrinterTarget();
+  NoPrinter = !target;
+  SetTarget(target ? std::move(target) : MakePdfPrintTarget());
+
+  // The refresh runs from creation; hidden, its ticks do nothing.
+  Timer1 = new TTimer(this, RefreshInterval);
+  Timer1->OnTimer = [this] { Timer1Timer(); };
+}
+
+TForm6::~TForm6() {
+  if (Form6 == this) Form6 = nullptr;
+}
+
+void TForm6::SetTarget(std::unique_ptr<PrintTarget> target) {
+  Target = std::move(target);
+  ShowPrinterName();
+  ReadMetrics();
+}
+
+void TForm6::ShowPrinterName() { Memo1->setPlainText(Target ? Target->PrinterName() : QString()); }
+
+void TForm6::ReadMetrics() {
+  if (!Target) return;
+  const TPrintPage page = Target->Page();
+  Metrics = {page.Width, page.Height, page.DpiX, page.DpiY, Target->Landscape()};
+}
+
+void TForm6::ShowScale() {
+  Edit1->setText(QString::number(Scale) + "%");
+  UpDown1->Position = std::clamp(Scale, MinScale, MaxScale);
+}
+
+void TForm6::Preview() {
+  if (!Target || !Form1) return;
+  PageSize = PreviewPageSize(Metrics);
+  const TPreviewLayout layout = PlacePreviewPage(width(), height() - 40, PageSize);
+  Image1->setGeometry(layout.Page.Left, layout.Page.Top, PageSize.X, PageSize.Y);
+  Shape1->setGeometry(layout.Shadow.Left, layout.Shadow.Top, PageSize.X, PageSize.Y);
+  PagePicture = Bitmap24(PageSize.X, PageSize.Y);  // white
+  const Bitmap24& result = Form1->Image2;
+  PictureRect = PreviewPictureRect(Metrics, PageSize, result.Width(), result.Height(), Scale, UpDown2->Position,
+                                   UpDown3->Position);
+  // Only the preview's few pixels are resampled, never the whole result.
+  const int w = std::min(PictureRect.Width(), 4 * PageSize.X), h = std::min(PictureRect.Height(), 4 * PageSize.Y);
+  if (!result.Empty() && w > 0 && h > 0 && PictureRect.Width() == w && PictureRect.Height() == h) {
+    Bitmap24 scaled(w, h, kEveryPixelWritten);
+    StretchBilinear(result, scaled);
+    Draw(PagePicture, PictureRect.Left, PictureRect.Top, scaled);
+  } else if (!result.Empty() && PictureRect.Width() > 0 && PictureRect.Height() > 0) {
+    StretchDraw(PagePicture, PictureRect, result);
+  }
+  Image1->update();
+}
+
+void TForm6::Timer1Timer() {
+  if (!isVisible()) return;
+  if (RadioButton1->isChecked()) RadioButton1Click();
+  Preview();
+}
+
+void TForm6::FormShow() {
+  if (!Target || !Form1) return;
+  Target->SetLandscape(Form1->ResultHeight < Form1->ResultWidth);
+  ReadMetrics();
+  RadioButton4->setChecked(!Metrics.Landscape);
+  RadioButton5->setChecked(Metrics.Landscape);
+  ShowPrinterName();
+  Preview();
+}
+
+void TForm6::RadioButton1Click() {
+  RadioButton1->setChecked(true);
+  UpDown2->Position = UpDown3->Position = 0;
+  Label3->setText("0");
+  Label4->setText("0");
+  if (Form1) Scale = FullPageScale(Metrics, Form1->ResultWidth, Form1->ResultHeight);
+  ShowScale();
+}
+
+void TForm6::RadioButton2Click() {
+  UpDown2->Position = UpDown3->Position = 0;
+  Label3->setText("0");
+  Label4->setText("0");
+  Preview();
+}
+
+void TForm6::RadioButton4Click() {
+  RadioButton4->setChecked(true);
+  RadioButton5->setChecked(false);
+  if (Target) Target->SetLandscape(false);
+  ReadMetrics();
+  Preview();
+}
+
+void TForm6::RadioButton5Click() {
+  RadioButton5->setChecked(true);
+  RadioButton4->setChecked(false);
+  if (Target) Target->SetLandscape(true);
+  ReadMetrics();
+  Preview();
+}
+
+void TForm6::UpDown1Click() {
+  RadioButton3->setChecked(true);
+  Scale = UpDown1->Position;
+  ShowScale();
+  Preview();
+}
+
+void TForm6::UpDown2Click() {
+  RadioButton3->setChecked(true);
+  Label3->setText(QString::number(UpDown2->Position));
+  Preview();
+}
+
+void TForm6::UpDown3Click() {
+  RadioButton3->setChecked(true);
+  Label4->setText(QString::number(UpDown3->Position));
+  Preview();
+}
+
+void TForm6::Edit1Change() {
+  // A valid scale takes effect at once; anything else waits for the end of
+  // the edit, which puts the last valid scale back.
+  if (const std::optional<int> scale = ScaleFromText(Edit1->text())) {
+    Scale = *scale;
+    UpDown1->Position = Scale;
+  }
+}
+
+void TForm6::Edit1Done() {
+  if (const std::optional<int> scale = ScaleFromText(Edit1->text())) Scale = *scale;
+  ShowScale();
+}
+
+void TForm6::BitBtn1Click() {
+  if (!Target) return;
+  Target->RunSetupDialog(this);
+  ShowPrinterName();
+  ReadMetrics();
+  RadioButton4->setChecked(!Metrics.Landscape);
+  RadioButton5->setChecked(Metrics.Landscape);
+  Preview();
+}
+
+bool TForm6::Button2Click() {
+  if (!Target || !Form1 || Form1->Busy) return false;
+  Edit1Done();
+  if (Target->WritesFile()) {
+    TFileDialogRequest request;
+    request.Save = true;
+    const QString stem = QFileInfo(Form1->SourceName).completeBaseName();
+    request.FileName = (stem.isEmpty() ? QString("Vellumine image") : stem) + ".pdf";
+    request.Filter = PdfFileFilter;
+    request.DefaultExtension = "pdf";
+    const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
+    if (!choice) return false;
+    QString path = choice->Path;
+    if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+    if (QFileInfo::exists(path) && Dialogs::AskOkCancel(OverwriteFileMsg, "?") != TDialogAnswer::Ok) return false;
+    Target->SetOutputFile(path);
+  }
+  ReadMetrics();
+  const TPoint pageSize = PreviewPageSize(Metrics);
+  const TRect dest = PrintRect(Metrics, pageSize, Form1->Image2.Width(), Form1->Image2.Height(), Scale,
+                               UpDown2->Position, UpDown3->Position);
+  std::string error;
+  if (!PrintPicture(*Target, Form1->Image2, dest, error)) {
+    Dialogs::ShowMessage(error);
+    return false;
+  }
+  close();
+  return true;
+}
+
+void TForm6::Button3Click() { close(); }
+
+void TForm6::showEvent(QShowEvent*) {
+  GuardedCall([this] { FormShow(); });
+}
+
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Memo1 || watched == Memo1->viewport()) &&
+      (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyPress)) {
+    GuardedCall([this] { BitBtn1Click(); });
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}

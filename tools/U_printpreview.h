@@ -1,12 +1,115 @@
-// TForm6: The print-preview window.
+// TForm6: the print-preview window. The result on one page of the chosen
+// printer (or a PDF file when the machine has none): full page, centred or
+// at a chosen offset and scale, portrait or landscape, with a small page
+// drawing that previews the placement.
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "imaging/core/bitmap24.h"
+#include "platform/print_target.h"
+#include "tools/print_geometry.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TBitmapView;
+class TTimer;
+
+// An up-down control: two arrow buttons over a position.
+class TUpDownButtons : public QWidget {
+ public:
+  TUpDownButtons(int min, int max, int position, QWidget* parent);
+  int Min, Max;
+  int Position;
+  // A click of either arrow, after the position moved.
+  std::function<void()> OnClick;
+  void Step(int delta);
+  QToolButton* Up = nullptr;
+  QToolButton* Down = nullptr;
+};
+
+// Prints picture into dest on one page of target; the document is ended
+// whatever happens once it began. False with error set when it failed.
+bool PrintPicture(PrintTarget& target, const Bitmap24& picture, TRect dest, std::string& error);
 
 class TForm6 : public QWidget {
   Q_OBJECT
  public:
   explicit TForm6(QWidget* parent = nullptr);
+  ~TForm6() override;
+
+  // The printer, or the PDF file when there is no printer.
+  std::unique_ptr<PrintTarget> Target;
+  // No system printer: the PDF target stands in.
+  bool NoPrinter = false;
+  // The printer's page and resolution, read when the printer or the
+  // orientation changes, not at every refresh.
+  TPrinterMetrics Metrics;
+  int Scale = 100;
+  // The preview page drawing: white, with the result on it.
+  Bitmap24 PagePicture;
+  TPoint PageSize;
+  TRect PictureRect;  // on the preview page
+
+  // Replaces the target (tests, the set-up dialog) and reads its metrics.
+  void SetTarget(std::unique_ptr<PrintTarget> target);
+
+  // --- Components ------------------------------------------------------------------
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;       // "..."
+  QRadioButton* RadioButton4 = nullptr;  // "Vertical "
+  QRadioButton* RadioButton5 = nullptr;  // "Horizontal "
+  QRadioButton* RadioButton1 = nullptr;  // "Full page "
+  QRadioButton* RadioButton2 = nullptr;  // "Center image "
+  QRadioButton* RadioButton3 = nullptr;  // "User-defined position "
+  TUpDownButtons* UpDown2 = nullptr;     // X
+  TUpDownButtons* UpDown3 = nullptr;     // Y
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  TUpDownButtons* UpDown1 = nullptr;     // scale
+  QLineEdit* Edit1 = nullptr;
+  TBitmapView* Image1 = nullptr;
+  QWidget* Shape1 = nullptr;
+  QPushButton* Button2 = nullptr;  // "OK"
+  QPushButton* Button3 = nullptr;  // "Cancel"
+  TTimer* Timer1 = nullptr;
+
+  // --- Handlers ----------------------------------------------------------------------
+  void Preview();
+  void Timer1Timer();
+  void FormShow();
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void RadioButton4Click();
+  void RadioButton5Click();
+  void UpDown1Click();
+  void UpDown2Click();
+  void UpDown3Click();
+  void Edit1Change();
+  void Edit1Done();
+  void BitBtn1Click();
+  // OK: prints and closes; false when nothing was printed.
+  bool Button2Click();
+  void Button3Click();
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ReadMetrics();
+  void ShowScale();
+  void ShowPrinterName();
 };
 
 extern TForm6* Form6;
+
+// The save dialog's filter of the PDF target.
+inline constexpr const char* PdfFileFilter = "PDF files (*.pdf)|*.PDF";
