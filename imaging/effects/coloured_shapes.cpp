@@ -8,21 +8,10 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
 
-namespace {
+namespace coloured_shapes_detail {
 
-// The measure of one try over the pixels of its square that count.
-struct TFit {
-  int Count = 0;
-  int Mean[3] = {0, 0, 0};    // source, per channel (B, G, R)
-  int Canvas[3] = {0, 0, 0};  // dst, per channel
-  int E1 = 0;                 // spread of the source around its mean, + 15
-  int E2 = 0;                 // distance of the canvas from the source
-};
-
-// Columns x0..x1 and rows y0..y1 (inclusive, already clipped). The first
-// pass sums the source, the canvas and their distance; the second the
-// source's distance from its mean.
-TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
+// Plain sums, the reference for the blocked form below.
+TFit MeasureFitPlain(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
   TFit f;
   if (x1 < x0 || y1 < y0) return f;
   const int n = x1 - x0 + 1;
@@ -57,6 +46,103 @@ TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0
   }
   f.E1 = e1 / f.Count + 15;
   return f;
+}
+
+namespace {
+
+// A row's bytes in blocks of 48 (16 pixels): each byte position keeps its own
+// sum, so the loops vectorise; byte k of a block is channel k mod 3.
+constexpr int Block = 48;
+
+inline void ChannelTotals(const uint32_t (&lanes)[Block], int64_t (&out)[3]) {
+  for (int k = 0; k < Block; ++k) out[k % 3] += lanes[k];
+}
+
+}  // namespace
+
+TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
+  TFit f;
+  if (x1 < x0 || y1 < y0) return f;
+  const int n = x1 - x0 + 1;
+  const int bytes = 3 * n, blocks = bytes / Block;
+  // Lane sums stay below 2^32: at most 255 x (rows x blocks) per lane, and
+  // windows are far smaller than 2^24 blocks.
+  uint32_t ls[Block] = {}, ld[Block] = {}, le[Block] = {};
+  int64_t s[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+  int64_t e2 = 0;
+  // The last partial block of each row, pixel by pixel in registers.
+  uint32_t r0 = 0, r1 = 0, r2 = 0, q0 = 0, q1 = 0, q2 = 0, re = 0;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* sp = src.Row(y) + 3 * x0;
+    const uint8_t* dp = dst.Row(y) + 3 * x0;
+    for (int b = 0; b < blocks; ++b, sp += Block, dp += Block)
+      for (int k = 0; k < Block; ++k) {
+        ls[k] += sp[k];
+        ld[k] += dp[k];
+        le[k] += static_cast<uint32_t>(std::abs(sp[k] - dp[k]));
+      }
+    for (int k = 0; k < bytes - blocks * Block; k += 3) {
+      r0 += sp[k], r1 += sp[k + 1], r2 += sp[k + 2];
+      q0 += dp[k], q1 += dp[k + 1], q2 += dp[k + 2];
+      re += std::abs(sp[k] - dp[k]) + std::abs(sp[k + 1] - dp[k + 1]) + std::abs(sp[k + 2] - dp[k + 2]);
+    }
+  }
+  s[0] += r0, s[1] += r1, s[2] += r2, d[0] += q0, d[1] += q1, d[2] += q2, e2 += re;
+  ChannelTotals(ls, s);
+  ChannelTotals(ld, d);
+  for (uint32_t v : le) e2 += v;
+  f.Count = n * (y1 - y0 + 1);
+  for (int c = 0; c < 3; ++c) {
+    f.Mean[c] = static_cast<int>(s[c] / f.Count);
+    f.Canvas[c] = static_cast<int>(d[c] / f.Count);
+  }
+  f.E2 = static_cast<int>(e2 / f.Count);
+  uint8_t mean[Block];
+  for (int k = 0; k < Block; ++k) mean[k] = static_cast<uint8_t>(f.Mean[k % 3]);
+  uint32_t l1[Block] = {};
+  int64_t e1 = 0;
+  uint32_t rest = 0;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* sp = src.Row(y) + 3 * x0;
+    for (int b = 0; b < blocks; ++b, sp += Block)
+      for (int k = 0; k < Block; ++k) l1[k] += static_cast<uint32_t>(std::abs(sp[k] - mean[k]));
+    for (int k = 0; k < bytes - blocks * Block; k += 3)
+      rest += std::abs(sp[k] - f.Mean[0]) + std::abs(sp[k + 1] - f.Mean[1]) + std::abs(sp[k + 2] - f.Mean[2]);
+  }
+  e1 += rest;
+  for (uint32_t v : l1) e1 += v;
+  f.E1 = static_cast<int>(e1 / f.Count) + 15;
+  return f;
+}
+
+}  // namespace coloured_shapes_detail
+
+namespace {
+
+using coloured_shapes_detail::MeasureFit;
+using coloured_shapes_detail::TFit;
+
+// Each try reads about s rows of both pictures at a random place, one cache
+// miss a row; fetching the next try's rows while this one is measured hides
+// most of them. The next position is read off the generator without
+// advancing it.
+void PrefetchNextWindow(const Bitmap24& src, const Bitmap24& dst, int size, int w, int h) {
+  const uint32_t s1 = RandomSeedAfter(RandSeed, 1), s2 = RandomSeedAfter(RandSeed, 2);
+  const int x = static_cast<int>((static_cast<uint64_t>(s1) * static_cast<uint32_t>(std::max(w - 1, 0))) >> 32);
+  const int y = static_cast<int>((static_cast<uint64_t>(s2) * static_cast<uint32_t>(std::max(h - 1, 0))) >> 32);
+  const int half = size / 2;
+  const int x0 = std::max(x - half, 1), x1 = std::min(x + half, w - 1);
+  const int y0 = std::max(y - half, 1), y1 = std::min(y + half, h - 1);
+  if (x1 < x0) return;
+  const size_t bytes = 3 * static_cast<size_t>(x1 - x0 + 1);
+  for (int row = y0; row <= y1; ++row) {
+    const uint8_t* a = src.Row(row) + 3 * x0;
+    const uint8_t* b = dst.Row(row) + 3 * x0;
+    for (size_t k = 0; k < bytes; k += 64) {
+      __builtin_prefetch(a + k);
+      __builtin_prefetch(b + k);
+    }
+  }
 }
 
 void ShowPreviewStep(const Bitmap24& dst, int done, int span, RenderHost& host) {
@@ -117,6 +203,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
       }
       const int x = Random(w - 1);
       const int y = Random(h - 1);
+      PrefetchNextWindow(src, dst, s, w, h);
       if (host.Busy()) host.ProcessMessages();
       // Column 0 and row 0 never count.
       const TFit fit = MeasureFit(src, dst, std::max(x - half, 1), std::min(x + half, w - 1), std::max(y - half, 1),

@@ -43,3 +43,19 @@ void RenderColouredShapes(const Bitmap24& source, Bitmap24& result, TShapeKind k
                           RenderHost& host);
 void PatchColouredShapes(const Bitmap24& patch, Bitmap24& result, TShapeKind kind, const TEffectParameters& params,
                          RenderHost& host);
+
+namespace coloured_shapes_detail {
+// The measure of one try over columns x0..x1 and rows y0..y1 (inclusive,
+// clipped): the source's and the canvas's channel means (B, G, R), the
+// source's spread around its mean + 15 and the canvas's distance from the
+// source, each a truncated mean over the pixels. Fast and plain forms agree.
+struct TFit {
+  int Count = 0;
+  int Mean[3] = {0, 0, 0};
+  int Canvas[3] = {0, 0, 0};
+  int E1 = 0;
+  int E2 = 0;
+};
+TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
+TFit MeasureFitPlain(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
+}  // namespace coloured_shapes_detail

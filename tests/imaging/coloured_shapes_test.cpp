@@ -114,3 +114,24 @@ TEST(ColouredShapes, PreviewDrawsItsProgressLineEverySize) {
   EXPECT_EQ(PixelAt(host.preview, 199, 199), (Bgr{0xFF, 0xBE, 0x80}));
   EXPECT_GE(host.previewRepaints, 6);
 }
+
+TEST(ColouredShapes, BlockedFitMeasureAgreesWithThePlainSums) {
+  using namespace coloured_shapes_detail;
+  const Bitmap24 src = NoisePicture(130, 70, 3), dst = NoisePicture(130, 70, 4);
+  RandSeed = 5;
+  // Every width from 1 to 60 (all remainders of a 16-pixel block) and random spots.
+  for (int t = 0; t < 400; ++t) {
+    const int w = t < 60 ? t + 1 : Random(129) + 1, h = Random(69) + 1;
+    const int x0 = Random(130 - w + 1), y0 = Random(70 - h + 1);
+    const TFit a = MeasureFit(src, dst, x0, x0 + w - 1, y0, y0 + h - 1);
+    const TFit b = MeasureFitPlain(src, dst, x0, x0 + w - 1, y0, y0 + h - 1);
+    ASSERT_EQ(a.Count, b.Count);
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_EQ(a.Mean[c], b.Mean[c]) << w << "x" << h;
+      ASSERT_EQ(a.Canvas[c], b.Canvas[c]) << w << "x" << h;
+    }
+    ASSERT_EQ(a.E1, b.E1) << w << "x" << h;
+    ASSERT_EQ(a.E2, b.E2) << w << "x" << h;
+  }
+  EXPECT_EQ(MeasureFit(src, dst, 5, 4, 0, 3).Count, 0);
+}
