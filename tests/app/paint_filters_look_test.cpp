@@ -1,4 +1,4 @@
-// Effects 5, 6, 7, 10, 11, 26 and 29 rendered with their defaults on the
+// Effects 5, 6, 7, 10, 11, 22, 25, 26, 27, 28 and 29 rendered with their defaults on the
 // design picture and on photo-like pictures, saved as PNG files in the
 // folder VELLUMINE_LOOK names, for looking at; skipped without it.
 #include <gtest/gtest.h>
@@ -14,7 +14,11 @@
 #include "imaging/core/random.h"
 #include "imaging/effects/coloured_shapes.h"
 #include "imaging/effects/filter_paintings.h"
+#include "imaging/effects/brush3d.h"
 #include "imaging/effects/halftone_abstract.h"
+#include "imaging/effects/mosaics.h"
+#include "imaging/effects/paint_textures.h"
+#include "imaging/effects/painting9.h"
 #include "parameters/effect_catalogue.h"
 #include "resources/builtin_pictures.h"
 #include "tests/support/pictures.h"
@@ -65,8 +69,20 @@ Bitmap24 DarkScene(int w, int h) {
   });
 }
 
+// The textures and the 3-D brush of the program's built-in pictures.
+class LookHost : public RecordingHost {
+ public:
+  LookHost() {
+    pictures["Watercolor_Texture"] = DecodeBuiltInPicture("Watercolor_Texture.jpg");
+    pictures["Impasto_Texture2"] = DecodeBuiltInPicture("Impasto_Texture2.jpg");
+    EnsurePaintTextures(*this);
+  }
+  const Bitmap32* PaintBrush3D() const override { return &brush; }
+  Bitmap32 brush = DecodeBuiltInPictureRgba("PaintBrush3D.png");
+};
+
 Bitmap24 Render(int effect, const Bitmap24& source, int angle = -1) {
-  RecordingHost host;
+  LookHost host;
   host.busy = true;
   host.currentEffect = effect;
   host.resultSize = {source.Width(), source.Height()};
@@ -85,13 +101,17 @@ Bitmap24 Render(int effect, const Bitmap24& source, int angle = -1) {
     case 11: RenderColouredShapes(source, result, TShapeKind::OutlinedDisc, p, host); break;
     case 26: RenderHalfToneLines(source, result, p, host); break;
     case 29: RenderAbstract(source, result, p, host); break;
+    case 22: RenderRandomPolygons(source, result, p, host); break;
+    case 25: RenderShadedTriangles(source, result, p, host); break;
+    case 27: RenderPainting9(source, result, p, host); break;
+    case 28: RenderPainting10(source, result, p, host); break;
   }
   return result;
 }
 
 }  // namespace
 
-TEST(PaintFiltersLook, SevenEffectsOnTheDesignAndPhotoLikePictures) {
+TEST(PaintFiltersLook, EffectsOnTheDesignAndPhotoLikePictures) {
   const char* folder = std::getenv("VELLUMINE_LOOK");
   if (!folder) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the effects";
   const std::filesystem::path out(folder);
@@ -104,7 +124,7 @@ TEST(PaintFiltersLook, SevenEffectsOnTheDesignAndPhotoLikePictures) {
   };
   for (const auto& [name, picture] : pictures) {
     WriteFileAtomically(out / (name + ".png"), EncodePng(picture));
-    for (int effect : {5, 6, 7, 10, 11, 26, 29}) {
+    for (int effect : {5, 6, 7, 10, 11, 26, 29, 22, 25, 27, 28}) {
       const Bitmap24 r = Render(effect, picture);
       EXPECT_EQ(r.Width(), picture.Width());
       WriteFileAtomically(out / (name + "_" + std::to_string(effect) + ".png"), EncodePng(r));
