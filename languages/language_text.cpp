@@ -1,6 +1,7 @@
 #include "languages/language_text.h"
 
 #include "languages/language_table_data.h"
+#include "platform/web_addresses.h"
 
 namespace {
 TInterfaceMessages EnglishMessages() {
@@ -15,9 +16,9 @@ TInterfaceMessages EnglishMessages() {
 TInterfaceMessages InterfaceMessages = EnglishMessages();
 
 QString CurrentSiteAddress() {
-  // The site address setting; none is set yet, so the address lines stay
-  // empty and the commands that need one say so.
-  return QString();
+  // Empty when the build sets no site: the address lines are empty then and
+  // the commands that need an address say none is set.
+  return QString::fromStdString(WebAddresses::Site());
 }
 
 QString FillSiteAddress(QString line, const QString& address) {

@@ -23,6 +23,7 @@
 #include "automation/U_batch.h"
 #include "imaging/core/angle_table.h"
 #include "imaging/core/random.h"
+#include "languages/language_choice.h"
 #include "mainwindow/U_Splash.h"
 #include "mainwindow/busy_pictures.h"
 #include "mainwindow/design_pictures.h"
@@ -134,6 +135,9 @@ TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Windo
   BuildMenus();
   FormCreate(splash);
   BuildFileCommands();
+  // The language actions, the first-run language steps and every text of
+  // this window, in English until a language is applied.
+  InstallLanguageChoice(*this);
 }
 
 TForm1::~TForm1() {
@@ -207,8 +211,6 @@ void TForm1::BuildActions() {
   for (const auto& l : languages) {
     QAction* a = AddAction(l[0], QString::fromUtf8(l[1]));
     a->setCheckable(true);
-    a->setEnabled(false);  // the language tables come later
-    a->setToolTip(NotInThisVersionHint);
     group->addAction(a);
   }
 
@@ -235,6 +237,7 @@ void TForm1::BuildMenus() {
   ActionMainMenuBar1->setObjectName("ActionMainMenuBar1");
   ActionMainMenuBar1->setNativeMenuBar(false);
   QMenu* file = ActionMainMenuBar1->addMenu("File");
+  file->setObjectName("File1");
   for (const char* n : {"Ouvrir", "Savedrawing1", "papierpeint1", "Impression1"}) file->addAction(Action(n));
   file->addSeparator();
   file->addAction(Action("Batch1"));
@@ -243,6 +246,7 @@ void TForm1::BuildMenus() {
   file->addAction(Action("Quitter1"));
 
   QMenu* edit = ActionMainMenuBar1->addMenu("Edit");
+  edit->setObjectName("Edit1");
   for (const char* n : {"Cancel1", "Retablir1", "Copierpressepapier1", "Collerpressepapier1"})
     edit->addAction(Action(n));
   edit->addSeparator();
@@ -252,15 +256,18 @@ void TForm1::BuildMenus() {
     edit->addAction(Action(n));
 
   QMenu* help = ActionMainMenuBar1->addMenu("Help");
+  help->setObjectName("About1");
   help->addAction(Action("Onlinehelp1"));
   help->addAction(Action("Coffee1"));
   QMenu* languages = help->addMenu("Change language...");
+  languages->setObjectName("Changelangage1");
   for (const char* n : {"Anglais1", "Francais1", "Allemand1", "Italien1", "Russe1", "Polonais1", "Tcheque1",
                         "Finnois1", "Hollandais1", "Roumain1", "Arabe1", "Espagnol1", "Afrikaans2", "Suedois1",
                         "Grec1", "Letton1", "Turc1", "Hongrois1", "Chinois1", "Serbe1", "Portugais1",
                         "Japonais1", "Coreen1"})
     languages->addAction(Action(n));
   QMenu* styles = help->addMenu("Change window style");
+  styles->setObjectName("Changewindowstyle1");
   for (const char* n : {"Carbon2", "Slate2", "Obsidian2"}) styles->addAction(Action(n));
   help->addSeparator();
   help->addAction(Action("Check4update1"));
@@ -466,6 +473,7 @@ void TForm1::FormCreate(TSplashForm* splash) {
 }
 
 void TForm1::FormDestroy() {
+  ResetLanguageState();
   RemoveRenderHostParts();
   if (restorerId_) RemoveGuardRestorer(restorerId_);
   restorerId_ = 0;

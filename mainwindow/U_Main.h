@@ -311,7 +311,7 @@ class TForm1 : public QWidget {
   std::function<void()> ResetPreview;
 
   // Stop and cancel.
-  std::string StopProcessMsg = "Do you really wish to stop the process?";
+  // The stop question is InterfaceMessages.StopProcessMsg (languages/language_text.h).
   // The web texts; "<site>" stands for the site's address and is filled in
   // when the text is shown.
   std::string OnlineHelpMsg = "Open the online help on <site> ?";

@@ -20,6 +20,7 @@
 #include "imageio/atomic_file.h"
 #include "imageio/jfif_density.h"
 #include "imageio/picture_codec.h"
+#include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
 #include "mainwindow/U_manualbrush.h"
@@ -405,7 +406,7 @@ bool TForm1::SaveResultAs(const QString& chosenName, int filterIndex) {
     bytes = EncodeBmp(Image2);
   }
   if (QFileInfo::exists(QString::fromStdString(path)) &&
-      Dialogs::AskOkCancel(OverwriteFileMsg, "?") != TDialogAnswer::Ok)
+      Dialogs::AskOkCancel(InterfaceMessages.OverwriteFileMsg.toStdString(), "?") != TDialogAnswer::Ok)
     return false;
   WriteFileBytes(path, bytes);
   return true;

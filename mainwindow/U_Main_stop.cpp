@@ -10,6 +10,7 @@
 #include "automation/U_batch.h"
 #include "imaging/core/progress.h"
 #include "languages/U_Repository.h"
+#include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
@@ -135,7 +136,7 @@ void TForm1::ShowParameters() {
 void TForm1::Canceloperation1Click() {
   if (Form2 && Form2->isVisible()) return;
   const TDialogAnswer answer =
-      Dialogs::AskOkCancel(StopProcessMsg, Action("CancelProcess1")->text().toStdString());
+      Dialogs::AskOkCancel(InterfaceMessages.StopProcessMsg.toStdString(), Action("CancelProcess1")->text().toStdString());
   if (answer == TDialogAnswer::Ok) {
     SetAbortRendering(true);
     if (Form2) Form2->StopBatch = true;
@@ -189,7 +190,7 @@ void TForm1::FormKeyDown(int key, bool keypad) {
   }
   if (key == Qt::Key_Escape && Busy && !(Form2 && Form2->isVisible())) {
     // Unlike the cancel command: no batch stop, the display and marker stay.
-    if (Dialogs::AskOkCancel(StopProcessMsg, Action("CancelProcess1")->text().toStdString()) ==
+    if (Dialogs::AskOkCancel(InterfaceMessages.StopProcessMsg.toStdString(), Action("CancelProcess1")->text().toStdString()) ==
         TDialogAnswer::Ok) {
       SetAbortRendering(true);
       ShowParameters();

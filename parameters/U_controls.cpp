@@ -35,6 +35,8 @@
 #include "imaging/core/primitives.h"
 #include "imaging/effects/paint_textures.h"
 #include "languages/U_Repository.h"
+#include "languages/language_bindings.h"
+#include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/picture_files.h"
 #include "mainwindow/program_host.h"
@@ -180,8 +182,9 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Panning = false;
   Selection.SelectItem(1);
   ResetParameters(Selection);
-  // The English captions and list texts until the language tables apply theirs.
-  Selection.ApplyLanguage(EnglishCatalogueLines());
+  // Every text of the window follows the language; the captions and list
+  // texts start in the language applied so far (English at start).
+  BindParametersWindowTexts(*this);
   resize(525, ClientHeight);
   if (!SilentStart()) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -752,7 +755,7 @@ void TForm4::ComboBox2Change() {
 }
 
 void TForm4::WriteTextureLabel() {
-  Label12->setText(QString::fromStdString(EnglishCatalogueLine(77)) + " " + QString::number(UpDown1->Position + 1) +
+  Label12->setText(InterfaceMessages.TextureCaption + " " + QString::number(UpDown1->Position + 1) +
                    "  ");
 }
 
@@ -895,7 +898,7 @@ QString TForm4::ChooseFile(bool save, const char* filter, const QString& presetN
 }
 
 void TForm4::Saveparameters1Click() {
-  const QString path = ChooseFile(true, EnglishCatalogueLine(114).c_str(),
+  const QString path = ChooseFile(true, CurrentLanguageTable().Line(114).toStdString().c_str(),
                                   QString::fromUtf8(DefaultParameterFileName.data(), DefaultParameterFileName.size()),
                                   QString());
   if (path.isEmpty()) return;
@@ -904,7 +907,7 @@ void TForm4::Saveparameters1Click() {
 }
 
 void TForm4::Loadparameters1Click() {
-  const QString path = ChooseFile(false, EnglishCatalogueLine(114).c_str(), QString(), QString());
+  const QString path = ChooseFile(false, CurrentLanguageTable().Line(114).toStdString().c_str(), QString(), QString());
   if (path.isEmpty()) return;
   const TParameterFileOutcome outcome = LoadParameterFile(Selection, path.toStdString());
   SyncFromModel();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "languages/language_text.h"
+
 namespace {
 
 constexpr bool Y = true;
@@ -93,115 +95,7 @@ ParamTable CatalogueDefaults() {
   return t;
 }
 
-std::string EnglishCatalogueLine(int line) {
-  switch (line) {
-    case 42: return "Drawing parameters";
-    case 43: return "Edge threshold";
-    case 44: return "Edge intensity";
-    case 45: return "Color intensity";
-    case 46: return "Darken/Lighten";
-    case 47: return "Level of contrast";
-    case 48: return "Stroke length";
-    case 49: return "Color blending ";
-    case 50: return "Strength of effect";
-    case 51: return "Precision of paintbrush";
-    case 52: return "Size of paintbrush";
-    case 53: return "Contrast enhancement ";
-    case 54: return "Image simplification";
-    case 55: return "Brushstrokes intensity";
-    case 56: return "Level of abstraction";
-    case 57: return "Number of squares";
-    case 58: return "Minimum square size";
-    case 59: return "Maximum square size";
-    case 60: return "Number of circles";
-    case 61: return "Minimum radius";
-    case 62: return "Maximum radius";
-    case 63: return "Blending intensity";
-    case 64: return "Minimum brush size";
-    case 65: return "Maximum brush size";
-    case 66: return "Number of brushstrokes";
-    case 67: return "Brushstroke precision";
-    case 68: return "Minimum stroke size";
-    case 69: return "Maximum stroke size";
-    case 70: return "Number of iterations";
-    case 71: return "Filter precision";
-    case 72: return "Blur strength";
-    case 73: return "Old paper defects";
-    case 74: return "Sepia coloring";
-    case 75: return "Drawing style";
-    case 76: return "Soften edges";
-    case 77: return "Texture";
-    case 78: return "Add a frame";
-    case 79: return "Add text";
-    case 80: return "Draw!";
-    case 81: return "Pencil sketch effects";
-    case 82: return "Pencil sketch 1";
-    case 83: return "Pencil sketch 2 (b&w)";
-    case 84: return "Pencil sketch 3 (color)";
-    case 85: return "Oil pastel sketch (color)";
-    case 86: return "Pen & Ink sketch effects";
-    case 87: return "Pen & Ink sketch 1";
-    case 88: return "Painting effects";
-    case 89: return "Painting 1 (watercolor)";
-    case 90: return "Painting 2 (bilateral filter)";
-    case 91: return "Painting 3 (median + bilateral filter)";
-    case 92: return "Painting 4 (recursive median filter)";
-    case 93: return "Painting 5 (watercolor)";
-    case 94: return "Painting 6 (oil painting)";
-    case 95: return "Painting 7 (brushstrokes)";
-    case 96: return "Stylized effects";
-    case 97: return "Pixelation";
-    case 98: return "Colored dots";
-    case 99: return "Cartoon 1";
-    case 100: return "Cartoon 2";
-    case 101: return "Miscellaneous effects";
-    case 102: return "Vivify photo";
-    case 103: return "Vintage photo";
-    case 104: return "Merge source and result images";
-    case 105: return "No effect";
-    case 106: return "Frame, texture and text only";
-    case 107: return "Strength...";
-    case 108: return "Light texture ";
-    case 109: return "Normal texture";
-    case 110: return "Strong texture";
-    case 111: return "Load parameters";
-    case 112: return "Save parameters";
-    case 113: return "Reset parameters";
-    case 114: return "Vellumine parameter files (*.vlp)|*.vlp";
-    case 126: return "Print preview ";
-    case 128: return "Image scale ";
-    case 129: return "Vertical ";
-    case 130: return "Horizontal ";
-    case 132: return "Full page ";
-    case 133: return "Center image ";
-    case 134: return "User-defined position ";
-    case 137: return "Cancel";
-    case 153: return "Resize source image";
-    case 154: return "Width ";
-    case 155: return "Height ";
-    case 156: return "Keep image ratio ";
-    case 157: return "Desktop size ";
-    case 158: return "Source image modifications";
-    case 159: return "Luminosity ";
-    case 160: return "Contrast ";
-    case 161: return "Saturation";
-    case 162: return "Blur/Sharpen ";
-    case 163: return "Simplification (median filter) ";
-    case 164: return "Reset values";
-    case 165: return "Apply changes";
-    case 176: return "Load custom brush";
-    case 177: return "Reset brush";
-    case 199: return "Painting 8 (expressive brushstrokes)";
-    case 200: return "Level of details";
-    case 203: return "Manual brush";
-    case 206: return "Emergence";
-    case 228: return "Multiplication";
-    case 230: return "Linear halftoning";
-    case 231: return "Angle";
-    case 237: return "Abstract";
-    default: return {};
-  }
-}
+std::string EnglishCatalogueLine(int line) { return EnglishTable().Line(line).toStdString(); }
 
 TLanguageLines EnglishCatalogueLines() { return EnglishCatalogueLine; }
 

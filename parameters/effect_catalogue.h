@@ -85,8 +85,7 @@ ParamTable CatalogueDefaults();
 // have reads as the empty text.
 using TLanguageLines = std::function<std::string(int line)>;
 
-// The English lines the catalogue, its captions, options and the parameter
-// files read; any other line is empty here.
+// A line of the English table (the empty text past its end).
 std::string EnglishCatalogueLine(int line);
 TLanguageLines EnglishCatalogueLines();
 

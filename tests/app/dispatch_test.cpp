@@ -504,7 +504,7 @@ TEST_F(StopTest, ReachingTheStopPercentageAsksAndOkStopsTheRun) {
   EXPECT_TRUE(dialogs.requests.empty());
   form->ShowProgress(50, 100, 1, 1);
   ASSERT_EQ(dialogs.Texts(), std::vector<std::string>{"Do you really wish to stop the process?"});
-  EXPECT_EQ(dialogs.requests[0].Caption, "Cancel operation");
+  EXPECT_EQ(dialogs.requests[0].Caption, "Interrupt process (ESC)");
   EXPECT_TRUE(Form2->AbortRendering);
   EXPECT_TRUE(Form2->StopBatch);
   EXPECT_FALSE(form->ProgressBar1->isVisibleTo(form));

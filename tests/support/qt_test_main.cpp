@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // Window tests never need a display; a caller may still choose another platform.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The interface language a first start takes from the locale is English
+  // in every test that does not choose another.
+  qputenv("LC_ALL", "C.UTF-8");
   // No window test waits real time: timers tick as the tests move the clock.
   VirtualClock::Enable(true);
   QApplication app(argc, argv);

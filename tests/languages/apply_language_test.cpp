@@ -1,0 +1,254 @@
+// Applying a language to the program's windows, choosing one by name, from
+// the menu or from the locale, and keeping it across a restart.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+
+#include "automation/U_batch.h"
+#include "languages/U_Repository.h"
+#include "languages/language_bindings.h"
+#include "languages/language_choice.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/pane.h"
+#include "mainwindow/settings_file.h"
+#include "mainwindow/toolbar.h"
+#include "parameters/U_controls.h"
+#include "parameters/effect_catalogue.h"
+#include "platform/startup_arguments.h"
+#include "tests/app/app_support.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// The main window with the windows ApplyLanguage reaches, made and freed in
+// the program's order, its settings file in a folder of its own.
+class Program {
+ public:
+  explicit Program(const QString& settingsPath) {
+    TestApp();
+    SetStartupArguments({});
+    form = new TForm1;
+    Form2 = new TForm2;
+    Form4 = new TForm4;
+    if (!Repository) Repository = new TRepository;
+    form->SettingsPath = settingsPath;
+    form->IsForeground = [] { return true; };
+  }
+  ~Program() {
+    delete form;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+  }
+  void FirstIdle() {
+    RunLoopFor(30);
+    ASSERT_TRUE(form->FirstIdleDone());
+  }
+  TForm1* form = nullptr;
+};
+
+class ApplyLanguageTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  QString settings_ = dir_.filePath("Vellumine.ini");
+  std::unique_ptr<Program> program_ = std::make_unique<Program>(settings_);
+  TForm1* form = program_->form;
+
+  const TLanguageText& Table(const char* name) { return TableOf(*FindUiLanguage(name)); }
+  void Set(const char* name) { SetLanguage(*form, *FindUiLanguage(name)); }
+  QString CheckedLanguage() const {
+    for (const TUiLanguageEntry& l : UiLanguages())
+      if (form->Action(l.Action)->isChecked()) return l.Name;
+    return {};
+  }
+};
+
+TEST_F(ApplyLanguageTest, OnlyTheMainWindowAndItsMenuBarTurnRightToLeftForArabic) {
+  Set("Arab");
+  EXPECT_EQ(form->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(form->ActionMainMenuBar1->layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(form->ScrollBox1->layoutDirection(), Qt::LeftToRight);  // the panes are not mirrored
+  EXPECT_EQ(Form4->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(Form2->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(form->Action("Ouvrir")->text(), Table("Arab")[1]);
+  EXPECT_TRUE(form->Action("Arabe1")->isChecked());
+  Set("English");
+  EXPECT_EQ(form->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(form->ActionMainMenuBar1->layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(CheckedLanguage(), "English");
+}
+
+TEST_F(ApplyLanguageTest, EveryLanguageReachesTheMenusActionsHintsAndParametersWindow) {
+  for (const TUiLanguageEntry& l : UiLanguages()) {
+    SCOPED_TRACE(l.Name);
+    SetLanguage(*form, l);
+    const TLanguageText& t = TableOf(l);
+    ASSERT_EQ(t.Count(), kLanguageTableLines);
+    EXPECT_EQ(form->LanguageName, l.Name);
+    EXPECT_EQ(form->findChild<QMenu*>("File1")->title(), t[0]);
+    EXPECT_EQ(form->findChild<QMenu*>("Edit1")->title(), t[7]);
+    EXPECT_EQ(form->findChild<QMenu*>("About1")->title(), t[22]);
+    EXPECT_EQ(form->findChild<QMenu*>("Changelangage1")->title(), t[6]);
+    EXPECT_EQ(form->Action("Savedrawing1")->text(), t[2]);
+    EXPECT_EQ(form->Action("CancelProcess1")->text(), t[18]);
+    EXPECT_EQ(form->Action("Scripting1")->text(), t[208]);
+    EXPECT_EQ(form->Panel1->Hints[0], t[1]);
+    EXPECT_EQ(form->Panel1->Hints[6], t[28]);
+    EXPECT_EQ(form->Panel1->Hints[14], t[30]);
+    EXPECT_EQ(form->ScrollBox2->toolTip(), t[26]);
+    EXPECT_EQ(InterfaceMessages.StopProcessMsg, t[168]);
+    EXPECT_EQ(InterfaceMessages.TextureCaption, t[77]);
+    EXPECT_EQ(Form4->windowTitle(), t[42]);
+    EXPECT_EQ(Form4->Loadparameters1->text(), t[111]);
+    EXPECT_EQ(Form4->SpeedButton1->text(), QString(7, ' ') + t[80]);
+    EXPECT_EQ(Form4->ComboBox2->itemText(0), t[108]);
+    EXPECT_EQ(CheckedLanguage(), l.Name);
+    // The widening blanks are a minimum width, never part of a text.
+    EXPECT_FALSE(form->Action("Ouvrir")->text().endsWith(' '));
+    EXPECT_GT(form->findChild<QMenu*>("Edit1")->minimumWidth(), 0);
+  }
+}
+
+TEST_F(ApplyLanguageTest, StyleNamesAreJapaneseOnlyInJapanese) {
+  Set("Japanese");
+  EXPECT_EQ(form->Action("Carbon2")->text(), QString::fromUtf8("チャコール"));
+  EXPECT_EQ(form->Action("Obsidian2")->text(), QString::fromUtf8("黒曜石"));
+  EXPECT_EQ(form->Action("Slate2")->text(), QString::fromUtf8("スレート"));
+  Set("German");
+  EXPECT_EQ(form->Action("Carbon2")->text(), "Charcoal");
+  EXPECT_EQ(form->Action("Obsidian2")->text(), "Obsidian");
+  EXPECT_EQ(form->Action("Slate2")->text(), "Slate");
+  EXPECT_EQ(Form4->SpeedButton1->text(), QString::fromUtf8("       Zeichnen!"));
+}
+
+TEST_F(ApplyLanguageTest, TheChosenEffectStaysChosenAndItsCaptionsChangeLanguage) {
+  Form4->Selection.ClickItem(ListIndexForEffect(MergeEffect));
+  ASSERT_EQ(Form4->Selection.CurrentEffect, MergeEffect);
+  const QString englishCaption = Form4->CaptionLabels[0]->text();
+  Set("French");
+  EXPECT_EQ(Form4->Selection.CurrentEffect, MergeEffect);
+  const int item = ListIndexForEffect(MergeEffect);
+  EXPECT_EQ(QString::fromStdString(Form4->Selection.Items[item]),
+            QString::fromStdString(EffectListText(item, [](int n) {
+              return TableOf(*FindUiLanguage("French")).Line(n).toStdString();
+            })));
+  EXPECT_EQ(Form4->Edit1->text(), QString::fromStdString(Form4->Selection.Items[item]).trimmed());
+  EXPECT_NE(Form4->CaptionLabels[0]->text(), englishCaption);
+}
+
+TEST_F(ApplyLanguageTest, AShortTableLeavesItsMissingLinesEmpty) {
+  TLanguageText table = Table("English");
+  table.Lines.removeLast();  // 237 lines: line 237 ("Abstract") is missing
+  form->LanguageName = "English";
+  ApplyLanguage(*form, table);
+  EXPECT_EQ(Form4->Selection.Items[29], "");
+  EXPECT_EQ(form->Action("Ouvrir")->text(), table[1]);
+}
+
+TEST_F(ApplyLanguageTest, AWindowMadeLaterStartsInTheLanguageApplied) {
+  Set("Russian");
+  delete Form4;
+  Form4 = new TForm4;
+  EXPECT_EQ(Form4->windowTitle(), Table("Russian")[42]);
+  EXPECT_EQ(Form4->Selection.Items[1], Table("Russian")[82].toStdString());
+}
+
+TEST_F(ApplyLanguageTest, WithoutALanguageEverythingIsEnglish) {
+  // Before any language: the English table's texts, and every question has one.
+  EXPECT_EQ(form->LanguageName, "void");
+  EXPECT_EQ(form->Action("Impression1")->text(), QString::fromUtf8("Print…"));
+  EXPECT_EQ(form->findChild<QMenu*>("Changelangage1")->title(), QString::fromUtf8("Change language…"));
+  EXPECT_EQ(InterfaceMessages.StopProcessMsg, "Do you really wish to stop the process?");
+  EXPECT_EQ(InterfaceMessages.OverwriteFileMsg, Table("English")[166]);
+  EXPECT_EQ(InterfaceMessages.CropImageMsg, Table("English")[167]);
+  EXPECT_EQ(Form4->windowTitle(), "Drawing parameters");
+  EXPECT_EQ(CheckedLanguage(), "");
+}
+
+TEST_F(ApplyLanguageTest, AnUnknownNameAppliesNothingAndIsWrittenBack) {
+  {
+    TSettings s;
+    s.LanguageName = "english";
+    QFile f(settings_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(FormatSettings(s)));
+  }
+  program_->FirstIdle();
+  EXPECT_EQ(form->LanguageName, "english");
+  EXPECT_EQ(CheckedLanguage(), "");
+  EXPECT_EQ(form->Action("Ouvrir")->text(), "Open a picture");
+  EXPECT_EQ(InterfaceMessages.StopProcessMsg, "Do you really wish to stop the process?");
+  form->FormClose();
+  QFile f(settings_);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ParseSettings(f.readAll().toStdString()).LanguageName, "english");
+}
+
+TEST_F(ApplyLanguageTest, TheFirstStartFollowsTheLocale) {
+  const std::map<std::string, QString> env = {{"LC_ALL", ""}, {"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "de_DE"}};
+  form->FirstRun.DetectLanguageFromLocale = [&] {
+    DetectLanguageFromLocale(*form, [&](const char* n) { return env.count(n) ? env.at(n) : QString(); });
+  };
+  program_->FirstIdle();
+  EXPECT_EQ(form->LanguageName, "French");
+  EXPECT_EQ(form->Action("Ouvrir")->text(), Table("French")[1]);
+  EXPECT_TRUE(form->Action("Francais1")->isChecked());
+}
+
+TEST_F(ApplyLanguageTest, KoreanChosenFromTheMenuIsBackAfterARestart) {
+  program_->FirstIdle();
+  form->Action("Coreen1")->trigger();
+  EXPECT_EQ(form->LanguageName, "Hangul");
+  EXPECT_EQ(form->Action("Ouvrir")->text(), Table("Hangul")[1]);
+  form->FormClose();
+
+  program_.reset();
+  EXPECT_EQ(InterfaceMessages.StopProcessMsg, "Do you really wish to stop the process?");  // the end resets
+  program_ = std::make_unique<Program>(settings_);
+  form = program_->form;
+  EXPECT_EQ(form->Action("Ouvrir")->text(), "Open a picture");
+  program_->FirstIdle();
+  EXPECT_EQ(form->LanguageName, "Hangul");
+  EXPECT_TRUE(form->Action("Coreen1")->isChecked());
+  EXPECT_EQ(CheckedLanguage(), "Hangul");
+  EXPECT_EQ(form->Action("Ouvrir")->text(), Table("Hangul")[1]);
+  EXPECT_EQ(InterfaceMessages.StopProcessMsg, Table("Hangul")[168]);
+}
+
+TEST(LanguageBindings, BindingsFollowTheirTargetsAndGiveOkForKorean) {
+  TestApp();
+  const int before = LanguageBindingCount();
+  auto* window = new QWidget;
+  auto* button = new QPushButton(window);
+  {
+    TLanguageBinder bind(window, TLanguageStep::Frames);
+    bind.Title(window, 115);
+    bind.Text(button, 116, "[", "]");
+    bind.Custom([button](const TLanguageApplication& a) { button->setToolTip(a.OkText()); });
+  }
+  EXPECT_EQ(window->windowTitle(), "Frame parameters");
+  EXPECT_EQ(button->text(), "[Frame style ]");
+  EXPECT_EQ(button->toolTip(), "OK");
+  const TLanguageText korean = EmbeddedLanguageText("Hangul", "");
+  ApplyBindings(korean, "Hangul");
+  EXPECT_EQ(window->windowTitle(), korean[115]);
+  EXPECT_EQ(button->text(), "[" + korean[116] + "]");
+  EXPECT_EQ(button->toolTip(), QString::fromUtf8("확인"));
+  EXPECT_EQ(LanguageBindingCount(), before + 3);
+  delete window;
+  EXPECT_EQ(LanguageBindingCount(), before);
+  ApplyBindings(korean, "Hangul");  // nothing left to reach
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// On a real display (VELLUMINE_LOOK names a folder): the main window with a
+// menu open and the parameters window in several languages; screenshots of
+// the whole screen go to the folder, one pair per language.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "languages/language_choice.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/startup.h"
+#include "parameters/U_controls.h"
+#include "platform/startup_arguments.h"
+#include "tests/support/qt_app.h"
+
+TEST(LanguageLook, OnARealDisplay) {
+  const QString folder = QString::fromLocal8Bit(qgetenv("VELLUMINE_LOOK"));
+  if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the languages";
+  EnsureQtApplication();
+  SetStartupArguments({});
+  QTemporaryDir settings;
+  CreateProgramWindows(
+      [&](const std::string& name) {
+        CreateWindowByName(name, nullptr);
+        if (name == "Form1") Form1->SettingsPath = settings.filePath("Vellumine.ini");
+      },
+      {});
+  for (int i = 0; i < 100 && !(Form1 && Form1->MainWindowShown()); ++i) RunLoopFor(50);
+  ASSERT_TRUE(Form1->MainWindowShown());
+  Form1->showNormal();
+  Form1->setGeometry(20, 40, 1400, 860);
+  RunLoopFor(300);
+  const auto shot = [&folder](const QString& name) {
+    QProcess::execute("import", {"-window", "root", folder + "/" + name});
+  };
+  QStringList languages = QString::fromLocal8Bit(qgetenv("VELLUMINE_LOOK_LANGUAGES")).split(',', Qt::SkipEmptyParts);
+  if (languages.isEmpty()) languages = {"Arab", "Japanese", "Chinese", "Hangul", "Greek", "Russian", "German"};
+  for (const QString& name : languages) {
+    const TUiLanguageEntry* language = FindUiLanguage(name);
+    ASSERT_NE(language, nullptr) << name.toStdString();
+    SetLanguage(*Form1, *language);
+    RunLoopFor(300);
+    // The Edit menu, the widest, dropped down from its place on the bar.
+    QMenu* edit = Form1->findChild<QMenu*>("Edit1");
+    const QRect place = Form1->ActionMainMenuBar1->actionGeometry(edit->menuAction());
+    const bool rightToLeft = Form1->layoutDirection() == Qt::RightToLeft;
+    QPoint at = Form1->ActionMainMenuBar1->mapToGlobal(rightToLeft ? place.bottomRight() : place.bottomLeft());
+    if (rightToLeft) at.rx() -= edit->sizeHint().width();
+    edit->popup(at);
+    RunLoopFor(400);
+    shot(name + "-1-main.png");
+    edit->hide();
+    Form1->Action("Dessin1")->trigger();
+    RunLoopFor(1500);
+    shot(name + "-2-parameters.png");
+    Form4->hide();
+    RunLoopFor(300);
+  }
+  DestroyProgramWindows();
+}
