@@ -31,6 +31,9 @@ class ThumbnailPopupTest : public ::testing::Test {
     Form4 = new TForm4;
     Form16 = popup = new TForm16;
     popup->ShowPreview = true;
+    // The first idle moment applies the language, which closes an open list:
+    // let it come and go before a test opens one.
+    RunLoopFor(30);
   }
   void TearDown() override {
     delete popup;
