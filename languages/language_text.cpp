@@ -1,7 +1,6 @@
 #include "languages/language_text.h"
 
 #include "languages/language_table_data.h"
-#include "platform/web_addresses.h"
 
 namespace {
 TInterfaceMessages EnglishMessages() {
@@ -15,11 +14,6 @@ TInterfaceMessages EnglishMessages() {
 // constructor runs); the repository refills it once the address is known.
 TInterfaceMessages InterfaceMessages = EnglishMessages();
 
-QString CurrentSiteAddress() {
-  // Empty when the build sets no site: the address lines are empty then and
-  // the commands that need an address say none is set.
-  return QString::fromStdString(WebAddresses::Site());
-}
 
 QString FillSiteAddress(QString line, const QString& address) {
   return line.replace(QString::fromUtf16(kSiteAddressMarker), address);
@@ -57,9 +51,4 @@ void TInterfaceMessages::Fill(const TLanguageText& t) {
   RealisticFrameCaption = t[123];
   ColoredFrameCaption = t[124];
   TextureCaption = t[77];
-}
-
-const TLanguageText& EnglishTable() {
-  static const TLanguageText table = EmbeddedLanguageText("English", CurrentSiteAddress());
-  return table;
 }

@@ -5,9 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 
 #include "languages/language_bindings.h"
 #include "parameters/U_controls.h"
+#include "tools/U_printpreview.h"
+#include "tools/U_resize.h"
+#include "tools/U_retouch.h"
 #include "platform/modal_window.h"
 
 void BindParametersWindowTexts(TForm4& f) {
@@ -48,4 +53,36 @@ void BindParametersWindowTexts(TForm4& f) {
     f.Selection.ApplyLanguage([table](int line) { return table.Line(line).toStdString(); });
     f.SyncFromModel();
   });
+}
+
+void BindPrintPreviewTexts(TForm6& f) {
+  TLanguageBinder bind(&f, TLanguageStep::PrintPreview);
+  bind.Custom([&f](const TLanguageApplication& a) { f.Button2->setText(a.OkText()); });
+  bind.Title(&f, 126);
+  bind.Text(f.Button3, 137);
+  bind.Text(f.RadioButton4, 129);
+  bind.Text(f.RadioButton5, 130);
+  bind.Text(f.RadioButton1, 132);
+  bind.Text(f.RadioButton2, 133);
+  bind.Text(f.RadioButton3, 134);
+}
+
+void BindResizeTexts(TForm10& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Resize);
+  bind.Custom([&f](const TLanguageApplication& a) { f.Button1->setText(a.OkText()); });
+  bind.Title(&f, 153);
+  bind.Text(f.Label1, 154);
+  bind.Text(f.Label2, 155);
+  bind.Text(f.CheckBox1, 156);
+  bind.Text(f.CheckBox2, 157);
+  bind.Text(f.Button2, 137);
+}
+
+void BindModifySourceTexts(TForm11& f) {
+  TLanguageBinder bind(&f, TLanguageStep::ModifySource);
+  bind.Title(&f, 158);
+  for (int i = 0; i < 5; ++i) bind.Text(f.CaptionLabels[i], 159 + i);  // Label7 .. Label11
+  bind.Text(f.Button3, 164);
+  bind.Text(f.Button1, 137);
+  bind.Text(f.Button2, 165);
 }

@@ -4,5 +4,11 @@
 #pragma once
 
 class TForm4;
+class TForm6;
+class TForm10;
+class TForm11;
 
 void BindParametersWindowTexts(TForm4& form);
+void BindPrintPreviewTexts(TForm6& form);
+void BindResizeTexts(TForm10& form);
+void BindModifySourceTexts(TForm11& form);

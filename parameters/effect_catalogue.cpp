@@ -95,7 +95,11 @@ ParamTable CatalogueDefaults() {
   return t;
 }
 
-std::string EnglishCatalogueLine(int line) { return EnglishTable().Line(line).toStdString(); }
+std::string EnglishCatalogueLine(int line) {
+  // The catalogue reads none of the address lines: the table without an address will do.
+  static const TLanguageText english = EmbeddedLanguageText("English", QString());
+  return english.Line(line).toStdString();
+}
 
 TLanguageLines EnglishCatalogueLines() { return EnglishCatalogueLine; }
 

@@ -12,6 +12,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
+#include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
@@ -171,6 +172,8 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool) {
   // The refresh runs from creation; hidden, its ticks do nothing.
   Timer1 = new TTimer(this, RefreshInterval);
   Timer1->OnTimer = [this] { Timer1Timer(); };
+  // Its texts follow the interface language.
+  BindPrintPreviewTexts(*this);
 }
 
 TForm6::~TForm6() {

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include "automation/U_batch.h"
+#include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
@@ -91,6 +92,8 @@ TForm10::TForm10(QWidget* parent) : QWidget(parent, Qt::Tool) {
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { GuardedCall([this] { CheckBox2Click(); }); });
   connect(Button1, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button2Click(); }); });
+  // Its texts follow the interface language.
+  BindResizeTexts(*this);
 }
 
 TForm10::~TForm10() {

@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include "automation/U_batch.h"
+#include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
@@ -93,6 +94,8 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
   Timer1 = new TTimer(this, 0);
   Timer1->OnTimer = [this] { Timer1Timer(); };
+  // Its texts follow the interface language.
+  BindModifySourceTexts(*this);
 }
 
 TForm11::~TForm11() {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +26,9 @@
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/startup_arguments.h"
+#include "tools/U_printpreview.h"
+#include "tools/U_resize.h"
+#include "tools/U_retouch.h"
 #include "tests/app/app_support.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -224,6 +229,24 @@ TEST_F(ApplyLanguageTest, KoreanChosenFromTheMenuIsBackAfterARestart) {
   EXPECT_EQ(CheckedLanguage(), "Hangul");
   EXPECT_EQ(form->Action("Ouvrir")->text(), Table("Hangul")[1]);
   EXPECT_EQ(InterfaceMessages.StopProcessMsg, Table("Hangul")[168]);
+}
+
+TEST_F(ApplyLanguageTest, ToolWindowsTakeTheirTextsAndKoreanOk) {
+  auto print = std::make_unique<TForm6>();
+  auto resize = std::make_unique<TForm10>();
+  auto modify = std::make_unique<TForm11>();
+  EXPECT_EQ(print->windowTitle(), "Print preview ");
+  Set("Hangul");
+  EXPECT_EQ(print->Button2->text(), QString::fromUtf8("확인"));
+  EXPECT_EQ(resize->Button1->text(), QString::fromUtf8("확인"));
+  EXPECT_EQ(print->windowTitle(), Table("Hangul")[126]);
+  EXPECT_EQ(resize->CheckBox1->text(), Table("Hangul")[156]);
+  EXPECT_EQ(modify->windowTitle(), Table("Hangul")[158]);
+  EXPECT_EQ(modify->Button2->text(), Table("Hangul")[165]);
+  Set("French");
+  EXPECT_EQ(print->Button2->text(), "OK");
+  EXPECT_EQ(resize->Button1->text(), "OK");
+  EXPECT_EQ(print->RadioButton1->text(), Table("French")[132]);
 }
 
 TEST(LanguageBindings, BindingsFollowTheirTargetsAndGiveOkForKorean) {
