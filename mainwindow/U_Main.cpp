@@ -41,6 +41,7 @@
 #include "platform/startup_arguments.h"
 #include "platform/taskbar.h"
 #include "platform/timer.h"
+#include "platform/version_check.h"
 
 TForm1* Form1 = nullptr;
 
@@ -120,9 +121,8 @@ constexpr int StatusBarHeight = 22;
 
 // The commands whose code comes later: present and disabled until then.
 const char* const TForm1::PendingCommands[] = {
-    "Impression1", "Batch1", "Scripting1", "Dessin1", "ModifySource1", "ResizeSource1",
-    "AjouterTexte1", "RotRight1", "RotLeft1", "Intervertir1", "AutoContrast1", "Invert1", "CropSelection1",
-    "Onlinehelp1", "Coffee1", "Check4update1", "Thx1", "Apropos1",
+    "Impression1", "Batch1", "Scripting1", "ModifySource1", "ResizeSource1", "AjouterTexte1", "CropSelection1",
+    "Coffee1", "Thx1", "Apropos1",
     "Carbon2", "Slate2", "Obsidian2", nullptr};
 
 TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Window) {
@@ -138,6 +138,7 @@ TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Windo
   // The language actions, the first-run language steps and every text of
   // this window, in English until a language is applied.
   InstallLanguageChoice(*this);
+  BuildPictureCommands();
 }
 
 TForm1::~TForm1() {
@@ -218,7 +219,6 @@ void TForm1::BuildActions() {
     actions_[*name]->setEnabled(false);
     actions_[*name]->setToolTip(NotInThisVersionHint);
   }
-  connect(actions_["Quitter1"], &QAction::triggered, this, [this] { close(); });
   connect(actions_["Cancel1"], &QAction::triggered, this, [this] { GuardedCall([this] { Annuler1Click(); }); });
   connect(actions_["Retablir1"], &QAction::triggered, this, [this] { GuardedCall([this] { Rtablir1Click(); }); });
   connect(actions_["CancelProcess1"], &QAction::triggered, this,

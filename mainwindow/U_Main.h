@@ -38,6 +38,8 @@ class TSplashForm;
 class TSplitterBar;
 class TTimer;
 class PictureFetcher;
+class VersionFetcher;
+struct TVersionReply;
 class TToolbarPanel;
 
 // What the picture and settings commands need from windows that come with
@@ -312,11 +314,11 @@ class TForm1 : public QWidget {
 
   // Stop and cancel.
   // The stop question is InterfaceMessages.StopProcessMsg (languages/language_text.h).
-  // The web texts; "<site>" stands for the site's address and is filled in
+  // The web texts; "%SITE_ADDRESS%" stands for the site's address and is filled in
   // when the text is shown.
-  std::string OnlineHelpMsg = "Open the online help on <site> ?";
+  std::string OnlineHelpMsg = "Do you wish to go to %SITE_ADDRESS% for online help?";
   std::string UpToDateMsg = "Vellumine is up to date";
-  std::string DownloadVersionMsg = "Go to <site> to download version";
+  std::string DownloadVersionMsg = "Go to %SITE_ADDRESS% to download version";
   void Canceloperation1Click();
   void PercentTimerTimer();
   void StopCursorMouseDown();
@@ -377,6 +379,52 @@ class TForm1 : public QWidget {
   void RefitWhenFramed();
   TFrameMargins placedMargins_;
   bool placementPending_ = false;
+
+  // --- Picture commands (U_Main_commands.cpp) ------------------------------
+ public:
+  void BuildPictureCommands();
+  void Invert1Execute();
+  void NegativeImages();
+  void Rotateleft1Click();
+  void Rotateright1Click();
+  void Swap1Click();
+  void Automaticcontrast1Click();
+  // Resamples both pictures to w x h (both above 1); adds no history step.
+  void resizesource(int w, int h);
+  void Sketchit1Click();
+  void Ajoutdetexte1Click();
+  void ModifySourceImage1Click();
+  void Redimensionnerlimagesource1Click();
+  void Imprimer1Click();
+  void Batchprocessing1Click();
+  void Script1Click();
+  void Quit1Click();
+  // Stands in for the automatic-contrast chain (tests); empty: the real one.
+  std::function<void(Bitmap24& source)> AutoContrastFilter;
+
+ private:
+  void RotatePictures(int angle);
+  // Both panes take the pictures' natural sizes at the current zoom.
+  void FitPanesToPictures();
+
+  // --- Web pages and the update check (U_Main_web.cpp) ----------------------
+ public:
+  void Check4Update();
+  void Check4Update2();
+  void CheckforupdateClick() { Check4Update(); }
+  void Aideenligne1Click();
+  void Unpetitcaf1Click();
+  void PayPal();
+  // Injectable for tests: the version file's client.
+  VersionFetcher* VersionClient = nullptr;  // null: the real HTTP client
+  bool UpdateCheckRunning() const { return updateCheckRunning_; }
+
+ private:
+  void StartUpdateCheck(bool manual);
+  void UpdateCheckDone(const TVersionReply& reply);
+  std::unique_ptr<VersionFetcher> ownVersionClient_;
+  bool updateCheckRunning_ = false;
+  bool updateCheckManual_ = false;
 
   // --- Picture files and the settings file (U_Main_files.cpp,
   //     settings_apply.cpp) -------------------------------------------------

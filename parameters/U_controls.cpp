@@ -235,20 +235,6 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
                                                     s.TextureStrength = TextureStrength;
                                                   }});
   }
-  // The main window's "Drawing parameters" command shows this window.
-  if (Form1)
-    if (QAction* a = Form1->Action("Dessin1")) {
-      a->setEnabled(true);
-      a->setToolTip(QString());  // its own caption again
-      connect(a, &QAction::triggered, this, [this] {
-        if (Form1 && Form1->Busy) return;
-        if (Collapsed) Image8MouseEnter();
-        Collapsed = false;
-        show();
-        raise();
-        activateWindow();
-      });
-    }
 }
 
 TForm4::~TForm4() {
@@ -1092,7 +1078,12 @@ void TForm4::Image7Click() {
 }
 
 void TForm4::Image8MouseEnter() {
-  if (!Collapsed || !Form1) return;
+  if (!Collapsed) return;
+  RestoreFromThumbnail();
+}
+
+void TForm4::RestoreFromThumbnail() {
+  if (!Form1) return;
   Panel1->setProperty("animating", true);
   Image8->setPixmap(QPixmap::fromImage(Snapshot));
   Panel1->setGeometry(rect());

@@ -232,6 +232,8 @@ class TForm4 : public QWidget {
   void SpeedButton1Click();
   void Image7Click();
   void Image8MouseEnter();
+  // The full window again from its thumbnail (the drawing-parameters command).
+  void RestoreFromThumbnail();
   void Image10Click();
   void Label3Click();
   void Image2MouseDown(int x, int y);

@@ -88,7 +88,7 @@ std::string WebAddresses::SiteForDisplay() {
 }
 
 std::string WebAddresses::WithSite(std::string text) {
-  static const std::string token = "<site>";
+  static const std::string token = "%SITE_ADDRESS%";
   const std::string site = Site();
   for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + site.size()))
     text.replace(at, token.size(), site);

@@ -35,7 +35,7 @@ class WebAddresses {
   static std::string OnlineHelpPage();  // Site + "/vellumine-help/"
   // The site as a reader sees it (no scheme): the About window's link text.
   static std::string SiteForDisplay();
-  // A text with every "<site>" replaced by the site's address (the texts of
+  // A text with every "%SITE_ADDRESS%" replaced by the site's address (the texts of
   // the online-help question and the download invitation carry it).
   static std::string WithSite(std::string text);
   // The hosted donation page; empty unless both the service and the button are set.

@@ -71,9 +71,9 @@ TEST(WebAddressesTest, PagesHangOffTheSiteWhateverItsTrailingSlashes) {
 TEST(WebAddressesTest, TextsCarryTheSiteAndTheDonationPageNeedsBothSettings) {
   {
     SiteScope scope("https://www.example.org/");
-    EXPECT_EQ(WebAddresses::WithSite("Go to <site> to download version"),
+    EXPECT_EQ(WebAddresses::WithSite("Go to %SITE_ADDRESS% to download version"),
               "Go to https://www.example.org to download version");
-    EXPECT_EQ(WebAddresses::WithSite("<site> and <site>"), "https://www.example.org and https://www.example.org");
+    EXPECT_EQ(WebAddresses::WithSite("%SITE_ADDRESS% and %SITE_ADDRESS%"), "https://www.example.org and https://www.example.org");
     EXPECT_EQ(WebAddresses::SiteForDisplay(), "www.example.org");
     EXPECT_EQ(WebAddresses::DonationPage(), "");
   }
