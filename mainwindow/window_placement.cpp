@@ -24,3 +24,15 @@ void KeepWindowOnScreen(QWidget& window) {
                                    AvailableScreenArea(&window));
   if (at.X != f.left() || at.Y != f.top()) window.move(at.X, at.Y);
 }
+
+void CentreWindowOver(QWidget& window, const QWidget* over) {
+  QRect area;
+  if (over && over->isVisible()) {
+    area = over->frameGeometry();
+  } else {
+    const TRect a = AvailableScreenArea(&window);
+    area = QRect(a.Left, a.Top, a.Width(), a.Height());
+  }
+  window.move(area.left() + area.width() / 2 - window.width() / 2, area.top() + area.height() / 2 - window.height() / 2);
+  KeepWindowOnScreen(window);
+}

@@ -17,3 +17,6 @@ TFrameMargins FrameMarginsOf(const QWidget& window);
 // Moves a window placed beside or over another just far enough to lie
 // inside the available area.
 void KeepWindowOnScreen(QWidget& window);
+// Centres a window over another (the screen's area when there is none),
+// inside the available area.
+void CentreWindowOver(QWidget& window, const QWidget* over);
