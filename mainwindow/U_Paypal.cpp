@@ -1,5 +1,149 @@
 #include "mainwindow/U_Paypal.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "languages/U_Repository.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/link_label.h"
+#include "mainwindow/window_placement.h"
+#include "platform/browser.h"
+#include "platform/modal_window.h"
+#include "platform/pump.h"
+#include "platform/web_addresses.h"
+
 TForm8* Form8 = nullptr;
 
-TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window) { setObjectName("Form8"); }
+namespace {
+constexpr int DonationWidth = 420;
+constexpr int DonationHeight = 400;
+}  // namespace
+
+QPixmap ThankYouPicture(const QString& text) {
+  QPixmap p(170, 52);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient fill(0, 0, 0, 52);
+  fill.setColorAt(0, QColor(255, 214, 120));
+  fill.setColorAt(1, QColor(230, 150, 50));
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(1, 1, 168, 50), 14, 14);
+  g.fillPath(shape, fill);
+  g.setPen(QPen(QColor(120, 70, 20), 1.5));
+  g.drawPath(shape);
+  // A cup beside the words.
+  g.setBrush(QColor(255, 250, 240));
+  g.drawRoundedRect(QRectF(14, 16, 22, 22), 4, 4);
+  g.setBrush(Qt::NoBrush);
+  g.drawArc(QRectF(32, 20, 10, 12), -90 * 16, 180 * 16);
+  QFont f("DejaVu Sans");
+  f.setPixelSize(17);
+  f.setBold(true);
+  g.setFont(f);
+  g.setPen(QColor(70, 35, 10));
+  g.drawText(QRectF(48, 0, 118, 52), Qt::AlignCenter, text);
+  return p;
+}
+
+TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt::WindowStaysOnTopHint) {
+  setObjectName("Form8");
+  setWindowTitle("How about a coffee?");
+  setFixedSize(DonationWidth, DonationHeight);
+  Label1 = new QLabel(this);
+  Label1->setObjectName("Label1");
+  Label1->hide();
+  ComboBox1 = new QComboBox(this);
+  ComboBox1->setObjectName("ComboBox1");
+  for (const char* amount :
+       {"$1.50 - a nice coffee", "$2.00 - a nice coffee with a cookie", "$3.00 - a nice coffee with plenty of cookies",
+        "$5.00 - a large coffee", "$7.00 - a large organic coffee with homemade cookies", "$10 - the whole pot",
+        "$15 - caffeine overload!"})
+    ComboBox1->addItem(amount);
+  // FormCreate: the second amount.
+  ComboBox1->setCurrentIndex(1);
+  ComboBox1->hide();
+
+  Memo2 = new QPlainTextEdit(this);
+  Memo2->setObjectName("Memo2");
+  Memo2->setReadOnly(true);
+  // The text is only read: it never takes the focus, so no caret shows.
+  Memo2->setFocusPolicy(Qt::NoFocus);
+  Memo2->setTextInteractionFlags(Qt::NoTextInteraction);
+  Memo2->setGeometry(12, 12, DonationWidth - 24, DonationHeight - 110);
+
+  Image1 = new TLinkLabel(QString(), this);
+  Image1->setObjectName("Image1");
+  Image1->setPixmap(ThankYouPicture("Thank you!"));
+  Image1->setToolTip("Thank you!");
+  Image2 = new TLinkLabel(QString(), this);
+  Image2->setObjectName("Image2");
+  Image2->setPixmap(ThankYouPicture("Merci !"));
+  Image2->setToolTip("Merci !");
+  for (TLinkLabel* i : {Image1, Image2}) {
+    i->setGeometry(DonationWidth / 2 - 85, DonationHeight - 90, 170, 52);
+    i->SetLinked(true);
+    i->OnClick = [this] { Image1Click(); };
+  }
+  Image2->hide();
+  Button1 = new QPushButton("Cancel", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(DonationWidth - 92, DonationHeight - 32, 80, 24);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  ShowModal = ShowWindowModally;
+
+  if (Form1)
+    if (QAction* a = Form1->Action("Coffee1")) {
+      a->setEnabled(true);
+      a->setToolTip(QString());
+      connect(a, &QAction::triggered, this, [] { Unpetitcaf1Click(); });
+    }
+}
+
+void TForm8::Unpetitcaf1Click() {
+  if (!Form8 || (Form1 && Form1->Busy)) return;
+  CentreWindowOver(*Form8, Form1);
+  Form8->ShowModal(Form8);
+  if (Form1) {
+    Form1->raise();
+    Form1->activateWindow();
+  }
+}
+
+TForm8::~TForm8() {
+  if (Form8 == this) Form8 = nullptr;
+}
+
+void TForm8::FormShow() {
+  const QString language = Form1 ? Form1->LanguageName : QString();
+  // Rebuilt at every show, so a change of language shows at the next one.
+  QStringList lines;
+  if (Repository) lines = Repository->DonationMemo(language);
+  Memo2->setPlainText(lines.join('\n'));
+  const bool french = language == "French";
+  Image2->setVisible(french);
+  Image1->setVisible(!french);
+}
+
+void TForm8::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  FormShow();
+}
+
+void TForm8::Image1Click() {
+  const std::string page = WebAddresses::DonationPage();
+  // Without a configured page the picture only closes the window.
+  if (!page.empty()) {
+    OpenWebPage(page);
+    Pump::PumpEvents();
+  }
+  close();
+}
+
+void TForm8::Button1Click() { close(); }
