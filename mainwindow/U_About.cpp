@@ -1,6 +1,5 @@
 #include "mainwindow/U_About.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
@@ -99,12 +98,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
   RotationTimer = new TTimer(this, 0);
   RotationTimer->OnTimer = [this] { RotateCylinder(); };
 
-  if (Form1)
-    if (QAction* a = Form1->Action("Apropos1")) {
-      a->setEnabled(true);
-      a->setToolTip(QString());
-      connect(a, &QAction::triggered, this, [] { About2Click(); });
-    }
+  if (Form1) Form1->PlugCommand("Apropos1", this, [] { About2Click(); });
 }
 
 TForm3::~TForm3() {

@@ -151,6 +151,14 @@ QAction* TForm1::Action(const QString& name) const {
   return it == actions_.end() ? nullptr : it->second;
 }
 
+void TForm1::PlugCommand(const QString& name, QObject* receiver, std::function<void()> run) {
+  QAction* a = Action(name);
+  if (!a) return;
+  a->setEnabled(true);
+  a->setToolTip(QString());
+  connect(a, &QAction::triggered, receiver, [run = std::move(run)] { GuardedCall(run); });
+}
+
 QAction* TForm1::AddAction(const QString& name, const QString& caption, const QKeySequence& shortcut) {
   auto* a = new QAction(caption, this);
   a->setObjectName(name);

@@ -1,6 +1,5 @@
 #include "mainwindow/U_Paypal.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLinearGradient>
@@ -98,12 +97,7 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt::
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   ShowModal = ShowWindowModally;
 
-  if (Form1)
-    if (QAction* a = Form1->Action("Coffee1")) {
-      a->setEnabled(true);
-      a->setToolTip(QString());
-      connect(a, &QAction::triggered, this, [] { Unpetitcaf1Click(); });
-    }
+  if (Form1) Form1->PlugCommand("Coffee1", this, [] { Unpetitcaf1Click(); });
 }
 
 void TForm8::Unpetitcaf1Click() {

@@ -1,6 +1,5 @@
 #include "mainwindow/U_credits.h"
 
-#include <QAction>
 #include <QPushButton>
 
 #include "languages/language_text.h"
@@ -42,12 +41,7 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt
   setFixedSize(CreditsWidth, bottom + 38);
   ApplyTexts({}, QString());
 
-  if (Form1)
-    if (QAction* a = Form1->Action("Thx1")) {
-      a->setEnabled(true);
-      a->setToolTip(QString());
-      connect(a, &QAction::triggered, this, [] { Remerciements1Click(); });
-    }
+  if (Form1) Form1->PlugCommand("Thx1", this, [] { Remerciements1Click(); });
 }
 
 TForm12::~TForm12() {
