@@ -156,7 +156,7 @@ void TForm1::PlugCommand(const QString& name, QObject* receiver, std::function<v
   if (!a) return;
   a->setEnabled(true);
   a->setToolTip(QString());
-  connect(a, &QAction::triggered, receiver, [run = std::move(run)] { GuardedCall(run); });
+  if (run) connect(a, &QAction::triggered, receiver, [run = std::move(run)] { GuardedCall(run); });
 }
 
 QAction* TForm1::AddAction(const QString& name, const QString& caption, const QKeySequence& shortcut) {

@@ -194,7 +194,8 @@ class TForm1 : public QWidget {
   // Every command's one action, by its design name (Ouvrir, Savedrawing1 ...).
   QAction* Action(const QString& name) const;
   // A command whose window has come: enabled, its own caption as hint, and
-  // run (inside the guard) for as long as receiver lives.
+  // run (inside the guard) for as long as receiver lives; without run the
+  // main window's own handler serves it.
   void PlugCommand(const QString& name, QObject* receiver, std::function<void()> run);
   const std::map<QString, QAction*>& Actions() const { return actions_; }
 

@@ -13,7 +13,6 @@
 #include "mainwindow/link_label.h"
 #include "mainwindow/window_placement.h"
 #include "platform/browser.h"
-#include "platform/modal_window.h"
 #include "platform/pump.h"
 #include "platform/web_addresses.h"
 
@@ -95,19 +94,8 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt::
   Button1->setObjectName("Button1");
   Button1->setGeometry(DonationWidth - 92, DonationHeight - 32, 80, 24);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  ShowModal = ShowWindowModally;
-
-  if (Form1) Form1->PlugCommand("Coffee1", this, [] { Unpetitcaf1Click(); });
-}
-
-void TForm8::Unpetitcaf1Click() {
-  if (!Form8 || (Form1 && Form1->Busy)) return;
-  CentreWindowOver(*Form8, Form1);
-  Form8->ShowModal(Form8);
-  if (Form1) {
-    Form1->raise();
-    Form1->activateWindow();
-  }
+  // The main window's coffee command shows this window.
+  if (Form1) Form1->PlugCommand("Coffee1", this, {});
 }
 
 TForm8::~TForm8() {
@@ -126,6 +114,7 @@ void TForm8::FormShow() {
 }
 
 void TForm8::showEvent(QShowEvent* e) {
+  CentreWindowOver(*this, Form1);
   QWidget::showEvent(e);
   FormShow();
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -24,12 +23,6 @@ class TForm8 : public QWidget {
   TLinkLabel* Image1 = nullptr;  // "Thank you!"
   TLinkLabel* Image2 = nullptr;  // "Merci !"
   QPushButton* Button1 = nullptr;  // Cancel
-
-  // The Help menu's coffee and tool-bar button 14 (one command): the window
-  // modally, refused while the main window is busy; the main window comes
-  // back to the front when it closes.
-  static void Unpetitcaf1Click();
-  std::function<void(QWidget*)> ShowModal;
 
   // The memo and the picture for the interface language.
   void FormShow();

@@ -85,8 +85,7 @@ TEST(InformationWindowsLook, OnARealDisplay) {
       {"Japanese", "9-donation-japanese.png"}, {"Hangul", "10-donation-korean.png"}};
   for (const auto& [language, file] : languages) {
     Form1->LanguageName = language;
-    Form8->ShowModal = [](QWidget* w) { w->show(); };
-    TForm8::Unpetitcaf1Click();
+    Form8->show();
     RunLoopFor(500);
     shot(file);
     Form8->close();
