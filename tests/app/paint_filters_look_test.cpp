@@ -21,53 +21,11 @@
 #include "imaging/effects/painting9.h"
 #include "parameters/effect_catalogue.h"
 #include "resources/builtin_pictures.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
 namespace {
-
-uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); }
-
-// A face-like oval in skin tones with dark hair on a soft background.
-Bitmap24 Portrait(int w, int h) {
-  return MakePicture(w, h, [=](int x, int y) {
-    const double u = (x - w * 0.5) / (w * 0.22), v = (y - h * 0.48) / (h * 0.32);
-    const double d = u * u + v * v;
-    const double grain = ((x * 7 + y * 13) % 11) - 5;
-    if (d < 1.0) {
-      const double shade = 1.0 - 0.25 * d - 0.15 * u;
-      const bool eye = std::abs(std::abs(u) - 0.38) < 0.1 && std::abs(v + 0.2) < 0.06;
-      const bool mouth = std::abs(u) < 0.3 && std::abs(v - 0.45) < 0.04;
-      if (eye) return Bgr{50, 40, 40};
-      if (mouth) return Bgr{70, 60, 170};
-      return Bgr{Byte(130 * shade + grain), Byte(160 * shade + grain), Byte(220 * shade + grain)};
-    }
-    if (d < 1.5 && v < 0.2) return Bgr{Byte(30 + grain), Byte(40 + grain), Byte(60 + grain)};
-    return Bgr{Byte(150 + 60.0 * x / w + grain), Byte(120 + grain), Byte(90 + 40.0 * y / h + grain)};
-  });
-}
-
-// A blue sky with soft clouds over a dark green horizon.
-Bitmap24 Sky(int w, int h) {
-  return MakePicture(w, h, [=](int x, int y) {
-    const double t = static_cast<double>(y) / h;
-    if (t > 0.8) return Bgr{Byte(40 + 20 * std::sin(x * 0.05)), Byte(90 + 30 * std::sin(x * 0.013)), 40};
-    const double cloud = std::max(0.0, std::sin(x * 0.012 + y * 0.004) * std::cos(y * 0.03 - x * 0.002) - 0.3);
-    const double c = std::min(1.0, cloud * 2.2);
-    return Bgr{Byte(230 - 40 * t + 25 * c), Byte(150 + 40 * t + 90 * c), Byte(80 + 60 * t + 160 * c)};
-  });
-}
-
-// A dark street with a lit window and a lamp.
-Bitmap24 DarkScene(int w, int h) {
-  return MakePicture(w, h, [=](int x, int y) {
-    const double grain = ((x * 31 + y * 17) % 9) - 4;
-    const double lamp = std::exp(-((x - w * 0.7) * (x - w * 0.7) + (y - h * 0.3) * (y - h * 0.3)) / (w * w * 0.004));
-    const bool window = x > w / 5 && x < w / 3 && y > h / 3 && y < h / 2;
-    if (window) return Bgr{60, 170, 230};
-    return Bgr{Byte(25 + 40 * lamp + grain), Byte(20 + 120 * lamp + grain), Byte(18 + 170 * lamp + grain)};
-  });
-}
 
 // The textures and the 3-D brush of the program's built-in pictures.
 class LookHost : public RecordingHost {
