@@ -253,21 +253,16 @@ void TForm6::RadioButton2Click() {
   Preview();
 }
 
-void TForm6::RadioButton4Click() {
-  RadioButton4->setChecked(true);
-  RadioButton5->setChecked(false);
-  if (Target) Target->SetLandscape(false);
+void TForm6::SetOrientation(bool landscape) {
+  RadioButton4->setChecked(!landscape);
+  RadioButton5->setChecked(landscape);
+  if (Target) Target->SetLandscape(landscape);
   ReadMetrics();
   Preview();
 }
 
-void TForm6::RadioButton5Click() {
-  RadioButton5->setChecked(true);
-  RadioButton4->setChecked(false);
-  if (Target) Target->SetLandscape(true);
-  ReadMetrics();
-  Preview();
-}
+void TForm6::RadioButton4Click() { SetOrientation(false); }
+void TForm6::RadioButton5Click() { SetOrientation(true); }
 
 void TForm6::UpDown1Click() {
   RadioButton3->setChecked(true);

@@ -105,6 +105,7 @@ class TForm6 : public QWidget {
 
  private:
   void ReadMetrics();
+  void SetOrientation(bool landscape);
   void ShowScale();
   void ShowPrinterName();
 };

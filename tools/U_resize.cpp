@@ -133,29 +133,19 @@ void TForm10::FormActivate() {
   Edit3->selectAll();
 }
 
-void TForm10::Edit1KeyUp() {
+void TForm10::Apply(void (TResizeModel::*change)()) {
   ReadEdits();
-  Model.WidthKeyUp();
-  ShowModel();
-}
-void TForm10::Edit2KeyUp() {
-  ReadEdits();
-  Model.HeightKeyUp();
-  ShowModel();
-}
-void TForm10::Edit3KeyUp() {
-  ReadEdits();
-  Model.WidthPercentKeyUp();
-  ShowModel();
-}
-void TForm10::Edit4KeyUp() {
-  ReadEdits();
-  Model.HeightPercentKeyUp();
+  (Model.*change)();
   ShowModel();
 }
 
+void TForm10::Edit1KeyUp() { Apply(&TResizeModel::WidthKeyUp); }
+void TForm10::Edit2KeyUp() { Apply(&TResizeModel::HeightKeyUp); }
+void TForm10::Edit3KeyUp() { Apply(&TResizeModel::WidthPercentKeyUp); }
+void TForm10::Edit4KeyUp() { Apply(&TResizeModel::HeightPercentKeyUp); }
+
+// Only the user's moves count: the window's own writes come through ShowModel.
 void TForm10::ScrollBar1Change() {
-  // Only the user's moves count: the window's own writes come through ShowModel.
   ReadEdits();
   Model.WidthBarMoved(ScrollBar1->value());
   ShowModel();

@@ -65,6 +65,8 @@ class TForm10 : public QWidget {
   // The model into the controls, without their change handlers.
   void ShowModel();
   void ReadEdits();
+  // Edits read, one change of the model, the model shown.
+  void Apply(void (TResizeModel::*change)());
   bool syncing_ = false;
 };
 

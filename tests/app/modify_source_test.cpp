@@ -17,6 +17,7 @@
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 #include "tools/U_retouch.h"
@@ -132,11 +133,6 @@ namespace {
 class ModifySourceWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    main = new TForm1;
-    Form4 = new TForm4;
     form = new TForm11;
     Form11 = form;
     form->Filters = &filters;
@@ -151,15 +147,11 @@ class ModifySourceWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     delete form;
-    delete Form4;
-    Form4 = nullptr;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
   }
   int NewSteps() const { return main->History.Pos() - steps; }
 
-  TForm1* main = nullptr;
+  MainAndParametersWindows windows;
+  TForm1* main = windows.main;
   TForm11* form = nullptr;
   RecordingFilters filters;
   Bitmap24 before;

@@ -18,6 +18,7 @@
 #include "platform/timer.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 
 namespace fs = std::filesystem;
@@ -27,22 +28,12 @@ namespace {
 class PreviewResetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
     // The program's order: the main window first, then the parameters window.
-    Form2 = new TForm2;
-    main = new TForm1;
-    Form4 = new TForm4;
     dir = fs::temp_directory_path() / ("vellumine_preview_reset_" + std::to_string(getpid()));
     fs::create_directories(dir);
     FileDialogs::SetResponder([this](const TFileDialogRequest&) { return choice; });
   }
   void TearDown() override {
-    delete Form4;
-    Form4 = nullptr;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
     FileDialogs::SetResponder({});
     fs::remove_all(dir);
   }
@@ -64,7 +55,8 @@ class PreviewResetTest : public ::testing::Test {
     EXPECT_EQ(Form4->Timer1->Interval(), armedMs);
   }
 
-  TForm1* main = nullptr;
+  MainAndParametersWindows windows;
+  TForm1* main = windows.main;
   fs::path dir;
   std::optional<TFileDialogChoice> choice;
 };

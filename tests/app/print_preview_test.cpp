@@ -24,6 +24,7 @@
 #include "platform/print_target.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 #include "tools/U_printpreview.h"
 #include "tools/print_geometry.h"
@@ -142,15 +143,10 @@ namespace {
 class PrintPreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
     dir = fs::temp_directory_path() / ("vellumine_print_" + std::to_string(getpid()) + "_" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    Form2 = new TForm2;
-    main = new TForm1;
-    Form4 = new TForm4;
     form = new TForm6;
     Form6 = form;
     // A 1000 x 750 result: black border, red inside.
@@ -170,11 +166,6 @@ class PrintPreviewTest : public ::testing::Test {
   void TearDown() override {
     FileDialogs::SetResponder({});
     delete form;
-    delete Form4;
-    Form4 = nullptr;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
     fs::remove_all(dir);
   }
   RecordingTarget* UseRecorder() {
@@ -184,7 +175,8 @@ class PrintPreviewTest : public ::testing::Test {
     return raw;
   }
 
-  TForm1* main = nullptr;
+  MainAndParametersWindows windows;
+  TForm1* main = windows.main;
   TForm6* form = nullptr;
   fs::path dir, chosen;
   std::vector<TFileDialogRequest> requests;

@@ -31,3 +31,27 @@ class ProgramWindows {
   TForm1* form = nullptr;
   bool foreground = true;
 };
+
+// The batch, main and parameters windows in the program's order: the
+// parameters window plugs its parts into the main window it finds.
+class MainAndParametersWindows {
+ public:
+  MainAndParametersWindows() {
+    TestApp();
+    SetStartupArguments({});
+    Form2 = new TForm2;
+    main = new TForm1;
+    Form4 = new TForm4;
+  }
+  ~MainAndParametersWindows() {
+    delete Form4;
+    Form4 = nullptr;
+    delete main;
+    delete Form2;
+    Form2 = nullptr;
+  }
+  MainAndParametersWindows(const MainAndParametersWindows&) = delete;
+  MainAndParametersWindows& operator=(const MainAndParametersWindows&) = delete;
+
+  TForm1* main = nullptr;
+};

@@ -15,6 +15,7 @@
 #include "parameters/U_controls.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 #include "tools/U_resize.h"
 #include "tools/resize_model.h"
@@ -100,11 +101,6 @@ namespace {
 class ResizeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    main = new TForm1;
-    Form4 = new TForm4;
     form = new TForm10;
     Form10 = form;
     form->DesktopSize = [] { return QSize(1920, 1080); };
@@ -129,11 +125,6 @@ class ResizeWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     delete form;
-    delete Form4;
-    Form4 = nullptr;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
   }
   // Types text into an edit as the user does: replaced, then a key released.
   void Type(QLineEdit* edit, const QString& text) {
@@ -145,7 +136,8 @@ class ResizeWindowTest : public ::testing::Test {
     QApplication::sendEvent(to, &event);
   }
 
-  TForm1* main = nullptr;
+  MainAndParametersWindows windows;
+  TForm1* main = windows.main;
   TForm10* form = nullptr;
   int steps = 0;
   int resizes = 0;
