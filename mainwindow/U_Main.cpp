@@ -121,7 +121,7 @@ constexpr int StatusBarHeight = 22;
 
 // The commands whose code comes later: present and disabled until then.
 const char* const TForm1::PendingCommands[] = {
-    "Impression1", "Batch1", "Scripting1", "ModifySource1", "ResizeSource1", "AjouterTexte1", "CropSelection1",
+    "Batch1", "Scripting1", "AjouterTexte1", "CropSelection1",
     "Coffee1", "Thx1", "Apropos1",
     "Carbon2", "Slate2", "Obsidian2", nullptr};
 

@@ -40,6 +40,9 @@ TForm10::TForm10(QWidget* parent) : QWidget(parent, Qt::Tool) {
     if (!screen) return QSize(1920, 1080);
     return screen->size() * screen->devicePixelRatio();
   };
+  ResizeSource = [](int w, int h) {
+    if (Form1) Form1->resizesource(w, h);
+  };
 
   auto edit = [this](const char* name, int x, int y, int w) {
     auto* e = new QLineEdit(this);
