@@ -42,6 +42,7 @@
 #include "platform/taskbar.h"
 #include "platform/timer.h"
 #include "platform/version_check.h"
+#include "platform/window_style.h"
 
 TForm1* Form1 = nullptr;
 
@@ -123,7 +124,7 @@ constexpr int StatusBarHeight = 22;
 const char* const TForm1::PendingCommands[] = {
     "Batch1", "Scripting1", "AjouterTexte1", "CropSelection1",
     "Coffee1", "Thx1", "Apropos1",
-    "Carbon2", "Slate2", "Obsidian2", nullptr};
+    nullptr};
 
 TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Window) {
   Form1 = this;
@@ -139,6 +140,9 @@ TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Windo
   // this window, in English until a language is applied.
   InstallLanguageChoice(*this);
   BuildPictureCommands();
+  BuildWindowStyles();
+  FinalStage.NormalizeTopmost = [] { NormalizeTopmostWindows(); };
+  FinalStage.RestoreTopmost = [] { RestoreTopmostWindows(); };
 }
 
 TForm1::~TForm1() {
@@ -646,6 +650,7 @@ void TForm1::FormResize() {
                ScrollBox2->y() + result.Top + result.Height / 2 - Image6->height() / 2);
   Image7->setGeometry(ScrollBox2->x() + result.Left, ScrollBox2->y() + result.Top, result.Width, result.Height);
   PlaceStopMarker();
+  PlaceReflections();
   update();
 }
 

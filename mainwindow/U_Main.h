@@ -411,6 +411,22 @@ class TForm1 : public QWidget {
   // Both panes take the pictures' natural sizes at the current zoom.
   void FitPanesToPictures();
 
+  // --- Window styles (U_Main_styles.cpp) -------------------------------------
+ public:
+  void Carbon1Click();
+  void Slate1Click();
+  void Obsidian1Click();
+  // The style engine's name of SkinNumber 1..3.
+  static const char* WindowStyleName(int skin);
+  // The tool-bar reflections Reflection1, reflection2, Reflection3 ... 6.
+  std::array<QWidget*, 6> Reflections{};
+
+ private:
+  void BuildWindowStyles();
+  void SwitchWindowStyle(int skin);
+  int CheckedWindowStyle() const;
+  void PlaceReflections();
+
   // --- Web pages and the update check (U_Main_web.cpp) ----------------------
  public:
   void Check4Update();

@@ -26,6 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
+#include "platform/window_style.h"
 #include "tools/U_controls2.h"
 #include "tools/U_printpreview.h"
 #include "tools/U_resize.h"
@@ -100,25 +101,9 @@ void DestroyProgramWindows() {
 
 namespace {
 
-// The dark window style the program starts in; the style engine proper
-// arrives with the window styles.
-void ApplyStartupStyle(QApplication& app) {
-  app.setStyle(QStyleFactory::create("Fusion"));
-  QPalette p;
-  p.setColor(QPalette::Window, QColor(53, 56, 60));
-  p.setColor(QPalette::WindowText, QColor(225, 225, 228));
-  p.setColor(QPalette::Base, QColor(38, 40, 44));
-  p.setColor(QPalette::AlternateBase, QColor(48, 50, 54));
-  p.setColor(QPalette::Text, QColor(225, 225, 228));
-  p.setColor(QPalette::Button, QColor(60, 63, 68));
-  p.setColor(QPalette::ButtonText, QColor(225, 225, 228));
-  p.setColor(QPalette::Highlight, QColor(90, 120, 160));
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 122, 126));
-  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 122, 126));
-  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 122, 126));
-  app.setPalette(p);
-}
+// The style the program starts in, before any window exists; the saved one
+// follows at the first idle moment.
+void ApplyStartupStyle(QApplication&) { ApplyWindowStyle(TForm1::WindowStyleName(1)); }
 
 // Window stacking and placement need the X11 plugin; under Wayland it is
 // chosen when an X server is there and nothing else was asked for.
@@ -151,6 +136,12 @@ int ProgramMain(int argc, char** argv) {
   CreateProgramWindows([splash](const std::string& name) { CreateWindowByName(name, splash); },
                        [splash](const QString& text) { splash->SetPercent(text); });
 
+  // The saved style comes at the first idle moment.
+  if (Form1)
+    Form1->FirstRun.ApplySavedStyle = [](int skin) {
+      if (skin == 2) Form1->Slate1Click();
+      if (skin == 3) Form1->Obsidian1Click();
+    };
   Pump::Sleep(200);
   splash->FadeOut();
   // Dropped files on the source pane and the batch list come with the

@@ -154,7 +154,12 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName("Form4");
   setWindowTitle(QString::fromStdString(EnglishCatalogueLine(42)));
   LeftButtonDown = [] { return QGuiApplication::mouseButtons() & Qt::LeftButton; };
-  LightStyle = [] { return false; };  // "Charcoal" until the window styles come
+  // The style in effect is the checked one (SkinNumber may be a saved one
+  // not applied yet).
+  LightStyle = [] {
+    const QAction* charcoal = Form1 ? Form1->Action("Carbon2") : nullptr;
+    return charcoal && !charcoal->isChecked();
+  };
   RequestDraw = [] { return Form1 && Form1->RequestDraw(); };
   SwitchWindowStyle = [] {
     if (Form1 && Form1->NextWindowStyle) Form1->NextWindowStyle();
@@ -346,6 +351,20 @@ void TForm4::BuildComponents() {
   Image5->setAlignment(Qt::AlignCenter);
   Image5->setGeometry(312, MenuHeight + 26, 22, 22);
   Image5->OnClick = [this] { Edit1Click(); };
+  Image3 = new TOptionLabel(QString::fromUtf8("\u25BC"), this);
+  Image9 = new TOptionLabel(QString::fromUtf8("\u25BE"), this);
+  for (TOptionLabel* arrow : {Image3, Image9}) {
+    arrow->setAlignment(Qt::AlignCenter);
+    arrow->setGeometry(Image5->geometry());
+    arrow->OnClick = [this] { Edit1Click(); };
+    arrow->hide();
+  }
+  for (auto [arrow, colour] : {std::pair{Image5, QColor(200, 204, 210)}, std::pair{Image3, QColor(46, 158, 116)},
+                               std::pair{Image9, QColor(159, 134, 232)}}) {
+    QPalette p = arrow->palette();
+    p.setColor(QPalette::WindowText, colour);
+    arrow->setPalette(p);
+  }
 
   static const char* const captionNames[] = {"Label1", "Label2", "Label4", "Label8", "Label16"};
   static const char* const valueNames[] = {"Label5", "Label6", "Label7", "Label9", "Label15"};
@@ -1112,6 +1131,14 @@ void TForm4::Image10Click() {
     Form14->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Form14->show();
   }
+}
+
+void TForm4::ShowStyleArrow(int skin) {
+  Image5->setVisible(skin == 1);
+  Image3->setVisible(skin == 2);
+  Image9->setVisible(skin == 3);
+  for (TOptionLabel* arrow : {Image5, Image3, Image9}) arrow->setGeometry(Image5->geometry());
+  ListBox1->update();
 }
 
 void TForm4::Label3Click() {

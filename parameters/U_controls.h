@@ -160,7 +160,11 @@ class TForm4 : public QWidget {
   QAction* Resetparameters1 = nullptr;
   QLabel* Label10 = nullptr;
   QLineEdit* Edit1 = nullptr;
-  TOptionLabel* Image5 = nullptr;  // the list's drop-down arrow
+  TOptionLabel* Image5 = nullptr;  // the list's drop-down arrow (Charcoal)
+  TOptionLabel* Image3 = nullptr;  // the same under Slate
+  TOptionLabel* Image9 = nullptr;  // the same under Obsidian
+  // Shows the drop-down arrow of window style 1..3 and hides the two others.
+  void ShowStyleArrow(int skin);
   TEffectListWidget* ListBox1 = nullptr;
   // By slot (rows 1..5 are slots 0..4): TrackBar1, 2, 5, 3, 4.
   std::array<QSlider*, SliderRowCount> TrackBars{};

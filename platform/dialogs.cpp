@@ -4,14 +4,27 @@
 #include <QMessageBox>
 
 #include "platform/idle.h"
+#include "platform/window_style.h"
 
 namespace {
 Dialogs::Responder responder;
 
 TDialogAnswer Show(const TDialogRequest& request) {
   IdleGate gate;
+  // Stay-on-top windows let a question show over them.
+  struct TopmostPause {
+    bool on;
+    explicit TopmostPause(bool question) : on(question) {
+      if (on) NormalizeTopmostWindows();
+    }
+    ~TopmostPause() {
+      if (on) RestoreTopmostWindows();
+    }
+  } pause(request.Kind == TDialogKind::Question);
   if (responder) return responder(request);
   QMessageBox box;
+  // Texts may come from a server or a file name: never markup.
+  box.setTextFormat(Qt::PlainText);
   box.setWindowTitle(QString::fromStdString(request.Caption.empty() ? std::string(" ") : request.Caption));
   box.setText(QString::fromStdString(request.Text));
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
