@@ -2,7 +2,10 @@
 // over the main window while a picture is being replaced.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
+
+#include "imaging/core/bitmap24.h"
 
 class QLabel;
 class QMovie;
@@ -10,6 +13,21 @@ class QMovie;
 class TForm7 : public QWidget {
   Q_OBJECT
  public:
+  // --- The full-screen view (U_Fullscreen_view.cpp) ---------------------------
+  // Image1: the view's picture, placed inside the white window.
+  QLabel* Image1 = nullptr;
+  // Shows the picture at `placed` in a white, frameless, stay-on-top window
+  // over `screen`, modally: returns when the view has closed; false when it
+  // could not show.
+  bool ShowFullScreenView(const Bitmap24& view, const QRect& screen, const QRect& placed);
+  // A click on the window or a key closes it only as the full-screen view;
+  // a click on the picture always does. Closing clears the pan and arms the
+  // main window's Timer2 at 300 ms.
+  void FormClick();
+  void FormKeyDown(int key);
+  void Image1Click();
+  void FormClose();
+
   explicit TForm7(QWidget* parent = nullptr);
 
   // --- The busy overlay (U_Fullscreen_overlay.cpp) ---------------------------

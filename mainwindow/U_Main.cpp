@@ -25,6 +25,7 @@
 #include "imaging/core/random.h"
 #include "languages/language_choice.h"
 #include "mainwindow/U_Splash.h"
+#include "mainwindow/U_manualbrush.h"
 #include "mainwindow/busy_pictures.h"
 #include "mainwindow/design_pictures.h"
 #include "resources/builtin_pictures.h"
@@ -122,7 +123,7 @@ constexpr int StatusBarHeight = 22;
 
 // The commands whose code comes later: present and disabled until then.
 const char* const TForm1::PendingCommands[] = {
-    "Batch1", "Scripting1", "AjouterTexte1", "CropSelection1",
+    "Batch1", "Scripting1", "AjouterTexte1",
     "Coffee1", "Thx1", "Apropos1",
     nullptr};
 
@@ -235,6 +236,11 @@ void TForm1::BuildActions() {
   connect(actions_["Retablir1"], &QAction::triggered, this, [this] { GuardedCall([this] { Rtablir1Click(); }); });
   connect(actions_["CancelProcess1"], &QAction::triggered, this,
           [this] { GuardedCall([this] { Canceloperation1Click(); }); });
+  connect(actions_["CropSelection1"], &QAction::triggered, this, [this] {
+    GuardedCall([this] {
+      if (!Busy) CropStart();
+    });
+  });
 
   // Tool-bar buttons 1..14 run these commands.
   toolbarActions_ = {{1, "Ouvrir"},          {2, "Savedrawing1"},   {3, "Copierpressepapier1"},
@@ -307,12 +313,15 @@ void TForm1::BuildMenus() {
   PopupActionBar2->addAction(Action("Copierpressepapier1"));
   PopupActionBar2->addAction(Action("Intervertir1"));
 
-  ScrollBox1->OnContextMenu = [this](QPoint at) {
-    if (!Busy) PopupActionBar1->popup(at);
-  };
-  ScrollBox2->OnContextMenu = [this](QPoint at) {
-    if (!Busy) PopupActionBar2->popup(at);
-  };
+  // The pop-ups open on the press, by the panes' handlers.
+  ScrollBox1->OnMouseDown = [this](const TPaneMouse& m) { GuardedCall([&] { Image1MouseDown(m); }); };
+  ScrollBox1->OnMouseMove = [this](const TPaneMouse& m) { GuardedCall([&] { Image1MouseMove(m); }); };
+  ScrollBox1->OnMouseUp = [this](const TPaneMouse& m) { GuardedCall([&] { Image1MouseUp(m); }); };
+  ScrollBox1->OnDoubleClick = [this](const TPaneMouse&) { GuardedCall([&] { Image1DblClick(); }); };
+  ScrollBox2->OnMouseDown = [this](const TPaneMouse& m) { GuardedCall([&] { Image2MouseDown(m); }); };
+  ScrollBox2->OnMouseMove = [this](const TPaneMouse& m) { GuardedCall([&] { Image2MouseMove(m); }); };
+  ScrollBox2->OnMouseUp = [this](const TPaneMouse& m) { GuardedCall([&] { Image2MouseUp(m); }); };
+  ScrollBox2->OnDoubleClick = [this](const TPaneMouse&) { GuardedCall([&] { Image2DblClick(); }); };
 }
 
 void TForm1::BuildComponents() {
@@ -411,7 +420,11 @@ void TForm1::BuildComponents() {
     HideZoomEdit();
     Panel1->HideToolbarHighlight();
   };
-  ScrollBox2->OnMouseEnter = ScrollBox1->OnMouseEnter;
+  ScrollBox2->OnMouseEnter = [this] {
+    HideZoomEdit();
+    Panel1->HideToolbarHighlight();
+    Image2MouseEnter();
+  };
 }
 
 void TForm1::FormCreate(TSplashForm* splash) {
@@ -590,6 +603,7 @@ void TForm1::AppIdle() {
 
   if (mainWindowShown_ && (isVisible() || SilentStart())) {
     SetAbortRendering(false);
+    if (!BrushMode) ManualBrushMask.Free();
     if (Form4) Form4->PreviewBusy = 0;
     PreviewRunning = false;
     Busy = false;
@@ -714,6 +728,7 @@ void TForm1::TrackBar3Change() {
   }
   SkinEdit1->setText(QString::number(z));
   writezoomvalue();
+  if (BrushMode) BrushChanged();  // the ring follows the zoom
 }
 
 void TForm1::writezoomvalue() {
@@ -740,7 +755,13 @@ void TForm1::Timer3Timer() {
 
 void TForm1::wheelEvent(QWheelEvent* e) {
   const int delta = e->angleDelta().y();
-  if (delta == 0 || BrushMode) return;  // in brush mode the wheel sizes the brush
+  if (delta == 0) return;
+  if (BrushMode) {
+    // In brush mode the wheel sizes the brush.
+    if (Form13) Form13->FormMouseWheel(delta);
+    e->accept();
+    return;
+  }
   SetZoom(Zoom() + (delta > 0 ? 5 : -5));
   e->accept();
 }
@@ -792,9 +813,10 @@ void TForm1::AccelTimerTimer() {
 
 void TForm1::Timer2Timer() {
   Timer2->SetInterval(0);
+  // The click that closed the full-screen view does not act on a pane.
   PanActive = false;
   TextDragActive = false;
-  CropSelecting = false;
+  FullScreenShown = false;
 }
 
 // --- Tool bar -----------------------------------------------------------------

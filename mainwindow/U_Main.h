@@ -3,6 +3,8 @@
 // owns the pictures, the render flags and the idle cycle (AppIdle).
 #pragma once
 
+#include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -18,6 +20,8 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/progress.h"
+#include "imaging/core/render_host.h"
+#include "imaging/effects/manual_brush.h"
 #include "mainwindow/history.h"
 #include "mainwindow/settings_file.h"
 #include "mainwindow/window_settings.h"
@@ -34,6 +38,7 @@ class QMenuBar;
 class QProgressBar;
 class QSlider;
 class TPane;
+struct TPaneMouse;
 class TSplashForm;
 class TSplitterBar;
 class TTimer;
@@ -92,6 +97,30 @@ struct TFinalStageHooks {
 
 // The question before a save replaces a file.
 inline constexpr const char* OverwriteFileMsg = "A file with this name already exists. Do you wish to overwrite it?";
+
+// The add-text window's text as the result pane drags it; an empty Visible
+// means the window is not visible (nothing can be grabbed).
+struct TTextDragHooks {
+  std::function<bool()> Visible;
+  // The text's box on the result in picture pixels: TextX, TextY and the
+  // text's measured width and height (Right = TextX + width). A pixel is in
+  // it when Left <= px <= Right and Top <= py <= Bottom.
+  std::function<TRect()> TextBox;
+  // The text follows the pointer centred on the picture pixel (px, py): the
+  // window's scroll bars and position edits take the new place.
+  std::function<void(int px, int py)> MoveTo;
+  // The position list shows "User defined".
+  std::function<void()> MakeUserDefined;
+};
+
+// One row of the manual-brush table, per effect id: the patch chain from
+// the source patch p (a scratch copy it may change) into q; none when this
+// version cannot paint the effect with the brush.
+using TManualBrushPatch = void (*)(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+struct TManualBrushRow {
+  int Id;
+  TManualBrushPatch Patch;
+};
 
 class TForm1;
 // One row of the final-render table, per effect id.
@@ -445,6 +474,84 @@ class TForm1 : public QWidget {
   std::unique_ptr<VersionFetcher> ownVersionClient_;
   bool updateCheckRunning_ = false;
   bool updateCheckManual_ = false;
+
+  // --- The manual brush and the pane mouse (U_Main_brush.cpp) -------------
+ public:
+  // The one way the brush goes on or off (the parameters window's button,
+  // the retouch-brush window's close, a crop, a rotation, a new picture);
+  // asking for the state it is in does nothing. On: the retouch-brush window
+  // shows, the mask is made over the result (std::bad_alloc, and the brush
+  // stays off, when it does not fit) and a result step is recorded. Off: the
+  // mask and the tip are freed, the window closes, the hand comes back.
+  void SetBrushMode(bool on);
+  // The retouch-brush window's size, strength or doubler changed: the ring
+  // follows (also after a zoom change in brush mode).
+  void BrushChanged();
+  // The brush ring's side on the screen for the present zoom and brush.
+  int BrushRingSide() const;
+  TBrushMask ManualBrushMask;
+  Bitmap24 ManualBrushTip;
+  TTextDragHooks TextDrag;
+  // Renders the current effect on the source patch p into q by the
+  // manual-brush table; false (and the status label says so) when this
+  // version has no patch chain for the effect.
+  bool ProcessManualBrush(Bitmap24& p, Bitmap24& q);
+  static const std::array<TManualBrushRow, 30> ManualBrushTable;
+  // Replaces the table's chain for every effect (tests: a fake row).
+  TManualBrushPatch ManualBrushPatchOverride = nullptr;
+
+  // The pane mouse (U_Main_mouse.cpp): positions relative to the picture.
+  void Image1MouseDown(const TPaneMouse& m);
+  void Image1MouseMove(const TPaneMouse& m);
+  void Image1MouseUp(const TPaneMouse& m);
+  void Image1DblClick();
+  void Image2MouseDown(const TPaneMouse& m);
+  void Image2MouseMove(const TPaneMouse& m);
+  void Image2MouseUp(const TPaneMouse& m);
+  void Image2DblClick();
+  void Image2MouseEnter();
+  // Arms a crop selection (tool-bar button 7).
+  void CropStart();
+  std::string CropImageMsg = "Do you wish to crop the image?";
+  QString ResultPaneHint = "Double-click for full screen preview";
+  int CropStartX = 0, CropStartY = 0, DragAnchorX = 0, DragAnchorY = 0;
+  // The selection being dragged, in picture pixels (empty when none).
+  TRect CropBand() const { return cropBand_; }
+  // The picture pixel under a pane position at the present zoom.
+  int PicturePixel(int panePosition) const;
+  // The full-screen view of a pane's picture; false when it could not show.
+  bool ShowFullScreen(const Bitmap24& picture);
+  // The stroke being painted: its box so far (picture pixels).
+  TStrokeBox StrokeBox() const { return strokeBox_; }
+  // The tint of the stroke, over the result pane (empty while none).
+  const Bitmap32& StrokeTint() const { return strokeTint_; }
+
+ private:
+  void PaneMouseDown(TPane* pane, const TPaneMouse& m);
+  void PanMove(const TPaneMouse& m);
+  void CropMove(TPane* pane, const TPaneMouse& m);
+  void CropRelease(TPane* pane, const TPaneMouse& m);
+  void EndCropSelection();
+  void EdgeScroll(TPane* pane, QPoint panePos, int edge, int step);
+  void BrushEdgeScroll(QPoint panePos);
+  bool TextUnder(int px, int py) const;
+  void SetCropBand(TPane* pane, const TRect& band);
+  void BrushPress();
+  void BrushStamp(int px, int py);
+  void BrushRelease(int px, int py);
+  void EndStroke();
+  void ShowBrushRing(QPoint panePos);
+  void ClearStrokeTint();
+  TPane* cropPane_ = nullptr;
+  TRect cropBand_;
+  TStrokeBox strokeBox_;
+  Bitmap32 strokeTint_;
+  int strokeWidth_ = 0, strokeHeight_ = 0;
+  bool stroking_ = false;
+  QPoint ringAt_{-1, -1};
+  QImage cropHighlight_;
+  QRect cropHighlightRect_;
+ public:
 
   // --- Picture files and the settings file (U_Main_files.cpp,
   //     settings_apply.cpp) -------------------------------------------------

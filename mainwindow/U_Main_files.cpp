@@ -175,7 +175,7 @@ void TForm1::ShowParametersUnlessBatch() {
 
 void TForm1::Openpicture1Click() {
   if (Busy) return;
-  if (Visible(Form13)) Form13->close();
+  SetBrushMode(false);
   const WaitCursor hourglass;
   if (Visible(Form4)) {
     // No preview may run on a half-replaced source.
@@ -236,7 +236,7 @@ bool TForm1::LoadImageFile(const QString& path) {
 
 void TForm1::InstallFileByName(const QString& path, Bitmap24 picture) {
   SetAbortRendering(true);
-  if (Visible(Form13)) Form13->close();
+  SetBrushMode(false);
   OpenDialogFileName = path;
   if (Visible(Form9)) Form9->close();
   if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
@@ -291,7 +291,7 @@ void TForm1::LoadImageatStartup() {
   switch (ClassifyStartupArgument(Utf8(argument))) {
     case TStartupArgument::Download: {
       SetAbortRendering(true);
-      if (Visible(Form13)) Form13->close();
+      SetBrushMode(false);
       Bitmap24 picture = DownloadImage(argument);
       if (Visible(Form9)) Form9->close();
       if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();

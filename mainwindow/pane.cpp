@@ -1,7 +1,7 @@
 #include "mainwindow/pane.h"
 
-#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -201,6 +201,22 @@ void TPane::paintEvent(QPaintEvent* event) {
     }
   }
 
+  if (picture_.Visible && source_ && !source_->Empty() && picture_.Width > 0 && picture_.Height > 0) {
+    const double sx = static_cast<double>(picture_.Width) / source_->Width();
+    const double sy = static_cast<double>(picture_.Height) / source_->Height();
+    const QRectF exposedInPicture((exposed.left() - picture_.Left) / sx, (exposed.top() - picture_.Top) / sy,
+                                  exposed.width() / sx, exposed.height() / sy);
+    for (const TPaneOverlayPainter& layer : overlays_) {
+      if (!layer) continue;
+      painter.save();
+      painter.setClipRect(exposed);
+      painter.translate(picture_.Left, picture_.Top);
+      painter.scale(sx, sy);
+      layer(painter, sx, exposedInPicture);
+      painter.restore();
+    }
+  }
+
   if (guideX_ >= 0) {
     painter.setPen(QPen(QColor(255, 255, 255), 1, Qt::DotLine));
     painter.drawLine(guideX_, 0, guideX_, height());
@@ -213,6 +229,53 @@ void TPane::enterEvent(QEnterEvent* event) {
   if (OnMouseEnter) OnMouseEnter();
 }
 
-void TPane::contextMenuEvent(QContextMenuEvent* event) {
-  if (OnContextMenu) OnContextMenu(event->globalPos());
+void TPane::SetOverlay(TPaneOverlayLayer layer, TPaneOverlayPainter painter) {
+  const bool had = static_cast<bool>(overlays_[layer]);
+  overlays_[layer] = std::move(painter);
+  if (had || overlays_[layer]) update();
+}
+
+QPointF TPane::PanePointOf(QPointF p) const {
+  if (!source_ || source_->Empty()) return p + QPointF(picture_.Left, picture_.Top);
+  return {picture_.Left + p.x() * picture_.Width / source_->Width(),
+          picture_.Top + p.y() * picture_.Height / source_->Height()};
+}
+
+void TPane::UpdatePictureRect(const QRect& r) {
+  const QPointF a = PanePointOf(r.topLeft()), b = PanePointOf(QPointF(r.right() + 1, r.bottom() + 1));
+  update(QRectF(a, b).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+TPaneMouse TPane::MouseOf(const QMouseEvent* event) const {
+  TPaneMouse m;
+  m.PanePos = event->position().toPoint();
+  m.Pos = m.PanePos - QPoint(picture_.Left, picture_.Top);
+  m.Global = event->globalPosition().toPoint();
+  m.Button = event->button();
+  m.Buttons = event->buttons();
+  return m;
+}
+
+bool TPane::OverPicture(QPoint p) const {
+  return picture_.Visible && QRect(picture_.Left, picture_.Top, picture_.Width, picture_.Height).contains(p);
+}
+
+void TPane::mousePressEvent(QMouseEvent* event) {
+  if (OverPicture(event->position().toPoint()) && OnMouseDown) OnMouseDown(MouseOf(event));
+}
+
+void TPane::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() != Qt::NoButton || OverPicture(event->position().toPoint())) && OnMouseMove)
+    OnMouseMove(MouseOf(event));
+}
+
+void TPane::mouseReleaseEvent(QMouseEvent* event) {
+  if (OnMouseUp) OnMouseUp(MouseOf(event));
+}
+
+void TPane::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!OverPicture(event->position().toPoint())) return;
+  const TPaneMouse m = MouseOf(event);
+  if (OnDoubleClick) OnDoubleClick(m);
+  if (OnMouseDown) OnMouseDown(m);
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 #include "imaging/core/bitmap24.h"
@@ -18,6 +19,27 @@
 QImage DisplayImageOf(const Bitmap24& picture);
 
 class TTimer;
+class QPainter;
+
+// One mouse event of a pane for the main window's handlers: the position
+// relative to the picture's top-left (the picture's own component
+// coordinates, outside it while the button is held), the position in the
+// pane and on the screen.
+struct TPaneMouse {
+  QPoint Pos;
+  QPoint PanePos;
+  QPoint Global;
+  Qt::MouseButton Button = Qt::NoButton;
+  Qt::MouseButtons Buttons;
+};
+
+// The layers a pane paints over its picture, in this order. None is ever
+// written into the picture itself.
+enum TPaneOverlayLayer { olCropBand = 0, olBrushTint = 1, olText = 2, olBrushRing = 3, OverlayLayerCount = 4 };
+// A layer's painter: the painter maps picture pixels onto the pane (one unit
+// is one picture pixel at the picture's place); `scale` is pane pixels per
+// picture pixel, `exposed` the exposed part in picture coordinates.
+using TPaneOverlayPainter = std::function<void(QPainter& painter, double scale, const QRectF& exposed)>;
 
 // The clock the panes throttle by, in milliseconds; a monotonic clock by
 // default. Tests set their own so that nothing depends on real time; an
@@ -68,9 +90,22 @@ class TPane : public QWidget {
   // A vertical guide line (splitter drag), -1 for none; double draws two.
   void SetGuideLine(int x, bool doubleLine = false);
 
-  // Handlers the main window fills.
+  // Handlers the main window fills. A press, double click or move without
+  // a button counts only over the picture; with a button held the pane
+  // keeps the mouse. A double click reports itself, then its press.
   std::function<void()> OnMouseEnter;
-  std::function<void(QPoint globalPos)> OnContextMenu;
+  std::function<void(const TPaneMouse&)> OnMouseDown;
+  std::function<void(const TPaneMouse&)> OnMouseMove;
+  std::function<void(const TPaneMouse&)> OnMouseUp;
+  std::function<void(const TPaneMouse&)> OnDoubleClick;
+
+  // An overlay layer; an empty painter removes it.
+  void SetOverlay(TPaneOverlayLayer layer, TPaneOverlayPainter painter);
+  bool HasOverlay(TPaneOverlayLayer layer) const { return static_cast<bool>(overlays_[layer]); }
+  // Repaints the part of the pane over a rectangle of the picture.
+  void UpdatePictureRect(const QRect& pictureRect);
+  // The pane position of a picture pixel and back (the displayed scale).
+  QPointF PanePointOf(QPointF picturePoint) const;
 
   // How many pixels the last repaint scaled from the display image (tests).
   long long LastScaledArea() const { return lastScaledArea_; }
@@ -79,11 +114,17 @@ class TPane : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void InvalidateBackground();
+  TPaneMouse MouseOf(const QMouseEvent* event) const;
+  bool OverPicture(QPoint panePos) const;
+  std::array<TPaneOverlayPainter, OverlayLayerCount> overlays_;
   const QImage& Background();
   bool ConversionDue() const;
   void ArmCatchUp();

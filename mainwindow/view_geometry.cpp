@@ -1,6 +1,8 @@
 #include "mainwindow/view_geometry.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 TWindowBounds DefaultWindowBounds(int desktopWidth, int desktopHeight) {
   TWindowBounds b;
@@ -120,4 +122,58 @@ int StopMarkerLeft(int stopPercent, int statusBarWidth, int statusBarLeft) {
   left = std::min(left, statusBarWidth - 15);
   left = std::max(left, statusBarLeft - 5);
   return left;
+}
+
+std::optional<TRect> CropRectangle(int startX, int startY, int endX, int endY, int width, int height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  auto axis = [](int start, int end, int size, int& lo, int& hi) {
+    start = std::clamp(start, 0, size - 1);
+    end = std::clamp(end, 0, size - 1);
+    hi = end + 1;
+    lo = start;
+    if (end + 1 < start) {
+      lo = end - 1;
+      hi = start;
+    }
+    lo = std::max(lo, 0);
+    hi = std::min(hi, size);
+  };
+  TRect r;
+  axis(startX, endX, width, r.Left, r.Right);
+  axis(startY, endY, height, r.Top, r.Bottom);
+  if (r.Width() < 1 || r.Height() < 1) return std::nullopt;
+  return r;
+}
+
+TRect FullScreenFit(int w, int h, int pictureWidth, int pictureHeight) {
+  if (w <= 0 || h <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {0, 0, std::max(w, 1), std::max(h, 1)};
+  const double x = static_cast<double>(pictureWidth) / pictureHeight;
+  // Whole percents of the picture's aspect, as the view has always scaled.
+  const long long across = static_cast<long long>(std::floor(100.0 / x));
+  const long long down = static_cast<long long>(std::floor(100.0 * x));
+  int left = 0, top = 0, width = w, height = h;
+  auto fullWidth = [&] {
+    width = w;
+    height = static_cast<int>(std::min<long long>(across * w / 100, INT32_MAX));
+    top = (h - height) / 2;
+    left = 0;
+  };
+  auto fullHeight = [&] {
+    height = h;
+    width = static_cast<int>(std::min<long long>(down * h / 100, INT32_MAX));
+    top = 0;
+    left = (w - width) / 2;
+  };
+  if (std::fabs(static_cast<double>(w) / h - x) < 0.2) {
+    // Close enough to the screen's shape: the picture fills it.
+  } else if (pictureWidth > pictureHeight) {
+    fullWidth();
+    if (height > h) fullHeight();
+  } else {
+    fullHeight();
+    if (width > w) fullWidth();
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  return {left, top, left + width, top + height};
 }

@@ -106,3 +106,14 @@ inline int ShadowSteps(int pictureHeight) { return pictureHeight <= 200 ? pictur
 
 // The stop marker's left on a status bar.
 int StopMarkerLeft(int stopPercent, int statusBarWidth, int statusBarLeft);
+
+// The crop of a selection dragged from (startX, startY) to the release pixel
+// (endX, endY) on a width x height picture: both pixels clamped to the
+// picture; right := end + 1 from the start, or, when end + 1 falls below the
+// start, from end - 1 to the start (the same for rows); right and bottom
+// (exclusive) at most the picture's size. Nothing when under 1 x 1.
+std::optional<TRect> CropRectangle(int startX, int startY, int endX, int endY, int width, int height);
+
+// The full-screen view of a picture on a screen: its place and size, each
+// side at least 1.
+TRect FullScreenFit(int screenWidth, int screenHeight, int pictureWidth, int pictureHeight);

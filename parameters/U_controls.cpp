@@ -457,8 +457,9 @@ void TForm4::BuildComponents() {
   connect(SpeedButton1, &QPushButton::clicked, this, [this] { GuardedCall([this] { SpeedButton1Click(); }); });
   Button4 = new QPushButton(QString::fromStdString(EnglishCatalogueLine(203)), this);
   Button4->setGeometry(12, optTop + 186, 190, 24);
+  Button4->setObjectName("Button4");
   Button4->setFocusPolicy(Qt::NoFocus);
-  Button4->setEnabled(false);  // the manual brush comes with the retouch brush
+  connect(Button4, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button4Click(); }); });
 
   auto extra = [this](QPushButton*& b, int line, int y) {
     b = new QPushButton(QString::fromStdString(EnglishCatalogueLine(line)), this);
@@ -841,6 +842,10 @@ void TForm4::Button6Click() {
     return;
   }
   ArmPreview(PreviewDelay::Brush3D);
+}
+
+void TForm4::Button4Click() {
+  if (Form1) Form1->SetBrushMode(!Form1->BrushMode);
 }
 
 void TForm4::Button7Click() {

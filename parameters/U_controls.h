@@ -231,6 +231,8 @@ class TForm4 : public QWidget {
   void spSkinButton2Click();
   void Button6Click();
   void Button7Click();
+  // The manual brush on or off.
+  void Button4Click();
   void Button2Click();
   void Button3Click();
   void SpeedButton1Click();

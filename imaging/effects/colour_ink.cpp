@@ -192,3 +192,7 @@ void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters&
   crop.Canvas.Brush.Color = clWhite;
   ApplyColourInk(source, crop, params, host);
 }
+
+void PatchColourInk(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyColourInk(p, q, params, host);
+}

@@ -23,3 +23,7 @@ void ColourInkPass(Bitmap24& source, Bitmap24& dst, const TEffectParameters& par
 // becomes result. Preview: with Busy set, the routine from source into crop.
 void RenderColourInk(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+
+// The manual brush's patch of effect 18: the routine alone, p (changed) -> q;
+// it softens and textures on its own.
+void PatchColourInk(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -221,3 +221,11 @@ void RenderPencilSketch3(const Bitmap24& source, Bitmap24& result, const TEffect
                          RenderHost& host) {
   ApplyColourSobel(source, result, params, host);
 }
+
+void PatchPencilSketch2(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplySobelSketch(p, q, params, host);
+}
+
+void PatchPencilSketch3(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyColourSobel(p, q, params, host);
+}

@@ -44,3 +44,8 @@ void RenderPencilSketch2(const Bitmap24& source, Bitmap24& result, const TEffect
                          RenderHost& host);
 void RenderPencilSketch3(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                          RenderHost& host);
+
+// The manual brush's patches of effects 1 and 2: the routine alone, p -> q
+// (it softens and textures on its own).
+void PatchPencilSketch2(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+void PatchPencilSketch3(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -280,3 +280,13 @@ void RenderPenAndInkSketch2(const Bitmap24& source, Bitmap24& result, const TEff
   SmudgeShading(work, params, host);
   ApplyFinishingOptions(work, result, params, host);
 }
+
+void PatchPenAndInkSketch1(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyPenAndInkSketch(p, q, params, host);
+}
+
+void PatchPenAndInkSketch2(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyPenAndInk2(p, 100, params, host);
+  for (int pass = 0; pass < 3; ++pass) SmudgeShading(p, params, host);
+  ApplyFinishingOptions(p, q, params, host);
+}

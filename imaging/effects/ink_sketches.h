@@ -45,3 +45,8 @@ void RenderPenAndInkSketch1(const Bitmap24& source, Bitmap24& result, const TEff
 // the finishing step into result.
 void RenderPenAndInkSketch2(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                             RenderHost& host);
+
+// The manual brush's patches. Effect 3: the routine alone, p (changed) -> q.
+// Effect 21: the first stage and three smudge passes on p, finished p -> q.
+void PatchPenAndInkSketch1(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+void PatchPenAndInkSketch2(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

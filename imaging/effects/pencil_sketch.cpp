@@ -223,3 +223,15 @@ void RenderPencilSketch1Preview(const Bitmap24& crop, Bitmap24& previewCrop, con
 }
 
 void SoftenPencilSketch1Preview(Bitmap24& preview) { Soften3x3(preview); }
+
+void PatchPencilSketch1(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 a = p;
+  Bitmap24 b = q;
+  RotateImage(b, a, 40, host);
+  ApplyPencilSketch(a, b, params, host);
+  RotateImage(b, a, -40, host);
+  b = Bitmap24(p.Width(), p.Height());
+  Draw(b, (b.Width() - a.Width()) / 2, (b.Height() - a.Height()) / 2, a);
+  Soften3x3(b);
+  q = std::move(b);
+}

@@ -36,3 +36,7 @@ void RenderPencilSketch1Preview(const Bitmap24& crop, Bitmap24& previewCrop, con
 // Effect 0's preview is softened once more after it reached the 200 x 200
 // preview picture.
 void SoftenPencilSketch1Preview(Bitmap24& preview);
+
+// The manual brush's patch of effect 0: the patch turned by 40 degrees, sketched,
+// turned back, its centre cut to the patch's size and softened into q.
+void PatchPencilSketch1(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

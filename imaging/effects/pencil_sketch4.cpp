@@ -392,3 +392,9 @@ void PreviewNewPencilSketch(const Bitmap24& source, Bitmap24& crop, const TEffec
   ApplyNewPencilSketch(copy, crop, v[0], v[1] + 1, v[2], v[3], v[4], host);
   ApplyFinishingOptions(crop, crop, params, host);
 }
+
+void PatchNewPencilSketch(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  q.Fill(clWhite);
+  const auto& v = params.SliderValues;
+  ApplyNewPencilSketch(p, q, v[0], v[1] + 1, v[2], v[3], v[4], host);
+}

@@ -37,3 +37,7 @@ void RenderNewPencilSketch(const Bitmap24& source, Bitmap24& result, const TEffe
                            RenderHost& host);
 void PreviewNewPencilSketch(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
                             RenderHost& host);
+
+// The manual brush's patch of effect 23: the sketch of p on a white q, by the
+// five rows (row 2 + 1 strokes), without the finishing step.
+void PatchNewPencilSketch(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -257,3 +257,7 @@ void RenderPencilSketch5(const Bitmap24& source, Bitmap24& result, const TEffect
   ApplyPencilSketch5(in, out, params, host);
   result = std::move(out);
 }
+
+void PatchPencilSketch5(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyPencilSketch5(p, q, params, host);
+}

@@ -28,3 +28,6 @@ void FinishPencilSketch5(Bitmap24& dst, const TEffectParameters& params, RenderH
 // The preview calls ApplyPencilSketch5 from its crop directly.
 void RenderPencilSketch5(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                          RenderHost& host);
+
+// The manual brush's patch of effect 24: the routine alone, p -> q.
+void PatchPencilSketch5(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

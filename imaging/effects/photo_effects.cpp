@@ -276,3 +276,15 @@ void PreviewSepia(Bitmap24& source, Bitmap24& crop, const TEffectParameters& par
   ApplySepia(source, crop, params, host);
   ApplyFinishingOptions(crop, crop, params, host);
 }
+
+void PatchVivify(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyVivify(p, q, params, host);
+  const Bitmap24 rendered = q;
+  ApplyFinishingOptions(rendered, q, params, host);
+}
+
+void PatchSepia(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplySepia(p, q, params, host);
+  const Bitmap24 rendered = q;
+  ApplyFinishingOptions(rendered, q, params, host);
+}

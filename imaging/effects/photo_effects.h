@@ -34,3 +34,8 @@ void PreviewVivify(Bitmap24& source, Bitmap24& crop, const TEffectParameters& pa
 // Effect 19's chains, alike; the preview runs with Busy set.
 void RenderSepia(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 void PreviewSepia(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+
+// The manual brush's patches of effects 12 and 19: the routine p (changed)
+// -> q, finished in place.
+void PatchVivify(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+void PatchSepia(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -45,3 +45,7 @@ void ApplyFinishingOptions(const Bitmap24& src, Bitmap24& dst, const TEffectPara
   if (params.UseTexture && tile != nullptr)
     ApplyPaperTexture(dst, TextureStrengthValue(params.TextureStrength), *tile, tile->Width() - 1, tile->Height() - 1);
 }
+
+void PatchNoFilter(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  ApplyFinishingOptions(p, q, params, host);
+}

@@ -19,3 +19,6 @@ void ApplyPaperTexture(Bitmap24& picture, int strength, const Bitmap24& tile, in
 // set, then textured with the host's paper tile when UseTexture is set,
 // with period (tile width - 1) x (tile height - 1).
 void ApplyFinishingOptions(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+
+// The manual brush's patch of effect 14: the finishing step alone, p -> q.
+void PatchNoFilter(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/filters/blur_filters.h"
+#include "imaging/filters/finishing.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/progress.h"
@@ -406,4 +407,10 @@ void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& p
   }
   host.ShowProgress(100, 100, 1, 1);
   host.SetBusy(false);
+}
+
+void PatchAlphaBlend(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  AlphaBlendImages(p, q, params, host);
+  const Bitmap24 rendered = q;
+  ApplyFinishingOptions(rendered, q, params, host);
 }

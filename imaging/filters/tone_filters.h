@@ -61,3 +61,7 @@ void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a);
 // Effect 13: b becomes the mix and product blend of a and b by
 // SliderValues[0..2]; nothing happens when the sizes differ. Clears Busy.
 void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& params, RenderHost& host);
+
+// The manual brush's patch of effect 13: q (the result under the stroke)
+// blended with p, finished in place.
+void PatchAlphaBlend(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);

@@ -154,6 +154,7 @@ void Generate() {
   }
   Save("PencilStroke.bmp", EncodeBmp(ToBitmap(PencilStrokeStamp(1))), ToBitmap(PencilStrokeStamp(1)));
   Save("PencilStroke2.bmp", EncodeBmp(ToBitmap(PencilStrokeStamp(2))), ToBitmap(PencilStrokeStamp(2)));
+  Save("RetouchBrushTip.bmp", EncodeBmp(ToBitmap(RetouchBrushTip())), ToBitmap(RetouchBrushTip()));
   const Bitmap32 brush = AlphaToBitmap(Brush3DAlpha());
   Save("PaintBrush3D.png", EncodePng(brush), OverChecks(brush));
   // Hidden pictures of the main window.

@@ -17,6 +17,9 @@ Field PencilScan();
 // Brush tip n (0..37), 250 x 250, dark bristles on pure white; also used at
 // other sizes for the custom brush.
 Field BrushTip(int n, int size = 250);
+// The retouch brush's soft round tip, 200 x 200 grey: black to radius 30,
+// a smooth ramp to white at radius 90.
+Field RetouchBrushTip();
 // The two 100 x 100 pencil stroke stamps (1 or 2), strokes <= 240 on 255.
 Field PencilStrokeStamp(int which);
 // The 500 x 500 oil pastel stroke on white.

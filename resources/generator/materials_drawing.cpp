@@ -310,4 +310,16 @@ Field PastelStroke() {
   return f;
 }
 
+Field RetouchBrushTip() {
+  Field f(200, 200, 255);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const double d = std::hypot(x - 99.5, y - 99.5);
+      const double t = std::clamp((d - 30.0) / 60.0, 0.0, 1.0);
+      // Smooth at both ends of the ramp: no visible rim on the stroke.
+      f.At(x, y) = static_cast<float>(std::nearbyint(255.0 * t * t * (3.0 - 2.0 * t)));
+    }
+  return f;
+}
+
 }  // namespace gen

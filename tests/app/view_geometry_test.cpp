@@ -228,3 +228,56 @@ TEST(AngleTableTest, FilledByTheRule) {
 }
 
 }  // namespace
+
+TEST(CropRectangle, TheDragsOrderClampAndRefuse) {
+  struct Case {
+    int sx, sy, ex, ey, w, h;
+    bool made;
+    TRect r;
+  };
+  const Case cases[] = {
+      {10, 10, 20, 20, 30, 30, true, {10, 10, 21, 21}},
+      {20, 20, 10, 10, 30, 30, true, {9, 9, 20, 20}},  // dragged back: one further up and left
+      {10, 10, 20, 20, 30, 20, true, {10, 10, 21, 20}},  // row 20 is past a 20-row picture
+      {5, 5, 5, 5, 30, 20, true, {5, 5, 6, 6}},
+      {29, 19, 40, 40, 30, 20, true, {29, 19, 30, 20}},
+      {10, 10, 9, 10, 30, 20, false, {}},
+      {-5, -5, 3, 3, 30, 20, true, {0, 0, 4, 4}},
+      // 301 wide at zoom 33: the mouse just past the picture (99 x 100 div 33)
+      // still keeps the last column.
+      {290, 0, 99 * 100 / 33, 5, 301, 10, true, {290, 0, 301, 6}},
+      {0, 0, 0, 0, 0, 0, false, {}},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TRect> r = CropRectangle(c.sx, c.sy, c.ex, c.ey, c.w, c.h);
+    ASSERT_EQ(r.has_value(), c.made) << c.sx << "," << c.sy << " - " << c.ex << "," << c.ey;
+    if (!r) continue;
+    EXPECT_EQ(r->Left, c.r.Left);
+    EXPECT_EQ(r->Top, c.r.Top);
+    EXPECT_EQ(r->Right, c.r.Right);
+    EXPECT_EQ(r->Bottom, c.r.Bottom);
+  }
+}
+
+TEST(FullScreenFit, OnAWideScreen) {
+  struct Case {
+    int w, h;
+    TRect r;
+  };
+  const Case cases[] = {
+      {1600, 900, {0, 0, 1920, 1080}},      // the screen's shape: fills it
+      {4000, 1000, {0, 300, 1920, 780}},    // a panorama: full width, centred
+      {1800, 1200, {150, 0, 1770, 1080}},   // wider than high but too tall at full width
+      {1000, 2000, {690, 0, 1230, 1080}},   // tall: full height, centred
+      {1, 200, {960, 0, 961, 1080}},        // never narrower than one pixel
+  };
+  for (const Case& c : cases) {
+    const TRect r = FullScreenFit(1920, 1080, c.w, c.h);
+    EXPECT_EQ(r.Left, c.r.Left) << c.w << "x" << c.h;
+    EXPECT_EQ(r.Top, c.r.Top) << c.w << "x" << c.h;
+    EXPECT_EQ(r.Width(), c.r.Width()) << c.w << "x" << c.h;
+    EXPECT_EQ(r.Height(), c.r.Height()) << c.w << "x" << c.h;
+  }
+  const TRect flat = FullScreenFit(1920, 1080, 200, 1);
+  EXPECT_GE(flat.Height(), 1);
+}

@@ -81,7 +81,7 @@ TEST(BuiltInPictures, EveryPictureHasItsSizeAndChannels) {
       {"PencilImage.jpg", 500, 500, 1, false},     {"Watercolor_Texture.jpg", 1024, 768, 1, false},
       {"Impasto_Texture2.jpg", 1024, 768, 1, false}, {"Image6.gif", 220, 15, 0, true},
       {"Image7.png", 256, 256, 0, true},           {"DesignSource.jpg", 1200, 800, 3, false},
-      {"DesignResult.jpg", 1200, 800, 3, false},
+      {"DesignResult.jpg", 1200, 800, 3, false},    {"RetouchBrushTip.bmp", 200, 200, 0, false},
   };
   EXPECT_EQ(BuiltInPictureNames().size(), std::size(rows));
   for (const Row& r : rows) {
@@ -280,3 +280,21 @@ TEST(Repository, HoldsThePicturesAndTexts) {
 }
 
 }  // namespace
+
+// The retouch brush's tip: grey, black to radius 30, white from radius 90,
+// getting lighter all the way between.
+TEST(BuiltInPictures, RetouchBrushTipIsASoftRoundGrey) {
+  const Bitmap24 tip = DecodeBuiltInPicture("RetouchBrushTip.bmp");
+  ASSERT_EQ(tip.Width(), 200);
+  int last = -1;
+  for (int x = 100; x < 200; ++x) {
+    const uint8_t* p = tip.Row(100) + 3 * x;
+    EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x;
+    const double r = x - 99.5;
+    if (r <= 30) EXPECT_EQ(p[2], 0) << x;
+    if (r >= 90) EXPECT_EQ(p[2], 255) << x;
+    EXPECT_GE(p[2], last) << x;
+    last = p[2];
+  }
+  EXPECT_EQ(tip.Row(0)[0], 255);
+}
