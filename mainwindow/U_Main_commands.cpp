@@ -108,7 +108,7 @@ void TForm1::Rotateright1Click() { RotatePictures(90); }
 void TForm1::RotatePictures(int angle) {
   if (Busy || Visible(Form9)) return;
   if (Visible(Form13)) Form13->close();
-  BrushMode = false;
+  SetBrushMode(false);  // also when the brush window was already hidden: the mask and ring go
   ScrollBox1->SetPictureVisible(false);
   ScrollBox2->SetPictureVisible(false);
   // Whatever fails, the panes show their pictures again.
