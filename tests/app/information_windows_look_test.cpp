@@ -20,21 +20,13 @@
 #include "parameters/effect_list_widget.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/support/look_display.h"
 
 TEST(InformationWindowsLook, OnARealDisplay) {
   const QByteArray folder = qgetenv("VELLUMINE_LOOK");
   if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the windows";
-  EnsureQtApplication();
-  SetStartupArguments({});
-  CreateProgramWindows([](const std::string& name) { CreateWindowByName(name, nullptr); }, {});
-  for (int i = 0; i < 100 && !(Form1 && Form1->MainWindowShown()); ++i) RunLoopFor(50);
-  ASSERT_TRUE(Form1->MainWindowShown());
-  Form1->showNormal();
-  Form1->setGeometry(20, 40, 1400, 860);
-  RunLoopFor(300);
-  auto shot = [&folder](const char* name) {
-    QProcess::execute("import", {"-window", "root", QString::fromUtf8(folder) + "/" + name});
-  };
+  ASSERT_TRUE(StartProgramOnDisplay(1400, 860));
+  auto shot = [&folder](const char* name) { ShootScreen(QString::fromUtf8(folder), name); };
 
   // The pop-up beside the open list, faded in over the item under the pointer.
   Form16->ShowPreview = true;

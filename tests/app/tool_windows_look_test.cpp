@@ -25,22 +25,15 @@
 #include "tools/U_printpreview.h"
 #include "tools/U_resize.h"
 #include "tools/U_retouch.h"
+#include "tests/support/look_display.h"
 
 TEST(ToolWindowsLook, OnARealDisplay) {
   const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
   if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the windows";
   const QString folder = QString::fromUtf8(folderBytes);
   const std::string out = folder.toStdString() + "/";
-  EnsureQtApplication();
-  SetStartupArguments({});
-  CreateProgramWindows([](const std::string& name) { CreateWindowByName(name, nullptr); }, {});
-  for (int i = 0; i < 100 && !(Form1 && Form1->MainWindowShown()); ++i) RunLoopFor(50);
-  ASSERT_TRUE(Form1->MainWindowShown());
-  Form1->showNormal();
-  Form1->setGeometry(20, 40, 1500, 900);
-  auto shot = [&folder](const QString& name) {
-    QProcess::execute("import", {"-window", "root", folder + "/" + name});
-  };
+  ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
+  auto shot = [&folder](const QString& name) { ShootScreen(folder, name); };
   auto install = [](const Bitmap24& picture) {
     Form1->Image1 = picture;
     Form1->Image2 = picture;

@@ -14,27 +14,16 @@
 #include "parameters/U_controls.h"
 #include "platform/startup_arguments.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/look_display.h"
 
 TEST(LanguageLook, OnARealDisplay) {
   const QString folder = QString::fromLocal8Bit(qgetenv("VELLUMINE_LOOK"));
   if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the languages";
-  EnsureQtApplication();
-  SetStartupArguments({});
   QTemporaryDir settings;
-  CreateProgramWindows(
-      [&](const std::string& name) {
-        CreateWindowByName(name, nullptr);
-        if (name == "Form1") Form1->SettingsPath = settings.filePath("Vellumine.ini");
-      },
-      {});
-  for (int i = 0; i < 100 && !(Form1 && Form1->MainWindowShown()); ++i) RunLoopFor(50);
-  ASSERT_TRUE(Form1->MainWindowShown());
-  Form1->showNormal();
-  Form1->setGeometry(20, 40, 1400, 860);
-  RunLoopFor(300);
-  const auto shot = [&folder](const QString& name) {
-    QProcess::execute("import", {"-window", "root", folder + "/" + name});
-  };
+  ASSERT_TRUE(StartProgramOnDisplay(1400, 860, [&](const std::string& name) {
+    if (name == "Form1") Form1->SettingsPath = settings.filePath("Vellumine.ini");
+  }));
+  const auto shot = [&folder](const QString& name) { ShootScreen(folder, name); };
   QStringList languages = QString::fromLocal8Bit(qgetenv("VELLUMINE_LOOK_LANGUAGES")).split(',', Qt::SkipEmptyParts);
   if (languages.isEmpty()) languages = {"Arab", "Japanese", "Chinese", "Hangul", "Greek", "Russian", "German"};
   for (const QString& name : languages) {

@@ -43,6 +43,7 @@
 #include "platform/timer.h"
 #include "tests/support/pictures.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/look_display.h"
 
 namespace {
 
@@ -535,14 +536,7 @@ TEST_F(ParametersWindowTest, RoutinesWriteSlidersSilentlyAndReadBothDoubleSizeBo
 TEST(ParametersWindowLook, OnARealDisplay) {
   const QByteArray folder = qgetenv("VELLUMINE_LOOK");
   if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
-  EnsureQtApplication();
-  SetStartupArguments({});
-  CreateProgramWindows([](const std::string& name) { CreateWindowByName(name, nullptr); }, {});
-  for (int i = 0; i < 100 && !(Form1 && Form1->MainWindowShown()); ++i) RunLoopFor(50);
-  ASSERT_TRUE(Form1->MainWindowShown());
-  Form1->showNormal();
-  Form1->setGeometry(20, 40, 1500, 900);
-  RunLoopFor(300);
+  ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   Form1->Action("Dessin1")->trigger();
   RunLoopFor(1500);
   auto shot = [&folder](const char* name) {
