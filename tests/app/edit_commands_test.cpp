@@ -109,10 +109,13 @@ TEST_F(EditCommandsTest, EveryCommandRefusesWhileWorkRuns) {
   }
   // The window openers and the web commands refuse too.
   form->Busy = true;
-  for (auto handler : {&TForm1::Sketchit1Click, &TForm1::Script1Click, &TForm1::Batchprocessing1Click,
-                       &TForm1::Ajoutdetexte1Click, &TForm1::Check4Update, &TForm1::Aideenligne1Click}) {
+  const std::function<void(TForm1&)> handlers[] = {
+      [](TForm1& f) { f.Sketchit1Click(); },       [](TForm1& f) { f.Script1Click(); },
+      [](TForm1& f) { f.Batchprocessing1Click(); }, [](TForm1& f) { f.Ajoutdetexte1Click(); },
+      [](TForm1& f) { f.Check4Update(); },          [](TForm1& f) { f.Aideenligne1Click(); }};
+  for (const auto& handler : handlers) {
     ScriptedDialogs dialogs;
-    (form->*handler)();
+    handler(*form);
     EXPECT_TRUE(dialogs.requests.empty());
   }
   EXPECT_FALSE(Form2->isVisible() || Form9->isVisible() || Form14->isVisible() || Form4->isVisible());
