@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,11 +10,23 @@
 #include <QCheckBox>
 
 #include "languages/language_bindings.h"
+#include "mainwindow/U_About.h"
+#include "mainwindow/U_Paypal.h"
+#include "mainwindow/U_credits.h"
+#include "mainwindow/link_label.h"
 #include "parameters/U_controls.h"
 #include "tools/U_printpreview.h"
 #include "tools/U_resize.h"
 #include "tools/U_retouch.h"
 #include "platform/modal_window.h"
+
+void BindAboutTexts(TForm3& f) {
+  TLanguageBinder bind(&f, TLanguageStep::About);
+  bind.Title(&f, 23);
+  bind.Text(f.Label1, 40);
+  bind.Hint(f.Label1, 41);
+  bind.Custom([&f](const TLanguageApplication& a) { f.ApplyLanguage(a.LanguageName); });
+}
 
 void BindParametersWindowTexts(TForm4& f) {
   TLanguageBinder bind(&f, TLanguageStep::Parameters);
@@ -60,8 +73,12 @@ void BindPrintPreviewTexts(TForm6& f) {
   bind.Custom([&f](const TLanguageApplication& a) { f.Button2->setText(a.OkText()); });
   bind.Title(&f, 126);
   bind.Text(f.Button3, 137);
+  bind.Text(f.Label6, 127);
+  bind.Text(f.Label1, 128);
+  bind.Text(f.RadioGroup1, 190);
   bind.Text(f.RadioButton4, 129);
   bind.Text(f.RadioButton5, 130);
+  bind.Text(f.GroupBox1, 131);
   bind.Text(f.RadioButton1, 132);
   bind.Text(f.RadioButton2, 133);
   bind.Text(f.RadioButton3, 134);
@@ -85,4 +102,20 @@ void BindModifySourceTexts(TForm11& f) {
   bind.Text(f.Button3, 164);
   bind.Text(f.Button1, 137);
   bind.Text(f.Button2, 165);
+}
+
+void BindDonationTexts(TForm8& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Donation);
+  bind.Title(&f, 135);
+  bind.Text(f.Label1, 136);
+  bind.Text(f.Button1, 137);
+  bind.Items(f.ComboBox1, {183, 184, 185, 186, 187, 188, 189});
+}
+
+void BindCreditsTexts(TForm12& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Credits);
+  bind.Title(&f, 169);
+  bind.Custom([&f](const TLanguageApplication& a) {
+    f.ApplyTexts([&a](int line) { return a.Line(line); }, a.LanguageName);
+  });
 }

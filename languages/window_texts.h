@@ -3,12 +3,18 @@
 // at the end of its creation.
 #pragma once
 
+class TForm3;
 class TForm4;
 class TForm6;
 class TForm10;
+class TForm8;
 class TForm11;
+class TForm12;
 
+void BindAboutTexts(TForm3& form);
 void BindParametersWindowTexts(TForm4& form);
 void BindPrintPreviewTexts(TForm6& form);
 void BindResizeTexts(TForm10& form);
 void BindModifySourceTexts(TForm11& form);
+void BindDonationTexts(TForm8& form);
+void BindCreditsTexts(TForm12& form);

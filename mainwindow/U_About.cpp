@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <cstring>
 
+#include "languages/window_texts.h"
 #include "imaging/core/cylinder_banner.h"
 #include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
@@ -99,6 +100,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
   RotationTimer->OnTimer = [this] { RotateCylinder(); };
 
   if (Form1) Form1->PlugCommand("Apropos1", this, [] { About2Click(); });
+  BindAboutTexts(*this);
 }
 
 TForm3::~TForm3() {

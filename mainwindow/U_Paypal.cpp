@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "languages/window_texts.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/link_label.h"
@@ -96,6 +97,7 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt::
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   // The main window's coffee command shows this window.
   if (Form1) Form1->PlugCommand("Coffee1", this, {});
+  BindDonationTexts(*this);
 }
 
 TForm8::~TForm8() {

@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "languages/window_texts.h"
 #include "languages/language_text.h"
 #include "languages/translation_credits.h"
 #include "mainwindow/U_Main.h"
@@ -39,7 +40,7 @@ TForm12::TForm12(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt
   Button1->setGeometry(CreditsWidth / 2 - 40, bottom, 80, 26);
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   setFixedSize(CreditsWidth, bottom + 38);
-  ApplyTexts({}, QString());
+  BindCreditsTexts(*this);
 
   if (Form1) Form1->PlugCommand("Thx1", this, [] { Remerciements1Click(); });
 }

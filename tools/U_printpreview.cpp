@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,54 +85,63 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setWindowTitle(Line(126));
   setFixedSize(440, 330);
 
+  Label6 = new QLabel(Line(127), this);
+  Label6->setObjectName("Label6");
+  Label6->setGeometry(10, 4, 160, 16);
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
-  Memo1->setGeometry(10, 10, 130, 44);
+  Memo1->setGeometry(10, 20, 130, 40);
   Memo1->viewport()->installEventFilter(this);
   Memo1->installEventFilter(this);
   Memo1->setCursor(Qt::PointingHandCursor);
   BitBtn1 = new QPushButton("...", this);
   BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setGeometry(144, 10, 28, 26);
+  BitBtn1->setGeometry(144, 20, 28, 26);
 
-  RadioButton4 = new QRadioButton(Line(129), this);
-  RadioButton5 = new QRadioButton(Line(130), this);
-  RadioButton4->setGeometry(10, 62, 160, 20);
-  RadioButton5->setGeometry(10, 84, 160, 20);
-  auto* orientation = new QWidget(this);  // its own exclusive group
-  orientation->hide();
+  // The orientation's two buttons are checked by hand (they swap the page).
+  RadioGroup1 = new QGroupBox(Line(190), this);
+  RadioGroup1->setObjectName("RadioGroup1");
+  RadioGroup1->setGeometry(4, 62, 176, 58);
+  RadioButton4 = new QRadioButton(Line(129), RadioGroup1);
+  RadioButton5 = new QRadioButton(Line(130), RadioGroup1);
+  RadioButton4->setGeometry(8, 16, 160, 20);
+  RadioButton5->setGeometry(8, 36, 160, 20);
   RadioButton4->setAutoExclusive(false);
   RadioButton5->setAutoExclusive(false);
 
-  RadioButton1 = new QRadioButton(Line(132), this);
-  RadioButton2 = new QRadioButton(Line(133), this);
-  RadioButton3 = new QRadioButton(Line(134), this);
-  RadioButton1->setGeometry(10, 116, 170, 20);
-  RadioButton2->setGeometry(10, 138, 170, 20);
-  RadioButton3->setGeometry(10, 160, 170, 20);
+  GroupBox1 = new QGroupBox(Line(131), this);
+  GroupBox1->setObjectName("GroupBox1");
+  GroupBox1->setGeometry(4, 124, 176, 102);
+  RadioButton1 = new QRadioButton(Line(132), GroupBox1);
+  RadioButton2 = new QRadioButton(Line(133), GroupBox1);
+  RadioButton3 = new QRadioButton(Line(134), GroupBox1);
+  RadioButton1->setGeometry(8, 16, 164, 20);
+  RadioButton2->setGeometry(8, 36, 164, 20);
+  RadioButton3->setGeometry(8, 56, 164, 20);
   RadioButton2->setChecked(true);
 
-  auto* x = new QLabel("X :", this);
-  x->setGeometry(14, 190, 24, 22);
-  Label3 = new QLabel("0", this);
-  Label3->setGeometry(40, 190, 36, 22);
-  UpDown2 = new TUpDownButtons(-MaxOffset, MaxOffset, 0, this);
-  UpDown2->move(76, 188);
-  auto* y = new QLabel("Y :", this);
-  y->setGeometry(100, 190, 24, 22);
-  Label4 = new QLabel("0", this);
-  Label4->setGeometry(124, 190, 36, 22);
-  UpDown3 = new TUpDownButtons(-MaxOffset, MaxOffset, 0, this);
-  UpDown3->move(158, 188);
+  auto* x = new QLabel("X :", GroupBox1);
+  x->setGeometry(10, 78, 24, 22);
+  Label3 = new QLabel("0", GroupBox1);
+  Label3->setGeometry(34, 78, 36, 22);
+  UpDown2 = new TUpDownButtons(-MaxOffset, MaxOffset, 0, GroupBox1);
+  UpDown2->move(68, 76);
+  auto* y = new QLabel("Y :", GroupBox1);
+  y->setGeometry(92, 78, 24, 22);
+  Label4 = new QLabel("0", GroupBox1);
+  Label4->setGeometry(116, 78, 36, 22);
+  UpDown3 = new TUpDownButtons(-MaxOffset, MaxOffset, 0, GroupBox1);
+  UpDown3->move(150, 76);
 
-  auto* scaleCaption = new QLabel(Line(128), this);
-  scaleCaption->setGeometry(10, 224, 90, 22);
+  Label1 = new QLabel(Line(128), this);
+  Label1->setObjectName("Label1");
+  Label1->setGeometry(10, 234, 90, 22);
   Edit1 = new QLineEdit("100%", this);
   Edit1->setObjectName("Edit1");
-  Edit1->setGeometry(100, 222, 56, 24);
+  Edit1->setGeometry(100, 232, 56, 24);
   UpDown1 = new TUpDownButtons(MinScale, MaxScale, 100, this);
-  UpDown1->move(158, 221);
+  UpDown1->move(158, 231);
 
   Shape1 = new QWidget(this);
   Shape1->setObjectName("Shape1");

@@ -13,6 +13,7 @@
 #include "platform/print_target.h"
 #include "tools/print_geometry.h"
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -62,10 +63,13 @@ class TForm6 : public QWidget {
   void SetTarget(std::unique_ptr<PrintTarget> target);
 
   // --- Components ------------------------------------------------------------------
+  QLabel* Label6 = nullptr;            // "Printer "
   QPlainTextEdit* Memo1 = nullptr;
   QPushButton* BitBtn1 = nullptr;       // "..."
+  QGroupBox* RadioGroup1 = nullptr;     // "Orientation"
   QRadioButton* RadioButton4 = nullptr;  // "Vertical "
   QRadioButton* RadioButton5 = nullptr;  // "Horizontal "
+  QGroupBox* GroupBox1 = nullptr;       // "Position and size of image "
   QRadioButton* RadioButton1 = nullptr;  // "Full page "
   QRadioButton* RadioButton2 = nullptr;  // "Center image "
   QRadioButton* RadioButton3 = nullptr;  // "User-defined position "
@@ -73,6 +77,7 @@ class TForm6 : public QWidget {
   TUpDownButtons* UpDown3 = nullptr;     // Y
   QLabel* Label3 = nullptr;
   QLabel* Label4 = nullptr;
+  QLabel* Label1 = nullptr;              // "Image scale "
   TUpDownButtons* UpDown1 = nullptr;     // scale
   QLineEdit* Edit1 = nullptr;
   TBitmapView* Image1 = nullptr;

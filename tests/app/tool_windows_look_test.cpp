@@ -3,6 +3,8 @@
 // xvfb-run. Saves screenshots, the modified sources and a printed PDF.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -100,6 +102,8 @@ TEST(ToolWindowsLook, OnARealDisplay) {
   Form6->Edit1Done();
   RunLoopFor(700);
   shot("print-offset.png");
+  // A PDF from an earlier run would bring up the overwrite question.
+  QFile::remove(folder + "/printed.pdf");
   FileDialogs::SetResponder([&folder](const TFileDialogRequest&) -> std::optional<TFileDialogChoice> {
     return TFileDialogChoice{folder + "/printed.pdf", 1};
   });

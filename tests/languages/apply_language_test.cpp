@@ -16,6 +16,12 @@
 #include <memory>
 
 #include "automation/U_batch.h"
+#include <QGroupBox>
+#include <QLabel>
+#include "mainwindow/U_About.h"
+#include "mainwindow/U_Paypal.h"
+#include "mainwindow/U_credits.h"
+#include "mainwindow/link_label.h"
 #include "languages/U_Repository.h"
 #include "languages/language_bindings.h"
 #include "languages/language_choice.h"
@@ -247,6 +253,47 @@ TEST_F(ApplyLanguageTest, ToolWindowsTakeTheirTextsAndKoreanOk) {
   EXPECT_EQ(print->Button2->text(), "OK");
   EXPECT_EQ(resize->Button1->text(), "OK");
   EXPECT_EQ(print->RadioButton1->text(), Table("French")[132]);
+}
+
+TEST_F(ApplyLanguageTest, PrintPreviewCaptionsFollowTheLanguage) {
+  auto print = std::make_unique<TForm6>();
+  EXPECT_EQ(print->Label6->text(), "Printer ");
+  EXPECT_EQ(print->GroupBox1->title(), "Position and size of image ");
+  Set("German");
+  EXPECT_EQ(print->Label6->text(), Table("German")[127]);
+  EXPECT_EQ(print->Label1->text(), Table("German")[128]);
+  EXPECT_EQ(print->GroupBox1->title(), Table("German")[131]);
+  EXPECT_EQ(print->RadioGroup1->title(), Table("German")[190]);
+}
+
+TEST_F(ApplyLanguageTest, AboutDonationAndCreditsWindowsFollowTheLanguage) {
+  auto about = std::make_unique<TForm3>();
+  auto donation = std::make_unique<TForm8>();
+  auto credits = std::make_unique<TForm12>();
+  // English from creation, before any language is chosen.
+  EXPECT_EQ(about->windowTitle(), "About Vellumine");
+  EXPECT_EQ(donation->ComboBox1->itemText(6), "$15 - caffeine overload!");
+  EXPECT_EQ(credits->Labels[3]->text(), Table("English")[170] + " the Vellumine team");
+  EXPECT_EQ(credits->Labels[20]->text(), "Korean translation:  the Vellumine team");
+
+  Set("French");
+  EXPECT_EQ(about->windowTitle(), Table("French")[23]);
+  EXPECT_EQ(about->Label1->toolTip(), Table("French")[41]);
+  EXPECT_TRUE(about->Label2->isHidden());
+  EXPECT_FALSE(about->Label3->isHidden());
+  EXPECT_EQ(donation->windowTitle(), Table("French")[135]);
+  EXPECT_EQ(donation->Label1->text(), Table("French")[136]);
+  EXPECT_EQ(donation->Button1->text(), Table("French")[137]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(donation->ComboBox1->itemText(i), Table("French")[183 + i]);
+  EXPECT_EQ(credits->windowTitle(), Table("French")[169]);
+  EXPECT_EQ(credits->Labels[3]->text(), Table("French")[170] + " the Vellumine team");
+  EXPECT_EQ(credits->Labels[20]->text(), "Korean translation:  the Vellumine team");
+
+  Set("Hangul");
+  EXPECT_FALSE(about->Label2->isHidden());
+  EXPECT_TRUE(about->Label3->isHidden());
+  EXPECT_EQ(credits->Labels[20]->text(), Table("Hangul")[235] + " the Vellumine team");
+  EXPECT_EQ(credits->Labels[0]->text(), Table("Hangul")[172] + " the Vellumine team");
 }
 
 TEST(LanguageBindings, BindingsFollowTheirTargetsAndGiveOkForKorean) {
