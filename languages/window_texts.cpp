@@ -18,6 +18,7 @@
 #include "tools/U_printpreview.h"
 #include "tools/U_resize.h"
 #include "tools/U_retouch.h"
+#include "tools/U_text.h"
 #include "platform/modal_window.h"
 
 void BindAboutTexts(TForm3& f) {
@@ -118,4 +119,16 @@ void BindCreditsTexts(TForm12& f) {
   bind.Custom([&f](const TLanguageApplication& a) {
     f.ApplyTexts([&a](int line) { return a.Line(line); }, a.LanguageName);
   });
+}
+
+void BindAddTextTexts(TForm9& f) {
+  TLanguageBinder bind(&f, TLanguageStep::AddText);
+  bind.Custom([&f](const TLanguageApplication& a) { f.Button1->setText(a.OkText()); });
+  bind.Title(&f, 138);
+  bind.Text(f.Label1, 139);
+  bind.Text(f.BitBtn1, 140);
+  bind.Text(f.BitBtn2, 141);
+  bind.Items(f.ComboBox1, {142, 143, 144, 145, 146, 147, 148, 149, 150, 151});
+  bind.Text(f.CheckBox1, 152);
+  bind.Text(f.Button3, 137);
 }

@@ -10,6 +10,7 @@ class TForm10;
 class TForm8;
 class TForm11;
 class TForm12;
+class TForm9;
 
 void BindAboutTexts(TForm3& form);
 void BindParametersWindowTexts(TForm4& form);
@@ -18,3 +19,4 @@ void BindResizeTexts(TForm10& form);
 void BindModifySourceTexts(TForm11& form);
 void BindDonationTexts(TForm8& form);
 void BindCreditsTexts(TForm12& form);
+void BindAddTextTexts(TForm9& form);

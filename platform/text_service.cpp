@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imaging/core/drawing.h"
+#include "imaging/core/supersample.h"
+
 namespace {
 
 QFont QtFont(const TTextFont& f) {
@@ -44,4 +47,31 @@ void DrawTextLine(Bitmap24& picture, int x, int y, const QString& text, const TT
 TTextExtent MeasureTextLine(const QString& text, const TTextFont& font) {
   const QFontMetrics m(QtFont(font));
   return {m.horizontalAdvance(text), m.height()};
+}
+
+void WriteAntiAlias(Bitmap24& canvas, int x, int y, const QString& text, const TTextFont& font) {
+  if (canvas.Empty()) return;
+  const TTextExtent extent = MeasureTextLine(text, font);
+  const int w = extent.Width + 10, h = extent.Height;
+  if (w <= 0 || h <= 0) return;
+  // Parts of the block outside the picture stay white here and are never
+  // copied back: each pixel depends only on its own 2 x 2 block.
+  Bitmap24 small(w, h);
+  CopyRect(small, TRect{0, 0, w, h}, canvas, TRect{x, y, x + w, y + h});
+  Bitmap24 big(2 * w, 2 * h, kEveryPixelWritten);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* s = small.Row(r);
+    uint8_t* a = big.Row(2 * r);
+    for (int i = 0; i < w; ++i, s += 3) {
+      std::copy(s, s + 3, a + 6 * i);
+      std::copy(s, s + 3, a + 6 * i + 3);
+    }
+    std::copy(a, a + 6 * w, big.Row(2 * r + 1));
+  }
+  TTextFont doubled = font;
+  doubled.Points = 2 * font.Points;
+  doubled.Antialiased = false;
+  DrawTextLine(big, -2, 0, text, doubled);
+  AverageDown2x2(big, small);
+  CopyRect(canvas, TRect{x, y, x + w, y + h}, small, TRect{0, 0, w, h});
 }

@@ -37,3 +37,10 @@ void DrawTextLine(Bitmap24& picture, int x, int y, const QString& text, const TT
 
 // The extent DrawTextLine gives the text.
 TTextExtent MeasureTextLine(const QString& text, const TTextFont& font);
+
+// Writes the text with smooth edges, its top-left at (x, y) in the font:
+// the block under it, text + 10 pixels wide and one line high, is doubled,
+// the text written on it unsmoothed at twice the point size from (-2, 0),
+// and each 2 x 2 block averaged back into one pixel. Clipped to the
+// picture; only that block can change.
+void WriteAntiAlias(Bitmap24& canvas, int x, int y, const QString& text, const TTextFont& font);

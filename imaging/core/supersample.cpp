@@ -1,0 +1,19 @@
+#include "imaging/core/supersample.h"
+
+#include <algorithm>
+
+void AverageDown2x2(const Bitmap24& big, Bitmap24& small) {
+  const int w = std::min(small.Width(), big.Width() / 2);
+  const int h = std::min(small.Height(), big.Height() / 2);
+  for (int r = 0; r < h; ++r) {
+    const uint8_t* a = big.Row(2 * r);
+    const uint8_t* b = big.Row(2 * r + 1);
+    uint8_t* d = small.Row(r);
+    for (int i = 0; i < 3 * w; i += 3) {
+      // Bytes 2i*3 .. and the next pixel's, on both rows.
+      const int k = 2 * i;
+      for (int c = 0; c < 3; ++c)
+        d[i + c] = static_cast<uint8_t>((a[k + c] + a[k + 3 + c] + b[k + c] + b[k + 3 + c]) >> 2);
+    }
+  }
+}
