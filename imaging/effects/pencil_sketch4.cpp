@@ -1,6 +1,7 @@
 #include "imaging/effects/pencil_sketch4.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -198,6 +199,12 @@ class StrokeLayer {
  public:
   static constexpr size_t BatchSize = size_t{1} << 17;
   static constexpr int BandRows = 16;
+  static constexpr uint32_t PrefetchAhead = 8;
+
+  // Room for a whole batch (or the whole run, when smaller) at once.
+  void Reserve(int64_t strokes) {
+    pending_.reserve(static_cast<size_t>(std::clamp<int64_t>(strokes, 1, static_cast<int64_t>(BatchSize))));
+  }
 
   void Add(PendingStroke p, int maxY) {
     p.Top = std::max(p.Y - p.StampOf->Half + p.StampOf->FirstRow, 0);
@@ -222,7 +229,10 @@ class StrokeLayer {
         order_[fill_[static_cast<size_t>(b)]++] = i;
     for (int b = 0; b < bands; ++b) {
       const int bandTop = b * BandRows, bandBottom = std::min(bandTop + BandRows - 1, maxY);
-      for (uint32_t j = counts_[static_cast<size_t>(b)]; j < counts_[static_cast<size_t>(b) + 1]; ++j) {
+      const uint32_t end = counts_[static_cast<size_t>(b) + 1];
+      for (uint32_t j = counts_[static_cast<size_t>(b)]; j < end; ++j) {
+        // A band's strokes lie scattered over the batch: ask for them early.
+        if (j + PrefetchAhead < end) __builtin_prefetch(&pending_[order_[j + PrefetchAhead]]);
         const PendingStroke& p = pending_[order_[j]];
         const int y0 = std::max(p.Top, bandTop), y1 = std::min(p.Bottom, bandBottom);
         if (p.Edge)
@@ -300,6 +310,7 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
   const int64_t lineScale = (area * n) / 200;
   StampCache cache;
   StrokeLayer layer;
+  layer.Reserve(total + 1);
   // Lays what waits; the sheet is then up to date for showing.
   auto flush = [&] {
     const bool drew = !layer.Empty();
@@ -312,10 +323,40 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
   const ptrdiff_t stride = source.Stride();
   auto px = [&](int x, int y) { return src0 + y * stride + 3 * x; };
 
+  // The next stroke's position follows from the seed and this stroke's
+  // number of draws: 5 (an edge stroke), 6 or 9 (a shading stroke skipped
+  // or laid), 4 (no shading strokes at all). The source around each
+  // candidate is asked for while this stroke is worked out, which hides
+  // most of a large picture's random reads.
+  struct Ahead {
+    uint32_t Mul, Add;
+  };
+  std::array<Ahead, 3> ahead{};
+  const std::array<int, 3> aheadSteps = abstraction < 255 ? std::array<int, 3>{4, 5, 8} : std::array<int, 3>{4, 3, 0};
+  const int candidates = abstraction < 255 ? 3 : 2;
+  auto affine = [](uint64_t steps) {
+    const uint32_t add = RandomSeedAfter(0, steps);
+    return Ahead{RandomSeedAfter(1, steps) - add, add};
+  };
+  for (size_t c = 0; c < ahead.size(); ++c) ahead[c] = affine(static_cast<uint64_t>(aheadSteps[c]));
+  const Ahead step = affine(1);
+  auto prefetchNext = [&](uint32_t seed) {
+    for (int c = 0; c < candidates; ++c) {
+      const uint32_t sx = ahead[static_cast<size_t>(c)].Mul * seed + ahead[static_cast<size_t>(c)].Add;
+      const uint32_t sy = step.Mul * sx + step.Add;
+      const int nx = static_cast<int>((uint64_t{sx} * static_cast<uint32_t>(w - 2)) >> 32) + 1;
+      const int ny = static_cast<int>((uint64_t{sy} * static_cast<uint32_t>(h - 2)) >> 32) + 1;
+      __builtin_prefetch(px(nx - 1, ny - 1));
+      __builtin_prefetch(px(nx - 1, ny));
+      __builtin_prefetch(px(nx - 1, ny + 1));
+    }
+  };
+
   for (int64_t k = 0; k <= total; ++k) {
     if (shrinkEvery > 0 && k % shrinkEvery == 0 && length > 10) length = length * 95 / 100;
     const int x = Random(w - 2) + 1;
     const int y = Random(h - 2) + 1;
+    prefetchNext(RandSeed);
     const int g1 = Lum(px(x - 1, y - 1)) + TwoThirdsSum(px(x - 1, y)) + Lum(px(x - 1, y + 1)) -
                    Lum(px(x + 1, y - 1)) - TwoThirdsSum(px(x + 1, y)) - Lum(px(x + 1, y + 1));
     const int g2 = Lum(px(x - 1, y - 1)) + TwoThirdsSum(px(x, y - 1)) + Lum(px(x + 1, y - 1)) -
