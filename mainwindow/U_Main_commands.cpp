@@ -187,7 +187,10 @@ void TForm1::resizesource(int w, int h) {
     CenterImages();
     if (Visible(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
   }
-  if (textWasOpen) Form9->show();
+  if (textWasOpen) {
+    Form9->show();
+    Form9->ResetPositionBars();
+  }
 }
 
 // --- The other windows ----------------------------------------------------------

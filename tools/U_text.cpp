@@ -307,6 +307,14 @@ void TForm9::AddTextToResult() {
   Finish();
 }
 
+void TForm9::ResetPositionBars() {
+  if (!Form1) return;
+  ScrollBar1->setMaximum(std::max(ScrollBar1->minimum(), Form1->ResultWidth));
+  ScrollBar2->setMaximum(std::max(ScrollBar2->minimum(), Form1->ResultHeight));
+  ScrollBar1->setValue(0);
+  ScrollBar2->setValue(0);
+}
+
 void TForm9::TakeShortcuts() {
   if (!Form1 || shortcutsTaken_) return;
   for (const TTakenShortcut& s : TakenShortcuts)

@@ -101,6 +101,9 @@ class TForm9 : public QWidget {
   void ClearTextPreview();
   // The final stage: activation and OK, the window never shown.
   void AddTextToResult();
+  // After the pictures were resampled: both position bars at 0, their
+  // maximums the new result size.
+  void ResetPositionBars();
 
   // "[Text]" of the settings file.
   void ApplySettings(const TSettings& s);

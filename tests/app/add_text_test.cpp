@@ -431,6 +431,24 @@ TEST_F(AddTextTest, ThePositionEditsAndTheDragMoveTheText) {
   EXPECT_EQ(text->ComboBox1->currentIndex(), anUserDefined);
 }
 
+TEST_F(AddTextTest, ResamplingWithTheWindowOpenPutsThePositionBarsAtZero) {
+  Install(Flat(400, 300, 30), Flat(400, 300, 90));
+  text->AnchorIndex = anUserDefined;
+  text->UserX = 200;
+  text->UserY = 150;
+  text->show();
+  ASSERT_EQ(text->ScrollBar1->value(), 200);
+  main->resizesource(800, 500);
+  EXPECT_TRUE(text->isVisible());
+  EXPECT_EQ(text->ScrollBar1->value(), 0);
+  EXPECT_EQ(text->ScrollBar2->value(), 0);
+  EXPECT_EQ(text->ScrollBar1->maximum(), 800);
+  EXPECT_EQ(text->ScrollBar2->maximum(), 500);
+  EXPECT_EQ(text->TextX, -1);
+  EXPECT_EQ(text->TextY, -5);
+  EXPECT_TRUE(Same(main->Image2, Flat(800, 500, 90)));
+}
+
 TEST_F(AddTextTest, TheDialogsRestyleTheLiveTextAndCancelKeepsIt) {
   Install(Flat(600, 400, 0), Flat(600, 400, 0));
   text->show();

@@ -1,0 +1,69 @@
+// The add-text window on a real display, for a person to look at: set
+// VELLUMINE_LOOK to a folder and run under xvfb-run. Saves a screenshot of
+// the window over its live text and the photo-like pictures with text
+// written at three anchors.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "imageio/picture_codec.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/pane.h"
+#include "tests/support/look_display.h"
+#include "tests/support/photo_like.h"
+#include "tools/U_text.h"
+
+TEST(AddTextLook, OnARealDisplay) {
+  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
+  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
+  const QString folder = QString::fromUtf8(folderBytes);
+  const std::string out = folder.toStdString() + "/";
+  ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
+  auto install = [](const Bitmap24& picture) {
+    Form1->Image1 = picture;
+    Form1->Image2 = picture;
+    Form1->SourceWidth = Form1->ResultWidth = picture.Width();
+    Form1->SourceHeight = Form1->ResultHeight = picture.Height();
+    Form1->ScrollBox1->SetPicture(&Form1->Image1);
+    Form1->ScrollBox2->SetPicture(&Form1->Image2);
+    Form1->SetZoom(50);
+    Form1->CenterImages();
+  };
+  RunLoopFor(500);
+
+  struct Look {
+    const char* name;
+    Bitmap24 picture;
+    int points;
+    TColor colour;
+  };
+  const Look looks[] = {{"portrait", Portrait(1200, 900), 28, clWhite},
+                        {"sky", Sky(1600, 1000), 40, RGB(255, 230, 120)},
+                        {"dark", DarkScene(1200, 800), 20, RGB(240, 240, 255)}};
+  bool shot = false;
+  for (const Look& look : looks) {
+    install(look.picture);
+    const std::pair<int, const char*> anchors[] = {
+        {anTopLeft, "Top left"}, {anMiddle, "In the middle"}, {anBottomRight, "Vellumine, bottom right"}};
+    for (const auto& [anchor, words] : anchors) {
+      Form9->AnchorIndex = anchor;
+      Form9->TextSize = look.points;
+      Form9->TextColor = static_cast<int>(look.colour);
+      Form9->show();
+      Form9->Edit1->setText(words);
+      RunLoopFor(300);
+      if (!shot && anchor == anMiddle) {
+        Form9->move(Form1->x() + 60, Form1->y() + 460);
+        RunLoopFor(300);
+        ShootScreen(folder, "add-text-window-live.png");
+        shot = true;
+      }
+      Form9->Button1->click();
+      RunLoopFor(200);
+    }
+    SavePictureFile(out + "add-text-" + look.name + ".png", Form1->Image2);
+  }
+  ShootScreen(folder, "add-text-after-ok.png");
+}
