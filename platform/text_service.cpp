@@ -53,25 +53,31 @@ void WriteAntiAlias(Bitmap24& canvas, int x, int y, const QString& text, const T
   if (canvas.Empty()) return;
   const TTextExtent extent = MeasureTextLine(text, font);
   const int w = extent.Width + 10, h = extent.Height;
-  if (w <= 0 || h <= 0) return;
-  // Parts of the block outside the picture stay white here and are never
-  // copied back: each pixel depends only on its own 2 x 2 block.
-  Bitmap24 small(w, h);
-  CopyRect(small, TRect{0, 0, w, h}, canvas, TRect{x, y, x + w, y + h});
-  Bitmap24 big(2 * w, 2 * h, kEveryPixelWritten);
-  for (int r = 0; r < h; ++r) {
+  // Each pixel depends only on the pixel under it and its own 2 x 2 block
+  // of the doubled text, so only the block's part inside the picture is
+  // worked on: the work pictures never outgrow the picture.
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + w, canvas.Width()));
+  const int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, canvas.Height()));
+  if (right <= left || bottom <= top) return;
+  const int sw = right - left, sh = bottom - top;
+  Bitmap24 small(sw, sh, kEveryPixelWritten);
+  CopyRect(small, TRect{0, 0, sw, sh}, canvas, TRect{left, top, right, bottom});
+  Bitmap24 big(2 * sw, 2 * sh, kEveryPixelWritten);
+  for (int r = 0; r < sh; ++r) {
     const uint8_t* s = small.Row(r);
     uint8_t* a = big.Row(2 * r);
-    for (int i = 0; i < w; ++i, s += 3) {
+    for (int i = 0; i < sw; ++i, s += 3) {
       std::copy(s, s + 3, a + 6 * i);
       std::copy(s, s + 3, a + 6 * i + 3);
     }
-    std::copy(a, a + 6 * w, big.Row(2 * r + 1));
+    std::copy(a, a + 6 * sw, big.Row(2 * r + 1));
   }
   TTextFont doubled = font;
   doubled.Points = 2 * font.Points;
   doubled.Antialiased = false;
-  DrawTextLine(big, -2, 0, text, doubled);
+  // At (-2, 0) of the whole block's doubled picture.
+  DrawTextLine(big, -2 - 2 * (left - x), -2 * (top - y), text, doubled);
   AverageDown2x2(big, small);
-  CopyRect(canvas, TRect{x, y, x + w, y + h}, small, TRect{0, 0, w, h});
+  CopyRect(canvas, TRect{left, top, right, bottom}, small, TRect{0, 0, sw, sh});
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <exception>
 
 #include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
@@ -250,7 +251,12 @@ void TForm9::InstallOverlay() {
     if (!Form1) return;
     // An undo, a swap, a render or a new picture may have changed what lies
     // under the text: the block follows the result.
-    live_.Refresh(Form1->Image2);
+    // Nothing may leave a paint: a block that cannot be made is not shown.
+    try {
+      live_.Refresh(Form1->Image2);
+    } catch (const std::exception&) {
+      live_.Clear();
+    }
     live_.Paint(painter, exposed);
   });
 }

@@ -25,35 +25,37 @@ void TLiveText::Compose(const Bitmap24& result, const TRect& box, const TLiveTex
 void TLiveText::Recompose(const Bitmap24& result) {
   resultWidth_ = result.Width();
   resultHeight_ = result.Height();
-  const int w = box_.Width(), h = box_.Height();
-  if (w <= 0 || h <= 0 || result.Empty()) {
+  // Only the box's part inside the result is composed: nothing else shows.
+  const TRect v = Visible();
+  const int w = v.Width(), h = v.Height();
+  if (w <= 0 || h <= 0) {
     background_ = Bitmap24();
     block_ = Bitmap24();
     return;
   }
   // Same-sized pictures keep their storage.
-  if (background_.Width() != w || background_.Height() != h) background_ = Bitmap24(w, h);
-  CopyRect(background_, TRect{0, 0, w, h}, result, box_);
+  if (background_.Width() != w || background_.Height() != h) background_ = Bitmap24(w, h, kEveryPixelWritten);
+  CopyRect(background_, TRect{0, 0, w, h}, result, v);
   block_ = background_;
-  // Written at the box's own origin: each written pixel depends only on the
-  // pixel under it, so the block equals the same writes on the result.
-  WriteTextWithShadow(block_, 0, 0, look_);
+  // Each written pixel depends only on the pixel under it, so the block
+  // equals the same writes on the result.
+  WriteTextWithShadow(block_, box_.Left - v.Left, box_.Top - v.Top, look_);
 }
 
 TRect TLiveText::Visible() const {
-  return TRect{std::max(0, box_.Left), std::max(0, box_.Top), std::min(resultWidth_, box_.Right),
-               std::min(resultHeight_, box_.Bottom)};
+  TRect v{std::max(0, box_.Left), std::max(0, box_.Top), std::min(resultWidth_, box_.Right),
+          std::min(resultHeight_, box_.Bottom)};
+  if (v.Width() <= 0 || v.Height() <= 0) return TRect{};
+  return v;
 }
 
 bool TLiveText::Stale(const Bitmap24& result) const {
-  if (block_.Empty()) return !result.Empty() && box_.Width() > 0 && box_.Height() > 0;
   if (result.Width() != resultWidth_ || result.Height() != resultHeight_) return true;
   const TRect v = Visible();
-  if (v.Width() <= 0 || v.Height() <= 0) return false;
+  if (v.Width() <= 0 || v.Height() <= 0 || block_.Empty()) return false;
   const size_t bytes = static_cast<size_t>(v.Width()) * 3;
   for (int y = v.Top; y < v.Bottom; ++y)
-    if (std::memcmp(result.Row(y) + 3 * v.Left, background_.Row(y - box_.Top) + 3 * (v.Left - box_.Left), bytes) != 0)
-      return true;
+    if (std::memcmp(result.Row(y) + 3 * v.Left, background_.Row(y - v.Top), bytes) != 0) return true;
   return false;
 }
 
@@ -75,7 +77,7 @@ void TLiveText::Paint(QPainter& painter, const QRectF& exposed) const {
   const TRect v = Visible();
   const QRect part = QRect(v.Left, v.Top, v.Width(), v.Height()).intersected(exposed.toAlignedRect());
   if (part.isEmpty()) return;
-  const QImage image(block_.Row(part.top() - box_.Top) + 3 * (part.left() - box_.Left), part.width(),
+  const QImage image(block_.Row(part.top() - v.Top) + 3 * (part.left() - v.Left), part.width(),
                      part.height(), static_cast<qsizetype>(block_.Stride()), QImage::Format_BGR888);
   painter.drawImage(part.topLeft(), image);
 }

@@ -40,12 +40,13 @@ class TLiveText {
   bool Empty() const { return block_.Empty(); }
 
   TRect Box() const { return box_; }
-  // The box's pixels as the result showed them when composed.
+  // The pixels of the box's part inside the result (Visible) as the result
+  // showed them when composed, and with the text.
   const Bitmap24& Background() const { return background_; }
   const Bitmap24& Block() const { return block_; }
   // Paints the block's part inside the result (picture coordinates).
   void Paint(QPainter& painter, const QRectF& exposed) const;
-  // The part of the box inside the result.
+  // The part of the box inside the result (empty when none).
   TRect Visible() const;
 
  private:

@@ -175,6 +175,19 @@ TEST(WriteAntiAlias, AWriteOverAnEdgeEqualsThatPartOfTheSameWriteInside) {
   EXPECT_TRUE(empty.Empty());
 }
 
+TEST(WriteAntiAlias, AHugeTextWorksOnlyOnThePictureItCovers) {
+  TestApp();
+  // Without clipping the work pictures of this line would take gigabytes.
+  Bitmap24 b = Flat(300, 200, 40);
+  PictureMemory::SetFailureHook([](size_t bytes) { return bytes > (size_t{2} << 20); });
+  const QString line = QString("Wide ").repeated(400);
+  TTextFont font = Dejavu(100, clWhite);
+  EXPECT_NO_THROW(WriteAntiAlias(b, -5000, -20, line, font));
+  EXPECT_NO_THROW(WriteAntiAlias(b, 100000, 0, line, font));  // wholly outside
+  PictureMemory::SetFailureHook({});
+  EXPECT_FALSE(Same(b, Flat(300, 200, 40)));
+}
+
 // --- The window ---------------------------------------------------------------------
 
 class AddTextTest : public ::testing::Test {
@@ -298,8 +311,7 @@ TEST_F(AddTextTest, OkWritesExactlyTheShownTextOnceAndRecordsOneStep) {
     EXPECT_TRUE(ChangesOnlyInside(result, main->Image2, shown.Box()));
     // What was shown before OK is what OK wrote.
     const TRect v = shown.Visible();
-    EXPECT_TRUE(Same(Block(shown.Block(), v.Left - x, v.Top - y, v.Width(), v.Height()),
-                     Block(main->Image2, v.Left, v.Top, v.Width(), v.Height())));
+    EXPECT_TRUE(Same(shown.Block(), Block(main->Image2, v.Left, v.Top, v.Width(), v.Height())));
   }
 }
 
