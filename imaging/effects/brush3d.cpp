@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
@@ -28,6 +29,19 @@ struct Brush3DRun {
   const Bitmap32& Brush;
   const TBrush3DStats* Stats;
   int PrevWid = 0, PrevLen = 0;
+
+  // One offset of the brush within a dab, and one row of them.
+  struct Tip {
+    int Di;
+    int Mix[3];
+    int Weight, Inv;
+  };
+  struct TipRow {
+    int Dj;
+    uint32_t First, End;
+  };
+  std::vector<Tip> Tips = {};
+  std::vector<TipRow> TipRows = {};
 
   // One dab at level L: returns true when its stroke ended on the conflict
   // limit (which ends the sweep).
@@ -98,41 +112,62 @@ struct Brush3DRun {
     i64 z = 0;
     const i64 ddx = x2 - x1, ddy = y2 - y1;
     const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
+    if (steps < 1) return false;
+    // What the brush lays at each of its offsets is the same at every step:
+    // keep only the offsets inside the stroke's disc where the brush is not
+    // almost transparent, row by row, with their paint worked out once.
+    Tips.clear();
+    TipRows.clear();
+    for (int dj = -rY; dj <= rY - 1; ++dj) {
+      const uint8_t* brushRow = Brush.Row(HalfH + dj);
+      const size_t first = Tips.size();
+      for (int di = -rX; di <= rX - 1; ++di) {
+        if (i64{di} * di + i64{dj} * dj > wid2) continue;
+        const uint8_t* bp = brushRow + 4 * (HalfW + di);
+        const int a = bp[3];
+        if (a <= 14) continue;
+        Tip tip;
+        tip.Di = di;
+        for (int c = 0; c < 3; ++c) tip.Mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
+        tip.Weight = fine ? a / t : a * 10 / 15;
+        tip.Inv = 255 - bp[2];
+        Tips.push_back(tip);
+      }
+      if (Tips.size() != first) TipRows.push_back({dj, static_cast<uint32_t>(first), static_cast<uint32_t>(Tips.size())});
+    }
     for (i64 k = 1; k <= steps; ++k) {
       const i64 px = (x2 * k + (steps - k) * x1) / steps, py = (y2 * k + (steps - k) * y1) / steps;
-      const i64 jFrom = std::max<i64>(py - rY, 0), jTo = std::min<i64>(h - 1, py + rY - 1);
-      const i64 iFrom = std::max<i64>(px - rX, 0), iTo = std::min<i64>(w - 1, px + rX - 1);
-      for (i64 j = jFrom; j <= jTo; ++j) {
-        const i64 dj = j - py;
-        const uint8_t* brushRow = Brush.Row(static_cast<int>(HalfH + dj));
-        const uint8_t* ps = PixelAt(Src, static_cast<int>(iFrom), static_cast<int>(j));
-        uint8_t* pd = Dst.Row(static_cast<int>(j)) + 3 * iFrom;
-        for (i64 i = iFrom; i <= iTo; ++i, ps += 3, pd += 3) {
-          const i64 di = i - px;
-          if (di * di + dj * dj > wid2) continue;
-          const uint8_t* bp = brushRow + 4 * (HalfW + di);
-          const int a = bp[3];
-          if (a <= 14) continue;
-          const int inv = 255 - bp[2];
-          int mix[3];
-          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
-          const int weight = fine ? a / t : a * 10 / 15;
-          const int delta = std::abs(ps[0] - mix[0]) + std::abs(ps[1] - mix[1]) + std::abs(ps[2] - mix[2]) + 1;
+      for (const TipRow& row : TipRows) {
+        const i64 j = py + row.Dj;
+        if (j < 0 || j > h - 1) continue;
+        const uint8_t* srcRow = Src.Row(static_cast<int>(j));
+        uint8_t* dstRow = Dst.Row(static_cast<int>(j));
+        for (uint32_t n = row.First; n < row.End; ++n) {
+          const Tip& tip = Tips[n];
+          const i64 i = px + tip.Di;
+          if (i < 0 || i > w - 1) continue;
+          const uint8_t* ps = srcRow + 3 * i;
+          const int delta =
+              std::abs(ps[0] - tip.Mix[0]) + std::abs(ps[1] - tip.Mix[1]) + std::abs(ps[2] - tip.Mix[2]) + 1;
           if (delta >= 500) {
             ++z;
             if (level < 1700 && z > limit) return true;
           }
           int e;
           if (smallStroke)
-            e = weight - delta * 10 / 22;
+            e = tip.Weight - delta * 10 / 22;
           else if (delta < calm || tinyStroke)
-            e = weight - delta * 10 / 18;
+            e = tip.Weight - delta * 10 / 18;
           else
-            e = weight - delta * 10 / 12;
+            e = tip.Weight - delta * 10 / 12;
           e = std::clamp(e, 0, 255);
-          if (e >= 5)
-            for (int c = 0; c < 3; ++c) pd[c] = static_cast<uint8_t>(((256 - e) * pd[c] + ((inv * e * mix[c]) >> 8)) >> 8);
+          if (e >= 5) {
+            uint8_t* pd = dstRow + 3 * i;
+            for (int c = 0; c < 3; ++c)
+              pd[c] = static_cast<uint8_t>(((256 - e) * pd[c] + ((tip.Inv * e * tip.Mix[c]) >> 8)) >> 8);
+          }
         }
+        // A row that counted nothing leaves z as the last check saw it.
         if (z > limit) return true;
       }
     }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "imaging/core/random.h"
+#include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -52,6 +56,121 @@ Bitmap24 Paint(bool final, Bitmap24 src, const std::array<int, 5>& s, RenderHost
 }
 
 const std::array<int, 5> Defaults = {50, 50, 50, 130, 130};
+
+// The painting written plainly: every dab tests each pixel of its square
+// against the disc and the brush, and mixes its paint afresh.
+Bitmap24 PlainPainting(bool final, Bitmap24 src, const std::array<int, 5>& s, const Bitmap32* picture,
+                       bool doubleSize) {
+  using i64 = int64_t;
+  RandSeed = 69006;
+  Bitmap24 dst(src.Width(), src.Height());
+  RecordingHost quiet;
+  AdjustSaturation(src, (s[4] - 128) * 100 / 128, quiet);
+  const int B = Brush3DStrength(s[3]);
+  const Bitmap32 brush = PrepareBrush3D(picture, B);
+  const int w = src.Width(), h = src.Height(), hw = Brush3DWidth / 2, hh = Brush3DHeight / 2;
+  const int Q = 4 * s[0], S1 = s[1], S2 = s[2], factor = doubleSize ? (final ? 3 : 2) : 1;
+  int prevWid = 0, prevLen = 0;
+  auto at = [](const Bitmap24& b, i64 x, i64 y) { return b.Row(static_cast<int>(y)) + 3 * x; };
+  auto dab = [&](int level) {
+    int x = Random(w - 2) + 1, y = Random(h - 2) + 1;
+    if (level >= 1500)
+      for (int tries = 1; tries < 250; ++tries) {
+        const uint8_t* d = at(dst, x, y);
+        if (d[0] + d[1] + d[2] == 765) break;
+        x = Random(w - 2) + 1;
+        y = Random(h - 2) + 1;
+      }
+    int gv = 0, gh = 0;
+    for (int c = 0; c < 3; ++c) {
+      auto p = [&](int dx, int dy) { return at(src, x + dx, y + dy)[c]; };
+      const int v = 3 * p(-1, -1) + 10 * p(0, -1) + 3 * p(1, -1) - 3 * p(-1, 1) - 10 * p(0, 1) - 3 * p(1, 1);
+      const int hz = 3 * p(-1, -1) + 10 * p(-1, 0) + 3 * p(-1, 1) - 3 * p(1, -1) - 10 * p(1, 0) - 3 * p(1, 1);
+      gv = c == 0 ? v : std::max(gv, v);
+      gh = c == 0 ? hz : std::max(gh, hz);
+    }
+    int strength = std::abs(gh) + std::abs(gv);
+    const int r = Random(S2);
+    if (level < 1700 && 10 * S2 - r > strength) return false;
+    strength = (strength >> 7) + 1;
+    const int t = std::min(Random(std::max((prevWid + prevLen) / 6 - strength / 4, 0)) + 1, 5);
+    const uint8_t* sp = at(src, x, y);
+    int sc[3], pc[3];
+    for (int c = 0; c < 3; ++c) {
+      sc[c] = sp[c];
+      pc[c] = std::min(2 * sc[c], 255);
+    }
+    const double angle =
+        strength > 1 ? std::atan2(static_cast<double>(static_cast<float>(gv)), static_cast<double>(static_cast<float>(gh))) + 1.5707
+                     : Random(628) / 100.0;
+    int len = Random(level / 80 + strength / 2) + 2;
+    int wid = Random(level / 65) + 1;
+    if (level >= 1700) {
+      len = std::max(std::min(Brush3DWidth, len * 180 / 100), 20);
+      wid = std::max(std::min(Brush3DHeight, wid * 220 / 100), 20);
+    }
+    len *= factor;
+    wid *= factor;
+    const int ox = static_cast<int>(std::floor(std::cos(angle) * len));
+    const int oy = static_cast<int>(std::floor(std::sin(angle) * len));
+    i64 x1 = x - ox, y1 = y - oy;
+    const i64 x2 = x + ox, y2 = y + oy;
+    if (final) {
+      x1 = std::clamp<i64>(x1, 0, w - 1);
+      y1 = std::clamp<i64>(y1, 0, h - 1);
+    }
+    if (wid >= Brush3DHeight) wid = Brush3DHeight - 1;
+    const int rX = std::min(hw, wid * 143 / 100), rY = std::min(hh, wid * 143 / 100);
+    const i64 limit = level <= 1700 ? i64{wid} * len : 3 * i64{wid} * len;
+    prevWid = wid;
+    prevLen = len;
+    const bool small = level <= B / 3 + Q + 50 && wid <= 25 && len <= 25 && strength >= 10;
+    const bool tiny = wid < 5 && len < 5 && strength > 16;
+    i64 z = 0;
+    const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1)))));
+    for (i64 k = 1; k <= steps; ++k) {
+      const i64 px = (x2 * k + (steps - k) * x1) / steps, py = (y2 * k + (steps - k) * y1) / steps;
+      for (i64 j = std::max<i64>(py - rY, 0); j <= std::min<i64>(h - 1, py + rY - 1); ++j) {
+        for (i64 i = std::max<i64>(px - rX, 0); i <= std::min<i64>(w - 1, px + rX - 1); ++i) {
+          const i64 di = i - px, dj = j - py;
+          if (di * di + dj * dj > i64{wid} * wid) continue;
+          const uint8_t* bp = brush.Row(static_cast<int>(hh + dj)) + 4 * (hw + di);
+          const int a = bp[3];
+          if (a <= 14) continue;
+          int mix[3];
+          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
+          const int weight = level <= 1700 ? a / t : a * 10 / 15;
+          const uint8_t* ps = at(src, i, j);
+          const int delta = std::abs(ps[0] - mix[0]) + std::abs(ps[1] - mix[1]) + std::abs(ps[2] - mix[2]) + 1;
+          if (delta >= 500) {
+            ++z;
+            if (level < 1700 && z > limit) return true;
+          }
+          const int divisor = small ? 22 : (delta < B / 3 + 1 || tiny) ? 18 : 12;
+          const int e = std::clamp(weight - delta * 10 / divisor, 0, 255);
+          if (e < 5) continue;
+          uint8_t* pd = dst.Row(static_cast<int>(j)) + 3 * i;
+          for (int c = 0; c < 3; ++c)
+            pd[c] = static_cast<uint8_t>(((256 - e) * pd[c] + (((255 - bp[2]) * e * mix[c]) >> 8)) >> 8);
+        }
+        if (z > limit) return true;
+      }
+    }
+    return false;
+  };
+  if (w >= 3 && h >= 3) {
+    int m = 0;
+    for (int level = 1800 + std::min(S1 / 2, 50); level >= Q; --level) {
+      if (level <= 1570) m = (1600 - level) / 40 * (Q + 500 >= level ? 3 : 1);
+      if (level % 2 != 0) continue;
+      for (int sweep = 0; sweep < Brush3DSweeps(w, h); ++sweep)
+        for (int d = 0; d <= std::max(S1 * m / 40, 0); ++d)
+          if (dab(level)) break;
+    }
+  }
+  for (int i = 0; i < 3; ++i) Sharpen3x3(dst);
+  return dst;
+}
 
 TEST(Brush3D, SweepsStrengthAndBrushPreparation) {
   EXPECT_EQ(Brush3DSweeps(200, 200), 1);
@@ -148,6 +267,28 @@ TEST(Brush3D, OddPicturesAndBrushesPaintWithoutFault) {
   BrushHost clear;
   clear.brush = Bitmap32(94, 95);
   EXPECT_TRUE(Paint(true, Landscape(70, 60), Defaults, clear).SamePixels(Flat(70, 60, 255)));
+}
+
+TEST(Brush3D, EqualsThePlainlyWrittenPainting) {
+  BrushHost host;
+  struct Case {
+    Bitmap24 Src;
+    std::array<int, 5> S;
+    bool Final, DoubleSize;
+  };
+  // Both variants, the doubled brush, strokes ended on the conflict limit
+  // (noise) and the finest levels (row 1 at 0).
+  const Case cases[] = {{Landscape(90, 70), Defaults, false, false},
+                        {Landscape(90, 70), Defaults, true, false},
+                        {Landscape(70, 60), {10, 90, 20, 250, 200}, false, true},
+                        {NoisePicture(60, 50, 7), {80, 30, 70, 0, 0}, true, false},
+                        {Landscape(160, 24), {0, 100, 100, 130, 60}, true, false}};
+  for (const Case& c : cases) {
+    const Bitmap24 fast = Paint(c.Final, c.Src, c.S, host, c.DoubleSize);
+    const Bitmap24 plain = PlainPainting(c.Final, c.Src, c.S, &host.brush, c.DoubleSize);
+    EXPECT_TRUE(fast.SamePixels(plain)) << c.Src.Width() << "x" << c.Src.Height() << " final " << c.Final
+                                        << " s0 " << c.S[0];
+  }
 }
 
 TEST(Brush3D, ChainsFinishAndFrameTheProgress) {
