@@ -13,6 +13,8 @@
 #include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/live_preview.h"
+#include "resources/generator/materials.h"
+#include "resources/generator/toolkit.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ class PreviewHost : public BenchHost {
       }
     pictures["PencilStroke"] = stroke;
     pictures["PencilStroke2"] = stroke;
+    brush = gen::AlphaToBitmap(gen::Brush3DAlpha());
     paper = Bitmap24(256, 256);
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 256; ++x) {
@@ -55,6 +58,9 @@ class PreviewHost : public BenchHost {
   }
   TRenderMode RenderMode() const override { return TRenderMode::PreviewRender; }
   void SetBusy(bool b) override { busy = b; }
+  // The generator's bristle brush: without it the 3-D brush lays nothing.
+  const Bitmap32* PaintBrush3D() const override { return &brush; }
+  Bitmap32 brush;
 };
 
 // A photograph-like picture: smooth gradients with some fine detail.
