@@ -197,13 +197,17 @@ void LayRows(Bitmap24& dst, const PendingStroke& p, int y0, int y1, int maxX) {
 // Targets beyond the last-but-one column or row are skipped.
 class StrokeLayer {
  public:
-  static constexpr size_t BatchSize = size_t{1} << 17;
+  // A batch passes once over the sheet: a large sheet takes larger batches
+  // (up to 24 MB of waiting strokes) so that it is met fewer times.
+  static constexpr size_t MinBatch = size_t{1} << 17, MaxBatch = size_t{1} << 19;
   static constexpr int BandRows = 16;
   static constexpr uint32_t PrefetchAhead = 8;
 
-  // Room for a whole batch (or the whole run, when smaller) at once.
-  void Reserve(int64_t strokes) {
-    pending_.reserve(static_cast<size_t>(std::clamp<int64_t>(strokes, 1, static_cast<int64_t>(BatchSize))));
+  // Sizes the batch for a sheet of `area` pixels and makes room for it (or
+  // for the whole run, when smaller) at once.
+  void Reserve(int64_t area, int64_t strokes) {
+    batch_ = static_cast<size_t>(std::clamp<int64_t>(area / 16, MinBatch, MaxBatch));
+    pending_.reserve(static_cast<size_t>(std::clamp<int64_t>(strokes, 1, static_cast<int64_t>(batch_))));
   }
 
   void Add(PendingStroke p, int maxY) {
@@ -212,7 +216,7 @@ class StrokeLayer {
     if (p.Top <= p.Bottom) pending_.push_back(p);
   }
   bool Empty() const { return pending_.empty(); }
-  bool BatchFull() const { return pending_.size() >= BatchSize; }
+  bool BatchFull() const { return pending_.size() >= batch_; }
 
   void Flush(Bitmap24& dst) {
     if (pending_.empty()) return;
@@ -245,6 +249,7 @@ class StrokeLayer {
   }
 
  private:
+  size_t batch_ = MinBatch;
   std::vector<PendingStroke> pending_;
   std::vector<uint32_t> counts_, fill_, order_;
 };
@@ -310,7 +315,7 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
   const int64_t lineScale = (area * n) / 200;
   StampCache cache;
   StrokeLayer layer;
-  layer.Reserve(total + 1);
+  layer.Reserve(area, total + 1);
   // Lays what waits; the sheet is then up to date for showing.
   auto flush = [&] {
     const bool drew = !layer.Empty();
