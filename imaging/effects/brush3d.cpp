@@ -1,11 +1,13 @@
 #include "imaging/effects/brush3d.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/vector_targets.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
@@ -20,6 +22,62 @@ constexpr int HalfH = Brush3DHeight / 2;
 
 inline const uint8_t* PixelAt(const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 
+// How a dab fades its paint where it strays from the source: a small
+// stroke by delta x 10 div 22, else a calm spot (delta below Calm, or every
+// spot of a tiny stroke) by div 18 and the rest by div 12.
+struct TFadeRule {
+  int16_t Calm;
+  bool CalmAlways, Small;
+};
+
+// One row of lanes against the source pixels under them: each lane's fade
+// (0 where it lays nothing) into fade, painting set when any lane lays
+// something; returns the lanes in conflict (valid, delta at least 500).
+VELLUMINE_CLONES int FadeRow(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
+                             const int16_t* weight, const int16_t* valid, int16_t* fade, int n, TFadeRule rule,
+                             int& painting) {
+  int conflicts = 0, any = 0;
+  const int calm = rule.CalmAlways ? 1000 : rule.Calm;
+  auto fadeOf = [](int w, int q) {
+    const int e = std::min(std::max(w - q, 0), 255);
+    return e >= 5 ? e : 0;
+  };
+  if (rule.Small) {
+    for (int k = 0; k < n; ++k) {
+      const int delta = std::abs(src[3 * k] - mixB[k]) + std::abs(src[3 * k + 1] - mixG[k]) +
+                        std::abs(src[3 * k + 2] - mixR[k]) + 1;
+      conflicts += valid[k] & (delta >= 500 ? 1 : 0);
+      const int e = fadeOf(weight[k], delta * 10 / 22);
+      fade[k] = static_cast<int16_t>(e);
+      any = std::max(any, e);
+    }
+  } else {
+    for (int k = 0; k < n; ++k) {
+      const int delta = std::abs(src[3 * k] - mixB[k]) + std::abs(src[3 * k + 1] - mixG[k]) +
+                        std::abs(src[3 * k + 2] - mixR[k]) + 1;
+      conflicts += valid[k] & (delta >= 500 ? 1 : 0);
+      const int calmFade = delta * 10 / 18, strongFade = delta * 10 / 12;
+      const int e = fadeOf(weight[k], delta < calm ? calmFade : strongFade);
+      fade[k] = static_cast<int16_t>(e);
+      any = std::max(any, e);
+    }
+  }
+  painting = any;
+  return conflicts;
+}
+
+// Lays n lanes of paint with their fades; a fade of 0 leaves the pixel as
+// it is.
+VELLUMINE_CLONES void BlendRow(uint8_t* dst, const int16_t* fade, const int16_t* inv, const int16_t* mixB,
+                               const int16_t* mixG, const int16_t* mixR, int n) {
+  for (int k = 0; k < n; ++k) {
+    const int e = fade[k], keep = 256 - e, paint = inv[k] * e;
+    dst[3 * k] = static_cast<uint8_t>((keep * dst[3 * k] + ((paint * mixB[k]) >> 8)) >> 8);
+    dst[3 * k + 1] = static_cast<uint8_t>((keep * dst[3 * k + 1] + ((paint * mixG[k]) >> 8)) >> 8);
+    dst[3 * k + 2] = static_cast<uint8_t>((keep * dst[3 * k + 2] + ((paint * mixR[k]) >> 8)) >> 8);
+  }
+}
+
 struct Brush3DRun {
   bool Final;
   int S1, S2, Q, B;
@@ -30,18 +88,17 @@ struct Brush3DRun {
   const TBrush3DStats* Stats;
   int PrevWid = 0, PrevLen = 0;
 
-  // One offset of the brush within a dab, and one row of them.
-  struct Tip {
-    int Di;
-    int Mix[3];
-    int Weight, Inv;
+  // A dab's brush offsets, a row at a time: row r holds the lanes
+  // First..First+Count-1 for the offsets Di0, Di0 + 1, ... of row Dj. A lane
+  // outside the stroke's disc or where the brush is almost transparent is
+  // not Valid: it counts no conflict and its fade is always 0.
+  struct LaneRow {
+    int Dj, Di0;
+    uint32_t First, Count;
   };
-  struct TipRow {
-    int Dj;
-    uint32_t First, End;
-  };
-  std::vector<Tip> Tips = {};
-  std::vector<TipRow> TipRows = {};
+  std::vector<LaneRow> LaneRows = {};
+  std::vector<int16_t> MixB = {}, MixG = {}, MixR = {}, Weight = {}, Inv = {}, Valid = {};
+  std::array<int16_t, Brush3DWidth> Fade = {};
 
   // One dab at level L: returns true when its stroke ended on the conflict
   // limit (which ends the sweep).
@@ -114,60 +171,68 @@ struct Brush3DRun {
     const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
     if (steps < 1) return false;
     // What the brush lays at each of its offsets is the same at every step:
-    // keep only the offsets inside the stroke's disc where the brush is not
-    // almost transparent, row by row, with their paint worked out once.
-    Tips.clear();
-    TipRows.clear();
+    // each row's lanes, from its first to its last offset inside the disc
+    // where the brush is not almost transparent, with their paint worked
+    // out once.
+    LaneRows.clear();
+    for (auto* v : {&MixB, &MixG, &MixR, &Weight, &Inv, &Valid}) v->clear();
     for (int dj = -rY; dj <= rY - 1; ++dj) {
       const uint8_t* brushRow = Brush.Row(HalfH + dj);
-      const size_t first = Tips.size();
-      for (int di = -rX; di <= rX - 1; ++di) {
-        if (i64{di} * di + i64{dj} * dj > wid2) continue;
+      auto lays = [&](int di) {
+        return i64{di} * di + i64{dj} * dj <= wid2 && brushRow[4 * (HalfW + di) + 3] > 14;
+      };
+      int di0 = -rX, di1 = rX - 1;
+      while (di0 <= di1 && !lays(di0)) ++di0;
+      while (di1 >= di0 && !lays(di1)) --di1;
+      if (di0 > di1) continue;
+      LaneRows.push_back({dj, di0, static_cast<uint32_t>(Valid.size()), static_cast<uint32_t>(di1 - di0 + 1)});
+      for (int di = di0; di <= di1; ++di) {
         const uint8_t* bp = brushRow + 4 * (HalfW + di);
         const int a = bp[3];
-        if (a <= 14) continue;
-        Tip tip;
-        tip.Di = di;
-        for (int c = 0; c < 3; ++c) tip.Mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
-        tip.Weight = fine ? a / t : a * 10 / 15;
-        tip.Inv = 255 - bp[2];
-        Tips.push_back(tip);
+        const bool valid = lays(di);
+        int mix[3] = {0, 0, 0};
+        if (valid)
+          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
+        MixB.push_back(static_cast<int16_t>(mix[0]));
+        MixG.push_back(static_cast<int16_t>(mix[1]));
+        MixR.push_back(static_cast<int16_t>(mix[2]));
+        // Far below any fade's reach: an invalid lane always fades to 0.
+        Weight.push_back(static_cast<int16_t>(valid ? (fine ? a / t : a * 10 / 15) : -30000));
+        Inv.push_back(static_cast<int16_t>(valid ? 255 - bp[2] : 0));
+        Valid.push_back(valid ? 1 : 0);
       }
-      if (Tips.size() != first) TipRows.push_back({dj, static_cast<uint32_t>(first), static_cast<uint32_t>(Tips.size())});
     }
+    const TFadeRule rule{static_cast<int16_t>(calm), tinyStroke, smallStroke};
     for (i64 k = 1; k <= steps; ++k) {
       const i64 px = (x2 * k + (steps - k) * x1) / steps, py = (y2 * k + (steps - k) * y1) / steps;
-      for (const TipRow& row : TipRows) {
+      for (const LaneRow& row : LaneRows) {
         const i64 j = py + row.Dj;
         if (j < 0 || j > h - 1) continue;
-        const uint8_t* srcRow = Src.Row(static_cast<int>(j));
-        uint8_t* dstRow = Dst.Row(static_cast<int>(j));
-        for (uint32_t n = row.First; n < row.End; ++n) {
-          const Tip& tip = Tips[n];
-          const i64 i = px + tip.Di;
-          if (i < 0 || i > w - 1) continue;
-          const uint8_t* ps = srcRow + 3 * i;
-          const int delta =
-              std::abs(ps[0] - tip.Mix[0]) + std::abs(ps[1] - tip.Mix[1]) + std::abs(ps[2] - tip.Mix[2]) + 1;
-          if (delta >= 500) {
-            ++z;
-            if (level < 1700 && z > limit) return true;
-          }
-          int e;
-          if (smallStroke)
-            e = tip.Weight - delta * 10 / 22;
-          else if (delta < calm || tinyStroke)
-            e = tip.Weight - delta * 10 / 18;
-          else
-            e = tip.Weight - delta * 10 / 12;
-          e = std::clamp(e, 0, 255);
-          if (e >= 5) {
-            uint8_t* pd = dstRow + 3 * i;
-            for (int c = 0; c < 3; ++c)
-              pd[c] = static_cast<uint8_t>(((256 - e) * pd[c] + ((tip.Inv * e * tip.Mix[c]) >> 8)) >> 8);
+        const i64 i0 = px + row.Di0;
+        const i64 lo = std::max<i64>(0, -i0), hi = std::min<i64>(row.Count, w - i0);
+        // A row with nothing to lay counts nothing: z stays as the last check saw it.
+        if (lo >= hi) continue;
+        const size_t at = row.First + static_cast<size_t>(lo);
+        const int n = static_cast<int>(hi - lo);
+        const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
+        uint8_t* pd = Dst.Row(static_cast<int>(j)) + 3 * (i0 + lo);
+        int painting = 0;
+        const int conflicts = FadeRow(ps, &MixB[at], &MixG[at], &MixR[at], &Weight[at], &Valid[at], Fade.data(), n,
+                                      rule, painting);
+        if (level < 1700 && z + conflicts > limit) {
+          // The limit falls inside this row: lay it up to the conflict that
+          // passes the limit, exactly.
+          for (int m = 0; m < n; ++m) {
+            const size_t l = at + static_cast<size_t>(m);
+            if (!Valid[l]) continue;
+            const uint8_t* p = ps + 3 * m;
+            const int delta = std::abs(p[0] - MixB[l]) + std::abs(p[1] - MixG[l]) + std::abs(p[2] - MixR[l]) + 1;
+            if (delta >= 500 && ++z > limit) return true;
+            BlendRow(pd + 3 * m, Fade.data() + m, &Inv[l], &MixB[l], &MixG[l], &MixR[l], 1);
           }
         }
-        // A row that counted nothing leaves z as the last check saw it.
+        z += conflicts;
+        if (painting) BlendRow(pd, Fade.data(), &Inv[at], &MixB[at], &MixG[at], &MixR[at], n);
         if (z > limit) return true;
       }
     }
