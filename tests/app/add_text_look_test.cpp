@@ -4,6 +4,7 @@
 // written at three anchors.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,8 +12,10 @@
 #include "imageio/picture_codec.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
+#include "platform/timer.h"
 #include "tests/support/look_display.h"
 #include "tests/support/photo_like.h"
+#include "parameters/U_controls.h"
 #include "tools/U_text.h"
 
 TEST(AddTextLook, OnARealDisplay) {
@@ -66,4 +69,18 @@ TEST(AddTextLook, OnARealDisplay) {
     SavePictureFile(out + "add-text-" + look.name + ".png", Form1->Image2);
   }
   ShootScreen(folder, "add-text-after-ok.png");
+
+  // "Add text" ticked in the parameters window: the render's final stage
+  // writes the text by itself.
+  install(Portrait(1200, 900));
+  Form9->AnchorIndex = anBottomRight;
+  Form9->TextSize = 24;
+  Form9->Edit1->setText("Drawn with Vellumine");
+  Form4->CheckBox4->setChecked(true);
+  Form1->RequestDraw();
+  for (int i = 0; i < 100 && (Form1->Busy || Form1->Timer1->Interval() != 0); ++i) RunLoopFor(100);
+  RunLoopFor(500);
+  SavePictureFile(out + "add-text-final-stage.png", Form1->Image2);
+  ShootScreen(folder, "add-text-final-stage-screen.png");
+  Form4->CheckBox4->setChecked(false);
 }
