@@ -36,15 +36,7 @@ TEST(ToolWindowsLook, OnARealDisplay) {
   const std::string out = folder.toStdString() + "/";
   ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   auto shot = [&folder](const QString& name) { ShootScreen(folder, name); };
-  auto install = [](const Bitmap24& picture) {
-    Form1->Image1 = picture;
-    Form1->Image2 = picture;
-    Form1->SourceWidth = Form1->ResultWidth = picture.Width();
-    Form1->SourceHeight = Form1->ResultHeight = picture.Height();
-    Form1->ScrollBox1->SetPicture(&Form1->Image1);
-    Form1->ScrollBox2->SetPicture(&Form1->Image2);
-    Form1->CenterImages();
-  };
+  const auto install = ShowOnBothPanes;
   RunLoopFor(500);
 
   // Modify source: each slider moved and applied on the portrait.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mainwindow/U_Main.h"
+#include "mainwindow/pane.h"
 #include "mainwindow/startup.h"
 #include "platform/startup_arguments.h"
 #include "tests/support/qt_app.h"
@@ -31,6 +32,17 @@ inline bool StartProgramOnDisplay(int width, int height,
   Form1->setGeometry(20, 40, width, height);
   RunLoopFor(300);
   return true;
+}
+
+// The picture as both the source and the result, shown on both panes.
+inline void ShowOnBothPanes(const Bitmap24& picture) {
+  Form1->Image1 = picture;
+  Form1->Image2 = picture;
+  Form1->SourceWidth = Form1->ResultWidth = picture.Width();
+  Form1->SourceHeight = Form1->ResultHeight = picture.Height();
+  Form1->ScrollBox1->SetPicture(&Form1->Image1);
+  Form1->ScrollBox2->SetPicture(&Form1->Image2);
+  Form1->CenterImages();
 }
 
 inline void ShootScreen(const QString& folder, const QString& name) {
