@@ -286,11 +286,15 @@ TEST_F(AddTextTest, ShowingPlacesTheLiveTextAtItsAnchorOverTheResult) {
 
 TEST_F(AddTextTest, OkWritesExactlyTheShownTextOnceAndRecordsOneStep) {
   const Bitmap24 result = NoisePicture(400, 300, 3);
-  for (int anchor : {int(anTopLeft), int(anMiddle), int(anBottomRight)}) {
+  // The three anchors, and a user's place at the far corner (the box almost
+  // wholly past the picture).
+  for (int anchor : {int(anTopLeft), int(anMiddle), int(anBottomRight), int(anUserDefined)}) {
     SCOPED_TRACE(anchor);
     Install(Flat(400, 300, 30), result);
     const size_t steps = ResultSteps();
     text->AnchorIndex = anchor;
+    text->UserX = 400;
+    text->UserY = 300;
     text->show();
     text->Edit1->setText("Hello, text");
     PaintResultPane();
@@ -307,7 +311,7 @@ TEST_F(AddTextTest, OkWritesExactlyTheShownTextOnceAndRecordsOneStep) {
     WriteAntiAlias(expected, x + 1, y + 1, "Hello, text ", black);
     WriteAntiAlias(expected, x, y, "Hello, text ", text->Font);
     EXPECT_TRUE(Same(main->Image2, expected));
-    EXPECT_FALSE(Same(main->Image2, result));
+    if (anchor != anUserDefined) EXPECT_FALSE(Same(main->Image2, result));
     EXPECT_TRUE(ChangesOnlyInside(result, main->Image2, shown.Box()));
     // What was shown before OK is what OK wrote.
     const TRect v = shown.Visible();
