@@ -128,15 +128,16 @@ class StampCache {
     return s.Pixels.size() * sizeof(StampPixel) + s.RowStart.size() * sizeof(uint32_t) + sizeof(Stamp);
   }
 
-  Stamp Make(const Bitmap24& entry, int size) {
-    stamp_.SetSize(size, size);
-    StretchBilinear(entry, stamp_);
+  static Stamp Make(const Bitmap24& entry, int size) {
+    // The stretch writes every pixel of the stamp.
+    Bitmap24 stamp(size, size, kEveryPixelWritten);
+    StretchBilinear(entry, stamp);
     Stamp out;
     out.Half = size / 2;
     out.RowStart.resize(static_cast<size_t>(size) + 1);
     for (int sy = 0; sy < size; ++sy) {
       out.RowStart[static_cast<size_t>(sy)] = static_cast<uint32_t>(out.Pixels.size());
-      const uint8_t* p = stamp_.Row(sy);
+      const uint8_t* p = stamp.Row(sy);
       for (int sx = 0; sx < size; ++sx, p += 3)
         if (p[0] <= 240 && p[1] <= 240 && p[2] <= 240)
           out.Pixels.push_back({static_cast<int16_t>(sx - out.Half), p[0], p[1], p[2]});
@@ -152,7 +153,6 @@ class StampCache {
   std::vector<std::unique_ptr<Stamp>> stamps_;
   std::vector<std::unique_ptr<Stamp>> oversize_;
   size_t bytes_ = 0;
-  Bitmap24 stamp_;
 };
 
 // One stroke decided but not yet laid: what it lays depends only on the
