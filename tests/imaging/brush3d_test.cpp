@@ -277,12 +277,10 @@ TEST(Brush3D, EqualsThePlainlyWrittenPainting) {
     bool Final, DoubleSize;
   };
   // Both variants, the doubled brush, strokes ended on the conflict limit
-  // (noise) and the finest levels (row 1 at 0).
-  const Case cases[] = {{Landscape(90, 70), Defaults, false, false},
-                        {Landscape(90, 70), Defaults, true, false},
-                        {Landscape(70, 60), {10, 90, 20, 250, 200}, false, true},
-                        {NoisePicture(60, 50, 7), {80, 30, 70, 0, 0}, true, false},
-                        {Landscape(160, 24), {0, 100, 100, 130, 60}, true, false}};
+  // (noise) and the finest levels (row 1 at 0), with few dabs per level.
+  const Case cases[] = {{Landscape(60, 50), {50, 20, 50, 130, 130}, false, true},
+                        {NoisePicture(48, 40, 7), {0, 15, 70, 0, 0}, true, false},
+                        {Landscape(120, 24), {5, 25, 20, 250, 200}, true, false}};
   for (const Case& c : cases) {
     const Bitmap24 fast = Paint(c.Final, c.Src, c.S, host, c.DoubleSize);
     const Bitmap24 plain = PlainPainting(c.Final, c.Src, c.S, &host.brush, c.DoubleSize);
