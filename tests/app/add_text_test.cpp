@@ -663,3 +663,14 @@ TEST_F(FinalStageTextTest, AddTextWritesTheTextWithItsOwnResultStep) {
   EXPECT_FALSE(Same(form->Image2, plain));
   EXPECT_EQ(text->ScrollBar1->value(), 400 - 3 - text->Metrics().Width);
 }
+
+TEST_F(AddTextTest, TheParametersWindowsTextButtonTicksAddTextAndOpensTheWindow) {
+  Install(Flat(300, 200, 30), Flat(300, 200, 90));
+  Form4->show();
+  EXPECT_TRUE(Form4->CheckBox4->isEnabled());
+  Form4->Button3Click();
+  EXPECT_TRUE(Form4->CheckBox4->isChecked());
+  EXPECT_TRUE(text->isVisible());
+  EXPECT_TRUE(Form4->EffectParameters().UseText);
+  text->close();
+}
