@@ -36,7 +36,8 @@ const Bitmap24& Result() {
   return result;
 }
 
-// points: the font size; the box at the bottom right, as by default.
+// points: the font size; the box at the bottom right, as by default. The
+// same text each time: the result changed under it.
 void BM_LiveTextCompose_12MP(benchmark::State& state) {
   TTextFont font = DefaultTextFont();
   font.Points = static_cast<int>(state.range(0));
@@ -56,7 +57,8 @@ void BM_LiveTextStaleCheck_12MP(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(live.Stale(Result()));
 }
 
-// The window's text change with the main window's 12-megapixel result.
+// The window's text change (a new text, so the doubled text is written
+// anew) with the main window's 12-megapixel result; points as above.
 void BM_AddTextWindowChange_12MP(benchmark::State& state) {
   SetStartupArguments({});
   auto* main = new TForm1;
@@ -67,6 +69,7 @@ void BM_AddTextWindowChange_12MP(benchmark::State& state) {
   main->ScrollBox2->SetPicture(&main->Image2);
   auto* text = new TForm9;
   Form9 = text;
+  text->TextSize = static_cast<int>(state.range(0));
   text->FormActivate();
   bool odd = false;
   for (auto _ : state) {
@@ -82,7 +85,7 @@ void BM_AddTextWindowChange_12MP(benchmark::State& state) {
 
 BENCHMARK(BM_LiveTextCompose_12MP)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveTextStaleCheck_12MP)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AddTextWindowChange_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddTextWindowChange_12MP)->Arg(12)->Arg(48)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

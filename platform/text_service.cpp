@@ -24,6 +24,40 @@ QFont QtFont(const TTextFont& f) {
   return q;
 }
 
+// The doubled text's ink over a whole 2w x 2h block: nonzero where the
+// text, written unsmoothed from (-2, 0), puts its colour. The last one is
+// kept: the shadow and the text, and every recomposition of the live text
+// over a changed picture, ask for the same ink in turn.
+const QImage& DoubledTextInk(const QString& text, const TTextFont& doubled, int w2, int h2) {
+  static QImage ink;
+  static QString lastText;
+  static TTextFont last;
+  static bool valid = false;
+  const bool same = valid && lastText == text && last.Family == doubled.Family && last.Points == doubled.Points &&
+                    last.Bold == doubled.Bold && last.Italic == doubled.Italic && last.Underline == doubled.Underline &&
+                    last.Strikeout == doubled.Strikeout && ink.width() == w2 && ink.height() == h2;
+  if (same) return ink;
+  valid = false;
+  ink = QImage(w2, h2, QImage::Format_Grayscale8);
+  ink.fill(0);
+  {
+    QPainter painter(&ink);
+    const QFont q = QtFont(doubled);
+    painter.setFont(q);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(-2, QFontMetrics(q).ascent(), text);
+  }
+  lastText = text;
+  last = doubled;
+  valid = true;
+  return ink;
+}
+
+// Blocks up to this many doubled pixels keep their ink; a larger one is
+// written part by part over the picture only.
+constexpr long long MaxKeptInk = 16'000'000;
+
 }  // namespace
 
 int TextPixelSize(int points) {
@@ -61,6 +95,17 @@ void WriteAntiAlias(Bitmap24& canvas, int x, int y, const QString& text, const T
   const int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(y) + h, canvas.Height()));
   if (right <= left || bottom <= top) return;
   const int sw = right - left, sh = bottom - top;
+  TTextFont doubled = font;
+  doubled.Points = 2 * font.Points;
+  doubled.Antialiased = false;
+  if (4LL * w * h <= MaxKeptInk) {
+    // Each doubled pixel is the text's colour or the picture's, so a pixel
+    // becomes (k x colour + (4 - k) x itself) >> 2 with k inked of its four.
+    const QImage& ink = DoubledTextInk(text, doubled, 2 * w, 2 * h);
+    InkMean2x2(canvas, TRect{left, top, right, bottom}, ink.constBits(), static_cast<ptrdiff_t>(ink.bytesPerLine()),
+               2 * (left - x), 2 * (top - y), font.Color);
+    return;
+  }
   Bitmap24 small(sw, sh, kEveryPixelWritten);
   CopyRect(small, TRect{0, 0, sw, sh}, canvas, TRect{left, top, right, bottom});
   Bitmap24 big(2 * sw, 2 * sh, kEveryPixelWritten);
@@ -73,9 +118,6 @@ void WriteAntiAlias(Bitmap24& canvas, int x, int y, const QString& text, const T
     }
     std::copy(a, a + 6 * sw, big.Row(2 * r + 1));
   }
-  TTextFont doubled = font;
-  doubled.Points = 2 * font.Points;
-  doubled.Antialiased = false;
   // At (-2, 0) of the whole block's doubled picture.
   DrawTextLine(big, -2 - 2 * (left - x), -2 * (top - y), text, doubled);
   AverageDown2x2(big, small);

@@ -17,3 +17,18 @@ void AverageDown2x2(const Bitmap24& big, Bitmap24& small) {
     }
   }
 }
+
+void InkMean2x2(Bitmap24& picture, const TRect& part, const uint8_t* ink, ptrdiff_t inkStride, int inkX, int inkY,
+                TColor colour) {
+  const int c[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+  for (int r = 0; r < part.Height(); ++r) {
+    const uint8_t* m0 = ink + (inkY + 2 * r) * inkStride + inkX;
+    const uint8_t* m1 = m0 + inkStride;
+    uint8_t* d = picture.Row(part.Top + r) + 3 * part.Left;
+    for (int i = 0; i < part.Width(); ++i, d += 3) {
+      const int k = (m0[2 * i] != 0) + (m0[2 * i + 1] != 0) + (m1[2 * i] != 0) + (m1[2 * i + 1] != 0);
+      if (k == 0) continue;
+      for (int ch = 0; ch < 3; ++ch) d[ch] = static_cast<uint8_t>((k * c[ch] + (4 - k) * d[ch]) >> 2);
+    }
+  }
+}

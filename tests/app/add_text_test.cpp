@@ -17,6 +17,7 @@
 
 #include "automation/U_batch.h"
 #include "automation/U_script.h"
+#include "imaging/core/supersample.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
@@ -173,6 +174,42 @@ TEST(WriteAntiAlias, AWriteOverAnEdgeEqualsThatPartOfTheSameWriteInside) {
   Bitmap24 empty;
   WriteAntiAlias(empty, 0, 0, line, font);  // nothing to write on
   EXPECT_TRUE(empty.Empty());
+}
+
+TEST(WriteAntiAlias, EqualsTheMeanOfTheDoubledBlockWithTheTextWrittenOnIt) {
+  TestApp();
+  const Bitmap24 noise = NoisePicture(320, 140, 9);
+  TTextFont bold = Dejavu(20, RGB(230, 30, 40));
+  bold.Bold = bold.Italic = true;
+  TTextFont lined = Dejavu(48, RGB(20, 200, 90));
+  lined.Underline = true;
+  TTextFont strike = Dejavu(9, clBlack);
+  strike.Strikeout = true;
+  for (const TTextFont& font : {Dejavu(12, clWhite), bold, lined, strike}) {
+    for (const TPoint at : {TPoint{10, 5}, TPoint{-7, -3}, TPoint{250, 100}}) {
+      const QString line = "Quay, fjord & wharf ";
+      Bitmap24 actual = noise;
+      WriteAntiAlias(actual, at.X, at.Y, line, font);
+      // The plain way: the block, doubled, the text on it, averaged back.
+      const TTextExtent e = MeasureTextLine(line, font);
+      const int w = e.Width + 10, h = e.Height;
+      Bitmap24 small = Block(noise, at.X, at.Y, w, h);
+      Bitmap24 big(2 * w, 2 * h);
+      for (int y = 0; y < 2 * h; ++y)
+        for (int x = 0; x < 2 * w; ++x) SetPixelAt(big, x, y, PixelAt(small, x / 2, y / 2));
+      TTextFont doubled = font;
+      doubled.Points *= 2;
+      doubled.Antialiased = false;
+      DrawTextLine(big, -2, 0, line, doubled);
+      AverageDown2x2(big, small);
+      Bitmap24 expected = noise;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (at.X + x >= 0 && at.X + x < 320 && at.Y + y >= 0 && at.Y + y < 140)
+            SetPixelAt(expected, at.X + x, at.Y + y, PixelAt(small, x, y));
+      EXPECT_TRUE(Same(actual, expected)) << font.Points << " at " << at.X << "," << at.Y;
+    }
+  }
 }
 
 TEST(WriteAntiAlias, AHugeTextWorksOnlyOnThePictureItCovers) {

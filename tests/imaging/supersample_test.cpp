@@ -50,3 +50,26 @@ TEST(AverageDown2x2, PixelsWithoutAWholeBlockKeepTheirValues) {
   AverageDown2x2(none, small);  // nothing to read: nothing happens
   EXPECT_EQ(PixelAt(small, 2, 1), Grey(77));
 }
+
+TEST(InkMean2x2, InkedQuartersTakeTheColourInTruncatedQuarters) {
+  // Ink counts 0..4 over black with white, and over a colour with black.
+  const uint8_t ink[4][8] = {{0, 1, 1, 1, 1, 0, 1, 1}, {0, 0, 0, 1, 1, 0, 1, 1}, {1, 1, 0, 0, 0, 0, 0, 0},
+                             {1, 1, 0, 0, 0, 0, 0, 0}};
+  // Pixel i of the 4 x 2 part reads ink columns 2i, 2i + 1 of rows 2r, 2r + 1.
+  Bitmap24 b = Flat(4, 2, 0);
+  InkMean2x2(b, TRect{0, 0, 4, 1}, &ink[0][0], 8, 0, 0, clWhite);
+  EXPECT_EQ(PixelAt(b, 0, 0), Grey(63));   // 1 of 4
+  EXPECT_EQ(PixelAt(b, 1, 0), Grey(191));  // 3 of 4: (255, 255, 255, 0)
+  EXPECT_EQ(PixelAt(b, 2, 0), Grey(127));  // 2 of 4
+  EXPECT_EQ(PixelAt(b, 3, 0), Grey(255));
+  EXPECT_EQ(PixelAt(b, 0, 1), Grey(0));    // outside the part
+  Bitmap24 c = MakePicture(2, 1, [](int, int) { return Bgr{200, 100, 50}; });
+  InkMean2x2(c, TRect{0, 0, 2, 1}, &ink[1][0], 8, 0, 0, RGB(0, 0, 0));
+  EXPECT_EQ(PixelAt(c, 0, 0), (Bgr{100, 50, 25}));  // 2 of 4 black
+  EXPECT_EQ(PixelAt(c, 1, 0), (Bgr{150, 75, 37}));  // 1 of 4
+  // A part away from the corner reads its own blocks.
+  Bitmap24 d = Flat(3, 3, 0);
+  InkMean2x2(d, TRect{1, 1, 2, 2}, &ink[0][0], 8, 2, 0, RGB(255, 0, 0));
+  EXPECT_EQ(PixelAt(d, 1, 1), (Bgr{0, 0, 191}));
+  EXPECT_EQ(PixelAt(d, 0, 0), Grey(0));
+}
