@@ -65,6 +65,9 @@ struct TFileCommandHooks {
 // The first-run steps whose code comes with other parts of the program; each
 // is empty until then. A step may throw: the error is shown once and the
 // steps after it still run.
+// How the last dispatch tick that ran a render method ended.
+enum TRenderOutcome { roDone, roStopped, roFailed };
+
 // The frame chosen in the frames window, as the final stage reads it.
 enum TFrameStyle { frSolid = 0, frLined = 1, frRealistic = 2, frColored = 3, frTriptych = 4, frBrushstrokes = 5 };
 struct TFrameChoice {
@@ -282,6 +285,12 @@ class TForm1 : public QWidget {
   bool RequestDraw();
   // The dispatch tick.
   void Timer1Timer();
+  // Ticks that ran a render method, however they ended, and how the last
+  // one ended: stopped when AbortRendering was set as the method returned,
+  // failed on the failure path or for an effect this build does not have.
+  // Scripts and batches wait on the count and read the outcome.
+  int RenderCount() const { return RenderCounter; }
+  TRenderOutcome LastRenderOutcome() const { return LastOutcome; }
   // The effect the parameters window holds (0..29, or anything else).
   int CurrentEffectId() const;
   // The parameters of the effect's run and its name as the list shows it.
@@ -375,6 +384,9 @@ class TForm1 : public QWidget {
   void RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params);
   void NoteFinishing();
   void RenderFailed(const std::string& message);
+  void NoteRenderEnded(TRenderOutcome outcome);
+  int RenderCounter = 0;
+  TRenderOutcome LastOutcome = roDone;
   void ResultPictureChanged();
   void ShowPanesAtNaturalSize();
   void HistoryRefresh(int zoom);

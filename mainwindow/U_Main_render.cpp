@@ -122,6 +122,7 @@ void TForm1::Timer1Timer() {
   DispatchZoom = Zoom();
 
   const int id = CurrentEffectId();
+  TRenderOutcome outcome = roFailed;
   if (id >= 0 && id < EffectCount) {
     std::string failure;
     bool failed = true;
@@ -136,8 +137,10 @@ void TForm1::Timer1Timer() {
     }
     if (failed) {
       RenderFailed(failure);
+      NoteRenderEnded(roFailed);
       return;
     }
+    outcome = AbortRendering() ? roStopped : roDone;
   } else {
     Pump::PumpEventsNow();
     Busy = false;
@@ -153,6 +156,12 @@ void TForm1::Timer1Timer() {
   ResultIsSource = false;
   SaveToHistory(hkResult);
   Label4->setText(QString::fromStdString(EffectName()) + "   ");
+  NoteRenderEnded(outcome);
+}
+
+void TForm1::NoteRenderEnded(TRenderOutcome outcome) {
+  LastOutcome = outcome;
+  ++RenderCounter;
 }
 
 // One way out of every failed render: nothing half-made stays, and nothing
