@@ -4,9 +4,7 @@
 #include <climits>
 #include <cstdint>
 
-bool IsNumber(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+#include "tools/U_controls2.h"
 
 int DigitsValue(const std::string& text) {
   int64_t v = 0;
@@ -59,7 +57,7 @@ void TResizeModel::SizeKeyUp(bool width) {
   int& bar = width ? ScrollBar1 : ScrollBar2;
   const int source = width ? SourceWidth : SourceHeight;
   const int max = width ? MaxWidth() : MaxHeight();
-  if (!IsNumber(edit)) {
+  if (!TForm5::IsNumber(edit)) {
     edit = Text(source);
     bar = std::clamp(source, 1, max);
     percent = "100";
@@ -82,7 +80,7 @@ void TResizeModel::PercentKeyUp(bool width) {
   int& bar = width ? ScrollBar1 : ScrollBar2;
   const int source = width ? SourceWidth : SourceHeight;
   const int max = width ? MaxWidth() : MaxHeight();
-  if (!IsNumber(percent)) {
+  if (!TForm5::IsNumber(percent)) {
     edit = Text(source);
     bar = std::clamp(source, 1, max);
     percent = "100";
@@ -130,7 +128,7 @@ void TResizeModel::DesktopSizeTicked(int desktopWidth, int desktopHeight) {
 }
 
 void TResizeModel::RestoreSizeUnlessDigits() {
-  if (IsNumber(Edit1) && IsNumber(Edit2)) return;
+  if (TForm5::IsNumber(Edit1) && TForm5::IsNumber(Edit2)) return;
   Edit1 = Text(SourceWidth);
   Edit2 = Text(SourceHeight);
 }

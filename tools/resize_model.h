@@ -5,8 +5,6 @@
 
 #include <string>
 
-// True when text holds only the digits 0-9 (the empty text counts).
-bool IsNumber(const std::string& text);
 // A digits-only text as a number; past the integer range it clamps, the
 // empty text is 0.
 int DigitsValue(const std::string& text);

@@ -21,11 +21,6 @@
 #include "tools/resize_model.h"
 
 TEST(ResizeModel, DigitsAndTheirValue) {
-  EXPECT_TRUE(IsNumber(""));
-  EXPECT_TRUE(IsNumber("0123"));
-  EXPECT_FALSE(IsNumber("12a"));
-  EXPECT_FALSE(IsNumber("-5"));
-  EXPECT_FALSE(IsNumber(" 5"));
   EXPECT_EQ(DigitsValue(""), 0);
   EXPECT_EQ(DigitsValue("0800"), 800);
   EXPECT_EQ(DigitsValue("99999999999999999999"), 2147483647);
