@@ -8,6 +8,7 @@
 
 #include "imageio/picture_codec.h"
 #include "resources/generator/embedding.h"
+#include "resources/generator/frames.h"
 #include "resources/generator/gif_writer.h"
 #include "resources/generator/materials.h"
 #include "resources/generator/scene.h"
@@ -188,6 +189,8 @@ void Generate() {
   const Image scene = DesignSource(1200, 800);
   SaveJpeg("DesignSource.jpg", ToBitmap(scene), false);
   SaveJpeg("DesignResult.jpg", ToBitmap(DesignResult(scene)), false);
+  // The frame pictures of the final stage.
+  for (const FramePictureSpec& frame : FramePictureSpecs()) SaveJpeg(frame.Name + ".jpg", FramePicture(frame.Name), false);
 
   WriteEmbedding();
   WriteFileBytes(gFolder + "/contact_sheet.png", EncodePng(ContactSheet()));

@@ -82,6 +82,13 @@ TEST(BuiltInPictures, EveryPictureHasItsSizeAndChannels) {
       {"Impasto_Texture2.jpg", 1024, 768, 1, false}, {"Image6.gif", 220, 15, 0, true},
       {"Image7.png", 256, 256, 0, true},           {"DesignSource.jpg", 1200, 800, 3, false},
       {"DesignResult.jpg", 1200, 800, 3, false},    {"RetouchBrushTip.bmp", 200, 200, 0, false},
+      {"Frame1.jpg", 1500, 1125, 3, false},         {"Frame2.jpg", 1500, 1125, 3, false},
+      {"Frame3.jpg", 1500, 1125, 3, false},         {"Frame4.jpg", 1500, 1125, 3, false},
+      {"Frame5.jpg", 1500, 1125, 3, false},         {"Frame6.jpg", 2551, 1945, 3, false},
+      {"Frame7.jpg", 892, 600, 3, false},           {"Frame8.jpg", 799, 598, 3, false},
+      {"Frame10.jpg", 1800, 1453, 3, false},        {"Frame11.jpg", 1796, 1496, 3, false},
+      {"frame12.jpg", 1800, 1475, 3, false},        {"frame13.jpg", 1800, 1514, 3, false},
+      {"frame14.jpg", 1800, 1466, 3, false},
   };
   EXPECT_EQ(BuiltInPictureNames().size(), std::size(rows));
   for (const Row& r : rows) {
