@@ -341,8 +341,8 @@ class TForm1 : public QWidget {
   // The final stage: frame, text, result size, ReshowParameters.
   void Finalize();
   TFinalStageHooks FinalStage;
-  TColor FrameFillColor = clWhite;
-  TColor FrameLineColor = clBlack;
+  // The frame style (a TFrameStyle) the frames window shows and remembers.
+  int FrameType = frLined;
 
   // The history.
   THistory History;

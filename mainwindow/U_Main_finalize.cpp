@@ -13,6 +13,7 @@
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
 #include "platform/cursor.h"
+#include "tools/U_controls2.h"
 
 namespace {
 
@@ -74,15 +75,17 @@ void TForm1::Finalize() {
   const int style = frame.Style;
   const bool shadowed = useFrame && (style == frRealistic || style == frColored);
   const int m = useFrame && style != frTriptych ? std::max(0, frame.Margin) : 0;
+  // The frame colours live on the parameters window.
+  const TColor fill = TForm5::FillColour(), line = TForm5::LineColour();
 
   if (shadowed) ShadowTopLeft(Image2);
 
   // The mat: the source-sized block at the result's centre, in a margin of
   // the fill colour. Without a frame this only crops the result.
   Bitmap24 f;
-  f.Canvas.Brush.Color = FrameFillColor;
+  f.Canvas.Brush.Color = fill;
   f.SetSize(SourceWidth + m, SourceHeight + m);
-  f.Fill(FrameFillColor);
+  f.Fill(fill);
   const int sx = (Image2.Width() - SourceWidth) / 2, sy = (Image2.Height() - SourceHeight) / 2;
   CopyRect(f, TRect{m / 2, m / 2, SourceWidth + m / 2, SourceHeight + m / 2}, Image2,
            TRect{sx, sy, sx + SourceWidth, sy + SourceHeight});
@@ -90,12 +93,12 @@ void TForm1::Finalize() {
   if (useFrame && m > 0 && style != frTriptych) {
     const int a = m / 2, fw = f.Width(), fh = f.Height();
     f.Canvas.Brush.Style = TBrushStyle::bsClear;
-    f.Canvas.Pen = TPen{FrameFillColor, 1, TPenStyle::psSolid};
+    f.Canvas.Pen = TPen{fill, 1, TPenStyle::psSolid};
     Rectangle(f, a, a, fw - a - 1, fh - a - 1);
     Rectangle(f, a + 1, a + 1, fw - a - 2, fh - a - 2);
     if (style == frLined) {
       const int c = (m - 5) / 2;
-      f.Canvas.Pen.Color = FrameLineColor;
+      f.Canvas.Pen.Color = line;
       Rectangle(f, c, c, fw - c - 1, fh - c - 1);
     }
     f.Canvas = TCanvasState{};
@@ -174,13 +177,14 @@ void TForm1::BrushStrokeBorder(int margin) {
     Bitmap24 a(inR.Width(), inR.Height());
     CopyRect(a, TRect{0, 0, a.Width(), a.Height()}, r, inR);
     Bitmap24 strokes;
-    strokes.Canvas.Brush.Color = FrameFillColor;
+    const TColor fill = TForm5::FillColour();
+    strokes.Canvas.Brush.Color = fill;
     strokes.SetSize(a.Width(), a.Height());
-    strokes.Fill(FrameFillColor);
+    strokes.Fill(fill);
     if (FinalStage.PaintRandomStrokes)
       FinalStage.PaintRandomStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150);
     else
-      PaintFrameStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150, FrameFillColor,
+      PaintFrameStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150, fill,
                         EffectParameters(), TheRenderHost());
     Busy = true;  // the stroke painter clears it when it ends
     for (int y = 0; y < strokes.Height(); ++y) {

@@ -72,7 +72,7 @@ TEST_F(BrushStrokeDispatchTest, TheBrushStrokeFramePaintsTheMarginAndLeavesTheCe
   const Bitmap24 source = Photo(120, 90);
   UseSource(source);
   params.UseFrame = true;
-  form->FrameFillColor = clWhite;
+  Form4->FrameFillColor = clWhite;
   form->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frBrushstrokes, 30, 0, 0}; };
   Draw(14);
   const Bitmap24& r = form->Image2;

@@ -42,7 +42,7 @@ TEST(DispatchLook, DrawShowsTheFramedResultAndTheRunOnTheStatusBar) {
     p.SliderValues = CatalogueDefaults()[static_cast<size_t>(effect)];
     return p;
   };
-  form->FrameFillColor = 0x3050E0;  // a warm red mat
+  Form4->FrameFillColor = 0x3050E0;  // a warm red mat
   form->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frLined, 60, 0, 0}; };
   form->resize(1200, 700);
   form->show();

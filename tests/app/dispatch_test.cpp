@@ -251,8 +251,8 @@ class FinalStageTest : public DispatchTest {
  protected:
   void SetUp() override {
     DispatchTest::SetUp();
-    form->FrameFillColor = Red;
-    form->FrameLineColor = clBlack;
+    Form4->FrameFillColor = Red;
+    Form4->FrameLineColor = clBlack;
     params.UseFrame = true;
   }
   void UseFrame(int style, int margin) {
