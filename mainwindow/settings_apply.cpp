@@ -74,6 +74,8 @@ void TForm1::LoadIniFile(TWindowBounds& bounds) {
 
 void TForm1::FormClose() {
   SetAbortRendering(true);
+  // The frames window's activation puts the remembered style into its list.
+  if (Form5) Form5->FormActivate();
   WindowSettings.CollectAll(Settings);
   // What the first idle moment restores: the frame's corner, the client's size.
   const TSettings out = CollectMainWindowSettings(*this, Settings, {x(), y(), width(), height()}, isMaximized());

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
@@ -27,6 +26,7 @@
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
 #include "platform/cursor.h"
+#include "platform/font_colour_dialogs.h"
 #include "platform/guard.h"
 #include "platform/timer.h"
 #include "resources/builtin_pictures.h"
@@ -401,12 +401,8 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Timer1 = new TTimer(this, 0);
   Timer1->OnTimer = [this] { Timer1Timer(); };
 
-  ChooseColour = [this](TColor initial) -> std::optional<TColor> {
-    const QColor chosen =
-        QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)), this);
-    if (!chosen.isValid()) return std::nullopt;
-    return RGB(chosen.red(), chosen.green(), chosen.blue());
-  };
+  // Parented to the window, so the dialog stays above it.
+  ChooseColour = [this](TColor initial) { return ::ChooseColour(this, initial); };
 
   TLanguageBinder bind(this, TLanguageStep::Frames);
   bind.Title(this, 115);
