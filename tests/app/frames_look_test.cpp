@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
 
 #include "imageio/picture_codec.h"
 #include "mainwindow/U_Main.h"
