@@ -125,9 +125,6 @@ void ApplyLanguage(TForm1& form, const TLanguageText& table) {
     if (w != &form && !qobject_cast<QMenu*>(w)) w->setLayoutDirection(Qt::LeftToRight);
   // 2 and 6. The shared messages.
   InterfaceMessages.Fill(table);
-  form.OnlineHelpMsg = InterfaceMessages.OnlineHelpMsg.toStdString();
-  form.UpToDateMsg = InterfaceMessages.UpToDateMsg.toStdString();
-  form.DownloadVersionMsg = InterfaceMessages.DownloadVersionMsg.toStdString();
   // 3 .. 15. Every window's bound texts, window by window.
   SetCurrentLanguage(table, name);
   ApplyBindings(table, name);

@@ -355,12 +355,8 @@ class TForm1 : public QWidget {
   std::function<void()> ResetPreview;
 
   // Stop and cancel.
-  // The stop question is InterfaceMessages.StopProcessMsg (languages/language_text.h).
-  // The web texts; "%SITE_ADDRESS%" stands for the site's address and is filled in
-  // when the text is shown.
-  std::string OnlineHelpMsg = "Do you wish to go to %SITE_ADDRESS% for online help?";
-  std::string UpToDateMsg = "Vellumine is up to date";
-  std::string DownloadVersionMsg = "Go to %SITE_ADDRESS% to download version";
+  // The stop, crop and web questions are InterfaceMessages' texts
+  // (languages/language_text.h), so that a language changes them all.
   void Canceloperation1Click();
   void PercentTimerTimer();
   void StopCursorMouseDown();
@@ -524,7 +520,6 @@ class TForm1 : public QWidget {
   void Image2MouseEnter();
   // Arms a crop selection (tool-bar button 7).
   void CropStart();
-  std::string CropImageMsg = "Do you wish to crop the image?";
   QString ResultPaneHint = "Double-click for full screen preview";
   int CropStartX = 0, CropStartY = 0, DragAnchorX = 0, DragAnchorY = 0;
   // The selection being dragged, in picture pixels (empty when none).

@@ -14,6 +14,7 @@
 #include "imaging/core/primitives.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
+#include "languages/language_text.h"
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/U_manualbrush.h"
@@ -138,7 +139,7 @@ void TForm1::CropRelease(TPane* pane, const TPaneMouse& m) {
 
   const bool parameters = Shown(Form4);
   if (parameters) Form4->hide();
-  const TDialogAnswer answer = Dialogs::AskOkCancel(CropImageMsg, "?");
+  const TDialogAnswer answer = Dialogs::AskOkCancel(InterfaceMessages.CropImageMsg.toStdString(), "?");
   if (parameters) Form4->show();
   if (answer != TDialogAnswer::Ok) return;
 

@@ -4,6 +4,7 @@
 // a time.
 #include <QApplication>
 
+#include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/U_Paypal.h"
 #include "platform/browser.h"
@@ -29,8 +30,8 @@ void TForm1::Aideenligne1Click() {
     Dialogs::ShowMessage(NoAddressForHelpMsg);
     return;
   }
-  if (Dialogs::AskOkCancel(WebAddresses::WithSite(OnlineHelpMsg), "") == TDialogAnswer::Ok)
-    OpenWebPage(WebAddresses::OnlineHelpPage());
+  const std::string question = WebAddresses::WithSite(InterfaceMessages.OnlineHelpMsg.toStdString());
+  if (Dialogs::AskOkCancel(question, "") == TDialogAnswer::Ok) OpenWebPage(WebAddresses::OnlineHelpPage());
 }
 
 void TForm1::Check4Update() {
@@ -74,10 +75,11 @@ void TForm1::UpdateCheckDone(const TVersionReply& reply) {
   // Each byte is one character.
   const QString announced = QString::fromLatin1(reply.Bytes.data(), 4);
   if (announced == windowTitle().right(4)) {
-    if (manual) Dialogs::ShowMessage(UpToDateMsg);
+    if (manual) Dialogs::ShowMessage(InterfaceMessages.UpToDateMsg.toStdString());
     return;
   }
-  const std::string question = WebAddresses::WithSite(DownloadVersionMsg) + " " + announced.toStdString() + " ?";
+  const std::string question = WebAddresses::WithSite(InterfaceMessages.DownloadVersionMsg.toStdString()) + " " +
+                               announced.toStdString() + " ?";
   if (Dialogs::AskOkCancel(question, "") == TDialogAnswer::Ok) OpenWebPage(WebAddresses::DownloadPage());
 }
 

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 
 #include "automation/U_batch.h"
+#include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
 #include "platform/version_check.h"
 #include "platform/web_addresses.h"
@@ -37,13 +38,19 @@ class FakeVersionFetcher : public VersionFetcher {
 
 TVersionReply Reply(int status, std::string bytes) { return {true, status, std::move(bytes), {}}; }
 
+// The site address for one test, and the English texts made with it (a
+// build's address is fixed, so the program fills them once at start).
 struct SiteScope {
   explicit SiteScope(const std::string& site) {
     TWebSettings s;
     s.Site = site;
     WebAddresses::Override(s);
+    InterfaceMessages.Fill(EmbeddedLanguageText("English", CurrentSiteAddress()));
   }
-  ~SiteScope() { WebAddresses::Restore(); }
+  ~SiteScope() {
+    WebAddresses::Restore();
+    InterfaceMessages.Fill(EmbeddedLanguageText("English", CurrentSiteAddress()));
+  }
 };
 
 class UpdateCheckTest : public ::testing::Test {
@@ -290,9 +297,7 @@ TEST(VersionClientTest, StopsAnEndlessBodyAtTenBytesAndGivesUpOnASilentServer) {
 TEST(VersionClientTest, TheWindowIsFreeBeforeTheReplyComes) {
   TestApp();
   LoopbackServer server([](const QByteArray&, QTcpSocket*) -> QByteArray { return Ok("3.30"); });
-  TWebSettings s;
-  s.Site = server.Url("");
-  WebAddresses::Override(s);
+  SiteScope site(server.Url(""));
   Form2 = new TForm2;
   auto* form = new TForm1;
   ScriptedDialogs dialogs;
@@ -307,7 +312,6 @@ TEST(VersionClientTest, TheWindowIsFreeBeforeTheReplyComes) {
   delete form;
   delete Form2;
   Form2 = nullptr;
-  WebAddresses::Restore();
 }
 
 }  // namespace

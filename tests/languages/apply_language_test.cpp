@@ -32,6 +32,8 @@
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/startup_arguments.h"
+#include "platform/version_check.h"
+#include "platform/web_addresses.h"
 #include "tools/U_printpreview.h"
 #include "tools/U_resize.h"
 #include "tools/U_retouch.h"
@@ -129,6 +131,38 @@ TEST_F(ApplyLanguageTest, EveryLanguageReachesTheMenusActionsHintsAndParametersW
     EXPECT_FALSE(form->Action("Ouvrir")->text().endsWith(' '));
     EXPECT_GT(form->findChild<QMenu*>("Edit1")->minimumWidth(), 0);
   }
+}
+
+namespace {
+// Answers the update check at once with the current version.
+class CurrentVersionFetcher : public VersionFetcher {
+ public:
+  void Start(const std::string&, std::function<void(const TVersionReply&)> done) override {
+    done({true, 200, "3.30", {}});
+  }
+};
+}  // namespace
+
+// The main window's own questions follow the language: the web texts are
+// shared messages like the stop question.
+TEST_F(ApplyLanguageTest, TheMainWindowAsksInTheLanguageApplied) {
+  TWebSettings site;
+  site.Site = "https://www.example.org";
+  WebAddresses::Override(site);
+  CurrentVersionFetcher fetcher;
+  form->VersionClient = &fetcher;
+  for (const char* name : {"German", "English"}) {
+    SCOPED_TRACE(name);
+    Set(name);
+    ScriptedDialogs dialogs(TDialogAnswer::Cancel);
+    form->Check4Update();
+    form->Aideenligne1Click();
+    EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{Table(name)[181].toStdString(),
+                                                         Table(name)[25].toStdString()}));
+  }
+  EXPECT_NE(Table("German")[181], Table("English")[181]);
+  form->VersionClient = nullptr;
+  WebAddresses::Restore();
 }
 
 TEST_F(ApplyLanguageTest, StyleNamesAreJapaneseOnlyInJapanese) {
