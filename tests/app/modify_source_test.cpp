@@ -136,10 +136,7 @@ class ModifySourceWindowTest : public ::testing::Test {
     form = new TForm11;
     Form11 = form;
     form->Filters = &filters;
-    main->Image1 = NoisePicture(300, 200, 7);
-    main->Image2 = main->Image1;
-    main->SourceWidth = main->ResultWidth = 300;
-    main->SourceHeight = main->ResultHeight = 200;
+    windows.UsePictures(NoisePicture(300, 200, 7), NoisePicture(300, 200, 7));
     before = main->Image1;
     form->show();
     steps = main->History.Pos();

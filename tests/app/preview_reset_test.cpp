@@ -70,7 +70,7 @@ TEST_F(PreviewResetTest, NavigationResetCentresTheCropAndShowsTheRawBlock) {
   };
   for (const Case c : {Case{600, 400, {200, 100}}, Case{201, 200, {0, 0}}, Case{150, 900, {0, 350}}}) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    main->Image1 = NoisePicture(c.w, c.h, 3);
+    windows.UsePictures(NoisePicture(c.w, c.h, 3), NoisePicture(c.w, c.h, 3));
     Wander();
     Form4->ResetPreviewNavigation(300);
     ExpectReset(c.origin, 300);

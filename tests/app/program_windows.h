@@ -2,6 +2,8 @@
 // the main window itself, made and freed in the program's order.
 #pragma once
 
+#include <utility>
+
 #include "automation/U_batch.h"
 #include "mainwindow/U_Main.h"
 #include "parameters/U_controls.h"
@@ -52,6 +54,16 @@ class MainAndParametersWindows {
   }
   MainAndParametersWindows(const MainAndParametersWindows&) = delete;
   MainAndParametersWindows& operator=(const MainAndParametersWindows&) = delete;
+
+  // The main window's two pictures and the sizes it keeps of them.
+  void UsePictures(Bitmap24 source, Bitmap24 result) {
+    main->Image1 = std::move(source);
+    main->Image2 = std::move(result);
+    main->SourceWidth = main->Image1.Width();
+    main->SourceHeight = main->Image1.Height();
+    main->ResultWidth = main->Image2.Width();
+    main->ResultHeight = main->Image2.Height();
+  }
 
   TForm1* main = nullptr;
 };

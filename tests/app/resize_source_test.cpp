@@ -105,15 +105,9 @@ class ResizeWindowTest : public ::testing::Test {
       Bitmap24 source(w, h), result(w, h);
       StretchBilinear(main->Image1, source);
       StretchBilinear(main->Image2, result);
-      main->Image1 = std::move(source);
-      main->Image2 = std::move(result);
-      main->SourceWidth = main->ResultWidth = w;
-      main->SourceHeight = main->ResultHeight = h;
+      windows.UsePictures(std::move(source), std::move(result));
     };
-    main->Image1 = NoisePicture(1000, 750, 3);
-    main->Image2 = NoisePicture(1000, 750, 4);
-    main->SourceWidth = main->ResultWidth = 1000;
-    main->SourceHeight = main->ResultHeight = 750;
+    windows.UsePictures(NoisePicture(1000, 750, 3), NoisePicture(1000, 750, 4));
     main->SourceName = "photo.jpg";
     steps = main->History.Pos();
     form->show();

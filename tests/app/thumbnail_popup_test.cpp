@@ -16,6 +16,7 @@
 #include "parameters/effect_list_widget.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -24,11 +25,6 @@ namespace {
 class ThumbnailPopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    main = new TForm1;
-    Form4 = new TForm4;
     Form16 = popup = new TForm16;
     popup->ShowPreview = true;
     // The first idle moment applies the language, which closes an open list:
@@ -37,11 +33,6 @@ class ThumbnailPopupTest : public ::testing::Test {
   }
   void TearDown() override {
     delete popup;
-    delete Form4;
-    Form4 = nullptr;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
   }
   void OpenList() {
     Form4->show();
@@ -54,7 +45,8 @@ class ThumbnailPopupTest : public ::testing::Test {
     QApplication::sendEvent(Form4->ListBox1, &move);
     Form4->ListBox1->grab();  // the item drawing fills the pop-up
   }
-  TForm1* main = nullptr;
+  MainAndParametersWindows windows;
+  TForm1* main = windows.main;
   TForm16* popup = nullptr;
 };
 
