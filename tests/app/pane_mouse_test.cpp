@@ -12,6 +12,7 @@
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_manualbrush.h"
 #include "parameters/U_controls.h"
+#include "platform/pump.h"
 #include "tests/app/draw_fixture.h"
 
 namespace {
@@ -259,7 +260,10 @@ TEST_F(PaneMouseTest, FullScreenViewBlocksPressesUntilTimer2) {
   EXPECT_TRUE(form->Timer2->Running());
   form->Image2MouseDown(At(10, 10));
   EXPECT_FALSE(form->PanActive);  // the closing click does not act
-  form->Timer2->Tick();
+  RunLoopFor(299);
+  form->Image2MouseDown(At(10, 10));
+  EXPECT_FALSE(form->PanActive);  // nor any press until 300 ms have passed
+  RunLoopFor(1);
   EXPECT_FALSE(form->FullScreenShown);
   form->Image2MouseDown(At(10, 10));
   EXPECT_TRUE(form->PanActive);
@@ -291,6 +295,27 @@ void PaintBlack(Bitmap24&, Bitmap24& q, const TEffectParameters&, RenderHost&) {
 void PaintBlackAndStop(Bitmap24& p, Bitmap24& q, const TEffectParameters& e, RenderHost& h) {
   PaintBlack(p, q, e, h);
   h.SetAbortRendering();  // Esc answered OK during the patch
+}
+
+// What the program looked like while the patch ran.
+struct PatchSeen {
+  bool busy = false, previewRunning = false, parametersVisible = true;
+  int previewBusy = -1;
+  Bitmap24 p, q;
+};
+PatchSeen seen;
+
+// A patch that lets the queued events in, as a long render does, and paints
+// black unless it was stopped meanwhile.
+void PaintBlackUnlessStopped(Bitmap24& p, Bitmap24& q, const TEffectParameters& e, RenderHost& h) {
+  seen.busy = h.Busy();
+  seen.previewRunning = Form1->PreviewRunning;
+  seen.previewBusy = Form4->PreviewBusy;
+  seen.parametersVisible = Form4->isVisible();
+  seen.p = p;
+  seen.q = q;
+  h.ProcessMessages();
+  if (!h.AbortRendering()) PaintBlack(p, q, e, h);
 }
 
 class BrushStrokeTest : public PaneMouseTest {
@@ -366,21 +391,96 @@ TEST_F(BrushStrokeTest, StoppedBusyOrResizedStrokesRecordNothing) {
   EXPECT_EQ(form->History.Pos(), pos);
 }
 
-// A corner stroke on a framed result over a narrower source: everything
-// outside the stroke's box keeps its bytes (under ASan: nothing read or
-// written outside the pictures).
-TEST_F(BrushStrokeTest, CornerStrokeOnAFramedResultStaysInside) {
-  const Bitmap24 source = Gradient(50, 80);
-  Bitmap24 result = Plain(130, 160, clWhite);
-  Brush(source, result, 39);
-  form->ManualBrushPatchOverride = nullptr;
-  effect = 14;
-  Stroke(1, 1);
-  form->Image2MouseUp(At(1, 1));
-  for (int y = 0; y < result.Height(); ++y)
-    for (int x = 0; x < result.Width(); ++x)
-      if (x >= 40 || y >= 40)
-        ASSERT_EQ(std::memcmp(form->Image2.Row(y) + 3 * x, result.Row(y) + 3 * x, 3), 0) << x << "," << y;
+// Corner strokes on a result framed by 40 pixels, over a source smaller in
+// both directions, in one only, or larger: everything outside the stroke's
+// box keeps its bytes (under ASan: nothing read or written outside the
+// pictures), and the patch comes from the source under the frame's offset.
+TEST_F(BrushStrokeTest, CornerStrokesOnAFramedResultStayInside) {
+  struct Case {
+    int sourceW, sourceH;
+    TPoint at;
+  };
+  const Bitmap24 result = Plain(130, 160, clWhite);
+  for (const Case c : {Case{50, 80, {1, 1}}, Case{50, 80, {127, 158}}, Case{50, 160, {127, 158}},
+                       Case{50, 160, {1, 1}}, Case{200, 200, {127, 158}}}) {
+    SCOPED_TRACE(std::to_string(c.sourceW) + " x " + std::to_string(c.sourceH) + " at " + std::to_string(c.at.X));
+    const Bitmap24 source = Gradient(c.sourceW, c.sourceH);
+    Brush(source, result, 39);
+    form->ManualBrushPatchOverride = PaintBlackUnlessStopped;
+    const int pos = form->History.Pos();
+    Stroke(c.at.X, c.at.Y);
+    form->Image2MouseUp(At(c.at.X + 2, c.at.Y));
+    EXPECT_EQ(form->History.Pos(), pos + 1);
+    // The tip of 40 pixels round the stroke and the 10-pixel margin.
+    const TRect box{std::max(0, c.at.X - 30), std::max(0, c.at.Y - 30), std::min(130, c.at.X + 2 + 30),
+                    std::min(160, c.at.Y + 30)};
+    for (int y = 0; y < result.Height(); ++y)
+      for (int x = 0; x < result.Width(); ++x)
+        if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom)
+          ASSERT_EQ(std::memcmp(form->Image2.Row(y) + 3 * x, result.Row(y) + 3 * x, 3), 0) << x << "," << y;
+    EXPECT_EQ(form->Image2.Row(c.at.Y)[3 * (c.at.X + 1)], 0);
+    // The patch: the source's block under the stroke, moved by the frame
+    // only when the source is smaller both ways; outside the source, white.
+    const bool framed = c.sourceW < 130 && c.sourceH < 160;
+    const int ox = framed ? 40 : 0, oy = framed ? 40 : 0;
+    ASSERT_FALSE(seen.p.Empty());
+    EXPECT_EQ(seen.p.Width(), seen.q.Width());
+    // The box reaches the corner the stroke is in.
+    const int left = c.at.X < 65 ? 0 : 130 - seen.p.Width(), top = c.at.Y < 80 ? 0 : 160 - seen.p.Height();
+    for (int y = 0; y < seen.p.Height(); ++y)
+      for (int x = 0; x < seen.p.Width(); ++x) {
+        const int sx = left + x - ox, sy = top + y - oy;
+        const bool inside = sx >= 0 && sy >= 0 && sx < c.sourceW && sy < c.sourceH;
+        const uint8_t white[3] = {255, 255, 255};
+        ASSERT_EQ(std::memcmp(seen.p.Row(y) + 3 * x, inside ? source.Row(sy) + 3 * sx : white, 3), 0)
+            << x << "," << y;
+      }
+    form->SetBrushMode(false);
+    // The next idle moment ends the patch's preview mark.
+    Form4->PreviewBusy = 0;
+    form->PreviewRunning = false;
+  }
+}
+
+// The patch runs as work: busy, the preview marked running under the
+// effect's number, the parameters window hidden, and Esc asks the stop
+// question. OK: nothing reaches the result, no step, the mask reset;
+// Cancel: the stroke goes on.
+TEST_F(BrushStrokeTest, EscDuringThePatchAsksAndOkDropsTheStroke) {
+  const Bitmap24 white = Plain(60, 60, clWhite);
+  Pump::SetInterval(0);  // every pump of the patch lets the queued key in
+  for (const TDialogAnswer answer : {TDialogAnswer::Ok, TDialogAnswer::Cancel}) {
+    const bool stop = answer == TDialogAnswer::Ok;
+    SCOPED_TRACE(stop ? "OK" : "Cancel");
+    Brush(white, white);
+    Form4->show();
+    form->ManualBrushPatchOverride = PaintBlackUnlessStopped;
+    seen = {};
+    const int pos = form->History.Pos();
+    ScriptedDialogs dialogs(answer);
+    Stroke(30, 30);
+    QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    form->Image2MouseUp(At(32, 30));
+    EXPECT_TRUE(seen.busy);
+    EXPECT_TRUE(seen.previewRunning);
+    EXPECT_EQ(seen.previewBusy, 14);
+    EXPECT_FALSE(seen.parametersVisible);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].Text, "Do you really wish to stop the process?");
+    EXPECT_EQ(form->Image2.SamePixels(white), stop);
+    EXPECT_EQ(form->History.Pos(), pos + (stop ? 0 : 1));
+    EXPECT_EQ(form->ManualBrushMask.At(30, 30), 255);
+    EXPECT_FALSE(form->Busy);
+    if (stop) {
+      EXPECT_EQ(Form4->PreviewBusy, 0);
+      EXPECT_FALSE(form->PreviewRunning);
+    }
+    form->SetBrushMode(false);
+    form->SetAbortRendering(false);
+    Form4->PreviewBusy = 0;
+    form->PreviewRunning = false;
+  }
+  Pump::SetInterval(20);
 }
 
 // Effect 13 merges the source with the result under the stroke.
