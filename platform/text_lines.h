@@ -15,6 +15,12 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 // when the text is anything else or does not fit an int.
 std::optional<int> ParseInteger(std::string_view text);
 
+// Whether the bytes are well-formed UTF-8.
+bool IsUtf8(std::string_view text);
+// Bytes in the Windows-1252 code page as UTF-8 (the five bytes that page
+// leaves undefined become the control characters of the same value).
+std::string Windows1252ToUtf8(std::string_view text);
+
 // A text from outside (a file's value or name) for a message: in double
 // quotes, at most `maxChars` characters followed by "..." when longer, never
 // cut inside a UTF-8 character; control bytes and bytes that are not UTF-8
