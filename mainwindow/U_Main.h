@@ -623,5 +623,8 @@ extern TForm1* Form1;
 std::vector<uint8_t> EncodeHistoryPicture(const Bitmap24& picture);
 Bitmap24 DecodeHistoryPicture(const THistoryStep& step);
 
+// The automatic contrast of the Edit menu (the script command has its own values).
+void AutomaticContrast(Bitmap24& source);
+
 // The menu font size for a screen resolution: 10 at 96 dpi, 9 at 120, else 7.
 int MenuFontSizeFor(int dpi);

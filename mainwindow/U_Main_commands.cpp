@@ -38,14 +38,13 @@ void ShowInFront(QWidget* window) {
 // for a picture no wider than the preview.
 int PreviewOriginFor(int side) { return side <= 200 ? 0 : side / 2 - 100; }
 
-// The automatic contrast of the Edit menu (the script command has its own values).
+}  // namespace
+
 void AutomaticContrast(Bitmap24& source) {
   EqualizeHistogram(source, 0.2f);
   AdaptiveSharpen(source, source, 20);
   BoostColours(source, source);
 }
-
-}  // namespace
 
 void TForm1::BuildPictureCommands() {
   const std::pair<const char*, void (TForm1::*)()> commands[] = {
