@@ -16,11 +16,16 @@ struct TFileDialogRequest {
   QString Filter;       // "Text (*.a)|*.A|Other (*.b)|*.b": description|patterns pairs
   int FilterIndex = 1;  // 1-based
   QString DefaultExtension;
+  bool Multiple = false;     // open: several files may be chosen
+  bool ChooseFolder = false; // a folder browser instead of a file dialog
+  bool AnyCase = false;      // the filter's patterns match names in any case
+  QString Title;             // the dialog's title; empty for the usual one
 };
 
 struct TFileDialogChoice {
-  QString Path;
+  QString Path;         // the first chosen file, or the chosen folder
   int FilterIndex = 1;
+  QStringList Paths;    // every chosen file, in the dialog's order (Path alone when one)
 };
 
 namespace FileDialogs {
@@ -28,6 +33,8 @@ namespace FileDialogs {
 // The filter "Text (*.a)|*.A|Other (*.b)|*.b" as Qt's name filters, one per
 // pair, each pattern also in lower case: {"Text (*.a *.A)", "Other (*.b)"}.
 QStringList QtNameFilters(const QString& filter);
+// The same with every pattern in any case: "*.jpg" -> "*.[jJ][pP][gG]".
+QStringList AnyCaseNameFilters(const QString& filter);
 
 // Nothing when cancelled.
 std::optional<TFileDialogChoice> Run(QWidget* parent, const TFileDialogRequest& request);

@@ -39,4 +39,11 @@ void Sleep(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void Pause(int ms) {
+  if (VirtualClock::Enabled())
+    VirtualClock::Pass(ms);
+  else
+    Sleep(ms);
+}
+
 }  // namespace Pump

@@ -13,5 +13,9 @@ void SetInterval(int ms);
 int Interval();
 // Waits without processing events.
 void Sleep(int ms);
+// Lets ms pass inside work that pumps events: the thread sleeps, or, under
+// the test clock, the clock moves on and the timers due meanwhile tick (the
+// idle handler does not run: nothing waits for events).
+void Pause(int ms);
 
 }  // namespace Pump

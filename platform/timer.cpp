@@ -99,16 +99,26 @@ void Settle() {
     Idle::RunHandler();
   }
 }
+
+// Every timer due up to ms from now ticks in turn, `after` following each.
+void RunDueTimers(int ms, void (*after)()) {
+  const std::int64_t until = virtualNow + std::max(ms, 0);
+  while (TTimer* next = VirtualClockAccess::NextDue(until)) {
+    VirtualClockAccess::Fire(next);
+    after();
+  }
+  virtualNow = std::max(virtualNow, until);
+}
+
 }  // namespace
 
 void Advance(int ms) {
-  const std::int64_t until = virtualNow + std::max(ms, 0);
   Settle();
-  while (TTimer* next = VirtualClockAccess::NextDue(until)) {
-    VirtualClockAccess::Fire(next);
-    Settle();
-  }
-  virtualNow = std::max(virtualNow, until);
+  RunDueTimers(ms, Settle);
+}
+
+void Pass(int ms) {
+  RunDueTimers(ms, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 }  // namespace VirtualClock

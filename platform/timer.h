@@ -55,5 +55,9 @@ std::int64_t Now();
 // and after each tick the pending events are processed and the idle handler
 // runs, as the event loop does each time it is about to wait.
 void Advance(int ms);
+// Moves the clock on by ms from inside work that pumps events: every timer
+// falling due ticks in turn, with the pending events processed after each,
+// but the idle handler does not run.
+void Pass(int ms);
 
 }  // namespace VirtualClock

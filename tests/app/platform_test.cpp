@@ -152,6 +152,28 @@ TEST(TimerTest, TheTestClockTicksTimersInTheOrderTheyFallDue) {
   EXPECT_FALSE(a.Running() || b.Running() || c.Running());
 }
 
+TEST_F(IdleTest, APauseInsideWorkTicksDueTimersButNeverRunsTheHandler) {
+  // A loop that pumps and pauses (the batch's wait for a render) never waits
+  // for events, so the idle handler must not run there, while timers do.
+  ASSERT_TRUE(VirtualClock::Enabled());
+  TTimer timer;
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    ++ticks;
+    timer.SetInterval(0);
+  };
+  timer.SetInterval(5);
+  const std::int64_t start = VirtualClock::Now();
+  for (int i = 0; i < 4; ++i) Pump::Pause(1);
+  EXPECT_EQ(ticks, 0);
+  Pump::Pause(1);
+  EXPECT_EQ(ticks, 1);
+  for (int i = 0; i < 20; ++i) Pump::Pause(1);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(VirtualClock::Now() - start, 25);
+  EXPECT_EQ(idleRuns, 0);
+}
+
 TEST(TimerTest, ReArmingRestartsTheCount) {
   TestApp();
   TTimer timer;
