@@ -599,10 +599,11 @@ class TForm1 : public QWidget {
   void FormClose();
   QString ResolvedSettingsPath() const;
   void WriteStatusText(const QString& name);
+  // The new source, with the result a copy of it and both panes at zoom 100.
+  void InstallNewSource(Bitmap24 picture);
 
  private:
   void FileHistoryStep(int kind);
-  void InstallNewSource(Bitmap24 picture);
   void InstallFileByName(const QString& path, Bitmap24 picture);
   void FitZoomToPanes();
   void ShowParametersUnlessBatch();
