@@ -417,9 +417,11 @@ void TForm2::FormActivate() {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
-  // During a run the window is only shown again (its stay-on-top flag
-  // changes around a question): the run's stop flag stays as it is.
-  if (!running_) AbortRendering = false;
+  // Only opening the window clears the flag: a window shown again because its
+  // stay-on-top flag changed (around a question, in the final stage) leaves
+  // the stop of the render under way as it is.
+  if (!open_) AbortRendering = false;
+  open_ = true;
   SetRotateShortcuts(false);
   QWidget::showEvent(event);
 }
@@ -440,6 +442,7 @@ void TForm2::closeEvent(QCloseEvent* event) {
   }
   AbortRendering = false;
   if (Form1) Form1->Busy = false;
+  open_ = false;
   QWidget::closeEvent(event);
 }
 

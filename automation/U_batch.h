@@ -87,6 +87,7 @@ class TForm2 : public QWidget {
   void FolderFromFile(const QString& path);
   bool running_ = false;
   bool closeAfterRun_ = false;
+  bool open_ = false;
   // Busy is the run's from the first dispatch to the end.
   bool busyHeld_ = false;
 };
