@@ -1,4 +1,5 @@
 #include "automation/U_batch.h"
+#include "languages/window_texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -135,6 +136,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
   AbortRendering = false;
   SetStaysOnTop(this, true);
   if (Form1) Form1->PlugCommand("Batch1", this, {});
+  BindBatchTexts(*this);
 }
 
 TForm2::~TForm2() {

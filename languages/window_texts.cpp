@@ -10,6 +10,7 @@
 #include <QCheckBox>
 
 #include "languages/language_bindings.h"
+#include "automation/U_batch.h"
 #include "mainwindow/U_About.h"
 #include "mainwindow/U_Paypal.h"
 #include "mainwindow/U_credits.h"
@@ -20,6 +21,17 @@
 #include "tools/U_retouch.h"
 #include "tools/U_text.h"
 #include "platform/modal_window.h"
+
+void BindBatchTexts(TForm2& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Batch);
+  bind.Text(f.Label1, 33);
+  bind.Text(f.Label2, 34);
+  bind.Text(f.CheckBox1, 35);
+  bind.Title(&f, 36);
+  bind.Text(f.Button1, 37);
+  bind.Text(f.Button4, 38);
+  bind.Text(f.Button5, 39);
+}
 
 void BindAboutTexts(TForm3& f) {
   TLanguageBinder bind(&f, TLanguageStep::About);

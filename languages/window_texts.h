@@ -3,6 +3,7 @@
 // at the end of its creation.
 #pragma once
 
+class TForm2;
 class TForm3;
 class TForm4;
 class TForm6;
@@ -12,6 +13,7 @@ class TForm11;
 class TForm12;
 class TForm9;
 
+void BindBatchTexts(TForm2& form);
 void BindAboutTexts(TForm3& form);
 void BindParametersWindowTexts(TForm4& form);
 void BindPrintPreviewTexts(TForm6& form);

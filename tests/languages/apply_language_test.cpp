@@ -300,6 +300,19 @@ TEST_F(ApplyLanguageTest, PrintPreviewCaptionsFollowTheLanguage) {
   EXPECT_EQ(print->RadioGroup1->title(), Table("German")[190]);
 }
 
+TEST_F(ApplyLanguageTest, TheBatchWindowFollowsTheLanguage) {
+  EXPECT_EQ(Form2->windowTitle(), "Batch processing");
+  Set("Greek");
+  const TLanguageText& greek = Table("Greek");
+  EXPECT_EQ(Form2->windowTitle(), greek[36]);
+  EXPECT_EQ(Form2->Label1->text(), greek[33]);
+  EXPECT_EQ(Form2->Label2->text(), greek[34]);
+  EXPECT_EQ(Form2->CheckBox1->text(), greek[35]);
+  EXPECT_EQ(Form2->Button1->text(), greek[37]);
+  EXPECT_EQ(Form2->Button4->text(), greek[38]);
+  EXPECT_EQ(Form2->Button5->text(), greek[39]);
+}
+
 TEST_F(ApplyLanguageTest, AboutDonationAndCreditsWindowsFollowTheLanguage) {
   auto about = std::make_unique<TForm3>();
   auto donation = std::make_unique<TForm8>();
