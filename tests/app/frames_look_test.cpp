@@ -27,12 +27,7 @@ TEST(FramesLook, OnARealDisplay) {
   const std::string out = folder.toStdString() + "/";
   ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   auto install = [](const Bitmap24& picture) {
-    Form1->Image1 = picture;
-    Form1->Image2 = picture;
-    Form1->SourceWidth = Form1->ResultWidth = picture.Width();
-    Form1->SourceHeight = Form1->ResultHeight = picture.Height();
-    Form1->ScrollBox1->SetPicture(&Form1->Image1);
-    Form1->ScrollBox2->SetPicture(&Form1->Image2);
+    ShowOnBothPanes(picture);
     Form1->SetZoom(50);
     Form1->SetZoom(100);
     Form1->CenterImages();
