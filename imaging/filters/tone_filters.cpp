@@ -25,6 +25,14 @@ Bitmap24 NineByNineCopy(const Bitmap24& bitmap) {
   return PaddedCopy(bitmap, 9, {{0, 0}, {9, 0}, {0, 9}, {9, 9}});
 }
 
+// out[i] = the sum of the nine column totals at[i], at[i + 3], ..., at[i + 24]:
+// each byte's block across nine pixels of its own channel.
+VELLUMINE_CLONES void NineColumnSums(const int32_t* at, int32_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    out[i] = at[i] + at[i + 3] + at[i + 6] + at[i + 9] + at[i + 12] + at[i + 15] + at[i + 18] + at[i + 21] +
+             at[i + 24];
+}
+
 // Sliding 9 x 9 block sums over the padded copy, row by row: Sums(y) gives,
 // per byte of picture row y, the sum of that channel over the block.
 class BlockSums9 {
@@ -42,15 +50,7 @@ class BlockSums9 {
       AddRow(y + 4, -1);
       row_ = y;
     }
-    for (int k = 0; k < 3; ++k) {
-      int32_t s = 0;
-      for (int X = 5; X <= 13; ++X) s += column_[3 * static_cast<size_t>(X) + k];
-      block_[static_cast<size_t>(k)] = s;
-      for (int x = 1; x < width_; ++x) {
-        s += column_[3 * static_cast<size_t>(x + 13) + k] - column_[3 * static_cast<size_t>(x + 4) + k];
-        block_[3 * static_cast<size_t>(x) + k] = s;
-      }
-    }
+    if (width_ > 0) NineColumnSums(column_.data() + 15, block_.data(), 3 * static_cast<size_t>(width_));
     return block_.data();
   }
 
@@ -126,6 +126,21 @@ VELLUMINE_CLONES void SaturateRow(uint8_t* p, size_t pixels, uint8_t* grey, int1
     grey[3 * x] = grey[3 * x + 1] = grey[3 * x + 2] = static_cast<uint8_t>(g);
   }
   ContrastBytesAt(p, grey, 1, 3 * pixels, s);
+}
+
+// c + s (c - ref) / 100 with ref = (mean + 2 ((sum - c) / 80)) / 3, clamped:
+// with mean in 0..255 and sum a 9 x 9 block of bytes, |c - ref| <= 257, so
+// the product stays in 32 bits for |s| up to kMaxNarrowLocalStrength.
+constexpr int kMaxNarrowLocalStrength = 1 << 20;
+
+VELLUMINE_CLONES void LocalContrastBytes(uint8_t* row, const int32_t* sum, const int32_t* mean, size_t n, int32_t s) {
+  for (size_t i = 0; i < n; ++i) {
+    const int32_t c = row[i];
+    const int32_t neighbours = (sum[i] - c) / 80;
+    const int32_t ref = (mean[i] + 2 * neighbours) / 3;
+    const int32_t v = c + s * (c - ref) / 100;
+    row[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
 }
 
 void MapRows(Bitmap24& bitmap, const std::array<uint8_t, 256>& map) {
@@ -234,10 +249,20 @@ void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
     const Bitmap24 padded = NineByNineCopy(bitmap);
     const auto mean = MeansByByte(host.SourceMeanColour());
     BlockSums9 blocks(padded, w - 1);
+    // With the means of bytes and a moderate strength every term fits 32
+    // bits, so a row goes through in vector lanes; otherwise 64-bit sums.
+    const bool narrow = std::abs(s) <= kMaxNarrowLocalStrength &&
+                        std::all_of(mean.begin(), mean.end(), [](int64_t m) { return m >= 0 && m <= 255; });
+    std::vector<int32_t> meanRow(narrow ? static_cast<size_t>(w - 1) * 3 : 0);
+    for (size_t i = 0; i < meanRow.size(); ++i) meanRow[i] = static_cast<int32_t>(mean[i % 3]);
     for (int y = 0; y <= h - 2; ++y) {
       if ((y + 5) % 25 == 0 && host.Busy()) host.ProcessMessages();
       const int32_t* sum = blocks.Sums(y);
       uint8_t* row = bitmap.Row(y);
+      if (narrow) {
+        LocalContrastBytes(row, sum, meanRow.data(), meanRow.size(), s);
+        continue;
+      }
       for (size_t i = 0; i < static_cast<size_t>(w - 1) * 3; ++i) {
         const int c = row[i];
         const int n = (sum[i] - c) / 80;

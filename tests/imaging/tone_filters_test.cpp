@@ -248,7 +248,8 @@ TEST(ComputeMeanColour, TruncatedMeansAndEmptyKeepsThePrevious) {
 
 TEST(NineByNineFilters, EqualTheirReferences) {
   for (const Bitmap24& picture : Fixtures())
-    for (int s : {-60, 35, 100}) {
+    // 3000000 takes the wide path past the 32-bit lanes.
+    for (int s : {-60, 35, 100, 3000000}) {
       RecordingHost host;
       host.meanColour = {116, 149, 69};
       Bitmap24 a = picture, b = picture;
