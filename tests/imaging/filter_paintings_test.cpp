@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "imaging/core/random.h"
 #include "imaging/filters/blur_filters.h"
@@ -26,7 +28,63 @@ Bitmap24 Block(Bgr p0, Bgr p1, Bgr p2, Bgr p3) {
 
 const Bgr Far{255, 255, 255};
 
+// The block pass as described: P0's threshold, the neighbours that join it,
+// and their mean rounded up only above half, written to the joined pixels.
+void ReferenceBlockPass(Bitmap24& dst, int offset, int blending) {
+  for (int b = 0; b < dst.Height() / 2 - 1; ++b)
+    for (int a = 0; a < dst.Width() / 2 - 1; ++a) {
+      uint8_t* p[4] = {dst.Row(2 * b + offset) + 3 * (2 * a + offset), nullptr, dst.Row(2 * b + offset + 1) + 3 * (2 * a + offset), nullptr};
+      p[1] = p[0] + 3;
+      p[3] = p[2] + 3;
+      const int threshold = (p[0][0] + p[0][1] + p[0][2]) / 30 - 25 + blending;
+      bool joined[4] = {true, false, false, false};
+      int n = 1;
+      for (int i = 1; i < 4; ++i) {
+        const int d = std::max({2 * std::abs(p[i][2] - p[0][2]), std::abs(p[i][1] - p[0][1]), std::abs(p[i][0] - p[0][0])});
+        if (threshold > d) {
+          joined[i] = true;
+          ++n;
+        }
+      }
+      if (n == 1) continue;
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int i = 0; i < 4; ++i)
+          if (joined[i]) sum += p[i][c];
+        int mean = sum / n;
+        if (sum % n > n / 2) ++mean;
+        for (int i = 0; i < 4; ++i)
+          if (joined[i]) p[i][c] = static_cast<uint8_t>(std::min(mean, 255));
+      }
+    }
+}
+
+// Smooth shading with grain of a few levels, bright and dark parts and a
+// band of plain noise, so that blocks of one to four joined pixels all occur.
+Bitmap24 GrainyPicture(int w, int h, uint32_t seed) {
+  return MakePicture(w, h, [&seed, w](int x, int y) {
+    seed = seed * 1664525u + 1013904223u;
+    const int grain = static_cast<int>(seed >> 28), wild = static_cast<int>(seed >> 24);
+    if (x > w / 2 && x < w / 2 + 3) return Bgr{static_cast<uint8_t>(wild), static_cast<uint8_t>(255 - wild), static_cast<uint8_t>(wild * 7)};
+    return Bgr{static_cast<uint8_t>(std::min(255, 6 * x + grain)), static_cast<uint8_t>(std::min(255, 4 * y + 2 * grain)),
+               static_cast<uint8_t>(std::min(255, 3 * (x + y) + grain / 2))};
+  });
+}
+
 }  // namespace
+
+TEST(Painting2BlockPass, EqualsTheReferenceOnGrainyPictures) {
+  for (const auto [w, h] : {std::pair{41, 37}, std::pair{40, 40}, std::pair{5, 64}, std::pair{4, 4}, std::pair{2, 9}})
+    for (int blending : {0, 20, 35, 90, 255})
+      for (int offset : {0, 1}) {
+        const Bitmap24 picture = GrainyPicture(w, h, static_cast<uint32_t>(w * 31 + h + blending));
+        Bitmap24 fast = picture, reference = picture;
+        Painting2BlockPass(fast, offset, blending);
+        ReferenceBlockPass(reference, offset, blending);
+        EXPECT_TRUE(fast.SamePixels(reference)) << w << "x" << h << " blending " << blending << " offset " << offset;
+        if (w == 40 && blending == 35) EXPECT_FALSE(fast.SamePixels(picture));
+      }
+}
 
 TEST(Painting2BlockPass, NeighboursJoinBelowTheThresholdWithRedCountedTwice) {
   // P0 = (100, 100, 100) and blending 35 make the threshold 20.
