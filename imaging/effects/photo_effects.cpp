@@ -9,6 +9,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/vector_targets.h"
 #include "imaging/filters/tone_filters.h"
 
 namespace {
@@ -60,16 +61,35 @@ std::vector<uint8_t> QuotientTable(int maxSum, int divisor) {
   return q;
 }
 
+// Everything of an interior byte's blur sum but its left neighbour, which
+// the pass has already blurred: the row above (blurred), the right
+// neighbour and the row below (not yet), and the byte itself a times.
+VELLUMINE_CLONES void SepiaRowSums(const uint8_t* __restrict up, const uint8_t* __restrict cur,
+                                   const uint8_t* __restrict down, int a, int32_t* __restrict sums, size_t n) {
+  for (size_t i = 3; i < n; ++i)
+    sums[i] = up[i - 3] + up[i] + up[i + 3] + cur[i + 3] + down[i - 3] + down[i] + down[i + 3] + a * cur[i];
+}
+
 void SepiaBlurPass(Bitmap24& p, int a, const std::vector<uint8_t>& div8, const std::vector<uint8_t>& div5) {
   const int w = p.Width(), h = p.Height();
+  std::vector<int32_t> sums(static_cast<size_t>(std::max(3 * (w - 1), 3)));
   for (int y = 1; y + 1 < h; ++y) {
     const uint8_t* up = p.Row(y - 1);
     uint8_t* cur = p.Row(y);
     const uint8_t* down = p.Row(y + 1);
-    for (int i = 3; i < 3 * (w - 1); ++i) {
-      const int n = up[i - 3] + up[i] + up[i + 3] + cur[i - 3] + cur[i + 3] + down[i - 3] + down[i] +
-                    down[i + 3] + a * cur[i];
-      cur[i] = div8[static_cast<size_t>(n)];
+    const size_t end = static_cast<size_t>(3 * (w - 1));
+    if (w < 3) continue;
+    SepiaRowSums(up, cur, down, a, sums.data(), end);
+    // The left neighbours chain each channel's bytes: three chains, each
+    // kept in a register.
+    int b = cur[0], g = cur[1], r = cur[2];
+    for (size_t i = 3; i < end; i += 3) {
+      b = div8[static_cast<size_t>(sums[i] + b)];
+      g = div8[static_cast<size_t>(sums[i + 1] + g)];
+      r = div8[static_cast<size_t>(sums[i + 2] + r)];
+      cur[i] = static_cast<uint8_t>(b);
+      cur[i + 1] = static_cast<uint8_t>(g);
+      cur[i + 2] = static_cast<uint8_t>(r);
     }
   }
   auto rowBorder = [&](int y, int yNext) {
@@ -102,7 +122,26 @@ void SepiaBlurPass(Bitmap24& p, int a, const std::vector<uint8_t>& div8, const s
   }
 }
 
-// The stain, sepia, strength and grey steps for columns x0..x1.
+// The stain, sepia, strength and grey steps for count pixels, each pixel's
+// stain given; plain per-pixel arithmetic that the compiler puts in lanes.
+VELLUMINE_CLONES void SepiaPixels(const uint8_t* __restrict s, uint8_t* __restrict d, const int32_t* __restrict stains,
+                                  int count, int s0, int s3, int shift) {
+  for (int x = 0; x < count; ++x, s += 3, d += 3) {
+    const int st = stains[x];
+    const int b = ClampByte(s[0] + st), g = ClampByte(s[1] + st), r = ClampByte(s[2] + st);
+    const int sepia[3] = {ClampByte((272 * r + 534 * g + 131 * b) / 1000),
+                          ClampByte((349 * r + 686 * g + 168 * b) / 1000),
+                          ClampByte((420 * r + 769 * g + 189 * b) / 1000)};
+    const int grey = ((255 - s3) * ((r + g + b) / 3)) / 255;
+    for (int c = 0; c < 3; ++c) {
+      const int mixed = (s[c] * (255 - s0)) / 255 + (s0 * sepia[c]) / 255;
+      d[c] = ClampByte((mixed * s3) / 255 + shift + grey);
+    }
+  }
+}
+
+// The sepia steps for columns x0..x1, the stain read from the paper's
+// red channel, which repeats every px columns and py rows.
 void SepiaColourColumns(const Bitmap24& src, const Bitmap24* paper, Bitmap24& dst, int x0, int x1,
                         const TEffectParameters& params) {
   const int s0 = params.SliderValues[0], s3 = params.SliderValues[3];
@@ -111,23 +150,19 @@ void SepiaColourColumns(const Bitmap24& src, const Bitmap24* paper, Bitmap24& ds
   for (int t = 0; t < 256; ++t) stain[static_cast<size_t>(t)] = ((190 - t) * params.SliderValues[2]) / 50;
   const int px = paper ? std::max(paper->Width() - 1, 1) : 1;
   const int py = paper ? std::max(paper->Height() - 1, 1) : 1;
+  const int count = x1 - x0 + 1;
+  if (count <= 0) return;
+  std::vector<int32_t> stains(static_cast<size_t>(count), 0);
 
   for (int y = 0; y < src.Height(); ++y) {
-    const uint8_t* s = src.Row(y) + 3 * x0;
-    uint8_t* d = dst.Row(y) + 3 * x0;
-    const uint8_t* paperRow = paper ? paper->Row(y % py) : nullptr;
-    for (int x = x0; x <= x1; ++x, s += 3, d += 3) {
-      const int st = paperRow ? stain[paperRow[3 * (x % px) + 2]] : 0;
-      const int b = ClampByte(s[0] + st), g = ClampByte(s[1] + st), r = ClampByte(s[2] + st);
-      const int sepia[3] = {ClampByte((272 * r + 534 * g + 131 * b) / 1000),
-                            ClampByte((349 * r + 686 * g + 168 * b) / 1000),
-                            ClampByte((420 * r + 769 * g + 189 * b) / 1000)};
-      const int grey = ((255 - s3) * ((r + g + b) / 3)) / 255;
-      for (int c = 0; c < 3; ++c) {
-        const int mixed = (s[c] * (255 - s0)) / 255 + (s0 * sepia[c]) / 255;
-        d[c] = ClampByte((mixed * s3) / 255 + shift + grey);
+    if (paper) {
+      const uint8_t* paperRow = paper->Row(y % py);
+      for (int x = x0, tx = x0 % px; x <= x1; ++x) {
+        stains[static_cast<size_t>(x - x0)] = stain[paperRow[3 * tx + 2]];
+        if (++tx == px) tx = 0;
       }
     }
+    SepiaPixels(src.Row(y) + 3 * x0, dst.Row(y) + 3 * x0, stains.data(), count, s0, s3, shift);
   }
 }
 

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -141,6 +143,74 @@ TEST(Sepia, DeterministicAndStainedByThePaper) {
   ApplySepia(grey, out, Sliders(255, 0, 50, 220, 127), host);
   // Paper darker than 190 lightens, lighter paper darkens.
   EXPECT_GT(PixelAt(out, 5, 2).G, PixelAt(out, 25, 2).G);
+}
+
+// The preview's sepia as described, byte by byte: the in-place blur passes
+// (interior in reading order, then the borders), then each pixel stained by
+// the paper's red, toned, mixed and greyed.
+Bitmap24 ReferenceSepiaPreview(Bitmap24 p, const Bitmap24* paper, const TEffectParameters& params) {
+  const auto& v = params.SliderValues;
+  const int w = p.Width(), h = p.Height();
+  const int a = 255 - std::clamp(v[1], 0, 255), passes = std::clamp(v[1], 0, 255) / 10 + 1;
+  auto at = [&](int x, int y, int k) -> uint8_t& { return p.Row(y)[3 * x + k]; };
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 1; y + 1 < h; ++y)
+      for (int x = 1; x + 1 < w; ++x)
+        for (int k = 0; k < 3; ++k) {
+          int n = a * at(x, y, k);
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              if (dx != 0 || dy != 0) n += at(x + dx, y + dy, k);
+          at(x, y, k) = static_cast<uint8_t>(n / (a + 8));
+        }
+    for (int y : {0, h - 1}) {
+      if (h < 2) break;
+      const int yn = y == 0 ? 1 : h - 2;
+      for (int x = 1; x + 1 < w; ++x)
+        for (int k = 0; k < 3; ++k)
+          at(x, y, k) = static_cast<uint8_t>((at(x - 1, y, k) + at(x + 1, y, k) + at(x - 1, yn, k) + at(x, yn, k) +
+                                              at(x + 1, yn, k) + a * at(x, y, k)) / (a + 5));
+    }
+    for (int x : {0, w - 1}) {
+      if (w < 2) break;
+      const int xn = x == 0 ? 1 : w - 2;
+      for (int y = 1; y + 1 < h; ++y)
+        for (int k = 0; k < 3; ++k)
+          at(x, y, k) = static_cast<uint8_t>((at(x, y - 1, k) + at(x, y + 1, k) + at(xn, y - 1, k) + at(xn, y, k) +
+                                              at(xn, y + 1, k) + a * at(x, y, k)) / (a + 5));
+    }
+  }
+  Bitmap24 out(w, h);
+  const int px = paper ? std::max(paper->Width() - 1, 1) : 1, py = paper ? std::max(paper->Height() - 1, 1) : 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int stain = paper ? ((190 - paper->Row(y % py)[3 * (x % px) + 2]) * v[2]) / 50 : 0;
+      const uint8_t* s = p.Row(y) + 3 * x;
+      const int b = ClampByte(s[0] + stain), g = ClampByte(s[1] + stain), r = ClampByte(s[2] + stain);
+      const int tone[3] = {ClampByte((272 * r + 534 * g + 131 * b) / 1000), ClampByte((349 * r + 686 * g + 168 * b) / 1000),
+                           ClampByte((420 * r + 769 * g + 189 * b) / 1000)};
+      const int grey = ((255 - v[3]) * ((r + g + b) / 3)) / 255;
+      for (int k = 0; k < 3; ++k) {
+        const int mixed = (s[k] * (255 - v[0])) / 255 + (v[0] * tone[k]) / 255;
+        out.Row(y)[3 * x + k] = ClampByte((mixed * v[3]) / 255 + v[4] - 127 + grey);
+      }
+    }
+  return out;
+}
+
+TEST(Sepia, PreviewEqualsTheReferenceOnNoiseWithAndWithoutPaper) {
+  const Bitmap24 paper = NoisePicture(37, 23, 4);
+  for (const auto [w, h] : {std::pair{45, 33}, std::pair{3, 9}, std::pair{2, 2}, std::pair{70, 4}, std::pair{1, 5}})
+    for (const bool withPaper : {true, false})
+      for (const auto& params : {Sliders(255, 127, 50, 220, 140), Sliders(100, 5, 80, 90, 60), Sliders(0, 255, 0, 255, 127)}) {
+        RecordingHost host;
+        host.mode = TRenderMode::PreviewRender;
+        if (withPaper) host.pictures["Image1"] = paper;
+        Bitmap24 src = NoisePicture(w, h, static_cast<uint32_t>(w + 7 * h)), out;
+        const Bitmap24 want = ReferenceSepiaPreview(src, withPaper ? &paper : nullptr, params);
+        ApplySepia(src, out, params, host);
+        EXPECT_TRUE(out.SamePixels(want)) << w << "x" << h << " paper " << withPaper << " blur " << params.SliderValues[1];
+      }
 }
 
 // The vignette as rings drawn one by one with the drawing services.
