@@ -1,5 +1,6 @@
 #include "imaging/effects/edge_sketches.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +40,26 @@ struct StrokeCanvas {
     for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] > amount ? p[c] - amount : 0);
   }
 
+  // A stroke whose offsets are given, steps k = 0..last; the darkening
+  // i0 - k stays above 0 for every one. Strokes that cannot leave the
+  // area skip the bounds test.
+  void Stroke(int x, int y, const int8_t* dx, const int8_t* dy, int last, int i0) const {
+    if (x - last < 0 || x + last > maxX || y - last < 0 || y + last > maxY) {
+      for (int k = 0; k <= last; ++k) {
+        Darken(x - dx[k], y - dy[k], i0 - k);
+        Darken(x + dx[k], y + dy[k], i0 - k);
+      }
+      return;
+    }
+    for (int k = 0; k <= last; ++k) {
+      const int amount = i0 - k;
+      uint8_t* p = base + (y - dy[k]) * stride + 3 * static_cast<ptrdiff_t>(x - dx[k]);
+      uint8_t* q = base + (y + dy[k]) * stride + 3 * static_cast<ptrdiff_t>(x + dx[k]);
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] > amount ? p[c] - amount : 0);
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<uint8_t>(q[c] > amount ? q[c] - amount : 0);
+    }
+  }
+
   // The direction's cosine and sine are taken once per stroke.
   void Stroke(int x, int y, double cosA, double sinA, int n, int i0) const {
     for (int k = 0; k <= n; ++k) {
@@ -76,13 +97,20 @@ int EdgeStrokeDarkness(const StrokeRule& r, int m) {
   return 0;
 }
 
-// Hatch directions are whole radians 0..33 (Random(3) + L div 8).
+// Hatch directions are whole radians 0..33 (Random(3) + L div 8), each
+// with the offsets floor(cos a k), floor(sin a k) of its first steps.
 struct HatchDirections {
+  static constexpr int Steps = 16;
   double cosA[34], sinA[34];
+  int8_t dx[34][Steps], dy[34][Steps];
   HatchDirections() {
     for (int a = 0; a < 34; ++a) {
       cosA[a] = std::cos(static_cast<double>(a));
       sinA[a] = std::sin(static_cast<double>(a));
+      for (int k = 0; k < Steps; ++k) {
+        dx[a][k] = static_cast<int8_t>(std::floor(cosA[a] * k));
+        dy[a][k] = static_cast<int8_t>(std::floor(sinA[a] * k));
+      }
     }
   }
 };
@@ -126,7 +154,12 @@ bool DrawStrokes(const Bitmap24& src, Bitmap24& dst, const StrokeRule& rule, Ren
         int d = 382 - rule.darkness - 2 * lum;
         if (d < 0) d = 0;
         const int a = Random(3) + lum / 8;
-        canvas.Stroke(x, y, hatch.cosA[a], hatch.sinA[a], d >> 5, d / 12);
+        // The steps whose darkening is above 0.
+        const int last = std::min(d >> 5, d / 12 - 1);
+        if (last < HatchDirections::Steps)
+          canvas.Stroke(x, y, hatch.dx[a], hatch.dy[a], last, d / 12);
+        else
+          canvas.Stroke(x, y, hatch.cosA[a], hatch.sinA[a], d >> 5, d / 12);
       }
     }
     const int percent = y * 100 / h;

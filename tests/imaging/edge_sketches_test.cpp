@@ -97,8 +97,10 @@ class EdgeSketchTest : public ::testing::Test {
 
 TEST_F(EdgeSketchTest, SketchesMatchThePlainlyWrittenOracle) {
   for (const Bitmap24& src : {Shapes(61, 47), NoisePicture(33, 29, 7), Shapes(4, 4)}) {
-    for (bool colour : {false, true}) {
-      const TEffectParameters params = colour ? ColourSobelDefaults() : SobelDefaults();
+    for (bool colour : {false, true})
+    for (bool longHatching : {false, true}) {
+      TEffectParameters params = colour ? ColourSobelDefaults() : SobelDefaults();
+      if (longHatching) params.SliderValues[3] = 0;  // strokes of up to 12 steps
       RandSeed = 4242;
       Bitmap24 fast;
       if (colour)
