@@ -308,10 +308,16 @@ void TForm2::Run() {
   if (Form1->BrushMode) Form1->SetBrushMode(false);
 
   enum { Finished, Stopped, Failed } end = Finished;
+  // The status line follows each input, so that the one left on the panes
+  // at the end is named with its size.
+  const auto openInput = [this, &inputs](int i) {
+    OpenImage(inputs[i]);
+    Form1->SourceName = inputs[i];
+    Form1->OpenDialogFileName = inputs[i];
+    Form1->WriteStatusText(inputs[i]);
+  };
   try {
-    OpenImage(inputs[0]);
-    Form1->SourceName = inputs[0];
-    Form1->OpenDialogFileName = inputs[0];
+    openInput(0);
     Form1->Timer1->SetInterval(0);
     if (Form4 && ShowModal) {
       ShowModal(Form4);
@@ -329,11 +335,7 @@ void TForm2::Run() {
       ListBox1->setCurrentRow(i, QItemSelectionModel::NoUpdate);
       if (i > 0) ListBox1->item(i - 1)->setSelected(false);
       ListBox1->item(i)->setSelected(true);
-      if (i > 0) {
-        OpenImage(inputs[i]);
-        Form1->SourceName = inputs[i];
-        Form1->OpenDialogFileName = inputs[i];
-      }
+      if (i > 0) openInput(i);
       // A render the stop marker ended leaves the flag set: the next one
       // must still start.
       AbortRendering = false;
