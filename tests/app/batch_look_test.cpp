@@ -1,0 +1,204 @@
+// The batch window on a real display, for a person to look at: set
+// VELLUMINE_LOOK to a folder and run under xvfb-run. Converts a batch of
+// photo-like files of mixed formats (a 12-megapixel one and a real GIF among
+// them) with the vintage-photo effect, keeps screenshots of the window, of
+// the parameters window and of the main window in the middle of the
+// 12-megapixel file, and PNG copies of the outputs; then runs the same list
+// again with overwriting off, which must leave every output as it was.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "automation/U_batch.h"
+#include "imageio/picture_codec.h"
+#include "mainwindow/U_Main.h"
+#include "parameters/U_controls.h"
+#include "parameters/effect_catalogue.h"
+#include "platform/dialogs.h"
+#include "tests/support/look_display.h"
+#include "tests/support/photo_like.h"
+
+namespace {
+
+// A real GIF file (GIF89a, one frame, the 6 x 6 x 6 colour cube) of the
+// picture, written without compression: every pixel a literal code of 9
+// bits, the code table cleared often enough that the width never grows.
+std::vector<uint8_t> EncodeUncompressedGif(const Bitmap24& picture) {
+  const int w = picture.Width(), h = picture.Height();
+  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+  const auto word = [&out](int v) {
+    out.push_back(static_cast<uint8_t>(v & 255));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  word(w);
+  word(h);
+  out.insert(out.end(), {0xF7, 0, 0});  // a global table of 256 colours
+  for (int i = 0; i < 256; ++i) {
+    const int r = i < 216 ? i / 36 : 0, g = i < 216 ? i / 6 % 6 : 0, b = i < 216 ? i % 6 : 0;
+    out.insert(out.end(), {static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51)});
+  }
+  out.push_back(0x2C);
+  word(0);
+  word(0);
+  word(w);
+  word(h);
+  out.push_back(0);  // no local table, not interlaced
+  out.push_back(8);  // the smallest code size
+  std::vector<uint8_t> data;
+  uint32_t bits = 0;
+  int count = 0;
+  const auto code = [&](int c) {
+    bits |= static_cast<uint32_t>(c) << count;
+    count += 9;
+    while (count >= 8) {
+      data.push_back(static_cast<uint8_t>(bits & 255));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  int sinceClear = 0;
+  code(256);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = picture.Row(y);
+    for (int x = 0; x < w; ++x) {
+      if (sinceClear == 200) {
+        code(256);
+        sinceClear = 0;
+      }
+      const auto six = [](uint8_t v) { return (v * 5 + 127) / 255; };
+      code(six(row[3 * x + 2]) * 36 + six(row[3 * x + 1]) * 6 + six(row[3 * x]));
+      ++sinceClear;
+    }
+  }
+  code(257);
+  if (count > 0) data.push_back(static_cast<uint8_t>(bits & 255));
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    out.push_back(static_cast<uint8_t>(n));
+    out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at), data.begin() + static_cast<ptrdiff_t>(at + n));
+  }
+  out.push_back(0);
+  out.push_back(0x3B);
+  return out;
+}
+
+struct TLookFile {
+  const char* Input;
+  const char* Output;
+  PictureFormat Format;
+  int Width, Height;
+};
+
+}  // namespace
+
+TEST(BatchLook, OnARealDisplay) {
+  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
+  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
+  const QString folder = QString::fromUtf8(folderBytes);
+  const QString in = folder + "/batch-in/", out = folder + "/batch-out/";
+  QDir(in).removeRecursively();
+  QDir(out).removeRecursively();
+  QDir().mkpath(in);
+  QDir().mkpath(out);
+
+  const TLookFile files[] = {
+      {"portrait.jpg", "portrait_Vellumine.jpg", PictureFormat::Jpeg, 900, 1200},
+      {"sky.PNG", "sky_Vellumine.PNG", PictureFormat::Png, 1600, 1000},
+      {"street.bmp", "street_Vellumine.bmp", PictureFormat::Bmp, 1200, 800},
+      {"sky-12MP.jpeg", "sky-12MP_Vellumine.jpeg", PictureFormat::Jpeg, 4000, 3000},
+      {"portrait.gif", "portrait_Vellumine.bmp", PictureFormat::Bmp, 600, 800},
+      // PNG bytes under a GIF name: read by its content, written as BMP.
+      {"street-copy.gif", "street-copy_Vellumine.bmp", PictureFormat::Bmp, 640, 480},
+  };
+  SavePictureFile((in + files[0].Input).toStdString(), Portrait(900, 1200));
+  SavePictureFile((in + files[1].Input).toStdString(), Sky(1600, 1000));
+  SavePictureFile((in + files[2].Input).toStdString(), DarkScene(1200, 800));
+  SavePictureFile((in + files[3].Input).toStdString(), Sky(4000, 3000));
+  WriteFileBytes((in + files[4].Input).toStdString(), EncodeUncompressedGif(Portrait(600, 800)));
+  WriteFileBytes((in + files[5].Input).toStdString(), EncodePng(DarkScene(640, 480)));
+  QStringList inputs;
+  for (const TLookFile& f : files) inputs << in + f.Input;
+
+  ASSERT_TRUE(StartProgramOnDisplay(1240, 900));
+  std::vector<std::string> messages;
+  Dialogs::SetResponder([&messages](const TDialogRequest& r) {
+    messages.push_back(r.Text);
+    return TDialogAnswer::Ok;
+  });
+  const auto openBatch = [&](bool overwrite) {
+    Form1->Action("Batch1")->trigger();
+    RunLoopFor(300);
+    ASSERT_TRUE(Form2->isVisible());
+    Form2->FilesDrop(inputs);
+    Form2->Edit1->setText(out);
+    Form2->CheckBox1->setChecked(overwrite);
+    Form2->move(300, 200);
+    RunLoopFor(300);
+  };
+  openBatch(true);
+  ShootScreen(folder, "batch-window.png");
+
+  // The parameters window, shown modally by the run: vintage photo, then "Draw!".
+  bool firstRun = true;
+  Form2->ShowModal = [&folder, &firstRun](QWidget* parameters) {
+    parameters->show();
+    Form4->Selection.SelectItem(ListIndexForEffect(19));
+    Form4->Selection.ListBox1Click();
+    RunLoopFor(600);
+    if (firstRun) ShootScreen(folder, "batch-parameters.png");
+    Form4->SpeedButton1Click();
+  };
+  // The middle of the run: the 12-megapixel file's render reaching its
+  // finishing stage, the windows painted as they are then.
+  int renders = 0;
+  Form1->OnFinishing = [&](int) {
+    if (++renders != 4) return;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    ShootScreen(folder, "batch-mid-run.png");
+  };
+  Form2->Button5Click();
+  RunLoopFor(1500);
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(renders, 6);
+  ShootScreen(folder, "batch-after.png");
+
+  std::map<QString, std::vector<uint8_t>> written;
+  for (const TLookFile& f : files) {
+    const QString path = out + f.Output;
+    ASSERT_TRUE(QFileInfo::exists(path)) << f.Output;
+    written[path] = ReadFileBytes(path.toStdString());
+    EXPECT_EQ(SniffPictureFormat(written[path]), f.Format) << f.Output;
+    const Bitmap24 result = DecodePicture(written[path]);
+    EXPECT_EQ(result.Width(), f.Width) << f.Output;
+    EXPECT_EQ(result.Height(), f.Height) << f.Output;
+    WriteFileBytes((folder + "/batch-view-" + f.Output + ".png").toStdString(), EncodePng(result));
+  }
+  EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), std::size(files));
+
+  // The same list again with overwriting off: nothing written, nothing said.
+  openBatch(false);
+  firstRun = false;
+  renders = 0;
+  Form1->OnFinishing = [&renders](int) { ++renders; };
+  Form2->Button5Click();
+  RunLoopFor(1500);
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+  for (const auto& [path, bytes] : written) EXPECT_EQ(ReadFileBytes(path.toStdString()), bytes) << path.toStdString();
+  EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), std::size(files));
+
+  Form1->OnFinishing = {};
+  Dialogs::SetResponder({});
+  DestroyProgramWindows();
+}
