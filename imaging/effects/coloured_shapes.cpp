@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
@@ -48,6 +53,167 @@ TFit MeasureFitPlain(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, i
   return f;
 }
 
+#if defined(__SSE2__)
+
+namespace {
+
+// Sixteen bytes at a time with sums of absolute differences: byte i of a
+// group that starts at byte offset o of the window's row is channel
+// (o + i) mod 3, so a group's channel masks and mean pattern depend only on
+// o mod 3. Every sum is an exact integer, as in the plain form.
+struct TGroupMasks {
+  alignas(16) uint8_t Channel[3][2][16];  // [phase][channel 0 or 1][byte]
+  alignas(16) uint8_t Keep[17][16];       // Keep[r]: the last r bytes
+  TGroupMasks() {
+    for (int p = 0; p < 3; ++p)
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 16; ++i) Channel[p][c][i] = (p + i) % 3 == c ? 0xFF : 0;
+    for (int r = 0; r <= 16; ++r)
+      for (int i = 0; i < 16; ++i) Keep[r][i] = i >= 16 - r ? 0xFF : 0;
+  }
+};
+const TGroupMasks GroupMasks;
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Mask(const uint8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
+
+// Running sums of one window: the source's and canvas's bytes of channels 0
+// and 1 and of all channels, and the distance between them.
+struct TSums {
+  __m128i S0 = _mm_setzero_si128(), S1 = S0, St = S0, D0 = S0, D1 = S0, Dt = S0, E = S0;
+  void Add(__m128i s, __m128i d, int phase) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m0 = Mask(GroupMasks.Channel[phase][0]), m1 = Mask(GroupMasks.Channel[phase][1]);
+    S0 = _mm_add_epi64(S0, _mm_sad_epu8(_mm_and_si128(s, m0), zero));
+    S1 = _mm_add_epi64(S1, _mm_sad_epu8(_mm_and_si128(s, m1), zero));
+    St = _mm_add_epi64(St, _mm_sad_epu8(s, zero));
+    D0 = _mm_add_epi64(D0, _mm_sad_epu8(_mm_and_si128(d, m0), zero));
+    D1 = _mm_add_epi64(D1, _mm_sad_epu8(_mm_and_si128(d, m1), zero));
+    Dt = _mm_add_epi64(Dt, _mm_sad_epu8(d, zero));
+    E = _mm_add_epi64(E, _mm_sad_epu8(s, d));
+  }
+};
+
+inline int64_t Total(__m128i v) {
+  alignas(16) int64_t lanes[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), v);
+  return lanes[0] + lanes[1];
+}
+
+// The canvas's byte total and its distance from the source over a window,
+// channels together: all a try needs to be turned down.
+void CanvasAndDistance(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int64_t& canvas,
+                       int64_t& distance) {
+  const int bytes = 3 * (x1 - x0 + 1);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i c = zero, e = zero;
+  if (bytes < 16) {
+    alignas(16) uint8_t sbuf[16] = {}, dbuf[16] = {};
+    for (int y = y0; y <= y1; ++y) {
+      std::memcpy(sbuf, src.Row(y) + 3 * x0, static_cast<size_t>(bytes));
+      std::memcpy(dbuf, dst.Row(y) + 3 * x0, static_cast<size_t>(bytes));
+      const __m128i sv = Mask(sbuf), dv = Mask(dbuf);
+      c = _mm_add_epi64(c, _mm_sad_epu8(dv, zero));
+      e = _mm_add_epi64(e, _mm_sad_epu8(sv, dv));
+    }
+  } else {
+    const int whole = bytes / 16, rest = bytes % 16;
+    const __m128i keep = Mask(GroupMasks.Keep[rest]);
+    for (int y = y0; y <= y1; ++y) {
+      const uint8_t* sp = src.Row(y) + 3 * x0;
+      const uint8_t* dp = dst.Row(y) + 3 * x0;
+      for (int k = 0; k < whole; ++k) {
+        const __m128i sv = Load(sp + 16 * k), dv = Load(dp + 16 * k);
+        c = _mm_add_epi64(c, _mm_sad_epu8(dv, zero));
+        e = _mm_add_epi64(e, _mm_sad_epu8(sv, dv));
+      }
+      if (rest > 0) {
+        const __m128i sv = _mm_and_si128(Load(sp + bytes - 16), keep);
+        const __m128i dv = _mm_and_si128(Load(dp + bytes - 16), keep);
+        c = _mm_add_epi64(c, _mm_sad_epu8(dv, zero));
+        e = _mm_add_epi64(e, _mm_sad_epu8(sv, dv));
+      }
+    }
+  }
+  canvas = Total(c);
+  distance = Total(e);
+}
+
+// Calls group(pointer offset, phase, keep mask or null) for each group of a
+// row of `bytes` bytes: whole groups from the start, then one group that
+// ends at the row's end keeping only its last bytes (nothing outside the
+// row is read; a row narrower than a group lies at the end of a copy).
+template <typename Group>
+inline void ForEachGroup(int bytes, Group&& group) {
+  const int whole = bytes / 16, rest = bytes % 16;
+  for (int k = 0; k < whole; ++k) group(16 * k, k % 3, nullptr);
+  if (rest > 0) group(bytes - 16, ((bytes - 16) % 3 + 3) % 3, GroupMasks.Keep[rest]);
+}
+
+}  // namespace
+
+TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
+  TFit f;
+  if (x1 < x0 || y1 < y0) return f;
+  const int n = x1 - x0 + 1;
+  const int bytes = 3 * n;
+  // A row narrower than a group is copied to the end of one.
+  const bool narrow = bytes < 16;
+  alignas(16) uint8_t sbuf[16] = {}, dbuf[16] = {};
+  const int lead = 16 - bytes;
+  TSums sums;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* sp = src.Row(y) + 3 * x0;
+    const uint8_t* dp = dst.Row(y) + 3 * x0;
+    if (narrow) {
+      std::memcpy(sbuf + lead, sp, static_cast<size_t>(bytes));
+      std::memcpy(dbuf + lead, dp, static_cast<size_t>(bytes));
+      sp = sbuf + lead;
+      dp = dbuf + lead;
+    }
+    ForEachGroup(bytes, [&](int o, int phase, const uint8_t* keep) {
+      __m128i s = Load(sp + o), d = Load(dp + o);
+      if (keep) {
+        s = _mm_and_si128(s, Mask(keep));
+        d = _mm_and_si128(d, Mask(keep));
+      }
+      sums.Add(s, d, phase);
+    });
+  }
+  f.Count = n * (y1 - y0 + 1);
+  const int64_t s0 = Total(sums.S0), s1 = Total(sums.S1), d0 = Total(sums.D0), d1 = Total(sums.D1);
+  const int64_t s[3] = {s0, s1, Total(sums.St) - s0 - s1}, d[3] = {d0, d1, Total(sums.Dt) - d0 - d1};
+  for (int c = 0; c < 3; ++c) {
+    f.Mean[c] = static_cast<int>(s[c] / f.Count);
+    f.Canvas[c] = static_cast<int>(d[c] / f.Count);
+  }
+  f.E2 = static_cast<int>(Total(sums.E) / f.Count);
+  // The source's spread: each group against the mean in its channel order.
+  alignas(16) uint8_t pattern[3][16];
+  for (int p = 0; p < 3; ++p)
+    for (int i = 0; i < 16; ++i) pattern[p][i] = static_cast<uint8_t>(f.Mean[(p + i) % 3]);
+  __m128i e1 = _mm_setzero_si128();
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* sp = src.Row(y) + 3 * x0;
+    if (narrow) {
+      std::memcpy(sbuf + lead, sp, static_cast<size_t>(bytes));
+      sp = sbuf + lead;
+    }
+    ForEachGroup(bytes, [&](int o, int phase, const uint8_t* keep) {
+      __m128i s = Load(sp + o), m = Mask(pattern[phase]);
+      if (keep) {
+        s = _mm_and_si128(s, Mask(keep));
+        m = _mm_and_si128(m, Mask(keep));
+      }
+      e1 = _mm_add_epi64(e1, _mm_sad_epu8(s, m));
+    });
+  }
+  f.E1 = static_cast<int>(Total(e1) / f.Count) + 15;
+  return f;
+}
+
+#else
+
 namespace {
 
 // A row's bytes in blocks of 48 (16 pixels): each byte position keeps its own
@@ -56,6 +222,24 @@ constexpr int Block = 48;
 
 inline void ChannelTotals(const uint32_t (&lanes)[Block], int64_t (&out)[3]) {
   for (int k = 0; k < Block; ++k) out[k % 3] += lanes[k];
+}
+
+void CanvasAndDistance(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int64_t& canvas,
+                       int64_t& distance) {
+  const int bytes = 3 * (x1 - x0 + 1);
+  uint32_t c = 0, e = 0;
+  canvas = distance = 0;
+  for (int y = y0; y <= y1; ++y) {
+    const uint8_t* sp = src.Row(y) + 3 * x0;
+    const uint8_t* dp = dst.Row(y) + 3 * x0;
+    c = e = 0;
+    for (int k = 0; k < bytes; ++k) {
+      c += dp[k];
+      e += static_cast<uint32_t>(std::abs(sp[k] - dp[k]));
+    }
+    canvas += c;
+    distance += e;
+  }
 }
 
 }  // namespace
@@ -115,17 +299,37 @@ TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0
   return f;
 }
 
+#endif
+
+bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int spread, TFit& fit) {
+  fit = TFit();
+  if (x1 < x0 || y1 < y0) return false;
+  // A blank canvas has every channel's mean above 250, so its total is at
+  // least 3 x 251 a pixel; and since E1 is at least 15, a distance of at most
+  // spread + 15 turns the try down whatever the source's spread.
+  const int64_t count = int64_t{x1 - x0 + 1} * (y1 - y0 + 1);
+  int64_t canvas = 0, distance = 0;
+  CanvasAndDistance(src, dst, x0, x1, y0, y1, canvas, distance);
+  if (canvas < 3 * 251 * count && distance / count <= spread + 15) return false;
+  fit = MeasureFit(src, dst, x0, x1, y0, y1);
+  const bool blank = fit.Canvas[0] > 250 && fit.Canvas[1] > 250 && fit.Canvas[2] > 250;
+  return blank || spread + fit.E1 < fit.E2;
+}
+
 }  // namespace coloured_shapes_detail
 
 namespace {
 
-using coloured_shapes_detail::MeasureFit;
+using coloured_shapes_detail::ShapeKept;
 using coloured_shapes_detail::TFit;
 
 // Each try reads about s rows of both pictures at a random place, one cache
 // miss a row; fetching the next try's rows while this one is measured hides
-// most of them. The next position is read off the generator without
-// advancing it.
+// most of them on a large picture. The next position is read off the
+// generator without advancing it. Two pictures that fit the processor's
+// caches are better left to them: the prefetches only queue behind loads.
+constexpr int64_t PrefetchArea = 2'000'000;
+
 void PrefetchNextWindow(const Bitmap24& src, const Bitmap24& dst, int size, int w, int h) {
   const uint32_t s1 = RandomSeedAfter(RandSeed, 1), s2 = RandomSeedAfter(RandSeed, 2);
   const int x = static_cast<int>((static_cast<uint64_t>(s1) * static_cast<uint32_t>(std::max(w - 1, 0))) >> 32);
@@ -189,6 +393,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
   const TShapeSizes sizes = ColouredShapeSizes(rows[3], rows[4]);
   const int w = dst.Width(), h = dst.Height();
   const int span = sizes.Max - sizes.Min;
+  const bool prefetch = int64_t{w} * h > PrefetchArea;
 
   for (int s = sizes.Max; s >= sizes.Min; --s) {
     host.ShowProgress(sizes.Max - s, span, 1, 1);
@@ -203,14 +408,13 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
       }
       const int x = Random(w - 1);
       const int y = Random(h - 1);
-      PrefetchNextWindow(src, dst, s, w, h);
+      if (prefetch) PrefetchNextWindow(src, dst, s, w, h);
       if (host.Busy()) host.ProcessMessages();
       // Column 0 and row 0 never count.
-      const TFit fit = MeasureFit(src, dst, std::max(x - half, 1), std::min(x + half, w - 1), std::max(y - half, 1),
-                                  std::min(y + half, h - 1));
-      if (fit.Count == 0) continue;
-      const bool blank = fit.Canvas[0] > 250 && fit.Canvas[1] > 250 && fit.Canvas[2] > 250;
-      if (!(rows[0] + fit.E1 < fit.E2) && !blank) continue;
+      TFit fit;
+      if (!ShapeKept(src, dst, std::max(x - half, 1), std::min(x + half, w - 1), std::max(y - half, 1),
+                     std::min(y + half, h - 1), rows[0], fit))
+        continue;
       const int b = fit.Mean[0], g = fit.Mean[1], r = fit.Mean[2];
       dst.Canvas.Brush.Color = RGB(r, g, b);
       dst.Canvas.Pen.Color = RGB(std::max(r - 10, 0), std::max(g - 10, 0), std::max(b - 10, 0));

@@ -58,4 +58,8 @@ struct TFit {
 };
 TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
 TFit MeasureFitPlain(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
+// Whether a try over the window keeps its shape: the canvas is still blank
+// there, or spread + E1 < E2. When kept, fit holds the measure (else it may
+// not). The cheap sums decide most tries without the full measure.
+bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int spread, TFit& fit);
 }  // namespace coloured_shapes_detail

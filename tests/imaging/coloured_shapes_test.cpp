@@ -135,3 +135,50 @@ TEST(ColouredShapes, BlockedFitMeasureAgreesWithThePlainSums) {
   }
   EXPECT_EQ(MeasureFit(src, dst, 5, 4, 0, 3).Count, 0);
 }
+
+TEST(ColouredShapes, QuickDecisionAgreesWithThePlainMeasure) {
+  using namespace coloured_shapes_detail;
+  const Bitmap24 src = NoisePicture(130, 70, 7);
+  // Canvases that take every way through the decision: still white, nearly
+  // white (blank in some windows only), the source itself, the source
+  // nudged by a little and by a lot, and plain noise.
+  const Bitmap24 noise = NoisePicture(130, 70, 8);
+  auto mixed = [&](auto f) {
+    Bitmap24 b(130, 70);
+    for (int y = 0; y < 70; ++y)
+      for (int i = 0; i < 3 * 130; ++i) b.Row(y)[i] = static_cast<uint8_t>(f(src.Row(y)[i], noise.Row(y)[i]));
+    return b;
+  };
+  const Bitmap24 canvases[] = {
+      mixed([](int, int) { return 255; }),
+      mixed([](int, int n) { return 246 + n % 10; }),
+      src,
+      mixed([](int s, int n) { return std::clamp(s + n % 41 - 20, 0, 255); }),
+      mixed([](int s, int n) { return (s + n) / 2; }),
+      noise,
+  };
+  RandSeed = 11;
+  int kept = 0, turnedDown = 0;
+  for (const Bitmap24& dst : canvases)
+    for (int spread : {0, 65, 255})
+      for (int t = 0; t < 150; ++t) {
+        const int w = t < 60 ? t + 1 : Random(129) + 1, h = Random(69) + 1;
+        const int x0 = Random(130 - w + 1), y0 = Random(70 - h + 1);
+        const int x1 = x0 + w - 1, y1 = y0 + h - 1;
+        const TFit plain = MeasureFitPlain(src, dst, x0, x1, y0, y1);
+        const bool blank = plain.Canvas[0] > 250 && plain.Canvas[1] > 250 && plain.Canvas[2] > 250;
+        const bool expected = blank || spread + plain.E1 < plain.E2;
+        TFit fit;
+        ASSERT_EQ(ShapeKept(src, dst, x0, x1, y0, y1, spread, fit), expected) << w << "x" << h << " at " << x0;
+        if (!expected) {
+          ++turnedDown;
+          continue;
+        }
+        ++kept;
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(fit.Mean[c], plain.Mean[c]);
+      }
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(turnedDown, 100);
+  TFit fit;
+  EXPECT_FALSE(ShapeKept(src, canvases[0], 5, 4, 0, 3, 0, fit));
+}
