@@ -158,14 +158,21 @@ class StampCache {
 // One stroke decided but not yet laid: what it lays depends only on the
 // source and the random draws, never on the sheet, so strokes can be laid
 // later, as long as they meet every pixel in the order they were drawn.
+// Packed into 32 bytes: a batch is read back scattered, band by band.
 struct PendingStroke {
   const Stamp* StampOf;
   int X, Y;
-  int Lum;
-  int Tint[3];
-  bool Edge;  // an edge stroke keeps 4 parts of the sheet in 5, a shading one 5 in 6
-  int Top = 0, Bottom = -1;  // the sheet rows it lays, set by the layer
+  int Top, Bottom;  // the sheet rows it lays, set by the layer
+  uint16_t Lum;     // up to 275 (a shading stroke's lightened value)
+  int8_t Tint[3];   // -43..41
+  bool Edge;        // an edge stroke keeps 4 parts of the sheet in 5, a shading one 5 in 6
 };
+static_assert(sizeof(PendingStroke) <= 32);
+
+PendingStroke MakeStroke(const Stamp* stamp, int x, int y, int lum, const int (&tint)[3], bool edge) {
+  return {stamp, x, y, 0, -1, static_cast<uint16_t>(lum),
+          {static_cast<int8_t>(tint[0]), static_cast<int8_t>(tint[1]), static_cast<int8_t>(tint[2])}, edge};
+}
 
 // Rows y0..y1 of the stroke's stamp (sheet rows), columns 0..maxX. Each
 // channel d with stamp channel s becomes
@@ -197,6 +204,16 @@ void LayRows(Bitmap24& dst, const PendingStroke& p, int y0, int y1, int maxX) {
 // Targets beyond the last-but-one column or row are skipped.
 class StrokeLayer {
  public:
+  // Takes over the storage of a layer that is done, so that a run (a preview
+  // tick) does not pay for fresh memory each time.
+  void Adopt(StrokeLayer& other) {
+    pending_.swap(other.pending_);
+    counts_.swap(other.counts_);
+    fill_.swap(other.fill_);
+    order_.swap(other.order_);
+    pending_.clear();
+  }
+
   // A batch passes once over the sheet: a large sheet takes larger batches
   // (up to 24 MB of waiting strokes) so that it is met fewer times.
   static constexpr size_t MinBatch = size_t{1} << 17, MaxBatch = size_t{1} << 19;
@@ -216,6 +233,7 @@ class StrokeLayer {
     if (p.Top <= p.Bottom) pending_.push_back(p);
   }
   bool Empty() const { return pending_.empty(); }
+  size_t Capacity() const { return pending_.capacity(); }
   bool BatchFull() const { return pending_.size() >= batch_; }
 
   void Flush(Bitmap24& dst) {
@@ -253,6 +271,11 @@ class StrokeLayer {
   std::vector<PendingStroke> pending_;
   std::vector<uint32_t> counts_, fill_, order_;
 };
+
+// The waiting strokes' storage, kept from run to run (one UI thread; a run
+// started from the pump's events while another holds it uses its own).
+StrokeLayer KeptLayer;
+bool KeptLayerInUse = false;
 
 int Lum(const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; }
 int TwoThirdsSum(const uint8_t* p) { return (2 * (p[0] + p[1] + p[2])) / 3; }
@@ -315,6 +338,22 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
   const int64_t lineScale = (area * n) / 200;
   StampCache cache;
   StrokeLayer layer;
+  // The kept storage, unless a run in the pump's events holds it already.
+  const bool keeper = !KeptLayerInUse;
+  if (keeper) {
+    layer.Adopt(KeptLayer);
+    KeptLayerInUse = true;
+  }
+  struct GiveBack {
+    StrokeLayer& From;
+    bool Keeper;
+    ~GiveBack() {
+      if (!Keeper) return;
+      // A large picture's batch is let go rather than held for the previews.
+      if (From.Capacity() <= StrokeLayer::MinBatch) KeptLayer.Adopt(From);
+      KeptLayerInUse = false;
+    }
+  } giveBack{layer, keeper};
   layer.Reserve(area, total + 1);
   // Lays what waits; the sheet is then up to date for showing.
   auto flush = [&] {
@@ -367,17 +406,20 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
     const int g2 = Lum(px(x - 1, y - 1)) + TwoThirdsSum(px(x, y - 1)) + Lum(px(x + 1, y - 1)) -
                    Lum(px(x - 1, y + 1)) - TwoThirdsSum(px(x, y + 1)) - Lum(px(x + 1, y + 1));
     const int strength = (std::abs(g1) + std::abs(g2)) / 8;
-    const double theta = g1 != 0 ? std::atan(static_cast<double>(g2) / g1) + 1.5708 : 0.0;
-    const int dir = static_cast<int>(std::floor(57.0 * theta + Random(2)));
+    // The direction's draw is taken from every stroke; its angle only an
+    // edge stroke needs.
+    const int turn = Random(2);
     const uint8_t* s = px(x, y);
     const int rgb[3] = {s[0], s[1], s[2]};
     int lum = (rgb[0] + rgb[1] + rgb[2]) / 3;
 
     if (strength >= threshold) {
+      const double theta = g1 != 0 ? std::atan(static_cast<double>(g2) / g1) + 1.5708 : 0.0;
+      const int dir = static_cast<int>(std::floor(57.0 * theta + turn));
       const int size = Random(length) / 2 + (length * strength) / 170 + 7;
-      PendingStroke p{cache.Get(dir, size), x, y, lum, {}, true};
-      for (int c = 0; c < 3; ++c) p.Tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 130) / 3;
-      layer.Add(p, h - 2);
+      int tint[3];
+      for (int c = 0; c < 3; ++c) tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 130) / 3;
+      layer.Add(MakeStroke(cache.Get(dir, size), x, y, lum, tint, true), h - 2);
     } else if (abstraction < 255) {
       const int u = Random(256 - lum);
       const int v = Random(8 * abstraction);
@@ -390,9 +432,9 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
           degree = (y % 5 == 0 ? 38 : 325) + Random(2);
         else
           degree = Random(5) + (rgb[2] * 138) / 100;
-        PendingStroke p{cache.Get(degree, size), x, y, lum, {}, false};
-        for (int c = 0; c < 3; ++c) p.Tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 115) / 4;
-        layer.Add(p, h - 2);
+        int tint[3];
+        for (int c = 0; c < 3; ++c) tint[c] = ((colour * rgb[c] + (255 - colour) * lum) / 255 - 115) / 4;
+        layer.Add(MakeStroke(cache.Get(degree, size), x, y, lum, tint, false), h - 2);
       }
     }
     if (layer.BatchFull() || cache.Full()) previewStale |= flush();
