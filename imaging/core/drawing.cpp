@@ -566,3 +566,39 @@ void ShowInPreview(const Bitmap24& bmp, RenderHost& host) {
   StretchDraw(preview, {1, 1, preview.Width() - 1, preview.Height() - 1}, bmp);
   host.RepaintPreview();
 }
+
+void ShowChangeInPreview(const Bitmap24& bmp, const TRect& changed, RenderHost& host) {
+  if (!IsPreviewRender(host)) return;
+  Bitmap24& preview = host.PreviewImage();
+  // StretchDraw's nearest pixel: preview pixel 1 + d shows bmp pixel d * size div span.
+  const i64 dw = i64{preview.Width()} - 2, dh = i64{preview.Height()} - 2, sw = bmp.Width(), sh = bmp.Height();
+  if (dw > 0 && dh > 0 && sw > 0 && sh > 0) {
+    auto sourceOf = [](i64 d, i64 size, i64 span) {
+      return static_cast<i64>(static_cast<uint64_t>(d) * static_cast<uint64_t>(size) / static_cast<uint64_t>(span));
+    };
+    i64 first = dw, last = -1;
+    for (i64 d = 0; d < dw; ++d) {
+      const i64 sx = sourceOf(d, sw, dw);
+      if (sx >= changed.Left && sx < changed.Right) {
+        first = std::min(first, d);
+        last = d;
+      }
+    }
+    for (i64 e = 0; e < dh; ++e) {
+      const i64 sy = sourceOf(e, sh, dh);
+      const bool lowest = e == dh - 1;
+      if (!lowest && (sy < changed.Top || sy >= changed.Bottom || last < 0)) continue;
+      const uint8_t* s = bmp.Row(static_cast<int>(sy));
+      uint8_t* row = preview.Row(static_cast<int>(e + 1));
+      const i64 from = lowest ? 0 : first, to = lowest ? dw - 1 : last;
+      for (i64 d = from; d <= to; ++d) {
+        const uint8_t* p = s + 3 * sourceOf(d, sw, dw);
+        uint8_t* q = row + 3 * (d + 1);
+        q[0] = p[0];
+        q[1] = p[1];
+        q[2] = p[2];
+      }
+    }
+  }
+  host.RepaintPreview();
+}

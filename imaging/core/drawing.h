@@ -88,3 +88,7 @@ TColor ColorHLSToRGB(int hue, int luminance, int saturation);
 // In a PreviewRender only: stretch-draws bmp into the preview image inside its
 // 1-pixel border, then repaints the preview.
 void ShowInPreview(const Bitmap24& bmp, RenderHost& host);
+// ShowInPreview where only the block `changed` of bmp (and the preview's
+// lowest stretched row, which the progress line covers) differs from what the
+// preview shows: the same pixels, drawing only those that show the block.
+void ShowChangeInPreview(const Bitmap24& bmp, const TRect& changed, RenderHost& host);

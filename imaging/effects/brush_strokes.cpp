@@ -124,10 +124,11 @@ class TEngine {
   void MakeTips();
   void Fit(int x, int y, TStrokeRecord& rec) const;
   void FitPlain(int x, int y, TStrokeRecord& rec) const;
+  void FitClipped(int x, int y, TStrokeRecord& rec) const;
   void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy);
   void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d);
   void FirstPhaseRowDone(int y);
-  void CellDone(int gy);
+  void CellDone(int gy, const TRect& changed);
   bool Final() const { return !IsPreviewRender(host_); }
 
   const Bitmap24& src_;
@@ -146,6 +147,9 @@ class TEngine {
   PictureMemory::Reservation charge_;
   std::vector<uint8_t> edges_;
   std::vector<TStrokeRecord> records_;
+  // The next cell's preview draws the whole picture (at the start, and after
+  // the pump, whose events may have drawn on the preview).
+  bool previewWhole_ = true;
 };
 
 void TEngine::MakeTips() {
@@ -174,6 +178,15 @@ void TEngine::MakeTips() {
   }
 }
 
+int MeanOf(int64_t sum, int64_t count) { return count ? static_cast<int>(sum / count) : 0; }
+
+// A tip whose score beats the record's becomes the record.
+void KeepIfBetter(TStrokeRecord& rec, int64_t score, int n, int mr, int mg, int mb) {
+  if (rec.Score > score)
+    rec = {static_cast<int32_t>(score), static_cast<uint8_t>(n), static_cast<uint8_t>(mr), static_cast<uint8_t>(mg),
+           static_cast<uint8_t>(mb)};
+}
+
 // The plain fit: every tip pixel with its bounds tests.
 void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
   for (int n = 0; n < TipCount; ++n) {
@@ -192,9 +205,7 @@ void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
         ++count;
       }
     }
-    const int mr = count ? static_cast<int>(sr / count) : 0;
-    const int mg = count ? static_cast<int>(sg / count) : 0;
-    const int mb = count ? static_cast<int>(sb / count) : 0;
+    const int mr = MeanOf(sr, count), mg = MeanOf(sg, count), mb = MeanOf(sb, count);
     int64_t score = 0;
     for (int sy = std::max(y - half_, 0); sy <= std::min(h_, y + half_) - 1; ++sy)
       for (int sx = std::max(x - half_, 0); sx <= std::min(w_, x + half_) - 1; ++sx) {
@@ -203,8 +214,35 @@ void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
         const uint8_t* p = src_.Row(sy) + 3 * sx;
         score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * a) >> 5;
       }
-    if (rec.Score > score) rec = {static_cast<int32_t>(score), static_cast<uint8_t>(n), static_cast<uint8_t>(mr),
-                                  static_cast<uint8_t>(mg), static_cast<uint8_t>(mb)};
+    KeepIfBetter(rec, score, n, mr, mg, mb);
+  }
+}
+
+// The plain fit near the border, over the tips' ink lists: the mean over
+// the inks in columns 0..w-2 and rows 0..h-2, the score over those inside.
+void TEngine::FitClipped(int x, int y, TStrokeRecord& rec) const {
+  const int left = x - half_, top = y - half_;
+  for (int n = 0; n < TipCount; ++n) {
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    int64_t sr = 0, sg = 0, sb = 0, count = 0;
+    for (const TInk& ink : inks) {
+      const int sx = left + ink.I, sy = top + ink.J;
+      if (sx < 0 || sx > w_ - 2 || sy < 0 || sy > h_ - 2) continue;
+      const uint8_t* p = src_.Row(sy) + 3 * sx;
+      sb += p[0];
+      sg += p[1];
+      sr += p[2];
+      ++count;
+    }
+    const int mr = MeanOf(sr, count), mg = MeanOf(sg, count), mb = MeanOf(sb, count);
+    int64_t score = 0;
+    for (const TInk& ink : inks) {
+      const int sx = left + ink.I, sy = top + ink.J;
+      if (sx < 0 || sx >= w_ || sy < 0 || sy >= h_) continue;
+      const uint8_t* p = src_.Row(sy) + 3 * sx;
+      score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
+    }
+    KeepIfBetter(rec, score, n, mr, mg, mb);
   }
 }
 
@@ -213,7 +251,7 @@ void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
 void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
   const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
   if (!inside) {
-    FitPlain(x, y, rec);
+    FitClipped(x, y, rec);
     return;
   }
   const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
@@ -227,9 +265,7 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
       sr += p[2];
     }
     const int64_t count = static_cast<int64_t>(inks.size());
-    const int mr = count ? static_cast<int>(sr / count) : 0;
-    const int mg = count ? static_cast<int>(sg / count) : 0;
-    const int mb = count ? static_cast<int>(sb / count) : 0;
+    const int mr = MeanOf(sr, count), mg = MeanOf(sg, count), mb = MeanOf(sb, count);
     const int64_t best = rec.Score;
     int64_t score = 0;
     // Checked in blocks, so the test costs little; a score that has reached
@@ -245,8 +281,7 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
       }
       if (score >= best) break;
     }
-    if (best > score) rec = {static_cast<int32_t>(score), static_cast<uint8_t>(n), static_cast<uint8_t>(mr),
-                             static_cast<uint8_t>(mg), static_cast<uint8_t>(mb)};
+    KeepIfBetter(rec, score, n, mr, mg, mb);
   }
 }
 
@@ -314,12 +349,17 @@ void TEngine::FirstPhaseRowDone(int y) {
   }
 }
 
-void TEngine::CellDone(int gy) {
+void TEngine::CellDone(int gy, const TRect& changed) {
   if (progress_ == TBrushProgress::None) return;
   if (Final()) {
     host_.ShowProgress(h_ - gy * size_, h_, progress_ == TBrushProgress::Expressive ? 2 * pass_ : 3, 4);
   } else if (progress_ == TBrushProgress::Expressive) {
-    ShowInPreview(dst_, host_);
+    // Between two cells only the cell's strokes changed the picture.
+    if (previewWhole_ || plain_)
+      ShowInPreview(dst_, host_);
+    else
+      ShowChangeInPreview(dst_, changed, host_);
+    previewWhole_ = false;
     if (pass_ == 1) PreviewProgressLine(host_, 150 + (gy * size_ + half_) * 50 / h_);
   }
 }
@@ -379,13 +419,19 @@ void TEngine::Run() {
       const std::vector<TPoint> picked =
           plain_ ? brush_detail::CollectCellByScan(records_, w_, window, budget_, t2)
                  : brush_detail::CollectCellBySort(records_, w_, window, budget_, t2);
+      TRect changed{w_, h_, 0, 0};
       for (size_t k = picked.size(); k-- > 0;) {
         const TPoint p = picked[k];
         PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k));
+        changed = {std::min(changed.Left, p.X - half_), std::min(changed.Top, p.Y - half_),
+                   std::max(changed.Right, p.X + half_), std::max(changed.Bottom, p.Y + half_)};
       }
       if (probe_) ++probe_->Cells;
-      CellDone(gy);
-      if (gx == 1) host_.ProcessMessages();
+      CellDone(gy, changed);
+      if (gx == 1) {
+        host_.ProcessMessages();
+        previewWhole_ = true;
+      }
       if (host_.AbortRendering()) {
         host_.ShowProgress(101, 100, 1, 1);
         return;

@@ -86,6 +86,39 @@ TEST(BrushStrokeEngine, FastPathsPaintAsThePlainLoops) {
   }
 }
 
+// Keeps a digest of the preview at each repaint.
+struct FrameHost : HostWithTips {
+  FrameHost() {
+    mode = TRenderMode::PreviewRender;
+    preview = Bitmap24(200, 200);
+    preview.Fill(clBlack);
+  }
+  void RepaintPreview() override {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < preview.Height(); ++y)
+      for (int i = 0; i < 3 * preview.Width(); ++i) h = (h ^ preview.Row(y)[i]) * 1099511628211ull;
+    frames.push_back(h);
+  }
+  std::vector<uint64_t> frames;
+};
+
+TEST(BrushStrokeEngine, ThePreviewShowsEachCellAsAWholeRedrawWould) {
+  // Larger and smaller than the preview, and one as large as its inside.
+  for (const Bitmap24& src : {Scene(260, 230), Scene(150, 110, 9), Scene(198, 198, 4)}) {
+    for (int pass : {1, 2}) {
+      FrameHost whole, changed;
+      TBrushStrokeProbe plain, fast;
+      plain.PlainCode = true;
+      const Bitmap24 a = Engine(src, 12, 60, 110, pass, Expressive, whole, &plain);
+      const Bitmap24 b = Engine(src, 12, 60, 110, pass, Expressive, changed, &fast);
+      EXPECT_TRUE(a.SamePixels(b));
+      EXPECT_GT(fast.CellStrokes, 0);
+      ASSERT_GT(whole.frames.size(), 50u);
+      EXPECT_EQ(whole.frames, changed.frames) << src.Width() << " pass " << pass;
+    }
+  }
+}
+
 TEST(BrushStrokeEngine, SortedCollectTakesTheScansOrder) {
   using namespace brush_detail;
   const int w = 40, h = 30;
