@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 #include "platform/idle.h"
@@ -8,6 +9,7 @@
 
 namespace {
 Dialogs::Responder responder;
+Dialogs::InputResponder inputResponder;
 
 TDialogAnswer Show(const TDialogRequest& request) {
   IdleGate gate;
@@ -66,5 +68,24 @@ TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption) {
 }
 
 void SetResponder(Responder r) { responder = std::move(r); }
+
+std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt, const std::string& preset) {
+  IdleGate gate;
+  NormalizeTopmostWindows();
+  struct Restore {
+    ~Restore() { RestoreTopmostWindows(); }
+  } restore;
+  if (inputResponder) return inputResponder({caption, prompt, preset});
+  QInputDialog box;
+  box.setWindowTitle(QString::fromStdString(caption.empty() ? std::string(" ") : caption));
+  box.setLabelText(QString::fromStdString(prompt));
+  box.setTextValue(QString::fromStdString(preset));
+  box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  box.setWindowModality(Qt::ApplicationModal);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.textValue().toStdString();
+}
+
+void SetInputResponder(InputResponder r) { inputResponder = std::move(r); }
 
 }  // namespace Dialogs

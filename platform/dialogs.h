@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 enum class TDialogKind { Message, Error, Question };
@@ -27,5 +28,16 @@ TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption = 
 // answer. An empty function brings the real boxes back.
 using Responder = std::function<TDialogAnswer(const TDialogRequest&)>;
 void SetResponder(Responder responder);
+
+// A one-line input box with a caption, a prompt and the text it starts with;
+// nothing when cancelled.
+struct TInputRequest {
+  std::string Caption;
+  std::string Prompt;
+  std::string Preset;
+};
+std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt, const std::string& preset);
+using InputResponder = std::function<std::optional<std::string>(const TInputRequest&)>;
+void SetInputResponder(InputResponder responder);
 
 }  // namespace Dialogs
