@@ -25,6 +25,7 @@
 #include "imaging/core/primitives.h"
 #include "imaging/filters/tone_filters.h"
 #include "languages/language_text.h"
+#include "languages/window_texts.h"
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
@@ -63,9 +64,7 @@ constexpr TCommandEntry CommandEntries[] = {
 
 QString EnglishLine(int line) { return EnglishTable().Line(line); }
 
-bool Visible(const QWidget* w) { return w && w->isVisible(); }
-
-// Thrown inside a run: the row and why it cannot be played.
+// Thrown while a file is read: why it is refused.
 struct TScriptRowError {
   int Row;
   std::string Cause;
@@ -76,13 +75,14 @@ struct TScriptRowError {
 TForm14::TForm14(QWidget* parent) : QWidget(parent, Qt::Window), Grid(EnglishLine(226).toStdString()) {
   setObjectName("Form14");
   BuildComponents();
-  ApplyTexts(EnglishLine);
+  BindScriptTexts(*this);
   ShowGrid();
   // The click guard runs from creation until its first tick.
   Timer1 = new TTimer(this, 1000);
   Timer1->OnTimer = [this] { Timer1->SetInterval(0); };
   Timer2 = new TTimer(this);
   Timer2->OnTimer = [this] { Timer2Timer(); };
+  if (Form1) Form1->PlugCommand("Scripting1", this, {});
 }
 
 TForm14::~TForm14() {
@@ -112,6 +112,8 @@ void TForm14::BuildComponents() {
   StringGrid1->verticalHeader()->hide();
   StringGrid1->verticalHeader()->setDefaultSectionSize(RowHeight);
   StringGrid1->horizontalHeader()->setSectionsClickable(false);
+  // The value columns are narrower than the style's own minimum.
+  StringGrid1->horizontalHeader()->setMinimumSectionSize(1);
   StringGrid1->viewport()->installEventFilter(this);
   StringGrid1->installEventFilter(this);
   layout->addWidget(StringGrid1);
@@ -287,8 +289,10 @@ void TForm14::StringGrid1MouseUp(Qt::MouseButton button, int col, int row, const
 void TForm14::AddCurrentEffect1Click() {
   if (gridLocked_ || !Form4) return;
   std::array<std::optional<int>, 5> sliders{};
+  // The rows the effect shows, also before the preview tick has shown them.
+  const TEffectId effect = Form4->Selection.CurrentEffect;
   for (int slot = 0; slot < 5; ++slot)
-    if (Form4->Selection.Rows[static_cast<size_t>(slot)].Visible)
+    if (effect >= 0 && effect < EffectCount && EffectCatalogue[static_cast<size_t>(effect)].ShownRows[static_cast<size_t>(slot)])
       sliders[static_cast<size_t>(slot)] = Form4->TrackBars[static_cast<size_t>(slot)]->value();
   const EffectListIndex item = Form4->Selection.ItemIndex();
   const std::string caption =

@@ -11,6 +11,7 @@
 
 #include "languages/language_bindings.h"
 #include "automation/U_batch.h"
+#include "automation/U_script.h"
 #include "mainwindow/U_About.h"
 #include "mainwindow/U_Paypal.h"
 #include "mainwindow/U_credits.h"
@@ -31,6 +32,13 @@ void BindBatchTexts(TForm2& f) {
   bind.Text(f.Button1, 37);
   bind.Text(f.Button4, 38);
   bind.Text(f.Button5, 39);
+}
+
+void BindScriptTexts(TForm14& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Script);
+  // The window sets its caption, menus, pop-up, header, button and question
+  // together, so that the grid shows the header of the language at once.
+  bind.Custom([&f](const TLanguageApplication& a) { f.ApplyTexts([&a](int line) { return a.Line(line); }); });
 }
 
 void BindAboutTexts(TForm3& f) {

@@ -12,6 +12,7 @@ class TForm8;
 class TForm11;
 class TForm12;
 class TForm9;
+class TForm14;
 
 void BindBatchTexts(TForm2& form);
 void BindAboutTexts(TForm3& form);
@@ -22,3 +23,4 @@ void BindModifySourceTexts(TForm11& form);
 void BindDonationTexts(TForm8& form);
 void BindCreditsTexts(TForm12& form);
 void BindAddTextTexts(TForm9& form);
+void BindScriptTexts(TForm14& form);

@@ -123,7 +123,7 @@ constexpr int StatusBarHeight = 22;
 
 // The commands whose code comes later: present and disabled until then.
 const char* const TForm1::PendingCommands[] = {
-    "Batch1", "AjouterTexte1",
+    "Batch1", "Scripting1", "AjouterTexte1",
     "Coffee1", "Thx1", "Apropos1",
     nullptr};
 

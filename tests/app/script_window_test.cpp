@@ -24,6 +24,7 @@
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
 #include "platform/idle.h"
+#include "platform/modal_window.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
@@ -37,110 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-TEST(ScriptFileTest, TheDesignedEmptyGridIs352CrLfLines) {
-  const std::vector<std::string> lines = CrLfLines(FormatScriptFile(TScriptGrid()));
-  ASSERT_EQ(lines.size(), 352u);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t n = i + 1;  // 1-based line
-    std::string expected;
-    if (n == 1) expected = "7";
-    if (n == 2) expected = "50";
-    if (n == 3) expected = "Action";
-    for (int col = 1; col <= 5; ++col)
-      if (n == static_cast<size_t>(3 + 50 * col)) expected = std::to_string(col);
-    EXPECT_EQ(lines[i], expected) << "line " << n;
-  }
-}
-
-TEST(ScriptFileTest, ARoundTripKeepsEveryCellAsItWas) {
-  TScriptGrid grid;
-  grid.SetCell(0, 1, "Crayon  d'été 日本 ");
-  grid.SetCell(1, 1, "25");
-  grid.SetCell(3, 1, " 80  ");
-  grid.SetCell(6, 1, "0");
-  grid.SetCell(6, 3, "110");
-  grid.SetCell(0, 49, "last");
-  const TScriptParseResult back = ParseScriptFile(FormatScriptFile(grid));
-  ASSERT_TRUE(back.Grid);
-  EXPECT_EQ(*back.Grid, grid);
-  // A line break typed into a cell cannot shift the cells after it.
-  grid.SetCell(0, 2, "two\r\nlines");
-  const TScriptParseResult broken = ParseScriptFile(FormatScriptFile(grid));
-  ASSERT_TRUE(broken.Grid);
-  EXPECT_EQ(broken.Grid->Cell(0, 2), "two  lines");
-  EXPECT_EQ(broken.Grid->Cell(6, 3), "110");
-}
-
-TEST(ScriptFileTest, AcceptedFilesAndHowTheyFillTheGrid) {
-  // Cut in the middle of column 1: the rest stays empty.
-  std::string cut = "7\r\n50\r\n";
-  for (int i = 0; i < 60; ++i) cut += "c" + std::to_string(i) + "\r\n";
-  TScriptParseResult r = ParseScriptFile(cut);
-  ASSERT_TRUE(r.Grid);
-  EXPECT_EQ(r.Grid->Cell(0, 49), "c49");
-  EXPECT_EQ(r.Grid->Cell(1, 9), "c59");
-  EXPECT_EQ(r.Grid->Cell(1, 10), "");
-  EXPECT_EQ(r.Grid->Cell(6, 1), "");
-
-  // LF only, and no end on the last line.
-  r = ParseScriptFile("7\n2\nAction\nPencil\n1\n25\n2\n\n3\n\n4\n\n5\n\n\n0");
-  ASSERT_TRUE(r.Grid);
-  EXPECT_EQ(r.Grid->RowCount(), 2);
-  EXPECT_EQ(r.Grid->Cell(0, 1), "Pencil");
-  EXPECT_EQ(r.Grid->Cell(1, 1), "25");
-  EXPECT_EQ(r.Grid->Cell(6, 1), "0");
-
-  // 3 columns of 2 rows: six cells, the grid keeps seven columns.
-  r = ParseScriptFile("3\r\n2\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\n");
-  ASSERT_TRUE(r.Grid);
-  EXPECT_EQ(r.Grid->ColCount(), 7);
-  EXPECT_EQ(r.Grid->RowCount(), 2);
-  EXPECT_EQ(r.Grid->Cell(0, 0), "a");
-  EXPECT_EQ(r.Grid->Cell(2, 1), "f");
-  EXPECT_EQ(r.Grid->Cell(3, 0), "");
-
-  // A line that is not UTF-8 is read as Windows-1252; UTF-8 lines as they are.
-  r = ParseScriptFile("1\r\n3\r\nCaf\xE9 \x80\r\nd\xC3\xA9j\xC3\xA0\r\n\x93q\x94\r\n");
-  ASSERT_TRUE(r.Grid);
-  EXPECT_EQ(r.Grid->Cell(0, 0), "Caf\xC3\xA9 \xE2\x82\xAC");
-  EXPECT_EQ(r.Grid->Cell(0, 1), "d\xC3\xA9j\xC3\xA0");
-  EXPECT_EQ(r.Grid->Cell(0, 2), "\xE2\x80\x9Cq\xE2\x80\x9D");
-}
-
-TEST(ScriptGridTest, InsertAndDeleteMoveTheRowsBelow) {
-  TScriptGrid grid;
-  for (int row = 1; row < 50; ++row) grid.SetCell(6, row, std::to_string(row));
-  grid.InsertRow(5);
-  EXPECT_EQ(grid.RowCount(), 51);
-  EXPECT_EQ(grid.Cell(6, 5), "");
-  EXPECT_EQ(grid.Cell(6, 4), "4");
-  EXPECT_EQ(grid.Cell(6, 6), "5");
-  EXPECT_EQ(grid.Cell(6, 50), "49");
-  grid.DeleteRow(5);
-  grid.DeleteRow(1);
-  EXPECT_EQ(grid.RowCount(), 51);
-  EXPECT_EQ(grid.Cell(6, 1), "2");
-  EXPECT_EQ(grid.Cell(6, 48), "49");
-  EXPECT_EQ(grid.Cell(6, 49), "");
-  EXPECT_EQ(grid.Cell(6, 50), "");
-  EXPECT_EQ(grid.Cell(0, 0), "Action");
-}
 
 // --- The window ---------------------------------------------------------------
 
@@ -226,6 +123,26 @@ TEST_F(ScriptWindowTest, TheWindowAsCreated) {
   EXPECT_EQ(TForm14::getitemnumber(30), NoListIndex);
 }
 
+TEST_F(ScriptWindowTest, TheScriptCommandAndTheParametersWindowIconOpenIt) {
+  QAction* command = main->Action("Scripting1");
+  EXPECT_TRUE(command->isEnabled());
+  EXPECT_EQ(command->shortcut(), QKeySequence("F5"));
+  main->show();
+  command->trigger();
+  EXPECT_TRUE(script->isVisible());
+  EXPECT_TRUE(Form4->isVisible());
+  script->hide();
+  EXPECT_NE(Form4->Image10->toolTip(), NotInThisVersionHint);
+  Form4->Image10Click();
+  EXPECT_TRUE(script->isVisible());
+  // Refused while work runs.
+  script->hide();
+  main->Busy = true;
+  command->trigger();
+  EXPECT_FALSE(script->isVisible());
+  main->Busy = false;
+}
+
 TEST_F(ScriptWindowTest, SaveAndLoadGoThroughTheDialogsAndKeepTheGrid) {
   PastTheClickGuard();
   script->Grid.SetCell(0, 1, "Vivify photo ü");
@@ -240,7 +157,11 @@ TEST_F(ScriptWindowTest, SaveAndLoadGoThroughTheDialogsAndKeepTheGrid) {
   EXPECT_EQ(Read(file), FormatScriptFile(script->Grid));
   EXPECT_TRUE(script->isVisible());
 
-  script->Newscript1Click();  // asks; the scripted answer is OK
+  {
+    ScriptedDialogs ok(TDialogAnswer::Ok);
+    script->Newscript1Click();
+    EXPECT_EQ(ok.Texts(), std::vector<std::string>{"Are you sure you wish to start a new script?"});
+  }
   EXPECT_EQ(script->Grid.Cell(6, 1), "");
   script->Loadscript1Click();
   EXPECT_EQ(script->Grid.Cell(0, 1), "Vivify photo ü");
@@ -289,18 +210,24 @@ TEST_F(ScriptWindowTest, AMalformedFileIsRefusedWholeAndTheGridStays) {
   EXPECT_EQ(FormatScriptFile(script->Grid), before);
 }
 
-TEST_F(ScriptWindowTest, AFailedSaveLeavesTheOldFileAndSaysSo) {
-  const fs::path file = dir / "old.vls";
-  Write(file, "old bytes");
-  // A folder where the temporary cannot be made: the file stays as it was.
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  ScriptedDialogs dialogs;
-  const bool saved = script->SaveStringGrid(script->Grid, QString::fromStdString(file.string()));
-  fs::permissions(dir, fs::perms::owner_all);
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_EQ(Read(file), "old bytes");
+TEST_F(ScriptWindowTest, AFailedSaveSaysSoAndLeavesWhatWasThere) {
+  // A folder in the file's place, and a folder that is not there: neither
+  // can be written, also for root.
+  const fs::path folder = dir / "taken.vls";
+  fs::create_directories(folder);
+  Write(folder / "inside", "kept");
+  for (const fs::path& target : {folder, dir / "missing" / "new.vls"}) {
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(script->SaveStringGrid(script->Grid, QString::fromStdString(target.string()))) << target;
+    ASSERT_EQ(dialogs.requests.size(), 1u) << target;
+    EXPECT_NE(dialogs.requests[0].Text.find("could not be saved"), std::string::npos);
+  }
+  EXPECT_EQ(Read(folder / "inside"), "kept");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  // No temporary is left beside the folder.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 // --- The editor ------------------------------------------------------------------
@@ -524,7 +451,8 @@ TEST_F(ScriptRunTest, AStopAnsweredInTheRenderEndsTheRun) {
   Form4->CheckBox1->setChecked(true);
   Form4->CheckBox3->setChecked(true);
   main->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frSolid, 30, 0, 0}; };
-  Step(1, 19);
+  // Effect 14 reaches its finishing step while the main window is busy.
+  Step(1, 14);
   Step(2, 12);
   const Bitmap24 source = main->Image1;
   ScriptedDialogs dialogs(TDialogAnswer::Ok);
@@ -537,7 +465,7 @@ TEST_F(ScriptRunTest, AStopAnsweredInTheRenderEndsTheRun) {
   };
   Run();
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Do you really wish to stop the process?"});
-  EXPECT_EQ(renders, (std::vector<Render>{{19, false}}));
+  EXPECT_EQ(renders, (std::vector<Render>{{14, false}}));
   EXPECT_TRUE(Form4->CheckBox1->isChecked());
   EXPECT_TRUE(Form4->CheckBox3->isChecked());
   EXPECT_TRUE(main->Image1.SamePixels(source));

@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "automation/U_batch.h"
+#include "automation/U_script.h"
+#include <QTableWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include "mainwindow/U_About.h"
@@ -311,6 +313,35 @@ TEST_F(ApplyLanguageTest, TheBatchWindowFollowsTheLanguage) {
   EXPECT_EQ(Form2->Button1->text(), greek[37]);
   EXPECT_EQ(Form2->Button4->text(), greek[38]);
   EXPECT_EQ(Form2->Button5->text(), greek[39]);
+}
+
+TEST_F(ApplyLanguageTest, TheScriptWindowFollowsTheLanguageAndStartsInIt) {
+  auto script = std::make_unique<TForm14>();
+  EXPECT_EQ(script->windowTitle(), "Script");
+  EXPECT_EQ(script->PopupEntry(scInvertColors)->text(), "Invert colors");
+  Set("Spanish");
+  const TLanguageText& spanish = Table("Spanish");
+  EXPECT_EQ(script->windowTitle(), spanish[208]);
+  EXPECT_EQ(script->Newscript1->text(), spanish[209]);
+  EXPECT_EQ(script->Loadscript1->text(), spanish[210]);
+  EXPECT_EQ(script->Savescript1->text(), spanish[211]);
+  EXPECT_EQ(script->AddCurrentEffect1->text(), spanish[212]);
+  const std::pair<int, int> entries[] = {{scStoreLeftImage, 213},  {scStoreRightImage, 214}, {scRetrieveToLeft, 215},
+                                         {scRetrieveToRight, 216}, {scSwapImages, 217},      {scRestoreSource, 218},
+                                         {scResizeLeftImage, 219}, {scResizeRightImage, 220}, {scAutoContrast, 17},
+                                         {scInvertColors, 236}};
+  for (auto [code, line] : entries) EXPECT_EQ(script->PopupEntry(code)->text(), spanish[line]) << code;
+  EXPECT_EQ(script->Deleteline1->text(), spanish[223]);
+  EXPECT_EQ(script->Insertline1->text(), spanish[224]);
+  EXPECT_EQ(script->NewScriptMsg, spanish[225]);
+  EXPECT_EQ(script->StringGrid1->horizontalHeaderItem(0)->text(), spanish[226]);
+  EXPECT_EQ(QString::fromStdString(script->Grid.Cell(0, 0)), spanish[226]);
+  EXPECT_EQ(script->SpeedButton1->text(), spanish[227]);
+  // A script window made later starts in the chosen language.
+  script.reset();
+  script = std::make_unique<TForm14>();
+  EXPECT_EQ(script->windowTitle(), spanish[208]);
+  EXPECT_EQ(script->StringGrid1->horizontalHeaderItem(0)->text(), spanish[226]);
 }
 
 TEST_F(ApplyLanguageTest, AboutDonationAndCreditsWindowsFollowTheLanguage) {
