@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
-#include "imaging/core/vector_targets.h"
+#include "imaging/filters/block_merge.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
@@ -55,167 +54,21 @@ void ShiftBrightnessInside(Bitmap24& dst, int shift) {
   }
 }
 
-// Joins the pixel at q to the one at p0 when it is close enough.
-inline bool Joins(const uint8_t* p0, const uint8_t* q, int threshold) {
-  const int d = std::max({2 * std::abs(q[2] - p0[2]), std::abs(q[1] - p0[1]), std::abs(q[0] - p0[0])});
-  return threshold > d;
-}
-
 }  // namespace
 
 int Painting2EllipseSize(int precisionRow, TPictureSize lastResult) {
   return std::min((255 - precisionRow) / 75 + (lastResult.Width + lastResult.Height) / 750, 8);
 }
 
-namespace {
-
-// One pass written pixel by pixel, for blendings too large for the planes'
-// 16-bit lanes. Without branches on the pixels, whose joins a predictor
-// cannot guess: a pixel that does not join keeps its value, and a block of
-// P0 alone writes P0 back. The rounded mean of n values is
-// (sum + (n >= 3)) div n (a remainder above half of n occurs only for n = 3
-// and 4), the division an exact multiply-shift for sums up to 1020.
-void BlockPassByPixel(Bitmap24& dst, int offset, int blending) {
-  static constexpr int Reciprocal[5] = {0, 1 << 17, 1 << 16, 43691, 1 << 15};
-  const int blockRows = dst.Height() / 2 - 1;
-  const int blockColumns = dst.Width() / 2 - 1;
-  for (int b = 0; b < blockRows; ++b) {
-    uint8_t* top = dst.Row(2 * b + offset) + 3 * offset;
-    uint8_t* bottom = dst.Row(2 * b + offset + 1) + 3 * offset;
-    for (int a = 0; a < blockColumns; ++a, top += 6, bottom += 6) {
-      uint8_t* const p[4] = {top, top + 3, bottom, bottom + 3};
-      const int threshold = (p[0][0] + p[0][1] + p[0][2]) / 30 - 25 + blending;
-      const int j1 = Joins(p[0], p[1], threshold), j2 = Joins(p[0], p[2], threshold), j3 = Joins(p[0], p[3], threshold);
-      const int n = 1 + j1 + j2 + j3;
-      const int bias = n >= 3, reciprocal = Reciprocal[n];
-      for (int c = 0; c < 3; ++c) {
-        const int v0 = p[0][c], v1 = p[1][c], v2 = p[2][c], v3 = p[3][c];
-        const int sum = v0 + (j1 ? v1 : 0) + (j2 ? v2 : 0) + (j3 ? v3 : 0);
-        const int mean = std::min(((sum + bias) * reciprocal) >> 17, 255);
-        p[0][c] = static_cast<uint8_t>(mean);
-        p[1][c] = static_cast<uint8_t>(j1 ? mean : v1);
-        p[2][c] = static_cast<uint8_t>(j2 ? mean : v2);
-        p[3][c] = static_cast<uint8_t>(j3 ? mean : v3);
-      }
-    }
-  }
-}
-
-// |a - b| of two bytes.
-inline VELLUMINE_INLINE int16_t ByteDistance(uint8_t a, uint8_t b) {
-  return static_cast<int16_t>(a > b ? a - b : b - a);
-}
-
-// The blocks of one row pair in planes: first[c] and second[c] are the
-// block's left and right columns on the upper row, below... on the lower,
-// count blocks side by side. The same arithmetic as BlockPassByPixel in
-// 16-bit lanes: the threshold lies within -25 - 1000 .. 25 + 1000 and every
-// distance within 0..510.
-VELLUMINE_CLONES void MergeBlockRow(uint8_t* __restrict f0b, uint8_t* __restrict f0g, uint8_t* __restrict f0r,
-                                    uint8_t* __restrict s0b, uint8_t* __restrict s0g, uint8_t* __restrict s0r,
-                                    uint8_t* __restrict f1b, uint8_t* __restrict f1g, uint8_t* __restrict f1r,
-                                    uint8_t* __restrict s1b, uint8_t* __restrict s1g, uint8_t* __restrict s1r,
-                                    int count, int16_t blending) {
-  for (int a = 0; a < count; ++a) {
-    const uint8_t b0 = f0b[a], g0 = f0g[a], r0 = f0r[a];
-    const uint8_t b1 = s0b[a], g1 = s0g[a], r1 = s0r[a];
-    const uint8_t b2 = f1b[a], g2 = f1g[a], r2 = f1r[a];
-    const uint8_t b3 = s1b[a], g3 = s1g[a], r3 = s1r[a];
-    const int16_t threshold =
-        static_cast<int16_t>(static_cast<uint16_t>(b0 + g0 + r0) / 30 - 25 + blending);
-    auto joins = [&](uint8_t b, uint8_t g, uint8_t r) {
-      const int16_t d = std::max({static_cast<int16_t>(2 * ByteDistance(r, r0)), ByteDistance(g, g0), ByteDistance(b, b0)});
-      return static_cast<int16_t>(threshold > d ? 1 : 0);
-    };
-    const int16_t j1 = joins(b1, g1, r1), j2 = joins(b2, g2, r2), j3 = joins(b3, g3, r3);
-    const int16_t n = static_cast<int16_t>(1 + j1 + j2 + j3);
-    auto mean = [&](uint8_t v0, uint8_t v1, uint8_t v2, uint8_t v3) {
-      const uint16_t sum = static_cast<uint16_t>(v0 + (j1 ? v1 : 0) + (j2 ? v2 : 0) + (j3 ? v3 : 0));
-      const uint16_t m = n == 1 ? sum
-                         : n == 2 ? static_cast<uint16_t>(sum >> 1)
-                         : n == 3 ? static_cast<uint16_t>(static_cast<uint16_t>(sum + 1) / 3)
-                                  : static_cast<uint16_t>((sum + 1) >> 2);
-      return static_cast<uint8_t>(m);
-    };
-    const uint8_t mb = mean(b0, b1, b2, b3), mg = mean(g0, g1, g2, g3), mr = mean(r0, r1, r2, r3);
-    f0b[a] = mb;
-    f0g[a] = mg;
-    f0r[a] = mr;
-    s0b[a] = j1 ? mb : b1;
-    s0g[a] = j1 ? mg : g1;
-    s0r[a] = j1 ? mr : r1;
-    f1b[a] = j2 ? mb : b2;
-    f1g[a] = j2 ? mg : g2;
-    f1r[a] = j2 ? mr : r2;
-    s1b[a] = j3 ? mb : b3;
-    s1g[a] = j3 ? mg : g3;
-    s1r[a] = j3 ? mr : r3;
-  }
-}
-
-// The picture as six planes, each channel's even and odd columns apart, so
-// that the blocks of a row pair lie side by side in either grid: at offset
-// 0 a block's left pixels are even column a, its right odd column a; at
-// offset 1 its left are odd column a, its right even column a + 1.
-class BlockPlanes {
- public:
-  explicit BlockPlanes(const Bitmap24& picture)
-      : width_(picture.Width()), height_(picture.Height()), stride_(static_cast<size_t>((width_ + 1) / 2)),
-        planes_(6 * stride_ * static_cast<size_t>(std::max(height_, 0))) {
-    for (int y = 0; y < height_; ++y) {
-      const uint8_t* p = picture.Row(y);
-      for (int x = 0; x < width_; ++x, p += 3)
-        for (int c = 0; c < 3; ++c) At(c, x % 2, y)[x / 2] = p[c];
-    }
-  }
-
-  void WriteTo(Bitmap24& picture) const {
-    for (int y = 0; y < height_; ++y) {
-      uint8_t* p = picture.Row(y);
-      for (int x = 0; x < width_; ++x, p += 3)
-        for (int c = 0; c < 3; ++c) p[c] = At(c, x % 2, y)[x / 2];
-    }
-  }
-
-  void Pass(int offset, int16_t blending) {
-    const int count = width_ / 2 - 1;
-    if (count <= 0) return;
-    const int first = offset, second = 1 - offset, shift = offset;
-    for (int b = 0; b < height_ / 2 - 1; ++b) {
-      const int y0 = 2 * b + offset, y1 = y0 + 1;
-      MergeBlockRow(At(0, first, y0), At(1, first, y0), At(2, first, y0), At(0, second, y0) + shift,
-                    At(1, second, y0) + shift, At(2, second, y0) + shift, At(0, first, y1), At(1, first, y1),
-                    At(2, first, y1), At(0, second, y1) + shift, At(1, second, y1) + shift, At(2, second, y1) + shift,
-                    count, blending);
-    }
-  }
-
- private:
-  uint8_t* At(int channel, int parity, int y) {
-    return planes_.data() + ((static_cast<size_t>(channel) * 2 + parity) * height_ + y) * stride_;
-  }
-  const uint8_t* At(int channel, int parity, int y) const {
-    return planes_.data() + ((static_cast<size_t>(channel) * 2 + parity) * height_ + y) * stride_;
-  }
-
-  int width_, height_;
-  size_t stride_;
-  std::vector<uint8_t> planes_;
-};
-
-constexpr int MaxPlaneBlending = 1000;
-
-bool PlanesTake(int blending) { return blending >= -MaxPlaneBlending && blending <= MaxPlaneBlending; }
-
-}  // namespace
-
+// The threshold's bias: blending - 25.
 void Painting2BlockPass(Bitmap24& dst, int offset, int blending) {
-  if (!PlanesTake(blending)) {
-    BlockPassByPixel(dst, offset, blending);
+  const int bias = blending - 25;
+  if (!TBlockMergePlanes::Takes(bias)) {
+    MergeBlocksByPixel(dst, offset, bias);
     return;
   }
-  BlockPlanes planes(dst);
-  planes.Pass(offset, static_cast<int16_t>(blending));
+  TBlockMergePlanes planes(dst);
+  planes.Pass(offset, bias);
   planes.WriteTo(dst);
 }
 
@@ -246,8 +99,9 @@ void ApplyPainting2(Bitmap24& src, Bitmap24& dst, int pass, int passes, const TE
   const bool final = FinalRender(host);
   // The passes work on the planes, which go back into dst at the end or at
   // a stop.
-  std::optional<BlockPlanes> planes;
-  if (PlanesTake(rows[0])) planes.emplace(dst);
+  const int bias = rows[0] - 25;
+  std::optional<TBlockMergePlanes> planes;
+  if (TBlockMergePlanes::Takes(bias)) planes.emplace(dst);
   for (int k = 0; k <= rows[2]; ++k) {
     if (final) {
       host.ShowProgress(k, rows[2], pass, passes);
@@ -258,9 +112,9 @@ void ApplyPainting2(Bitmap24& src, Bitmap24& dst, int pass, int passes, const TE
       }
     }
     if (planes)
-      planes->Pass(k % 2, static_cast<int16_t>(rows[0]));
+      planes->Pass(k % 2, bias);
     else
-      BlockPassByPixel(dst, k % 2, rows[0]);
+      MergeBlocksByPixel(dst, k % 2, bias);
   }
   if (planes) planes->WriteTo(dst);
 

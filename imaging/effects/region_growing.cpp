@@ -5,12 +5,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/paint_textures.h"
+#include "imaging/filters/block_merge.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
 
@@ -531,22 +533,16 @@ inline void MergeBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
 
 void MergeCartoonBlock(uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) { MergeBlock(a, b, c, d); }
 
+// The 36 sweeps are the shared block merge with the threshold's bias 15,
+// run on its planes, with a pump before each row pair.
 void MergeCartoonBlocks(Bitmap24& dst, RenderHost& host, bool hidden) {
-  const int w = dst.Width(), h = dst.Height();
+  TBlockMergePlanes planes(dst);
+  const std::function<void()> pump = [&host] { host.ProcessMessages(); };
   for (int p = 0; p <= 35; ++p) {
     if (hidden) host.ShowProgress(p, 35, 2, 3);
-    const int o = p % 2;
-    for (int j = 0; j <= (h >> 1) - 2; ++j) {
-      const int y = 2 * j + o;
-      host.ProcessMessages();
-      uint8_t* top = dst.Row(y);
-      uint8_t* bottom = dst.Row(y + 1);
-      for (int k = 0; k <= (w >> 1) - 2; ++k) {
-        const int x = 2 * k + o;
-        MergeBlock(top + 3 * x, top + 3 * x + 3, bottom + 3 * x, bottom + 3 * x + 3);
-      }
-    }
+    planes.Pass(p % 2, 15, pump);
   }
+  planes.WriteTo(dst);
 }
 
 // The 3 x 3 mean in place, row after row: each pixel's upper and left

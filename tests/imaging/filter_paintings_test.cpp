@@ -74,7 +74,7 @@ Bitmap24 GrainyPicture(int w, int h, uint32_t seed) {
 }  // namespace
 
 TEST(Painting2BlockPass, EqualsTheReferenceOnGrainyPictures) {
-  for (const auto [w, h] : {std::pair{41, 37}, std::pair{40, 40}, std::pair{5, 64}, std::pair{4, 4}, std::pair{2, 9}})
+  for (const auto& [w, h] : {std::pair{41, 37}, std::pair{40, 40}, std::pair{5, 64}, std::pair{4, 4}, std::pair{2, 9}})
     for (int blending : {0, 20, 35, 90, 255})
       for (int offset : {0, 1}) {
         const Bitmap24 picture = GrainyPicture(w, h, static_cast<uint32_t>(w * 31 + h + blending));
@@ -82,7 +82,9 @@ TEST(Painting2BlockPass, EqualsTheReferenceOnGrainyPictures) {
         Painting2BlockPass(fast, offset, blending);
         ReferenceBlockPass(reference, offset, blending);
         EXPECT_TRUE(fast.SamePixels(reference)) << w << "x" << h << " blending " << blending << " offset " << offset;
-        if (w == 40 && blending == 35) EXPECT_FALSE(fast.SamePixels(picture));
+        if (w == 40 && blending == 35) {
+          EXPECT_FALSE(fast.SamePixels(picture));
+        }
       }
 }
 

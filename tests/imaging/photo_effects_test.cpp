@@ -200,7 +200,7 @@ Bitmap24 ReferenceSepiaPreview(Bitmap24 p, const Bitmap24* paper, const TEffectP
 
 TEST(Sepia, PreviewEqualsTheReferenceOnNoiseWithAndWithoutPaper) {
   const Bitmap24 paper = NoisePicture(37, 23, 4);
-  for (const auto [w, h] : {std::pair{45, 33}, std::pair{3, 9}, std::pair{2, 2}, std::pair{70, 4}, std::pair{1, 5}})
+  for (const auto& [w, h] : {std::pair{45, 33}, std::pair{3, 9}, std::pair{2, 2}, std::pair{70, 4}, std::pair{1, 5}})
     for (const bool withPaper : {true, false})
       for (const auto& params : {Sliders(255, 127, 50, 220, 140), Sliders(100, 5, 80, 90, 60), Sliders(0, 255, 0, 255, 127)}) {
         RecordingHost host;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
@@ -369,6 +370,36 @@ TEST_F(RegionGrowing, CartoonSweepsLeaveTheLastRowAndColumn) {
   EXPECT_FALSE(p.SamePixels(before));
   EXPECT_EQ(host.pumps, 36 * 2);  // (7 shr 1) - 1 row pairs a sweep
   EXPECT_EQ(host.progress.size(), 36u);
+}
+
+TEST_F(RegionGrowing, CartoonSweepsEqualTheBlockMergeAppliedBlockByBlock) {
+  for (const auto& [w, h] : {std::pair{41, 36}, std::pair{40, 41}, std::pair{3, 12}, std::pair{12, 3}}) {
+    // Gentle shading with a few levels of grain, so that every join count occurs.
+    uint32_t seed = static_cast<uint32_t>(w * h);
+    const Bitmap24 picture = MakePicture(w, h, [&seed](int x, int y) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = static_cast<int>(seed >> 27);
+      return Bgr{static_cast<uint8_t>(std::min(255, 5 * x + grain)), static_cast<uint8_t>(std::min(255, 3 * y + grain)),
+                 static_cast<uint8_t>(std::min(255, 2 * (x + y) + 2 * grain))};
+    });
+    Bitmap24 reference = picture;
+    for (int p = 0; p <= 35; ++p)
+      for (int j = 0; j <= (h >> 1) - 2; ++j)
+        for (int k = 0; k <= (w >> 1) - 2; ++k) {
+          const int x = 2 * k + p % 2, y = 2 * j + p % 2;
+          uint8_t* top = reference.Row(y) + 3 * x;
+          uint8_t* bottom = reference.Row(y + 1) + 3 * x;
+          MergeCartoonBlock(top, top + 3, bottom, bottom + 3);
+        }
+    RecordingHost host;
+    Bitmap24 swept = picture;
+    MergeCartoonBlocks(swept, host, false);
+    EXPECT_TRUE(swept.SamePixels(reference)) << w << "x" << h;
+    EXPECT_EQ(host.pumps, 36 * std::max((h >> 1) - 1, 0));
+    if (w > 20 && h > 20) {
+      EXPECT_FALSE(swept.SamePixels(picture));
+    }
+  }
 }
 
 TEST_F(RegionGrowing, CartoonBlurInPlaceSeesItsBlurredNeighbours) {
