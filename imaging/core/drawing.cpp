@@ -570,35 +570,44 @@ void ShowInPreview(const Bitmap24& bmp, RenderHost& host) {
 void ShowChangeInPreview(const Bitmap24& bmp, const TRect& changed, RenderHost& host) {
   if (!IsPreviewRender(host)) return;
   Bitmap24& preview = host.PreviewImage();
-  // StretchDraw's nearest pixel: preview pixel 1 + d shows bmp pixel d * size div span.
+  // StretchDraw's nearest pixel: preview pixel 1 + d shows bmp pixel
+  // d * size div span, which steps by size div span and a carried remainder.
   const i64 dw = i64{preview.Width()} - 2, dh = i64{preview.Height()} - 2, sw = bmp.Width(), sh = bmp.Height();
   if (dw > 0 && dh > 0 && sw > 0 && sh > 0) {
-    auto sourceOf = [](i64 d, i64 size, i64 span) {
-      return static_cast<i64>(static_cast<uint64_t>(d) * static_cast<uint64_t>(size) / static_cast<uint64_t>(span));
+    // The first d whose source is at least v: ceil(v * span / size).
+    auto firstReaching = [](i64 v, i64 size, i64 span) {
+      v = std::clamp<i64>(v, 0, size);
+      return static_cast<i64>((static_cast<uint64_t>(v) * static_cast<uint64_t>(span) + static_cast<uint64_t>(size) - 1) /
+                              static_cast<uint64_t>(size));
     };
-    i64 first = dw, last = -1;
-    for (i64 d = 0; d < dw; ++d) {
-      const i64 sx = sourceOf(d, sw, dw);
-      if (sx >= changed.Left && sx < changed.Right) {
-        first = std::min(first, d);
-        last = d;
-      }
-    }
-    for (i64 e = 0; e < dh; ++e) {
-      const i64 sy = sourceOf(e, sh, dh);
-      const bool lowest = e == dh - 1;
-      if (!lowest && (sy < changed.Top || sy >= changed.Bottom || last < 0)) continue;
-      const uint8_t* s = bmp.Row(static_cast<int>(sy));
-      uint8_t* row = preview.Row(static_cast<int>(e + 1));
-      const i64 from = lowest ? 0 : first, to = lowest ? dw - 1 : last;
-      for (i64 d = from; d <= to; ++d) {
-        const uint8_t* p = s + 3 * sourceOf(d, sw, dw);
+    auto copyRun = [&](const uint8_t* s, uint8_t* row, i64 from, i64 to) {
+      if (from >= to) return;
+      const uint64_t n0 = static_cast<uint64_t>(from) * static_cast<uint64_t>(sw);
+      i64 sx = static_cast<i64>(n0 / static_cast<uint64_t>(dw));
+      i64 rem = static_cast<i64>(n0 % static_cast<uint64_t>(dw));
+      const i64 whole = sw / dw, part = sw % dw;
+      for (i64 d = from; d < to; ++d) {
+        const uint8_t* p = s + 3 * sx;
         uint8_t* q = row + 3 * (d + 1);
         q[0] = p[0];
         q[1] = p[1];
         q[2] = p[2];
+        sx += whole;
+        rem += part;
+        if (rem >= dw) {
+          ++sx;
+          rem -= dw;
+        }
       }
-    }
+    };
+    const i64 first = firstReaching(changed.Left, sw, dw), end = std::min(firstReaching(changed.Right, sw, dw), dw);
+    const i64 top = firstReaching(changed.Top, sh, dh), bottom = std::min(firstReaching(changed.Bottom, sh, dh), dh);
+    auto sourceRow = [&](i64 e) {
+      return bmp.Row(static_cast<int>(static_cast<uint64_t>(e) * static_cast<uint64_t>(sh) / static_cast<uint64_t>(dh)));
+    };
+    for (i64 e = top; e < std::min(bottom, dh - 1); ++e)
+      copyRun(sourceRow(e), preview.Row(static_cast<int>(e + 1)), first, end);
+    copyRun(sourceRow(dh - 1), preview.Row(static_cast<int>(dh)), 0, dw);
   }
   host.RepaintPreview();
 }

@@ -291,6 +291,20 @@ void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
   const int m[3] = {rec.Blue, rec.Green, rec.Red};
   const int y0 = std::max(y - half_ + ay, 0), y1 = std::min(y + half_ - 1 - ay, h_ - 1);
   const int x0 = std::max(x - half_ + ax, 0), x1 = std::min(x + half_ - 1 - ax, w_ - 1);
+  if (probe_) ++probe_->Stamps;
+  if (!plain_) {
+    // Over the ink list: tip pixel (I, J) lands on the picture's pixel
+    // (left + I, top + J); each lands once, so the order does not matter.
+    const int left = x - half_ + dx, top = y - half_ + dy;
+    for (const TInk& ink : tips_[rec.Tip].Inks) {
+      const int px = left + ink.I, py = top + ink.J;
+      if (px < x0 || px > x1 || py < y0 || py > y1) continue;
+      const int a = ink.Red;
+      uint8_t* p = dst_.Row(py) + 3 * px;
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + m[c] * (255 - a)) >> 8);
+    }
+    return;
+  }
   for (int py = y0; py <= y1; ++py) {
     const uint8_t* trow = tip.Row(py - y + half_ - dy);
     uint8_t* drow = dst_.Row(py);
@@ -301,7 +315,6 @@ void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
       for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + m[c] * (255 - a)) >> 8);
     }
   }
-  if (probe_) ++probe_->Stamps;
 }
 
 // One cell stroke, painted in place: the block it covers always lies inside
