@@ -55,8 +55,7 @@ void ShowBusyAnimation(bool shown) {
     const TPanePicture result = Form1->ScrollBox2->Picture();
     Form1->Image6->move(Form1->ScrollBox2->x() + result.Left + result.Width / 2 - Form1->Image6->width() / 2,
                         Form1->ScrollBox2->y() + result.Top + result.Height / 2 - Form1->Image6->height() / 2);
-    Form1->Image7->setGeometry(Form1->ScrollBox2->x() + result.Left, Form1->ScrollBox2->y() + result.Top,
-                               result.Width, result.Height);
+    Form1->Image7->setGeometry(Form1->ResultCoverRect());
   }
   Form1->Image7->setVisible(shown);
   Form1->Image6->setVisible(shown);

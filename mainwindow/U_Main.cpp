@@ -662,10 +662,16 @@ void TForm1::FormResize() {
   const TPanePicture result = ScrollBox2->Picture();
   Image6->move(ScrollBox2->x() + result.Left + result.Width / 2 - Image6->width() / 2,
                ScrollBox2->y() + result.Top + result.Height / 2 - Image6->height() / 2);
-  Image7->setGeometry(ScrollBox2->x() + result.Left, ScrollBox2->y() + result.Top, result.Width, result.Height);
+  Image7->setGeometry(ResultCoverRect());
   PlaceStopMarker();
   PlaceReflections();
   update();
+}
+
+QRect TForm1::ResultCoverRect() const {
+  const TPanePicture result = ScrollBox2->Picture();
+  const QRect picture(ScrollBox2->x() + result.Left, ScrollBox2->y() + result.Top, result.Width, result.Height);
+  return picture.intersected(ScrollBox2->geometry());
 }
 
 void TForm1::PlaceStopMarker() {

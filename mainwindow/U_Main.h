@@ -176,6 +176,9 @@ class TForm1 : public QWidget {
        CropSelecting = false;
   bool ResultHintAllowed = true;
   bool StopCursorDragging = false;
+  // The cover over the result pane's picture, never past the pane: a picture
+  // larger than its pane would otherwise veil the source pane too.
+  QRect ResultCoverRect() const;
   int StopPercentage = 100;  // the stop marker's percentage (StopPercentEdit)
   // Settings the later parts fill (the settings file).
   int SkinNumber = 3;

@@ -140,7 +140,7 @@ void TForm1::BrushStrokeBorder(int margin) {
   ShowPanesAtNaturalSize();
   CenterImages();
   const TPanePicture pane = ScrollBox2->Picture();
-  Image7->setGeometry(ScrollBox2->x() + pane.Left, ScrollBox2->y() + pane.Top, pane.Width, pane.Height);
+  Image7->setGeometry(ResultCoverRect());
   Image7->show();
   Image7->raise();
   Image6->move(ScrollBox2->x() + pane.Left + pane.Width / 2 - Image6->width() / 2,

@@ -540,3 +540,25 @@ TEST_F(ScriptRunTest, RunRefusesWhileTheBatchWindowIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptRunTest, TheCoverStaysOnTheResultPaneWhenThePictureIsLarger) {
+  UsePictures(NoisePicture(1600, 1200, 7), NoisePicture(1600, 1200, 8));
+  Step(1, 14);
+  bool checked = false;
+  during = [&](int) {
+    checked = true;
+    EXPECT_TRUE(main->Image7->isVisible());
+    EXPECT_TRUE(main->Image6->isVisible());
+    EXPECT_FALSE(main->Image7->geometry().isEmpty());
+    EXPECT_TRUE(main->ScrollBox2->geometry().contains(main->Image7->geometry()))
+        << "cover " << main->Image7->geometry().x() << "," << main->Image7->geometry().width() << " pane "
+        << main->ScrollBox2->geometry().x() << "," << main->ScrollBox2->geometry().width();
+  };
+  Run();
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(main->Image7->isVisible());
+}
+
+}  // namespace
