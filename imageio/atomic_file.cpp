@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -89,7 +89,22 @@ void WriteFileAtomically(const fs::path& target, const std::string& text) {
 std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), path.string());
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read where the size is known (a 36 MB picture file byte by byte
+  // through a stream iterator took a good part of a second); whatever
+  // follows, from a file that grew or one without a size, in chunks.
+  std::error_code sizeError;
+  const uintmax_t size = fs::file_size(path, sizeError);
+  size_t chunk = sizeError ? size_t{1} << 16 : static_cast<size_t>(std::min<uintmax_t>(size, uintmax_t{1} << 30)) + 1;
+  std::vector<uint8_t> bytes;
+  for (;;) {
+    const size_t at = bytes.size();
+    bytes.resize(at + chunk);
+    in.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(chunk));
+    const size_t got = static_cast<size_t>(in.gcount());
+    bytes.resize(at + got);
+    if (got < chunk || in.bad()) break;
+    chunk = size_t{1} << 20;
+  }
   if (in.bad()) throw std::system_error(EIO, std::generic_category(), path.string());
   return bytes;
 }

@@ -34,8 +34,10 @@ Bitmap24 DecodePicture(PictureBytes bytes) {
   switch (SniffPictureFormat(bytes)) {
     case PictureFormat::Jpeg: return DecodeJpeg(bytes);
     case PictureFormat::Png: return DecodePng(bytes);
-    case PictureFormat::Gif:
-    case PictureFormat::Bmp: return DecodeWithQt(bytes);
+    case PictureFormat::Bmp:
+      if (std::optional<Bitmap24> plain = DecodePlainBmp(bytes)) return std::move(*plain);
+      return DecodeWithQt(bytes);
+    case PictureFormat::Gif: return DecodeWithQt(bytes);
     case PictureFormat::Unknown: break;
   }
   throw PictureFileError("Unknown picture format");

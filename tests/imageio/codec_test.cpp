@@ -111,6 +111,65 @@ TEST(PictureCodec, GifIsReadThroughQt) {
   EXPECT_EQ(PixelAt(back, 0, 0), (Bgr{255, 0, 0}));
 }
 
+// The uncompressed 24-bit files are read directly, byte for byte as Qt's
+// reader reads them: row padding, a longer header with a gap before the
+// pixels, a file Qt wrote; top-down rows too, which our use of Qt's reader
+// refuses (it gives their size as negative). Every other kind still goes to Qt.
+TEST(PictureCodec, PlainBmpsAreReadDirectlyAsQtsReaderReadsThem) {
+  const auto put32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const auto qtBmp = [](const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "BMP"));
+    return std::vector<uint8_t>(data.begin(), data.end());
+  };
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool direct;
+    bool qtReads = true;
+  };
+  std::vector<Case> cases;
+  for (int w = 1; w <= 5; ++w) cases.push_back({"ours, width " + std::to_string(w), EncodeBmp(NoisePicture(w, 3, w)), true});
+
+  const Bitmap24 picture = NoisePicture(7, 4, 9);
+  const std::vector<uint8_t> ours = EncodeBmp(picture);
+  const size_t stride = Bitmap24::StrideFor(7);
+  std::vector<uint8_t> topDown = ours;
+  put32(topDown, 22, static_cast<uint32_t>(-4));
+  for (int r = 0; r < 4; ++r)
+    std::copy_n(ours.begin() + 54 + static_cast<ptrdiff_t>((3 - r) * stride), stride, topDown.begin() + 54 + static_cast<ptrdiff_t>(r * stride));
+  cases.push_back({"top-down", topDown, true, false});
+  // The 124-byte header (its extra fields zero) and six bytes before the pixels.
+  std::vector<uint8_t> longHeader(ours.begin(), ours.begin() + 54);
+  longHeader.insert(longHeader.end(), 84 + 6, 0);
+  longHeader.insert(longHeader.end(), ours.begin() + 54, ours.end());
+  put32(longHeader, 2, static_cast<uint32_t>(longHeader.size()));
+  put32(longHeader, 10, 14 + 124 + 6);
+  put32(longHeader, 14, 124);
+  cases.push_back({"124-byte header, gap", longHeader, true});
+  QImage rgb(9, 5, QImage::Format_RGB32);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x) rgb.setPixel(x, y, qRgb(x * 28, y * 50, 255 - x * y * 5));
+  const std::vector<uint8_t> qtWritten = qtBmp(rgb);
+  cases.push_back({"written by Qt", qtWritten, qtWritten.size() > 28 && qtWritten[28] == 24});
+  QImage palette(5, 4, QImage::Format_Indexed8);
+  palette.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+  palette.fill(1);
+  cases.push_back({"8-bit palette", qtBmp(palette), false});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodePlainBmp(c.bytes).has_value(), c.direct);
+    if (c.qtReads) EXPECT_TRUE(DecodePicture(c.bytes).SamePixels(DecodeWithQt(c.bytes)));
+  }
+  EXPECT_TRUE(DecodePicture(topDown).SamePixels(picture));
+  EXPECT_TRUE(DecodePicture(longHeader).SamePixels(picture));
+}
+
 // Qt's reader fills the rows a cut BMP lacks with black and says nothing;
 // such a file is refused, a whole one of any layout is not.
 TEST(PictureCodec, ABmpCutInsideItsPixelsIsRefused) {
