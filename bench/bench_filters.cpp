@@ -20,14 +20,7 @@ namespace {
 constexpr int kWidth = kBenchPhotoWidth, kHeight = kBenchPhotoHeight;
 
 // The shared photograph, also the ImageMagick anchors' picture.
-const Bitmap24& Picture() {
-  static const Bitmap24 picture = BenchPhoto(kWidth, kHeight);
-  return picture;
-}
-
-cv::Mat AsMat(const Bitmap24& b) {
-  return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), static_cast<size_t>(b.Stride()));
-}
+const Bitmap24& Picture() { return BenchPhoto12MP(); }
 
 void Setup() { cv::setNumThreads(1); }
 

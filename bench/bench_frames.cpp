@@ -20,18 +20,11 @@
 
 namespace {
 
-const Bitmap24& Photo() {
-  static const Bitmap24 big = BenchPhoto(kBenchPhotoWidth, kBenchPhotoHeight);
-  return big;
-}
+const Bitmap24& Photo() { return BenchPhoto12MP(); }
 
 const Bitmap24& FramePicture() {
   static const Bitmap24 frame = DecodeBuiltInPicture("Frame1.jpg");
   return frame;
-}
-
-cv::Mat AsMat(const Bitmap24& b) {
-  return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), static_cast<size_t>(b.Stride()));
 }
 
 // range(0): 1 with the colour offsets of a coloured frame.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <cstdlib>
 
+#include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
@@ -18,23 +19,7 @@
 
 namespace {
 
-Bitmap24 Photo12MP() {
-  Bitmap24 b(4000, 3000);
-  for (int y = 0; y < b.Height(); ++y) {
-    uint8_t* row = b.Row(y);
-    for (int x = 0; x < b.Width(); ++x) {
-      row[3 * x] = static_cast<uint8_t>(90 + (x * 3 + y) % 80);
-      row[3 * x + 1] = static_cast<uint8_t>(120 + (x + y * 5) % 60);
-      row[3 * x + 2] = static_cast<uint8_t>(60 + ((x ^ y) & 63));
-    }
-  }
-  return b;
-}
-
-const Bitmap24& Result() {
-  static const Bitmap24 result = Photo12MP();
-  return result;
-}
+const Bitmap24& Result() { return BenchPhoto12MP(); }
 
 // points: the font size; the box at the bottom right, as by default. The
 // same text each time: the result changed under it.

@@ -54,14 +54,7 @@ BrushHost& Host() {
   return host;
 }
 
-const Bitmap24& Photo() {
-  static const Bitmap24 photo = BenchPhoto(W, H);
-  return photo;
-}
-
-cv::Mat AsMat(const Bitmap24& b) {
-  return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), b.Stride());
-}
+const Bitmap24& Photo() { return BenchPhoto12MP(); }
 
 // The working tip at a side, from the retouch window's tip picture.
 Bitmap24 Tip(int side) {

@@ -23,14 +23,9 @@
 namespace {
 
 const Bitmap24& Photo(int side) {
-  static const Bitmap24 big = BenchPhoto(kBenchPhotoWidth, kBenchPhotoHeight);
   static const Bitmap24 p800 = BenchPhoto(800, 800);
   static const Bitmap24 p150 = BenchPhoto(150, 150);
-  return side == 150 ? p150 : side == 800 ? p800 : big;
-}
-
-cv::Mat AsMat(const Bitmap24& b) {
-  return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), static_cast<size_t>(b.Stride()));
+  return side == 150 ? p150 : side == 800 ? p800 : BenchPhoto12MP();
 }
 
 // range(0): the picture (150, 800, or 0 for 12 MP); range(1): blur -5 or sharpen +5.

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "bench/bench_host.h"
+#include "bench/bench_pictures.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
@@ -74,30 +75,23 @@ void HalfTone45(benchmark::State& s) { RunEffect(s, 26, {12, 45, 100, 0, 0}, Ren
 void HalfTone0(benchmark::State& s) { RunEffect(s, 26, {12, 0, 100, 0, 0}, RenderHalfToneLines); }
 void Abstract(benchmark::State& s) { RunEffect(s, 29, {150, 15, 55, 127, 127}, RenderAbstract); }
 
-cv::Mat PhotoMat() {
-  const Bitmap24& b = Photo();
-  cv::Mat m(b.Height(), b.Width(), CV_8UC3);
-  for (int y = 0; y < b.Height(); ++y) std::copy(b.Row(y), b.Row(y) + 3 * b.Width(), m.ptr<uint8_t>(y));
-  return m;
-}
-
 void OpenCvBilateral9(benchmark::State& state) {
   cv::setNumThreads(1);
-  const cv::Mat in = PhotoMat();
+  const cv::Mat in = AsMat(Photo());
   cv::Mat out;
   for (auto _ : state) cv::bilateralFilter(in, out, 9, 50, 50);
 }
 
 void OpenCvMedian3(benchmark::State& state) {
   cv::setNumThreads(1);
-  const cv::Mat in = PhotoMat();
+  const cv::Mat in = AsMat(Photo());
   cv::Mat out;
   for (auto _ : state) cv::medianBlur(in, out, 3);
 }
 
 void OpenCvMedian3FiveRounds(benchmark::State& state) {
   cv::setNumThreads(1);
-  const cv::Mat in = PhotoMat();
+  const cv::Mat in = AsMat(Photo());
   cv::Mat a, b;
   for (auto _ : state) {
     a = in.clone();

@@ -22,8 +22,6 @@
 
 namespace {
 
-Bitmap24 Scene(int w, int h) { return BenchPhoto(w, h); }
-
 Bitmap24 StrokeStamp(int grey) {
   Bitmap24 b(100, 100);
   for (int y = 46; y <= 53; ++y)
@@ -58,8 +56,8 @@ class QuietHost : public BenchHost {
 };
 
 struct Fixture {
-  Bitmap24 large = Scene(4000, 3000);
-  Bitmap24 crop = Scene(800, 800);
+  const Bitmap24& large = BenchPhoto12MP();
+  Bitmap24 crop = BenchPhoto(800, 800);
   QuietHost host;
 };
 

@@ -23,14 +23,7 @@ namespace {
 
 constexpr int W = kBenchPhotoWidth, H = kBenchPhotoHeight;
 
-const Bitmap24& Photo() {
-  static const Bitmap24 photo = BenchPhoto(W, H);
-  return photo;
-}
-
-cv::Mat AsMat(const Bitmap24& b) {
-  return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), b.Stride());
-}
+const Bitmap24& Photo() { return BenchPhoto12MP(); }
 
 void BM_Rotate90InPlace_12MP(benchmark::State& state) {
   Bitmap24 picture = Photo();

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <opencv2/core.hpp>
 
 #include "imaging/core/bitmap24.h"
 
@@ -31,3 +33,16 @@ inline Bitmap24 BenchPhoto(int w, int h) {
 }
 
 inline constexpr int kBenchPhotoWidth = 4000, kBenchPhotoHeight = 3000;
+
+// The 12-megapixel photograph, made once per program: every benchmark that
+// reads a 12 MP picture (and its OpenCV anchor) reads this one.
+inline const Bitmap24& BenchPhoto12MP() {
+  static const Bitmap24 photo = BenchPhoto(kBenchPhotoWidth, kBenchPhotoHeight);
+  return photo;
+}
+
+// OpenCV's view of a picture's own rows (no copy): BGR bytes, rows 4-byte
+// aligned, as cv::Mat takes them with an explicit step.
+inline cv::Mat AsMat(const Bitmap24& b) {
+  return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), static_cast<size_t>(b.Stride()));
+}

@@ -13,31 +13,18 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/primitives.h"
 
 namespace {
 
-Bitmap24 Noise(int w, int h) {
-  Bitmap24 b(w, h);
-  uint32_t seed = 12345;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = b.Row(y);
-    for (int i = 0; i < 3 * w; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      row[i] = static_cast<uint8_t>(seed >> 24);
-    }
-  }
-  return b;
-}
-
-cv::Mat View(Bitmap24& b) { return cv::Mat(b.Height(), b.Width(), CV_8UC3, b.Row(0), b.Stride()); }
-
 struct Fixture {
-  Bitmap24 large = Noise(4000, 3000);
+  // A copy: the negative turns it in place.
+  Bitmap24 large = BenchPhoto12MP();
   Bitmap24 half{2828, 2121};
-  Bitmap24 zoomSrc = Noise(800, 800);
+  Bitmap24 zoomSrc = BenchPhoto(800, 800);
   Bitmap24 zoomDst{200, 200};
   Bitmap24 turned;
   BenchHost host;
@@ -52,28 +39,28 @@ void BM_StretchBilinear_12MP_to_6MP(benchmark::State& state) {
   for (auto _ : state) StretchBilinear(F().large, F().half);
 }
 void BM_OpenCV_resize_12MP_to_6MP(benchmark::State& state) {
-  cv::Mat src = View(F().large), dst = View(F().half);
+  cv::Mat src = AsMat(F().large), dst = AsMat(F().half);
   for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
 }
 void BM_StretchBilinear15_800_to_200(benchmark::State& state) {
   for (auto _ : state) StretchBilinear15(F().zoomSrc, F().zoomDst);
 }
 void BM_OpenCV_resize_800_to_200(benchmark::State& state) {
-  cv::Mat src = View(F().zoomSrc), dst = View(F().zoomDst);
+  cv::Mat src = AsMat(F().zoomSrc), dst = AsMat(F().zoomDst);
   for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
 }
 void BM_InvertColours_12MP(benchmark::State& state) {
   for (auto _ : state) InvertColours(F().large);
 }
 void BM_OpenCV_bitwise_not_12MP(benchmark::State& state) {
-  cv::Mat m = View(F().large);
+  cv::Mat m = AsMat(F().large);
   for (auto _ : state) cv::bitwise_not(m, m);
 }
 void BM_RotateBitmap30_12MP(benchmark::State& state) {
   for (auto _ : state) RotateBitmap(F().large, F().turned, 30, F().host);
 }
 void BM_OpenCV_warpAffine30_nearest_12MP(benchmark::State& state) {
-  cv::Mat src = View(F().large), dst;
+  cv::Mat src = AsMat(F().large), dst;
   const cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(2000, 1500), -30, 1.0);
   for (auto _ : state)
     cv::warpAffine(src, dst, m, src.size(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar::all(255));
@@ -82,7 +69,7 @@ void BM_Rotate90Copy_12MP(benchmark::State& state) {
   for (auto _ : state) Rotate90Copy(1, F().large, F().turned);
 }
 void BM_OpenCV_rotate90_12MP(benchmark::State& state) {
-  cv::Mat src = View(F().large), dst;
+  cv::Mat src = AsMat(F().large), dst;
   for (auto _ : state) cv::rotate(src, dst, cv::ROTATE_90_CLOCKWISE);
 }
 

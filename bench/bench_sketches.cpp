@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/effects/edge_sketches.h"
@@ -18,28 +19,6 @@
 #include "imaging/core/render_host.h"
 
 namespace {
-
-// Smooth shading with sharp boundaries and a little grain, like a photograph:
-// the sketches' cost depends on how many pixels are edges.
-Bitmap24 PhotoLike(int w, int h) {
-  Bitmap24 b(w, h);
-  uint32_t seed = 12345;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* row = b.Row(y);
-    for (int x = 0; x < w; ++x) {
-      const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
-      const int band = (static_cast<int>(u * 23) + static_cast<int>(v * 17)) % 3;
-      const int base = static_cast<int>(110 + 70 * std::sin(9 * u + 4 * v)) + 25 * band;
-      for (int c = 0; c < 3; ++c) {
-        seed = seed * 1664525u + 1013904223u;
-        const int n = static_cast<int>(seed >> 28) - 8;
-        const int value = base + 20 * c + n;
-        row[3 * x + c] = static_cast<uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
-      }
-    }
-  }
-  return b;
-}
 
 Bitmap24 Grain(int w, int h, int levels) {
   Bitmap24 b(w, h);
@@ -68,9 +47,10 @@ class QuietHost : public BenchHost {
 };
 
 const Bitmap24& Picture(int which) {
-  static const Bitmap24 large = PhotoLike(4000, 3000);
-  static const Bitmap24 crop = PhotoLike(800, 800);
-  return which == 0 ? large : crop;
+  // The shared photograph: smooth shading, shapes with edges and grain (the
+  // sketches' cost depends on how many pixels are edges).
+  static const Bitmap24 crop = BenchPhoto(800, 800);
+  return which == 0 ? BenchPhoto12MP() : crop;
 }
 
 TEffectParameters Params(std::array<int, 5> sliders) {
