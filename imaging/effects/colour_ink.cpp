@@ -10,6 +10,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
+#include "imaging/core/vector_targets.h"
 #include "imaging/filters/tone_filters.h"
 
 namespace {
@@ -21,42 +22,45 @@ void LayPaper(Bitmap24& picture, const TEffectParameters& params, RenderHost& ho
                     tile->Height() - 1);
 }
 
+// Per byte of a row from column 2 on: the mean of the 14 other bytes of its
+// channel in the 3 x 5 block (column holds the three-row sums) and how far
+// the byte is from it.
+VELLUMINE_CLONES void BlockMeans(const uint16_t* __restrict column, const uint8_t* __restrict mid,
+                                 uint8_t* __restrict mean, uint8_t* __restrict distance, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    const uint16_t box = static_cast<uint16_t>(column[i - 6] + column[i - 3] + column[i] + column[i + 3] + column[i + 6]);
+    const uint8_t m = static_cast<uint8_t>(static_cast<uint16_t>(box - mid[i]) / 14);
+    mean[i] = m;
+    distance[i] = static_cast<uint8_t>(m > mid[i] ? m - mid[i] : mid[i] - m);
+  }
+}
+
+VELLUMINE_CLONES void ThreeRowSums(const uint8_t* __restrict up, const uint8_t* __restrict mid,
+                                   const uint8_t* __restrict down, uint16_t* __restrict column, size_t n) {
+  for (size_t i = 0; i < n; ++i) column[i] = static_cast<uint16_t>(up[i] + mid[i] + down[i]);
+}
+
 // One averaging iteration: each interior pixel of dst becomes the mean of
 // the 14 pixels of p around it in a 3 x 5 block, or keeps k's colour when it
 // differs from that mean by more than the tolerance in some channel.
 void AverageIteration(const Bitmap24& p, const Bitmap24& k, Bitmap24& dst, int tolerance) {
   const int w = p.Width(), h = p.Height();
   if (w < 5 || h < 5) return;
-  std::vector<int> column(static_cast<size_t>(3 * w));
+  const size_t bytes = static_cast<size_t>(3 * w);
+  std::vector<uint16_t> column(bytes);
+  std::vector<uint8_t> mean(bytes), distance(bytes);
   for (int y = 2; y <= h - 3; ++y) {
-    const uint8_t* up = p.Row(y - 1);
     const uint8_t* mid = p.Row(y);
-    const uint8_t* down = p.Row(y + 1);
-    for (int i = 0; i < 3 * w; ++i) column[static_cast<size_t>(i)] = up[i] + mid[i] + down[i];
+    ThreeRowSums(p.Row(y - 1), mid, p.Row(y + 1), column.data(), bytes);
+    BlockMeans(column.data(), mid, mean.data(), distance.data(), 6, bytes - 6);
     const uint8_t* kr = k.Row(y);
     uint8_t* d = dst.Row(y);
-    int box[3];
-    for (int c = 0; c < 3; ++c) {
-      box[c] = 0;
-      for (int x = 0; x < 5; ++x) box[c] += column[static_cast<size_t>(3 * x + c)];
-    }
-    for (int x = 2; x <= w - 3; ++x) {
-      if (x > 2) {
-        for (int c = 0; c < 3; ++c)
-          box[c] += column[static_cast<size_t>(3 * (x + 2) + c)] - column[static_cast<size_t>(3 * (x - 3) + c)];
-      }
-      const uint8_t* centre = mid + 3 * x;
-      int mean[3], diff = 0;
-      for (int c = 0; c < 3; ++c) {
-        mean[c] = (box[c] - centre[c]) / 14;
-        diff = std::max(diff, std::abs(mean[c] - centre[c]));
-      }
-      uint8_t* out = d + 3 * x;
-      if (diff > tolerance) {
-        for (int c = 0; c < 3; ++c) out[c] = kr[3 * x + c];
-      } else {
-        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(mean[c]);
-      }
+    for (size_t i = 6; i < bytes - 6; i += 3) {
+      const int diff = std::max({distance[i], distance[i + 1], distance[i + 2]});
+      const uint8_t* from = diff > tolerance ? kr + i : mean.data() + i;
+      d[i] = from[0];
+      d[i + 1] = from[1];
+      d[i + 2] = from[2];
     }
   }
 }

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
+#include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
+#include "imaging/filters/blur_filters.h"
+#include "imaging/filters/tone_filters.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -23,6 +28,74 @@ int BlackPixels(const Bitmap24& b) {
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x) n += PixelAt(b, x, y) == Grey(0);
   return n;
+}
+
+// The pass as described, its averaging written pixel by pixel: the mean of
+// the 14 other pixels of the 3 x 5 block, or the kept colour where some
+// channel is further than the tolerance from it.
+void ReferenceColourInkPass(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  const int w = source.Width(), h = source.Height();
+  Soften3x3(source);
+  const Bitmap24 k = source;
+  dst = source;
+  Soften3x3(source);
+  AdjustSaturation(source, 15, host);
+  AdjustSaturation(source, 15, host);
+  EnhanceLocalContrast(source, 100, host);
+  AdjustBrightness(source, 25);
+  for (int r = 0; r <= params.SliderValues[2]; ++r) {
+    for (int y = 2; y <= h - 3 && w >= 5; ++y)
+      for (int x = 2; x <= w - 3; ++x) {
+        int mean[3], diff = 0;
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+              if (dx != 0 || dy != 0) sum += source.Row(y + dy)[3 * (x + dx) + c];
+          mean[c] = sum / 14;
+          diff = std::max(diff, std::abs(mean[c] - source.Row(y)[3 * x + c]));
+        }
+        for (int c = 0; c < 3; ++c)
+          dst.Row(y)[3 * x + c] = diff > params.SliderValues[0] / 2 ? k.Row(y)[3 * x + c] : static_cast<uint8_t>(mean[c]);
+      }
+    source = dst;
+  }
+  source = k;
+  Soften3x3(source);
+  const int threshold = 255 - params.SliderValues[1], shift = params.SliderValues[3] - 127;
+  for (int y = 1; y < h; ++y)
+    for (int x = 1; x < w; ++x) {
+      int dh = 0, dv = 0;
+      for (int c = 0; c < 3; ++c) {
+        dh += std::abs(source.Row(y)[3 * x + c - 3] - source.Row(y)[3 * x + c]);
+        dv += std::abs(source.Row(y)[3 * x + c] - source.Row(y - 1)[3 * x + c]);
+      }
+      for (int c = 0; c < 3; ++c) {
+        uint8_t& o = dst.Row(y)[3 * x + c];
+        o = dh >= threshold || dv >= threshold ? static_cast<uint8_t>(source.Row(y)[3 * x + c] * 98 / 100)
+                                               : ClampByte(o + shift);
+      }
+    }
+  Soften3x3(dst);
+}
+
+TEST(ColourInk, PassEqualsTheReferenceOnShadedNoise) {
+  for (const auto& [w, h] : {std::pair{37, 29}, std::pair{5, 5}, std::pair{6, 40}, std::pair{4, 9}})
+    for (const TEffectParameters& params : {Defaults, Ink(120, 200, 3, 90), Ink(0, 0, 1, 200)}) {
+      RecordingHost host;
+      host.meanColour = {120, 110, 100};
+      uint32_t seed = static_cast<uint32_t>(w * 13 + h);
+      const Bitmap24 picture = MakePicture(w, h, [&seed](int x, int y) {
+        seed = seed * 1664525u + 1013904223u;
+        const int grain = static_cast<int>(seed >> 26);
+        return Bgr{static_cast<uint8_t>(std::min(255, 6 * x + grain)), static_cast<uint8_t>(std::min(255, 5 * y + grain)),
+                   static_cast<uint8_t>((x * y + 3 * grain) % 256)};
+      });
+      Bitmap24 a = picture, b = picture, outA, outB;
+      ColourInkPass(a, outA, params, host);
+      ReferenceColourInkPass(b, outB, params, host);
+      EXPECT_TRUE(outA.SamePixels(outB)) << w << "x" << h << " blend " << params.SliderValues[0];
+    }
 }
 
 TEST(ColourInk, IterationCountAndProgressFollowTheStrengthSlider) {
