@@ -40,6 +40,21 @@ VELLUMINE_CLONES void ThreeRowSums(const uint8_t* __restrict up, const uint8_t* 
   for (size_t i = 0; i < n; ++i) column[i] = static_cast<uint16_t>(up[i] + mid[i] + down[i]);
 }
 
+// Per pixel the mean, or the kept colour where a channel is further from the
+// mean than the tolerance; chosen by a mask, as the choice follows the picture.
+VELLUMINE_CLONES void ChooseColours(const uint8_t* __restrict kept, const uint8_t* __restrict mean,
+                                    const uint8_t* __restrict distance, uint8_t* __restrict out, size_t pixels,
+                                    int tolerance) {
+  for (size_t x = 0; x < pixels; ++x) {
+    const size_t i = 3 * x;
+    const int diff = std::max({distance[i], distance[i + 1], distance[i + 2]});
+    const uint8_t keep = static_cast<uint8_t>(-static_cast<int>(diff > tolerance));
+    out[i] = static_cast<uint8_t>((kept[i] & keep) | (mean[i] & ~keep));
+    out[i + 1] = static_cast<uint8_t>((kept[i + 1] & keep) | (mean[i + 1] & ~keep));
+    out[i + 2] = static_cast<uint8_t>((kept[i + 2] & keep) | (mean[i + 2] & ~keep));
+  }
+}
+
 // One averaging iteration: each interior pixel of dst becomes the mean of
 // the 14 pixels of p around it in a 3 x 5 block, or keeps k's colour when it
 // differs from that mean by more than the tolerance in some channel.
@@ -53,15 +68,8 @@ void AverageIteration(const Bitmap24& p, const Bitmap24& k, Bitmap24& dst, int t
     const uint8_t* mid = p.Row(y);
     ThreeRowSums(p.Row(y - 1), mid, p.Row(y + 1), column.data(), bytes);
     BlockMeans(column.data(), mid, mean.data(), distance.data(), 6, bytes - 6);
-    const uint8_t* kr = k.Row(y);
-    uint8_t* d = dst.Row(y);
-    for (size_t i = 6; i < bytes - 6; i += 3) {
-      const int diff = std::max({distance[i], distance[i + 1], distance[i + 2]});
-      const uint8_t* from = diff > tolerance ? kr + i : mean.data() + i;
-      d[i] = from[0];
-      d[i + 1] = from[1];
-      d[i + 2] = from[2];
-    }
+    ChooseColours(k.Row(y) + 6, mean.data() + 6, distance.data() + 6, dst.Row(y) + 6, static_cast<size_t>(w - 4),
+                  tolerance);
   }
 }
 
