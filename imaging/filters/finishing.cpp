@@ -5,6 +5,7 @@
 
 #include "imaging/filters/blur_filters.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/vector_targets.h"
 
 int TextureStrengthValue(int item) {
   switch (item) {
@@ -14,6 +15,22 @@ int TextureStrengthValue(int item) {
   }
 }
 
+namespace {
+
+// Strengths up to this keep t * k and every sum within 16-bit lanes.
+constexpr int kMaxLaneStrength = 1600;
+
+// c + strength - t * k div 10, clamped, for n bytes and their tile bytes.
+VELLUMINE_CLONES void TextureBytes(uint8_t* __restrict p, const uint8_t* __restrict t, size_t n, int16_t strength,
+                                   uint16_t k) {
+  for (size_t i = 0; i < n; ++i) {
+    const int16_t v = static_cast<int16_t>(p[i] + strength - static_cast<uint16_t>(t[i] * k) / 10);
+    p[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+}
+
+}  // namespace
+
 void ApplyPaperTexture(Bitmap24& picture, int strength, const Bitmap24& tile, int periodX, int periodY) {
   periodX = std::min(periodX, tile.Width());
   periodY = std::min(periodY, tile.Height());
@@ -21,10 +38,23 @@ void ApplyPaperTexture(Bitmap24& picture, int strength, const Bitmap24& tile, in
   CheckColumns(picture.Width());
   // What each tile value adds to a channel.
   const int k = (10 * strength) / 128;
+  const int w = picture.Width(), h = picture.Height();
+  if (strength >= 0 && strength <= kMaxLaneStrength) {
+    // Along a row the tile's bytes run on until the period wraps.
+    for (int y = 1; y < h; ++y) {
+      uint8_t* row = picture.Row(y);
+      const uint8_t* tileRow = tile.Row(y % periodY);
+      for (int x = 1, tx = 1 % periodX; x < w; tx = 0) {
+        const int run = std::min(periodX - tx, w - x);
+        TextureBytes(row + 3 * x, tileRow + 3 * tx, 3 * static_cast<size_t>(run), static_cast<int16_t>(strength),
+                     static_cast<uint16_t>(k));
+        x += run;
+      }
+    }
+    return;
+  }
   std::array<int, 256> offset{};
   for (int t = 0; t < 256; ++t) offset[static_cast<size_t>(t)] = strength - (t * k) / 10;
-
-  const int w = picture.Width(), h = picture.Height();
   for (int y = 1; y < h; ++y) {
     uint8_t* row = picture.Row(y);
     const uint8_t* tileRow = tile.Row(y % periodY);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
@@ -97,6 +99,26 @@ TEST(PaperTexture, TileRepeatsWithThePeriodAndMatchesPixelOneOne) {
     for (int x = 1; x < 12; ++x) {
       const int t = (x % 5) + 10 * (y % 4);
       EXPECT_EQ(PixelAt(b, x, y), (Bgr{ClampByte(100 + 128 - t), 100, 100})) << x << "," << y;
+    }
+}
+
+TEST(PaperTexture, EqualsThePixelByPixelSumOnNoiseForEveryStrength) {
+  const Bitmap24 tile = NoisePicture(37, 23, 12);
+  // 2000 and the negative strength take the table; the others the lanes.
+  for (int strength : {64, 128, 256, 512, 1600, 2000, -64, 0})
+    for (const auto& [px, py] : {std::pair{36, 22}, std::pair{37, 23}, std::pair{5, 7}, std::pair{1, 1}}) {
+      Bitmap24 b = NoisePicture(83, 19, static_cast<uint32_t>(strength + px));
+      const Bitmap24 before = b;
+      ApplyPaperTexture(b, strength, tile, px, py);
+      const int k = (10 * strength) / 128;
+      for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 83; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const int v = before.Row(y)[3 * x + c];
+            const int t = tile.Row(y % py)[3 * (x % px) + c];
+            const int want = x == 0 || y == 0 ? v : ClampByte(v + strength - (t * k) / 10);
+            ASSERT_EQ(b.Row(y)[3 * x + c], want) << strength << " period " << px << " at " << x << "," << y;
+          }
     }
 }
 
