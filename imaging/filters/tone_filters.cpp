@@ -383,6 +383,43 @@ void EqualizeHistogram(Bitmap24& bitmap, float exponent) {
   }
 }
 
+namespace {
+
+// n / d truncated toward zero, for |n| < 2^17, as a multiply and a shift
+// when |d| < 2^23: with m = ceil(2^40 / |d|) the error n (m |d| - 2^40) / 2^40
+// stays below 1, too little to reach the next multiple of d.
+class TruncatingDivider {
+ public:
+  explicit TruncatingDivider(int d)
+      : d_(d), magnitude_(static_cast<uint32_t>(d < 0 ? -int64_t{d} : d)), negative_(d < 0),
+        fast_(magnitude_ > 0 && magnitude_ < (1u << 23)),
+        multiplier_(fast_ ? ((uint64_t{1} << 40) + magnitude_ - 1) / magnitude_ : 0) {}
+  int operator()(int n) const {
+    if (!fast_) return n / d_;
+    const uint64_t a = static_cast<uint64_t>(n < 0 ? -n : n);
+    const int q = static_cast<int>((a * multiplier_) >> 40);
+    return (n < 0) != negative_ ? -q : q;
+  }
+
+ private:
+  int d_;
+  uint32_t magnitude_;
+  bool negative_, fast_;
+  uint64_t multiplier_;
+};
+
+// Per byte from column 2 on: its channel's sum over the rows two above,
+// one above, one below and two below, five columns wide.
+VELLUMINE_CLONES void FourRowBlockSums(const uint8_t* __restrict a2, const uint8_t* __restrict a1,
+                                       const uint8_t* __restrict b1, const uint8_t* __restrict b2,
+                                       int32_t* __restrict column, int32_t* __restrict out, size_t n) {
+  for (size_t i = 0; i < n; ++i) column[i] = a2[i] + a1[i] + b1[i] + b2[i];
+  for (size_t i = 6; i + 6 < n; ++i)
+    out[i] = column[i - 6] + column[i - 3] + column[i] + column[i + 3] + column[i + 6];
+}
+
+}  // namespace
+
 void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
   const int w = src.Width(), h = src.Height();
   CheckRowTable(h);
@@ -390,25 +427,29 @@ void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
   if (&src != &dst && (dst.Width() != w || dst.Height() != h)) dst = src;
   const int divisor = 256 - a;
   if (w < 5 || h < 5 || divisor == 0) return;
+  const TruncatingDivider divide(divisor);
+  const size_t bytes = static_cast<size_t>(3 * w);
+  std::vector<int32_t> column(bytes), fourRows(bytes);
   for (int y = 2; y <= h - 3; ++y) {
+    // Read when reached: with src = dst the rows above and the pixels to the
+    // left already hold their new values. The four other rows are taken
+    // once per row; row y is read as the pixels go.
+    FourRowBlockSums(src.Row(y - 2), src.Row(y - 1), src.Row(y + 1), src.Row(y + 2), column.data(), fourRows.data(),
+                     bytes);
+    const uint8_t* row = src.Row(y);
+    uint8_t* out = dst.Row(y);
     for (int x = 2; x <= w - 3; ++x) {
+      const size_t i = 3 * static_cast<size_t>(x);
       int g[3];
-      for (int k = 0; k < 3; ++k) {
-        int sum = 0;
-        // Read when reached: with src = dst the rows above and the pixels to
-        // the left already hold their new values.
-        for (int dy = -2; dy <= 2; ++dy) {
-          const uint8_t* p = src.Row(y + dy) + 3 * (x - 2) + k;
-          sum += p[0] + p[3] + p[6] + p[9] + p[12];
-        }
-        const int c = src.Row(y)[3 * x + k];
+      for (size_t k = 0; k < 3; ++k) {
+        const int c = row[i + k];
+        const int sum = fourRows[i + k] + row[i + k - 6] + row[i + k - 3] + c + row[i + k + 3] + row[i + k + 6];
         g[k] = c - (sum - c) / 24;
       }
       const int t = std::abs(g[0] + g[1] + g[2]) / 3;
-      int out[3];
-      for (int k = 0; k < 3; ++k) out[k] = ClampByte(src.Row(y)[3 * x + k] + t * g[k] / divisor);
-      uint8_t* q = dst.Row(y) + 3 * x;
-      for (int k = 0; k < 3; ++k) q[k] = static_cast<uint8_t>(out[k]);
+      int v[3];
+      for (size_t k = 0; k < 3; ++k) v[k] = ClampByte(row[i + k] + divide(t * g[k]));
+      for (size_t k = 0; k < 3; ++k) out[i + k] = static_cast<uint8_t>(v[k]);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/core/drawing.h"
@@ -337,6 +338,45 @@ TEST(EqualizeHistogram, PlainAndSoftened) {
   EXPECT_EQ(PixelAt(soft, 0, 0), Grey(static_cast<uint8_t>(255.0 * w1 / total)));
   EXPECT_EQ(PixelAt(soft, 1, 0), Grey(static_cast<uint8_t>(255.0 * (w1 + w3) / total)));
   EXPECT_EQ(PixelAt(soft, 0, 1), Grey(255));
+}
+
+// The sharpening as described, pixel after pixel with its 5 x 5 block read
+// when reached, so that in place the pixels already done count as new.
+void ReferenceAdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
+  if (&src != &dst && (dst.Width() != src.Width() || dst.Height() != src.Height())) dst = src;
+  const int divisor = 256 - a;
+  if (src.Width() < 5 || src.Height() < 5 || divisor == 0) return;
+  for (int y = 2; y <= src.Height() - 3; ++y)
+    for (int x = 2; x <= src.Width() - 3; ++x) {
+      int g[3];
+      for (int k = 0; k < 3; ++k) {
+        int sum = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) sum += src.Row(y + dy)[3 * (x + dx) + k];
+        const int c = src.Row(y)[3 * x + k];
+        g[k] = c - (sum - c) / 24;
+      }
+      const int t = std::abs(g[0] + g[1] + g[2]) / 3;
+      int out[3];
+      for (int k = 0; k < 3; ++k) out[k] = ClampByte(src.Row(y)[3 * x + k] + t * g[k] / divisor);
+      for (int k = 0; k < 3; ++k) dst.Row(y)[3 * x + k] = static_cast<uint8_t>(out[k]);
+    }
+}
+
+TEST(AdaptiveSharpen, EqualsTheReferenceInPlaceAndApartForEveryDivisor) {
+  // 256 - a: 241, 1, -1, -44, a huge one and none at all.
+  for (int a : {15, 255, 257, 300, -20000000, 256})
+    for (const auto& [w, h] : {std::pair{31, 23}, std::pair{5, 5}, std::pair{6, 9}, std::pair{4, 12}}) {
+      const Bitmap24 picture = NoisePicture(w, h, static_cast<uint32_t>(w + h + a));
+      Bitmap24 fast = picture, reference = picture;
+      AdaptiveSharpen(fast, fast, a);
+      ReferenceAdaptiveSharpen(reference, reference, a);
+      EXPECT_TRUE(fast.SamePixels(reference)) << "in place, a " << a << " " << w << "x" << h;
+      Bitmap24 apart = NoisePicture(w, h, 99), apartReference = apart;
+      AdaptiveSharpen(picture, apart, a);
+      ReferenceAdaptiveSharpen(picture, apartReference, a);
+      EXPECT_TRUE(apart.SamePixels(apartReference)) << "apart, a " << a << " " << w << "x" << h;
+    }
 }
 
 TEST(AdaptiveSharpen, UniformAndSmallPicturesStay) {
