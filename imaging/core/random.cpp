@@ -3,15 +3,11 @@
 uint32_t RandSeed = 0;
 
 namespace {
-constexpr uint32_t kMultiplier = 134775813u;
-constexpr uint32_t kIncrement = 1u;
+constexpr uint32_t kMultiplier = RandomMultiplier;
+constexpr uint32_t kIncrement = RandomIncrement;
 }  // namespace
 
-int Random(int n) {
-  RandSeed = RandSeed * kMultiplier + kIncrement;
-  if (n <= 0) return 0;
-  return static_cast<int>((static_cast<uint64_t>(RandSeed) * static_cast<uint32_t>(n)) >> 32);
-}
+int Random(int n) { return RandomFrom(RandSeed, n); }
 
 double RandomReal() {
   RandSeed = RandSeed * kMultiplier + kIncrement;

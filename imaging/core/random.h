@@ -11,6 +11,16 @@ extern uint32_t RandSeed;
 // n <= 0 gives 0 after advancing, as the unsigned product does for 0.
 int Random(int n);
 
+// The same step on a seed the caller holds, for a hot loop that keeps it in
+// a register; the loop puts it back into RandSeed before anything else draws.
+constexpr uint32_t RandomMultiplier = 134775813u;
+constexpr uint32_t RandomIncrement = 1u;
+inline int RandomFrom(uint32_t& seed, int n) {
+  seed = seed * RandomMultiplier + RandomIncrement;
+  if (n <= 0) return 0;
+  return static_cast<int>((static_cast<uint64_t>(seed) * static_cast<uint32_t>(n)) >> 32);
+}
+
 // Advances the seed and returns a real in [0, 1).
 double RandomReal();
 

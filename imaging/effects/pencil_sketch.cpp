@@ -77,6 +77,9 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
   const int th = texture.height;
   bool flip = false;
   aborted = false;
+  // The generator's seed stays in a register along a row and goes back to
+  // RandSeed before the host is called.
+  const uint32_t threeSteps = RandomSeedAfter(0, 3), threeStepsMultiplier = RandomSeedAfter(1, 3) - threeSteps;
   for (int y = 1; y <= h - 2; ++y) {
     if (host.Busy()) {
       host.ShowProgress(y - 1, h - 3, 2, 3);
@@ -86,6 +89,7 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
       aborted = true;
       return;
     }
+    uint32_t seed = RandSeed;
     int textureRow = y % (th - 2) + 1;
     const uint8_t* up = src.Row(y - 1);
     const uint8_t* row = src.Row(y);
@@ -98,9 +102,9 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
       const uint8_t* above = up + 3 * x;
       const uint8_t* lowerLeft = down + 3 * (x - 1);
       const int q = (3 * c[2] + 6 * c[1] + c[0]) / 10;
-      if (Random(100) >= 92) {
-        textureRow = Random(th - 3) + 1;
-        flip = Random(100) >= 51;
+      if (RandomFrom(seed, 100) >= 92) {
+        textureRow = RandomFrom(seed, th - 3) + 1;
+        flip = RandomFrom(seed, 100) >= 51;
       }
       int s1 = 0, s2 = 0;
       for (int k = 0; k < 3; ++k) {
@@ -110,16 +114,14 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
       const int e1 = s1 / 4, e2 = s2 / 4;
       uint8_t* o = out + 3 * (x - 1);
       if (e1 >= threshold || e2 >= threshold) {
-        flip = Random(100) >= 51;
-        textureRow = Random(th - 3) + 1;
+        flip = RandomFrom(seed, 100) >= 51;
+        textureRow = RandomFrom(seed, th - 3) + 1;
         int vc[3];
         for (int k = 0; k < 3; ++k) vc[k] = ClampByte(left[k] - 2 * edgeIntensity + 255 - e1 - e2);
         const int greyPart = (100 - colour) * (vc[0] + vc[1] + vc[2]) / 3;
         for (int k = 0; k < 3; ++k) o[k] = ClampByte((greyPart + colour * vc[k]) / 100);
       } else {
-        Random(1);
-        Random(1);
-        Random(1);
+        seed = seed * threeStepsMultiplier + threeSteps;  // three draws of Random(1)
         const int t = texture.At(textureRow, 2 * q);
         int n[3];
         for (int k = 0; k < 3; ++k) n[k] = left[k] / 10 * 10;
@@ -133,6 +135,7 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
         }
       }
     }
+    RandSeed = seed;
   }
 }
 
