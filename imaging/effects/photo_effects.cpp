@@ -70,26 +70,65 @@ VELLUMINE_CLONES void SepiaRowSums(const uint8_t* __restrict up, const uint8_t* 
     sums[i] = up[i - 3] + up[i] + up[i + 3] + cur[i + 3] + down[i - 3] + down[i] + down[i + 3] + a * cur[i];
 }
 
+// The same sums without the row above, for a row whose row above is blurred
+// alongside it.
+VELLUMINE_CLONES void SepiaRowSumsBelow(const uint8_t* __restrict cur, const uint8_t* __restrict down, int a,
+                                        int32_t* __restrict sums, size_t n) {
+  for (size_t i = 3; i < n; ++i) sums[i] = cur[i + 3] + down[i - 3] + down[i] + down[i + 3] + a * cur[i];
+}
+
 void SepiaBlurPass(Bitmap24& p, int a, const std::vector<uint8_t>& div8, const std::vector<uint8_t>& div5) {
   const int w = p.Width(), h = p.Height();
-  std::vector<int32_t> sums(static_cast<size_t>(std::max(3 * (w - 1), 3)));
-  for (int y = 1; y + 1 < h; ++y) {
+  const size_t end = static_cast<size_t>(3 * std::max(w - 1, 1));
+  std::vector<int32_t> sums(std::max<size_t>(end, 3)), below(std::max<size_t>(end, 3));
+  // The left neighbours chain each channel's bytes; a chain's step is a
+  // table read, so two rows go together, the lower two pixels behind, for
+  // six chains at once. A pixel of the lower row needs the upper row's
+  // blurred pixels up to one to its right, which are then done.
+  auto step = [&div8](int& v, int32_t sum) {
+    v = div8[static_cast<size_t>(sum + v)];
+    return static_cast<uint8_t>(v);
+  };
+  int y = 1;
+  for (; y + 2 < h && w >= 4; y += 2) {
+    uint8_t* upper = p.Row(y);
+    uint8_t* lower = p.Row(y + 1);
+    SepiaRowSums(p.Row(y - 1), upper, lower, a, sums.data(), end);
+    SepiaRowSumsBelow(lower, p.Row(y + 2), a, below.data(), end);
+    int ub = upper[0], ug = upper[1], ur = upper[2];
+    int lb = lower[0], lg = lower[1], lr = lower[2];
+    auto upperPixel = [&](size_t j) {
+      upper[j] = step(ub, sums[j]);
+      upper[j + 1] = step(ug, sums[j + 1]);
+      upper[j + 2] = step(ur, sums[j + 2]);
+    };
+    auto lowerPixel = [&](size_t i) {
+      for (size_t c = 0; c < 3; ++c) {
+        int& v = c == 0 ? lb : c == 1 ? lg : lr;
+        const size_t k = i + c;
+        lower[k] = step(v, below[k] + upper[k - 3] + upper[k] + upper[k + 3]);
+      }
+    };
+    upperPixel(3);
+    upperPixel(6);
+    for (size_t j = 9; j < end; j += 3) {
+      upperPixel(j);
+      lowerPixel(j - 6);
+    }
+    lowerPixel(end - 6);
+    lowerPixel(end - 3);
+  }
+  for (; y + 1 < h; ++y) {
     const uint8_t* up = p.Row(y - 1);
     uint8_t* cur = p.Row(y);
     const uint8_t* down = p.Row(y + 1);
-    const size_t end = static_cast<size_t>(3 * (w - 1));
     if (w < 3) continue;
     SepiaRowSums(up, cur, down, a, sums.data(), end);
-    // The left neighbours chain each channel's bytes: three chains, each
-    // kept in a register.
     int b = cur[0], g = cur[1], r = cur[2];
     for (size_t i = 3; i < end; i += 3) {
-      b = div8[static_cast<size_t>(sums[i] + b)];
-      g = div8[static_cast<size_t>(sums[i + 1] + g)];
-      r = div8[static_cast<size_t>(sums[i + 2] + r)];
-      cur[i] = static_cast<uint8_t>(b);
-      cur[i + 1] = static_cast<uint8_t>(g);
-      cur[i + 2] = static_cast<uint8_t>(r);
+      cur[i] = step(b, sums[i]);
+      cur[i + 1] = step(g, sums[i + 1]);
+      cur[i + 2] = step(r, sums[i + 2]);
     }
   }
   auto rowBorder = [&](int y, int yNext) {
