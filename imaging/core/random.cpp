@@ -7,8 +7,6 @@ constexpr uint32_t kMultiplier = RandomMultiplier;
 constexpr uint32_t kIncrement = RandomIncrement;
 }  // namespace
 
-int Random(int n) { return RandomFrom(RandSeed, n); }
-
 double RandomReal() {
   RandSeed = RandSeed * kMultiplier + kIncrement;
   return static_cast<double>(RandSeed) * (1.0 / 4294967296.0);

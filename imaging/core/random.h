@@ -7,12 +7,10 @@
 
 extern uint32_t RandSeed;
 
-// Advances the seed and returns 0..n-1 (the high 32 bits of seed * n).
-// n <= 0 gives 0 after advancing, as the unsigned product does for 0.
-int Random(int n);
-
-// The same step on a seed the caller holds, for a hot loop that keeps it in
-// a register; the loop puts it back into RandSeed before anything else draws.
+// The step on a seed the caller holds: the seed advances and the result is
+// 0..n-1 (the high 32 bits of seed * n); n <= 0 gives 0 after advancing, as
+// the unsigned product does for 0. A hot loop may keep its seed in a
+// register and put it back into RandSeed before anything else draws.
 constexpr uint32_t RandomMultiplier = 134775813u;
 constexpr uint32_t RandomIncrement = 1u;
 inline int RandomFrom(uint32_t& seed, int n) {
@@ -20,6 +18,10 @@ inline int RandomFrom(uint32_t& seed, int n) {
   if (n <= 0) return 0;
   return static_cast<int>((static_cast<uint64_t>(seed) * static_cast<uint32_t>(n)) >> 32);
 }
+
+// The same step on RandSeed; inline, as the effects draw in their hottest
+// loops.
+inline int Random(int n) { return RandomFrom(RandSeed, n); }
 
 // Advances the seed and returns a real in [0, 1).
 double RandomReal();
