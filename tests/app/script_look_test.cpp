@@ -14,6 +14,7 @@
 
 #include "automation/U_script.h"
 #include "imageio/picture_codec.h"
+#include "languages/language_choice.h"
 #include "mainwindow/U_Main.h"
 #include "parameters/U_controls.h"
 #include "platform/file_dialogs.h"
@@ -109,4 +110,14 @@ TEST(ScriptLook, OnARealDisplay) {
   RunLoopFor(500);
   ShootScreen(folder, "script-stopped.png");
   SavePictureFile(out + "script-stopped-result.jpg", Form1->Image2);
+
+  // The window in languages of other scripts, its grid as written.
+  Form14->show();
+  Form14->raise();
+  for (const char* name : {"Japanese", "Arab", "Russian"}) {
+    SetLanguage(*Form1, *FindUiLanguage(name));
+    RunLoopFor(400);
+    ShootScreen(folder, QString("script-window-%1.png").arg(name));
+  }
+  SetLanguage(*Form1, *FindUiLanguage("English"));
 }
