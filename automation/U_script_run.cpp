@@ -71,6 +71,13 @@ void ShowBusyAnimation(bool shown) {
   }
 }
 
+Bitmap24 Resampled(const Bitmap24& picture, int w, int h) {
+  Pump::PumpEventsNow();
+  Bitmap24 resized(w, h);
+  StretchBilinear(picture, resized);
+  return resized;
+}
+
 void PrepareOverlay() {
   if (!Form7 || !Form1) return;
   Form7->setGeometry(Form1->geometry());
@@ -386,11 +393,8 @@ void TForm14::resizeleftimage(int w, int h) {
   if (!Form1) return;
   TForm1& f = *Form1;
   f.SetZoom(100);
-  if (w <= 1 || h <= 1) return;
-  Pump::PumpEventsNow();
-  Bitmap24 resized(w, h);
-  StretchBilinear(f.Image1, resized);
-  f.Image1 = std::move(resized);
+  if (w < 2 || h < 2) return;
+  f.Image1 = Resampled(f.Image1, w, h);
   f.SourceWidth = w;
   f.SourceHeight = h;
   if (f.FileHooks.ResetPreviewPosition) f.FileHooks.ResetPreviewPosition(w <= 200 ? 0 : w / 2 - 100, 0);
@@ -404,10 +408,7 @@ void TForm14::resizerightimage(int w, int h) {
   TForm1& f = *Form1;
   f.SetZoom(100);
   if (w < 2 || h < 2) return;
-  Pump::PumpEventsNow();
-  Bitmap24 resized(w, h);
-  StretchBilinear(f.Image2, resized);
-  f.Image2 = std::move(resized);
+  f.Image2 = Resampled(f.Image2, w, h);
   f.ResultWidth = w;
   f.ResultHeight = h;
   ResetPanes();

@@ -72,12 +72,7 @@ class ScriptWindowTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   void UsePictures(const Bitmap24& source, const Bitmap24& result) {
-    main->Image1 = source;
-    main->Image2 = result;
-    main->SourceWidth = source.Width();
-    main->SourceHeight = source.Height();
-    main->ResultWidth = result.Width();
-    main->ResultHeight = result.Height();
+    windows_->UsePictures(source, result);
     main->ScrollBox1->PictureChanged();
     main->ScrollBox2->PictureChanged();
     main->SaveToHistory(hkSource);
