@@ -15,6 +15,10 @@
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 std::array<std::unique_ptr<Bitmap24>, 360> PencilStrokeTable;
 
 void ClearPencilStrokeTable() {
@@ -79,17 +83,20 @@ bool BuildPencilStrokeTable(const Bitmap24& stroke, const Bitmap24& stroke2, Ren
 
 // A resized stamp reduced to the pixels that draw: light pixels (any channel
 // above 240) never touch the sheet. Pixels are kept row by row, so that a
-// stamp can be laid a band of rows at a time.
-struct StampPixel {
-  int16_t Dx;
-  uint8_t B, G, R;
+// stamp can be laid a band of rows at a time, in runs of neighbours, so that
+// a run's bytes are laid side by side.
+struct StampRun {
+  int16_t Dx;      // the run's first pixel, from the stamp's centre
+  uint16_t Count;  // pixels
+  uint32_t Byte;   // its first pixel's B, G, R in Colours
 };
 
 struct Stamp {
   int Half = 0;
-  // Pixels of stamp row sy: Pixels[RowStart[sy]] .. Pixels[RowStart[sy + 1] - 1].
+  // Runs of stamp row sy: Runs[RowStart[sy]] .. Runs[RowStart[sy + 1] - 1].
   std::vector<uint32_t> RowStart;
-  std::vector<StampPixel> Pixels;
+  std::vector<StampRun> Runs;
+  std::vector<uint8_t> Colours;
   int FirstRow = 0, LastRow = -1;  // the rows that hold pixels
 };
 
@@ -125,7 +132,7 @@ class StampCache {
   static constexpr size_t MaxBytes = size_t{64} << 20;
 
   static size_t Bytes(const Stamp& s) {
-    return s.Pixels.size() * sizeof(StampPixel) + s.RowStart.size() * sizeof(uint32_t) + sizeof(Stamp);
+    return s.Runs.size() * sizeof(StampRun) + s.Colours.size() + s.RowStart.size() * sizeof(uint32_t) + sizeof(Stamp);
   }
 
   static Stamp Make(const Bitmap24& entry, int size) {
@@ -135,18 +142,28 @@ class StampCache {
     Stamp out;
     out.Half = size / 2;
     out.RowStart.resize(static_cast<size_t>(size) + 1);
+    auto draws = [](const uint8_t* p) { return p[0] <= 240 && p[1] <= 240 && p[2] <= 240; };
     for (int sy = 0; sy < size; ++sy) {
-      out.RowStart[static_cast<size_t>(sy)] = static_cast<uint32_t>(out.Pixels.size());
-      const uint8_t* p = stamp.Row(sy);
-      for (int sx = 0; sx < size; ++sx, p += 3)
-        if (p[0] <= 240 && p[1] <= 240 && p[2] <= 240)
-          out.Pixels.push_back({static_cast<int16_t>(sx - out.Half), p[0], p[1], p[2]});
-      if (out.RowStart[static_cast<size_t>(sy)] != out.Pixels.size()) {
+      out.RowStart[static_cast<size_t>(sy)] = static_cast<uint32_t>(out.Runs.size());
+      const uint8_t* row = stamp.Row(sy);
+      for (int sx = 0; sx < size;) {
+        if (!draws(row + 3 * sx)) {
+          ++sx;
+          continue;
+        }
+        const int first = sx;
+        while (sx < size && sx - first < 0xFFFF && draws(row + 3 * sx)) ++sx;
+        out.Runs.push_back({static_cast<int16_t>(first - out.Half), static_cast<uint16_t>(sx - first),
+                            static_cast<uint32_t>(out.Colours.size())});
+        out.Colours.insert(out.Colours.end(), row + 3 * first, row + 3 * sx);
+      }
+      if (out.RowStart[static_cast<size_t>(sy)] != out.Runs.size()) {
         if (out.LastRow < 0) out.FirstRow = sy;
         out.LastRow = sy;
       }
     }
-    out.RowStart[static_cast<size_t>(size)] = static_cast<uint32_t>(out.Pixels.size());
+    out.RowStart[static_cast<size_t>(size)] = static_cast<uint32_t>(out.Runs.size());
+    out.Colours.resize(out.Colours.size() + 8);  // read past a run's end by the lanes
     return out;
   }
 
@@ -174,27 +191,100 @@ PendingStroke MakeStroke(const Stamp* stamp, int x, int y, int lum, const int (&
           {static_cast<int8_t>(tint[0]), static_cast<int8_t>(tint[1]), static_cast<int8_t>(tint[2])}, edge};
 }
 
-// Rows y0..y1 of the stroke's stamp (sheet rows), columns 0..maxX. Each
-// channel d with stamp channel s becomes
+// Each channel d with stamp channel s becomes
 // clamp((keep * d + (d * lum + s * (256 - lum)) div 256) div (keep + 1) + tint).
+template <int Keep>
+inline uint8_t LayByte(int d, int s, int lum, int tint) {
+  return ClampByte((Keep * d + (d * lum + s * (256 - lum)) / 256) / (Keep + 1) + tint);
+}
+
+template <int Keep>
+void LayBytes(uint8_t* d, const uint8_t* s, int n, int lum, const int8_t (&tint)[3]) {
+  for (int k = 0; k < n; k += 3) {
+    d[k] = LayByte<Keep>(d[k], s[k], lum, tint[0]);
+    d[k + 1] = LayByte<Keep>(d[k + 1], s[k + 1], lum, tint[1]);
+    d[k + 2] = LayByte<Keep>(d[k + 2], s[k + 2], lum, tint[2]);
+  }
+}
+
+#if defined(__SSE2__)
+// Eight bytes a step in 16-bit lanes, for lum up to 256: then the blend
+// d * lum + s * (256 - lum) is at most 255 x 256 and never negative, the
+// keep sum at most 6 x 255, where the division by keep + 1 is exactly a
+// multiply by ceil(2^16 / (keep + 1)) keeping the high half; the pack
+// saturates as the clamp does.
+template <int Keep>
+struct LaneLayer {
+  __m128i Lum, Inv, Tints[3];  // Tints[p]: byte k of a step at offset o with o mod 3 = p is channel (p + k) mod 3
+
+  LaneLayer(int lum, const int8_t (&tint)[3])
+      : Lum(_mm_set1_epi16(static_cast<int16_t>(lum))), Inv(_mm_set1_epi16(static_cast<int16_t>(256 - lum))) {
+    for (int p = 0; p < 3; ++p)
+      Tints[p] = _mm_setr_epi16(tint[p % 3], tint[(p + 1) % 3], tint[(p + 2) % 3], tint[p % 3], tint[(p + 1) % 3],
+                                tint[(p + 2) % 3], tint[p % 3], tint[(p + 1) % 3]);
+  }
+
+  __m128i Step(__m128i d8, __m128i s8, int phase) const {
+    constexpr int Magic = (65536 + Keep) / (Keep + 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i dv = _mm_unpacklo_epi8(d8, zero), sv = _mm_unpacklo_epi8(s8, zero);
+    const __m128i blend = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(dv, Lum), _mm_mullo_epi16(sv, Inv)), 8);
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(dv, _mm_set1_epi16(Keep)), blend);
+    const __m128i kept = _mm_mulhi_epu16(sum, _mm_set1_epi16(static_cast<int16_t>(Magic)));
+    const __m128i out = _mm_add_epi16(kept, Tints[phase]);
+    return _mm_packus_epi16(out, out);
+  }
+
+  // n bytes at d from s. The last step reads and writes up to 7 bytes past
+  // the run, putting back what it read: the sheet row below and the padded
+  // stamp colours are there to read.
+  void Lay(uint8_t* d, const uint8_t* s, int n) const {
+    static constexpr uint8_t Ones[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    int k = 0, phase = 0;
+    for (; k + 8 <= n; k += 8, phase = (phase + 2) % 3) {
+      const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + k));
+      const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + k), Step(d8, s8, phase));
+    }
+    if (k < n) {
+      const __m128i keep = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Ones + 8 - (n - k)));
+      const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + k));
+      const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+      const __m128i out = _mm_or_si128(_mm_and_si128(keep, Step(d8, s8, phase)), _mm_andnot_si128(keep, d8));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d + k), out);
+    }
+  }
+};
+#endif
+
+// Rows y0..y1 of the stroke's stamp (sheet rows), columns 0..maxX.
 template <int Keep>
 void LayRows(Bitmap24& dst, const PendingStroke& p, int y0, int y1, int maxX) {
   const Stamp& st = *p.StampOf;
-  const int lum = p.Lum, inv = 256 - lum;
-  const int t0 = p.Tint[0], t1 = p.Tint[1], t2 = p.Tint[2];
+  const int lum = p.Lum;
+#if defined(__SSE2__)
+  const bool lanes = lum <= 256;
+  const LaneLayer<Keep> layer(lanes ? lum : 0, p.Tint);
+#endif
   for (int ty = y0; ty <= y1; ++ty) {
     const int sy = ty - p.Y + st.Half;
     uint8_t* row = dst.Row(ty);
-    const StampPixel* s = st.Pixels.data() + st.RowStart[static_cast<size_t>(sy)];
-    const StampPixel* e = st.Pixels.data() + st.RowStart[static_cast<size_t>(sy) + 1];
-    for (; s != e; ++s) {
-      const int tx = p.X + s->Dx;
-      if (tx < 0 || tx > maxX) continue;
-      uint8_t* d = row + 3 * tx;
-      const int d0 = d[0], d1 = d[1], d2 = d[2];
-      d[0] = ClampByte((Keep * d0 + (d0 * lum + s->B * inv) / 256) / (Keep + 1) + t0);
-      d[1] = ClampByte((Keep * d1 + (d1 * lum + s->G * inv) / 256) / (Keep + 1) + t1);
-      d[2] = ClampByte((Keep * d2 + (d2 * lum + s->R * inv) / 256) / (Keep + 1) + t2);
+    const StampRun* r = st.Runs.data() + st.RowStart[static_cast<size_t>(sy)];
+    const StampRun* e = st.Runs.data() + st.RowStart[static_cast<size_t>(sy) + 1];
+    for (; r != e; ++r) {
+      const int first = p.X + r->Dx;
+      const int from = std::max(first, 0), to = std::min(first + r->Count - 1, maxX);
+      if (from > to) continue;
+      uint8_t* d = row + 3 * from;
+      const uint8_t* s = st.Colours.data() + r->Byte + 3 * (from - first);
+      const int n = 3 * (to - from + 1);
+#if defined(__SSE2__)
+      if (lanes) {
+        layer.Lay(d, s, n);
+        continue;
+      }
+#endif
+      LayBytes<Keep>(d, s, n, lum, p.Tint);
     }
   }
 }
