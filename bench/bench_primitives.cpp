@@ -25,6 +25,9 @@ struct Fixture {
   Bitmap24 large = BenchPhoto12MP();
   Bitmap24 half{2828, 2121};
   Bitmap24 zoomSrc = BenchPhoto(800, 800);
+  // A 3 MP picture enlarged to 12 MP: every source row serves two.
+  Bitmap24 quarter = BenchPhoto(2000, 1500);
+  Bitmap24 enlarged{4000, 3000};
   Bitmap24 zoomDst{200, 200};
   Bitmap24 turned;
   BenchHost host;
@@ -40,6 +43,19 @@ void BM_StretchBilinear_12MP_to_6MP(benchmark::State& state) {
 }
 void BM_OpenCV_resize_12MP_to_6MP(benchmark::State& state) {
   cv::Mat src = AsMat(F().large), dst = AsMat(F().half);
+  for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
+}
+void BM_StretchBilinear15_12MP_to_6MP(benchmark::State& state) {
+  for (auto _ : state) StretchBilinear15(F().large, F().half);
+}
+void BM_StretchBilinear_3MP_to_12MP(benchmark::State& state) {
+  for (auto _ : state) StretchBilinear(F().quarter, F().enlarged);
+}
+void BM_StretchBilinear15_3MP_to_12MP(benchmark::State& state) {
+  for (auto _ : state) StretchBilinear15(F().quarter, F().enlarged);
+}
+void BM_OpenCV_resize_3MP_to_12MP(benchmark::State& state) {
+  cv::Mat src = AsMat(F().quarter), dst = AsMat(F().enlarged);
   for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
 }
 void BM_StretchBilinear15_800_to_200(benchmark::State& state) {
@@ -77,6 +93,12 @@ void BM_OpenCV_rotate90_12MP(benchmark::State& state) {
 const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> kPairs = {
     {"StretchBilinear 12MP->6MP vs cv::resize",
      {"BM_StretchBilinear_12MP_to_6MP", "BM_OpenCV_resize_12MP_to_6MP"}},
+    {"StretchBilinear15 12MP->6MP vs cv::resize",
+     {"BM_StretchBilinear15_12MP_to_6MP", "BM_OpenCV_resize_12MP_to_6MP"}},
+    {"StretchBilinear 3MP->12MP vs cv::resize",
+     {"BM_StretchBilinear_3MP_to_12MP", "BM_OpenCV_resize_3MP_to_12MP"}},
+    {"StretchBilinear15 3MP->12MP vs cv::resize",
+     {"BM_StretchBilinear15_3MP_to_12MP", "BM_OpenCV_resize_3MP_to_12MP"}},
     {"StretchBilinear15 800->200 vs cv::resize",
      {"BM_StretchBilinear15_800_to_200", "BM_OpenCV_resize_800_to_200"}},
     {"InvertColours 12MP vs cv::bitwise_not", {"BM_InvertColours_12MP", "BM_OpenCV_bitwise_not_12MP"}},
@@ -98,6 +120,10 @@ void PrintRatios(const TimeKeepingReporter& times) {
 
 BENCHMARK(BM_StretchBilinear_12MP_to_6MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_resize_12MP_to_6MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBilinear15_12MP_to_6MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBilinear_3MP_to_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBilinear15_3MP_to_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCV_resize_3MP_to_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchBilinear15_800_to_200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCV_resize_800_to_200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InvertColours_12MP)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "imaging/core/numeric.h"
-#include "imaging/core/vector_targets.h"
+#include "imaging/core/resample_rows.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
     const int64_t x1 = std::min<int64_t>(x0 + 1, srcW - 1);
     taps.left[static_cast<size_t>(i)] = static_cast<uint32_t>(3 * x0);
     taps.right[static_cast<size_t>(i)] = static_cast<uint32_t>(3 * x1);
-    // The 15-bit resampler takes its fractions doubled (see MixRow15).
+    // The 15-bit resampler takes its fractions doubled (see resample_rows.h).
     const int64_t fraction = shift == 15 ? 2 * (sx & mask) : sx & mask;
     for (int k = 0; k < 3; ++k) taps.fraction[3 * static_cast<size_t>(i) + k] = static_cast<uint16_t>(fraction);
     // Monotone in i, so these columns are a prefix.
@@ -232,43 +232,6 @@ class GatheredRows {
   int rows_[2] = {-1, -1};
 };
 
-// Destination bytes of StretchBilinear: value = (TL wTL + TR wTR + BL wBL +
-// BR wBR) >> 16 with wTR = round(fx wT / 65536), wTL = wT - wTR, wT = 65536 -
-// fy, and below wB = fy + 1 likewise. Written as (TL << 16) + (BL - TL) fy + BL
-// + (TR - TL) wTR + (BR - BL) wBR, which is the same integer.
-VELLUMINE_CLONES void MixRow16(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br,
-                               const uint16_t* fraction, uint32_t fy, uint8_t* out, size_t n) {
-  const uint32_t wT = 65536 - fy, wB = fy + 1;
-  for (size_t k = 0; k < n; ++k) {
-    const uint32_t fx = fraction[k];
-    // fx * wT <= 65535 * 65536, so the rounded product fits 32 bits.
-    const int32_t wTR = static_cast<int32_t>((fx * wT + 32768) >> 16);
-    const int32_t wBR = static_cast<int32_t>((fx * wB + 32768) >> 16);
-    const int32_t top = tl[k], bottom = bl[k];
-    // The row weights sum to 65537, and a full-weight byte still stays <= 255.
-    const int32_t v = (top << 16) + (bottom - top) * static_cast<int32_t>(fy) + bottom + (tr[k] - top) * wTR +
-                      (br[k] - bottom) * wBR;
-    out[k] = static_cast<uint8_t>(v >> 16);
-  }
-}
-
-// StretchBilinear15's: wTR = fx wT >> 15, wBR = fx fy >> 15 with wT = 32768 -
-// fy, the four weights summing to exactly 32768. The fractions come doubled
-// (2 fx < 65536), so each weight is the high half of a 16-bit product.
-VELLUMINE_CLONES void MixRow15(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br,
-                               const uint16_t* doubled, uint32_t fy, uint8_t* out, size_t n) {
-  const uint16_t wT = static_cast<uint16_t>(32768 - fy), wB = static_cast<uint16_t>(fy);
-  for (size_t k = 0; k < n; ++k) {
-    const uint16_t fx2 = doubled[k];
-    const int32_t wTR = static_cast<uint16_t>((static_cast<uint32_t>(fx2) * wT) >> 16);
-    const int32_t wBR = static_cast<uint16_t>((static_cast<uint32_t>(fx2) * wB) >> 16);
-    const int32_t top = tl[k], bottom = bl[k];
-    const int32_t v = (top << 15) + (bottom - top) * static_cast<int32_t>(fy) + (tr[k] - top) * wTR +
-                      (br[k] - bottom) * wBR;
-    out[k] = static_cast<uint8_t>(v >> 15);
-  }
-}
-
 }  // namespace
 
 void CropBitmap(Bitmap24& bitmap, int x1, int y1, int x2, int y2) {
@@ -304,6 +267,7 @@ void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
   const int64_t stepX = MulDivNonNegative(w - 1, 65536, wd);
   const int64_t stepY = MulDivNonNegative(h - 1, 65536, hd);
   const ColumnTaps taps = MakeColumnTaps(w, wd, stepX, 16);
+  static const resample_rows::MixRowFn mixRow = resample_rows::WidestMixRow16();
   GatheredRows rows(src, taps);
   const size_t n = 3 * static_cast<size_t>(wd);
   int64_t sy = 0;
@@ -313,7 +277,7 @@ void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
     const uint32_t fy = static_cast<uint32_t>(sy & 65535);
     const auto [tl, tr] = rows.Row(y0, y1);
     const auto [bl, br] = rows.Row(y1, y0);
-    MixRow16(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
+    mixRow(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
   }
 }
 
@@ -328,6 +292,7 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
   const int64_t stepX = (int64_t{w - 1} << 15) / wd;
   const int64_t stepY = (int64_t{h - 1} << 15) / hd;
   const ColumnTaps taps = MakeColumnTaps(w, wd, stepX, 15);
+  static const resample_rows::MixRowFn mixRow = resample_rows::WidestMixRow15();
   GatheredRows rows(src, taps);
   const size_t n = 3 * static_cast<size_t>(wd);
   int64_t sy = 0;
@@ -338,7 +303,7 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
     const uint32_t fy = static_cast<uint32_t>(sy & 32767);
     const auto [tl, tr] = rows.Row(y0, y1);
     const auto [bl, br] = rows.Row(y1, y0);
-    MixRow15(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
+    mixRow(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
   }
 }
 

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/resample_rows.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -156,8 +159,15 @@ TEST(Resamplers, MatchThePerPixelArithmeticOnNoise) {
   using Sizes = std::vector<std::pair<int, int>>;
   // Small pictures, and rows long enough for the vector lanes and their tails.
   const std::vector<std::pair<Bitmap24, Sizes>> cases = {
-      {NoisePicture(37, 23, 5), {{80, 51}, {12, 7}, {37, 9}, {5, 23}, {3, 1}, {1, 4}, {200, 200}}},
-      {NoisePicture(301, 45, 9), {{212, 31}, {640, 90}, {300, 44}, {151, 7}, {2, 2}, {302, 46}}},
+      {NoisePicture(37, 23, 5), {{80, 51}, {12, 7}, {37, 9}, {5, 23}, {3, 1}, {1, 4}, {200, 200}, {1, 1}}},
+      {NoisePicture(301, 45, 9), {{212, 31}, {640, 90}, {300, 44}, {151, 7}, {2, 2}, {302, 46}, {213, 32}}},
+      // Shrinks and enlargements whose rows end at every offset from a
+      // whole vector step, from one pixel and to one pixel.
+      {NoisePicture(1, 1, 11), {{1, 1}, {6, 5}, {17, 3}}},
+      {NoisePicture(1, 9, 12), {{11, 4}, {1, 20}}},
+      {NoisePicture(9, 1, 13), {{1, 1}, {4, 7}, {33, 2}}},
+      {NoisePicture(64, 17, 14), {{5, 3}, {6, 4}, {7, 5}, {10, 6}, {11, 16}, {21, 17}, {22, 18}, {63, 8}, {65, 34},
+                                  {127, 9}, {129, 3}}},
   };
   for (const auto& [src, sizes] : cases)
     for (auto [wd, hd] : sizes) {
@@ -167,6 +177,67 @@ TEST(Resamplers, MatchThePerPixelArithmeticOnNoise) {
       EXPECT_TRUE(dst16.SamePixels(ReferenceStretch16(src, wd, hd))) << src.Width() << " to " << wd << "x" << hd;
       EXPECT_TRUE(dst15.SamePixels(ReferenceStretch15(src, wd, hd))) << src.Width() << " to " << wd << "x" << hd;
     }
+}
+
+// Every vector build of both row mixes that this processor runs gives the
+// plain build's bytes: random planes and fractions (any 16-bit value, the
+// extremes included), row fractions across each range, lengths through
+// several vector steps and every tail.
+TEST(Resamplers, VectorRowMixesEqualThePlainOnes) {
+  using resample_rows::MixRowFn;
+  struct Mix {
+    const char* name;
+    MixRowFn plain;
+    std::vector<MixRowFn> builds;
+    uint32_t fyLimit;  // row fractions run below this
+  };
+  std::vector<Mix> mixes = {{"16-bit", resample_rows::MixRow16Plain, {resample_rows::WidestMixRow16()}, 65536},
+                            {"15-bit", resample_rows::MixRow15Plain, {resample_rows::WidestMixRow15()}, 32768}};
+#if defined(__x86_64__)
+  mixes[0].builds.push_back(resample_rows::MixRow16Sse2);
+  mixes[1].builds.push_back(resample_rows::MixRow15Sse2);
+  if (resample_rows::HasAvx2()) {
+    mixes[0].builds.push_back(resample_rows::MixRow16Avx2);
+    mixes[1].builds.push_back(resample_rows::MixRow15Avx2);
+  }
+#endif
+  uint32_t seed = 2024;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  constexpr size_t kMost = 83;
+  std::vector<uint8_t> planes[4];
+  for (auto& p : planes) {
+    p.resize(kMost);
+    for (uint8_t& v : p) v = static_cast<uint8_t>(next());
+  }
+  // The extremes of every byte next to each other, at the start.
+  for (int k = 0; k < 4; ++k) planes[k][0] = planes[k][1] = static_cast<uint8_t>(k % 2 ? 255 : 0);
+  planes[0][2] = planes[3][2] = 255;
+  std::vector<uint16_t> fractions(kMost);
+  for (uint16_t& f : fractions) f = static_cast<uint16_t>(next());
+  fractions[0] = 0;
+  fractions[1] = 65535;
+  fractions[2] = 65534;
+  fractions[3] = 32768;
+  fractions[4] = 32767;
+  for (const Mix& mix : mixes) {
+    std::vector<uint32_t> rows = {0, 1, 2, 255, 16384, 32766, 32767, next() % mix.fyLimit, next() % mix.fyLimit};
+    if (mix.fyLimit > 32768) rows.insert(rows.end(), {32768, 32769, 49152, 65534, 65535});
+    for (uint32_t fy : rows)
+      for (size_t n = 0; n <= kMost; ++n) {
+        std::vector<uint8_t> expected(n), got(n);
+        mix.plain(planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), fractions.data(), fy,
+                  expected.data(), n);
+        for (size_t b = 0; b < mix.builds.size(); ++b) {
+          std::fill(got.begin(), got.end(), uint8_t{7});
+          mix.builds[b](planes[0].data(), planes[1].data(), planes[2].data(), planes[3].data(), fractions.data(), fy,
+                        got.data(), n);
+          EXPECT_EQ(got, expected) << mix.name << " build " << b << " fy " << fy << " n " << n;
+        }
+      }
+  }
 }
 
 TEST(Resamplers, SameSizeCopyIsByteIdentical) {
