@@ -129,23 +129,35 @@ struct RunningMedian {
 };
 
 
-// Runs block(lanes, i) over 0 .. count - 1 in runs of kLanes byte lanes, the
-// last run overlapping the one before (its lanes come out the same again);
-// only counts under kLanes go one lane at a time. A block computes its lanes
-// into a local array and copies it out: the fixed run length and the lack of
-// aliasing let the compiler turn each run into vector min/max, even at -O2.
-// Everything is forced inline so that it lands in each target clone.
-constexpr size_t kLanes = 32;
+// Runs block(lane type, i) over 0 .. count - 1 in runs of kLanes byte lanes
+// (median_networks::ByteLanes), the last run overlapping the one before (its
+// lanes come out the same again); only counts under kLanes go one byte at a
+// time. The lanes are true vector values, loaded and stored whole, so each
+// run is a handful of vector loads, min/max and stores at any optimisation
+// level. Everything is forced inline so that it lands in each target clone.
+using median_networks::ByteLanes;
+constexpr size_t kLanes = sizeof(ByteLanes);
+
+template <typename T>
+inline VELLUMINE_INLINE T LoadLanes(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+inline VELLUMINE_INLINE void StoreLanes(uint8_t* p, const T& v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 template <typename Block>
 inline VELLUMINE_INLINE void ForLanes(size_t count, Block&& block) {
   if (count < kLanes) {
-    for (size_t i = 0; i < count; ++i) block(std::integral_constant<size_t, 1>{}, i);
+    for (size_t i = 0; i < count; ++i) block(std::type_identity<uint8_t>{}, i);
     return;
   }
   size_t i = 0;
-  for (; i + kLanes <= count; i += kLanes) block(std::integral_constant<size_t, kLanes>{}, i);
-  if (i < count) block(std::integral_constant<size_t, kLanes>{}, count - kLanes);
+  for (; i + kLanes <= count; i += kLanes) block(std::type_identity<ByteLanes>{}, i);
+  if (i < count) block(std::type_identity<ByteLanes>{}, count - kLanes);
 }
 
 // Medians of the n x n windows along one row for n = 2, 3 and 5, by sorting
@@ -179,85 +191,59 @@ class SmallWindowMedians {
   VELLUMINE_CLONES void Run2(const uint8_t* const* rows, uint8_t* out, size_t count) {
     const uint8_t *r0 = rows[0], *r1 = rows[1];
     uint8_t *lo = Plane(0), *hi = Plane(1);
-    ForLanes(count + 3, [&](auto lanes, size_t i) VELLUMINE_INLINE {
-      constexpr size_t K = decltype(lanes)::value;
-      uint8_t l[K], h[K];
-      for (size_t j = 0; j < K; ++j) {
-        l[j] = median_networks::Lo(r0[i + j], r1[i + j]);
-        h[j] = median_networks::Hi(r0[i + j], r1[i + j]);
-      }
-      std::memcpy(lo + i, l, K);
-      std::memcpy(hi + i, h, K);
+    ForLanes(count + 3, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      const T a = LoadLanes<T>(r0 + i), b = LoadLanes<T>(r1 + i);
+      StoreLanes(lo + i, median_networks::Lo(a, b));
+      StoreLanes(hi + i, median_networks::Hi(a, b));
     });
-    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
-      constexpr size_t K = decltype(lanes)::value;
-      uint8_t o[K];
-      for (size_t j = 0; j < K; ++j)
-        o[j] = median_networks::SecondOfSortedPairs(lo[i + j], hi[i + j], lo[i + j + 3], hi[i + j + 3]);
-      std::memcpy(out + i, o, K);
+    ForLanes(count, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      StoreLanes(out + i, median_networks::SecondOfSortedPairs(LoadLanes<T>(lo + i), LoadLanes<T>(hi + i),
+                                                              LoadLanes<T>(lo + i + 3), LoadLanes<T>(hi + i + 3)));
     });
   }
 
   VELLUMINE_CLONES void Run3(const uint8_t* const* rows, uint8_t* out, size_t count) {
     const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2];
     uint8_t *lo = Plane(0), *mid = Plane(1), *hi = Plane(2);
-    ForLanes(count + 6, [&](auto lanes, size_t i) VELLUMINE_INLINE {
-      constexpr size_t K = decltype(lanes)::value;
-      uint8_t l[K], m[K], h[K];
-      for (size_t j = 0; j < K; ++j) {
-        uint8_t a = r0[i + j], b = r1[i + j], c = r2[i + j];
-        median_networks::Sort3(a, b, c);
-        l[j] = a;
-        m[j] = b;
-        h[j] = c;
-      }
-      std::memcpy(lo + i, l, K);
-      std::memcpy(mid + i, m, K);
-      std::memcpy(hi + i, h, K);
+    ForLanes(count + 6, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      T a = LoadLanes<T>(r0 + i), b = LoadLanes<T>(r1 + i), c = LoadLanes<T>(r2 + i);
+      median_networks::Sort3(a, b, c);
+      StoreLanes(lo + i, a);
+      StoreLanes(mid + i, b);
+      StoreLanes(hi + i, c);
     });
-    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
-      constexpr size_t K = decltype(lanes)::value;
-      uint8_t o[K];
-      for (size_t j = 0; j < K; ++j) {
-        const size_t p = i + j;
-        const uint8_t l[3] = {lo[p], lo[p + 3], lo[p + 6]};
-        const uint8_t m[3] = {mid[p], mid[p + 3], mid[p + 6]};
-        const uint8_t h[3] = {hi[p], hi[p + 3], hi[p + 6]};
-        o[j] = median_networks::MedianOfSortedColumns3(l, m, h);
-      }
-      std::memcpy(out + i, o, K);
+    ForLanes(count, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      const T l[3] = {LoadLanes<T>(lo + i), LoadLanes<T>(lo + i + 3), LoadLanes<T>(lo + i + 6)};
+      const T m[3] = {LoadLanes<T>(mid + i), LoadLanes<T>(mid + i + 3), LoadLanes<T>(mid + i + 6)};
+      const T h[3] = {LoadLanes<T>(hi + i), LoadLanes<T>(hi + i + 3), LoadLanes<T>(hi + i + 6)};
+      StoreLanes(out + i, median_networks::MedianOfSortedColumns3(l, m, h));
     });
   }
 
   VELLUMINE_CLONES void Run5(const uint8_t* const* rows, uint8_t* out, size_t count) {
     uint8_t* plane[5];
     for (int k = 0; k < 5; ++k) plane[k] = Plane(k);
-    ForLanes(count + 12, [&](auto lanes, size_t i) VELLUMINE_INLINE {
-      constexpr size_t K = decltype(lanes)::value;
-      uint8_t s[5][K];
-      for (size_t j = 0; j < K; ++j) {
-        uint8_t v[5];
+    ForLanes(count + 12, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      T v[5];
 #pragma GCC unroll 5
-        for (int k = 0; k < 5; ++k) v[k] = rows[k][i + j];
-        median_networks::Sort5(v);
+      for (int k = 0; k < 5; ++k) v[k] = LoadLanes<T>(rows[k] + i);
+      median_networks::Sort5(v);
 #pragma GCC unroll 5
-        for (int k = 0; k < 5; ++k) s[k][j] = v[k];
-      }
-#pragma GCC unroll 5
-      for (int k = 0; k < 5; ++k) std::memcpy(plane[k] + i, s[k], K);
+      for (int k = 0; k < 5; ++k) StoreLanes(plane[k] + i, v[k]);
     });
-    ForLanes(count, [&](auto lanes, size_t i) VELLUMINE_INLINE {
-      constexpr size_t K = decltype(lanes)::value;
-      uint8_t o[K];
-      for (size_t j = 0; j < K; ++j) {
-        uint8_t rank[5][5];
+    ForLanes(count, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      T rank[5][5];
 #pragma GCC unroll 5
-        for (int k = 0; k < 5; ++k)
+      for (int k = 0; k < 5; ++k)
 #pragma GCC unroll 5
-          for (int c = 0; c < 5; ++c) rank[k][c] = plane[k][i + j + 3 * static_cast<size_t>(c)];
-        o[j] = median_networks::MedianOfSortedColumns5(rank);
-      }
-      std::memcpy(out + i, o, K);
+        for (int c = 0; c < 5; ++c) rank[k][c] = LoadLanes<T>(plane[k] + i + 3 * static_cast<size_t>(c));
+      StoreLanes(out + i, median_networks::MedianOfSortedColumns5(rank));
     });
   }
 
@@ -486,6 +472,33 @@ void ClippedMedianRow(const Bitmap24& src, int r, int y, int x0, int x1, Running
   }
 }
 
+// The same by sorting each window's few values (at most 25 a channel, r <=
+// 2) outright, where a sliding histogram would spend more on clearing and
+// walking its bins than on the values.
+void ClippedSmallMedianRow(const Bitmap24& src, int r, int y, int x0, int x1, Bitmap24& result) {
+  const int w = src.Width();
+  const int top = std::max(0, y - r), bottom = std::min(src.Height() - 1, y + r);
+  uint8_t* out = result.Row(y) + 3 * x0;
+  for (int x = x0; x < x1; ++x, out += 3) {
+    const int left = std::max(0, x - r), right = std::min(w - 1, x + r);
+    for (int k = 0; k < 3; ++k) {
+      uint8_t values[25];
+      int count = 0;
+      for (int q = top; q <= bottom; ++q) {
+        const uint8_t* p = src.Row(q) + 3 * left + k;
+        for (int c = left; c <= right; ++c, p += 3) {
+          // Insertion into the sorted run so far.
+          int at = count++;
+          for (; at > 0 && values[at - 1] > *p; --at) values[at] = values[at - 1];
+          values[at] = *p;
+        }
+      }
+      const int lower = (count - 1) / 2;
+      out[k] = static_cast<uint8_t>(count % 2 ? values[lower] : (values[lower] + values[lower + 1]) / 2);
+    }
+  }
+}
+
 // Columns x0 .. x1 - 1 of the median, row by row: for r <= 2 (small given)
 // the windows that lie whole inside the picture go through the sorting
 // network, all others through the sliding histogram.
@@ -498,16 +511,25 @@ void MedianColumns(const Bitmap24& src, int r, int x0, int x1, SmallWindowMedian
     return;
   }
   const int inner0 = std::clamp(r, x0, x1), inner1 = std::clamp(w - r, inner0, x1);
+  auto clipped = [&](int y, int from, int to) {
+    // Sorting outright pays for the pixel beside the left and right borders
+    // of the 3 x 3 median (at most 6 values a channel); along a whole border
+    // row, and for the 5 x 5 median's 15 to 20 values, the histogram is cheaper.
+    if (small && r == 1 && to - from <= r)
+      ClippedSmallMedianRow(src, r, y, from, to, result);
+    else
+      ClippedMedianRow(src, r, y, from, to, channel, result);
+  };
   for (int y = 0; y < h; ++y) {
     if (!small || inner0 == inner1 || y < r || y >= h - r) {
-      ClippedMedianRow(src, r, y, x0, x1, channel, result);
+      clipped(y, x0, x1);
       continue;
     }
-    if (x0 < inner0) ClippedMedianRow(src, r, y, x0, inner0, channel, result);
+    if (x0 < inner0) clipped(y, x0, inner0);
     const uint8_t* rows[5];
     for (int k = 0; k <= 2 * r; ++k) rows[k] = src.Row(y - r + k) + 3 * (inner0 - r);
     small->Run(rows, result.Row(y) + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
-    if (inner1 < x1) ClippedMedianRow(src, r, y, inner1, x1, channel, result);
+    if (inner1 < x1) clipped(y, inner1, x1);
   }
 }
 
@@ -528,7 +550,9 @@ Bitmap24 MedianFilter(const Bitmap24& src, int size, RenderHost& host) {
   // pump and abort test before every column: a block's columns are polled
   // first and only those the polls let through are computed, so an abort
   // leaves exactly the columns before it done and the others white.
-  const int blockColumns = small || r == 0 ? 1024 : 128;
+  // The sorting networks run fastest over whole rows; the sliding histogram
+  // keeps to narrow blocks that stay in cache.
+  const int blockColumns = small || r == 0 ? std::max(w, 1) : 128;
   for (int x0 = 0; x0 < w;) {
     const int end = std::min(w, x0 + blockColumns);
     int x1 = x0;

@@ -1,9 +1,11 @@
 // Min/max networks for the small median windows. Every function is written
-// once over a lane type T with Lo/Hi overloads: bytes for the filters (where
-// the compiler turns whole rows of lanes into vector min/max), and 64-bit
-// words of 0/1 lanes (Lo = and, Hi = or) so a test can check a network on
-// every 0/1 input, which proves it for every input. The small loops carry
-// unroll pragmas so that -O2 builds turn the arrays into registers too.
+// once over a lane type T with Lo/Hi overloads: single bytes and vectors of
+// 32 bytes for the filters (the vector type compiles to vector min/max at
+// any optimisation level, two 16-byte halves on the SSE2 baseline), and
+// 64-bit words of 0/1 lanes (Lo = and, Hi = or) so a test can check a
+// network on every 0/1 input, which proves it for every input. The small
+// loops carry unroll pragmas so that -O2 builds turn the arrays into
+// registers too.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,16 @@ VELLUMINE_NETWORK uint8_t Lo(uint8_t a, uint8_t b) { return a < b ? a : b; }
 VELLUMINE_NETWORK uint8_t Hi(uint8_t a, uint8_t b) { return a < b ? b : a; }
 VELLUMINE_NETWORK uint64_t Lo(uint64_t a, uint64_t b) { return a & b; }
 VELLUMINE_NETWORK uint64_t Hi(uint64_t a, uint64_t b) { return a | b; }
+
+// 32 byte lanes, compared as unsigned bytes. Always inlined, never passed
+// across a call, so the warning about their argument ABI in the SSE2 build
+// does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint8_t ByteLanes __attribute__((vector_size(32)));
+VELLUMINE_NETWORK ByteLanes Lo(ByteLanes a, ByteLanes b) { return a < b ? a : b; }
+VELLUMINE_NETWORK ByteLanes Hi(ByteLanes a, ByteLanes b) { return a < b ? b : a; }
+#pragma GCC diagnostic pop
 
 template <typename T>
 VELLUMINE_NETWORK void Exchange(T& a, T& b) {
