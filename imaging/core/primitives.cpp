@@ -156,7 +156,63 @@ struct ColumnTaps {
   std::vector<uint32_t> left, right;
   std::vector<uint16_t> fraction;  // 3 per column
   int pairedLoads = 0;  // leading columns whose right pixel is the next one, with two bytes after it
+  // Where the processor shuffles bytes (AVX2): the leading columns in groups
+  // of groupPixels whose taps all lie in 16 source bytes, each group's load
+  // offset and its two shuffle masks (see resample_rows::GatherGroupsAvx2).
+  int groupPixels = 0, groups = 0;
+  std::vector<uint32_t> groupStart;
+  std::vector<uint8_t> groupMasks;
 };
+
+// The longest run of leading groups of k columns that one 16-byte load
+// serves, each load inside the source row and each 16-byte store inside the
+// planes (3 dstW + 1 bytes).
+int GroupsServed(const ColumnTaps& taps, int k, int srcW) {
+  const int columns = static_cast<int>(taps.left.size());
+  int g = 0;
+  for (; (g + 1) * k <= columns; ++g) {
+    const int64_t start = taps.left[static_cast<size_t>(g * k)];
+    const int64_t last = taps.right[static_cast<size_t>(g * k + k - 1)] + 2;
+    if (last - start > 15 || start + 16 > 3 * int64_t{srcW} || int64_t{3} * k * g + 16 > 3 * int64_t{columns} + 1)
+      break;
+  }
+  return g;
+}
+
+void PlanGroups(ColumnTaps& taps, int srcW) {
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+  if (!resample_rows::HasAvx2()) return;
+  // The group size that serves the most columns (five at most: 15 bytes).
+  int best = 0, bestGroups = 0;
+  for (int k = 5; k >= 2; --k) {
+    const int g = GroupsServed(taps, k, srcW);
+    if (g * k > best * bestGroups) {
+      best = k;
+      bestGroups = g;
+    }
+  }
+  if (bestGroups == 0) return;
+  taps.groupPixels = best;
+  taps.groups = bestGroups;
+  taps.groupStart.resize(static_cast<size_t>(bestGroups));
+  taps.groupMasks.assign(32 * static_cast<size_t>(bestGroups), 0x80);
+  for (int g = 0; g < bestGroups; ++g) {
+    const uint32_t start = taps.left[static_cast<size_t>(g * best)];
+    taps.groupStart[static_cast<size_t>(g)] = start;
+    uint8_t* mask = taps.groupMasks.data() + 32 * static_cast<size_t>(g);
+    for (int j = 0; j < best; ++j) {
+      const size_t i = static_cast<size_t>(g * best + j);
+      for (int c = 0; c < 3; ++c) {
+        mask[3 * j + c] = static_cast<uint8_t>(taps.left[i] - start + c);
+        mask[16 + 3 * j + c] = static_cast<uint8_t>(taps.right[i] - start + c);
+      }
+    }
+  }
+#else
+  (void)taps;
+  (void)srcW;
+#endif
+}
 
 ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
   ColumnTaps taps;
@@ -178,6 +234,7 @@ ColumnTaps MakeColumnTaps(int srcW, int dstW, int64_t step, int shift) {
     // Monotone in i, so these columns are a prefix.
     if (x1 == x0 + 1 && 3 * x0 + 8 <= 3 * int64_t{srcW}) taps.pairedLoads = i + 1;
   }
+  PlanGroups(taps, srcW);
   return taps;
 }
 
@@ -189,6 +246,14 @@ void GatherRow(const uint8_t* row, const ColumnTaps& taps, uint8_t* left, uint8_
   const uint32_t* lefts = taps.left.data();
   const uint32_t* rights = taps.right.data();
   int i = 0;
+#if defined(__x86_64__)
+  if (taps.groups > 0) {
+    resample_rows::GatherGroupsAvx2(row, taps.groupStart.data(), taps.groupMasks.data(),
+                                    static_cast<size_t>(taps.groups), 3 * static_cast<size_t>(taps.groupPixels), left,
+                                    right);
+    i = taps.groups * taps.groupPixels;
+  }
+#endif
   // While eight bytes from the left pixel are there to read, one load holds
   // both neighbours (the right one is the next pixel); four-byte stores whose
   // fourth byte the next column overwrites (the planes have a spare byte).

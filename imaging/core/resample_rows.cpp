@@ -193,6 +193,20 @@ __attribute__((target("avx2"))) void MixRow16Avx2(const uint8_t* tl, const uint8
 #endif
 
 #if defined(__x86_64__)
+__attribute__((target("avx2"))) void GatherGroupsAvx2(const uint8_t* row, const uint32_t* starts,
+                                                      const uint8_t* masks, size_t groups, size_t groupBytes,
+                                                      uint8_t* left, uint8_t* right) {
+  for (size_t g = 0; g < groups; ++g, masks += 32, left += groupBytes, right += groupBytes) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + starts[g]));
+    const __m128i toLeft = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks));
+    const __m128i toRight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left), _mm_shuffle_epi8(bytes, toLeft));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right), _mm_shuffle_epi8(bytes, toRight));
+  }
+}
+#endif
+
+#if defined(__x86_64__)
 bool HasAvx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");

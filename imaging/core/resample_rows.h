@@ -40,6 +40,14 @@ void MixRow16Avx2(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const
 void MixRow15Avx2(const uint8_t* tl, const uint8_t* tr, const uint8_t* bl, const uint8_t* br, const uint16_t* doubled,
                   uint32_t fy, uint8_t* out, size_t n);
 bool HasAvx2();
+
+// Gathers the taps of `groups` groups of destination pixels from one source
+// row: group g loads the 16 bytes at row + starts[g] and shuffles them by
+// masks[32 g .. 32 g + 15] into left + g * groupBytes and by the next 16
+// into right + g * groupBytes. Each store is 16 bytes wide, the bytes past
+// groupBytes left for the next group (or the caller) to overwrite. AVX2 only.
+void GatherGroupsAvx2(const uint8_t* row, const uint32_t* starts, const uint8_t* masks, size_t groups,
+                      size_t groupBytes, uint8_t* left, uint8_t* right);
 #endif
 
 // The widest builds this processor runs.
