@@ -1,6 +1,7 @@
 // The Edit menu's picture commands on a 12 MP photograph: each picture step
 // beside its OpenCV neighbour (the quarter turn beside cv::rotate, the
-// automatic contrast beside cv::equalizeHist per channel; the negative and
+// automatic contrast, and the script's own automatic contrast with its
+// lighter values, beside cv::equalizeHist per channel; the negative and
 // the resample are in bench_primitives and bench_modify_source), then each
 // command end to end in the main window with its history steps.
 // Single-threaded.
@@ -15,6 +16,7 @@
 #include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
 #include "imaging/core/primitives.h"
+#include "imaging/filters/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
 #include "platform/startup_arguments.h"
@@ -47,6 +49,18 @@ void BM_AutomaticContrast_12MP(benchmark::State& state) {
     Bitmap24 picture = Photo();
     state.ResumeTiming();
     AutomaticContrast(picture);
+    benchmark::DoNotOptimize(picture.Row(0));
+  }
+}
+// The script command's picture step: its own exponent and strength, and no
+// colour boost.
+void BM_ScriptAutoContrast_12MP(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Bitmap24 picture = Photo();
+    state.ResumeTiming();
+    EqualizeHistogram(picture, 0.23f);
+    AdaptiveSharpen(picture, picture, 25);
     benchmark::DoNotOptimize(picture.Row(0));
   }
 }
@@ -123,6 +137,7 @@ void BM_resizesource_12MP_to_80(benchmark::State& state) {
 BENCHMARK(BM_Rotate90InPlace_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvRotate90_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutomaticContrast_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptAutoContrast_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvEqualizeHistPerChannel_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Invert1Execute_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotateright1Click_12MP)->Unit(benchmark::kMillisecond);

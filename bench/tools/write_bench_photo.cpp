@@ -1,16 +1,29 @@
-// Writes the benchmarks' 12-megapixel photograph as a binary PPM, for the
-// ImageMagick anchors of scripts/bench --summary.
+// Writes the benchmarks' 12-megapixel photograph for the ImageMagick anchors
+// of scripts/bench --summary: a binary PPM, or, for a name ending in .jpg,
+// .png or .bmp, the file our own batch would write in that format.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/bench_pictures.h"
+#include "imageio/picture_codec.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUT.ppm\n", argv[0]);
     return 2;
   }
-  const Bitmap24 photo = BenchPhoto(kBenchPhotoWidth, kBenchPhotoHeight);
+  const Bitmap24& photo = BenchPhoto12MP();
+  const std::string path = argv[1];
+  if (path.size() < 4 || path.substr(path.size() - 4) != ".ppm") {
+    try {
+      SavePictureFile(path, photo);
+      return 0;
+    } catch (const PictureFileError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) return 1;
   std::fprintf(f, "P6\n%d %d\n255\n", photo.Width(), photo.Height());
