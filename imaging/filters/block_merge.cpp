@@ -100,20 +100,16 @@ TBlockMergePlanes::TBlockMergePlanes(const Bitmap24& picture)
       planes_(6 * stride_ * static_cast<size_t>(std::max(height_, 0))) {
   for (int y = 0; y < height_; ++y) {
     const uint8_t* p = picture.Row(y);
-    uint8_t* even[3] = {At(0, 0, y), At(1, 0, y), At(2, 0, y)};
-    uint8_t* odd[3] = {At(0, 1, y), At(1, 1, y), At(2, 1, y)};
     for (int x = 0; x < width_; ++x, p += 3)
-      for (int c = 0; c < 3; ++c) (x % 2 ? odd : even)[c][x / 2] = p[c];
+      for (int c = 0; c < 3; ++c) At(c, x % 2, y)[x / 2] = p[c];
   }
 }
 
 void TBlockMergePlanes::WriteTo(Bitmap24& picture) const {
   for (int y = 0; y < height_; ++y) {
     uint8_t* p = picture.Row(y);
-    const uint8_t* even[3] = {At(0, 0, y), At(1, 0, y), At(2, 0, y)};
-    const uint8_t* odd[3] = {At(0, 1, y), At(1, 1, y), At(2, 1, y)};
     for (int x = 0; x < width_; ++x, p += 3)
-      for (int c = 0; c < 3; ++c) p[c] = (x % 2 ? odd : even)[c][x / 2];
+      for (int c = 0; c < 3; ++c) p[c] = At(c, x % 2, y)[x / 2];
   }
 }
 
