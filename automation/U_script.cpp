@@ -29,6 +29,7 @@
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
+#include "mainwindow/window_placement.h"
 #include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_list_widget.h"
@@ -413,6 +414,14 @@ void TForm14::changeEvent(QEvent* event) {
 void TForm14::showEvent(QShowEvent* event) {
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   QWidget::showEvent(event);
+  // The first time, beside the parameters window rather than over it: to
+  // its left where there is room, the parameters window docked to the right.
+  if (!placed_ && Form4 && Form4->isVisible()) {
+    placed_ = true;
+    move(std::max(Form4->x() - frameGeometry().width(), 0), Form4->y());
+    KeepWindowOnScreen(*this);
+    DockParameters();
+  }
 }
 
 void TForm14::moveEvent(QMoveEvent* event) {

@@ -125,6 +125,7 @@ class TForm14 : public QWidget {
   void ShowAfterDialog(bool armGuard);
   std::array<QAction*, 13> commandEntries_{};  // by code - 100
   int row_ = 1;
+  bool placed_ = false;
   bool running_ = false;
   bool armed_ = false;
   bool gridLocked_ = false;

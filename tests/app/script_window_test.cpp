@@ -126,6 +126,9 @@ TEST_F(ScriptWindowTest, TheScriptCommandAndTheParametersWindowIconOpenIt) {
   command->trigger();
   EXPECT_TRUE(script->isVisible());
   EXPECT_TRUE(Form4->isVisible());
+  // Side by side: the parameters window's top-left at the script window's top-right.
+  EXPECT_EQ(Form4->y(), script->y());
+  EXPECT_EQ(Form4->x(), script->x() + script->frameGeometry().width());
   script->hide();
   EXPECT_NE(Form4->Image10->toolTip(), NotInThisVersionHint);
   Form4->Image10Click();
