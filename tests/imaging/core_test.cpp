@@ -84,6 +84,9 @@ TEST(Bitmap24, GrowKeepsTopLeftAndFillsWithBrush) {
 }
 
 TEST(Bitmap24, AllocationBeyondBudgetFailsAndFreesNothingTwice) {
+  // Blocks pooled by earlier tests in this process would be let go under
+  // the budget's pressure, and the allocation below would then fit.
+  PictureMemory::ReleasePool();
   const size_t before = PictureMemory::InUse();
   {
     Bitmap24 a(100, 100);
