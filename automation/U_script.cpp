@@ -63,17 +63,9 @@ constexpr TCommandEntry CommandEntries[] = {
     {scAutoContrast, 17, "Autocontrast1"},         {scInvertColors, 236, "Invertcolors1"},
 };
 
-QString EnglishLine(int line) { return EnglishTable().Line(line); }
-
-// Thrown while a file is read: why it is refused.
-struct TScriptRowError {
-  int Row;
-  std::string Cause;
-};
-
 }  // namespace
 
-TForm14::TForm14(QWidget* parent) : QWidget(parent, Qt::Window), Grid(EnglishLine(226).toStdString()) {
+TForm14::TForm14(QWidget* parent) : QWidget(parent, Qt::Window), Grid(EnglishTable().Line(226).toStdString()) {
   setObjectName("Form14");
   BuildComponents();
   BindScriptTexts(*this);
@@ -230,13 +222,12 @@ bool TForm14::LoadStringGrid(TScriptGrid& grid, const QString& fileName) {
   try {
     const std::filesystem::path path(fileName.toStdString());
     // A file too large to be a script is refused before it is read.
-    if (std::filesystem::file_size(path) >= ScriptMaxFileBytes)
-      throw TScriptRowError{0, "the file is larger than 4 MiB"};
+    if (std::filesystem::file_size(path) >= ScriptMaxFileBytes) {
+      Dialogs::ShowError("The script " + name + " was not loaded: the file is larger than 4 MiB.");
+      return false;
+    }
     const std::vector<uint8_t> data = ReadWholeFile(path);
     bytes.assign(data.begin(), data.end());
-  } catch (const TScriptRowError& e) {
-    Dialogs::ShowError("The script " + name + " was not loaded: " + e.Cause + ".");
-    return false;
   } catch (const std::exception& e) {
     Dialogs::ShowError("The script " + name + " could not be read: " + e.what());
     return false;
@@ -358,12 +349,10 @@ void TForm14::Newscript1Click() {
   ShowGrid();
 }
 
-bool TForm14::HideForDialog() {
+void TForm14::HideForDialog() {
   NormalizeTopmostWindows();
-  const bool shown = isVisible();
   hide();
   Pump::PumpEventsNow();
-  return shown;
 }
 
 void TForm14::ShowAfterDialog(bool armGuard) {

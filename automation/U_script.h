@@ -121,7 +121,7 @@ class TForm14 : public QWidget {
   void ClosingSteps();
   void ResetPanes();
   void DockParameters();
-  bool HideForDialog();
+  void HideForDialog();
   void ShowAfterDialog(bool armGuard);
   std::array<QAction*, 13> commandEntries_{};  // by code - 100
   int row_ = 1;

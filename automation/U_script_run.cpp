@@ -33,8 +33,6 @@
 
 namespace {
 
-bool Visible(const QWidget* w) { return w && w->isVisible(); }
-
 // A row that cannot be played: where and why.
 struct TScriptRowError {
   int Row;
@@ -374,12 +372,7 @@ void TForm14::Retrieveimage(const std::string& side) {
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   TForm1& f = *Form1;
   if (lower == "left") {
-    f.Image1 = *StoredBitmap;
-    f.SourceWidth = f.Image1.Width();
-    f.SourceHeight = f.Image1.Height();
-    ResetPanes();
-    f.WriteStatusText(f.SourceName);
-    f.SaveToHistory(hkSource);
+    RestoreSourceBitmap(*StoredBitmap);
   } else if (lower == "right") {
     f.Image2 = *StoredBitmap;
     f.ResultWidth = f.Image2.Width();

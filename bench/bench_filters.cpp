@@ -90,11 +90,7 @@ void BM_CvEqualizeHistPerChannel(benchmark::State& state) {
   const cv::Mat src = AsMat(Picture());
   std::vector<cv::Mat> planes;
   cv::Mat dst;
-  for (auto _ : state) {
-    cv::split(src, planes);
-    for (cv::Mat& p : planes) cv::equalizeHist(p, p);
-    cv::merge(planes, dst);
-  }
+  for (auto _ : state) CvEqualizeHistPerChannel(src, planes, dst);
 }
 // The tone maps beside convertTo's scale and offset over the same bytes.
 void BM_AdjustBrightness(benchmark::State& state) {

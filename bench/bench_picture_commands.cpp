@@ -69,9 +69,7 @@ void BM_CvEqualizeHistPerChannel_12MP(benchmark::State& state) {
   std::vector<cv::Mat> planes;
   cv::Mat dst;
   for (auto _ : state) {
-    cv::split(src, planes);
-    for (cv::Mat& p : planes) cv::equalizeHist(p, p);
-    cv::merge(planes, dst);
+    CvEqualizeHistPerChannel(src, planes, dst);
     benchmark::DoNotOptimize(dst.data);
   }
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "imaging/core/bitmap24.h"
 
@@ -45,4 +47,11 @@ inline const Bitmap24& BenchPhoto12MP() {
 // aligned, as cv::Mat takes them with an explicit step.
 inline cv::Mat AsMat(const Bitmap24& b) {
   return cv::Mat(b.Height(), b.Width(), CV_8UC3, const_cast<uint8_t*>(b.Row(0)), static_cast<size_t>(b.Stride()));
+}
+
+// The histogram equalisation anchor: OpenCV equalises one channel at a time.
+inline void CvEqualizeHistPerChannel(const cv::Mat& src, std::vector<cv::Mat>& planes, cv::Mat& dst) {
+  cv::split(src, planes);
+  for (cv::Mat& p : planes) cv::equalizeHist(p, p);
+  cv::merge(planes, dst);
 }

@@ -14,6 +14,7 @@
 #include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
 #include "platform/cursor.h"
+#include "platform/window_style.h"
 #include "platform/guard.h"
 #include "platform/modal_window.h"
 #include "platform/pump.h"
@@ -24,8 +25,6 @@
 #include "tools/U_text.h"
 
 namespace {
-
-bool Visible(const QWidget* w) { return w && w->isVisible(); }
 
 void ShowInFront(QWidget* window) {
   if (!window) return;

@@ -30,6 +30,7 @@
 #include "parameters/startup_parameter_file.h"
 #include "platform/clipboard.h"
 #include "platform/cursor.h"
+#include "platform/window_style.h"
 #include "platform/dialogs.h"
 #include "platform/guard.h"
 #include "platform/http_download.h"
@@ -44,8 +45,6 @@ const char* const SaveFilter =
     "JPG Image files (*.jpg, *.jpeg)|*.jpg; *.jpeg|PNG Image files (*.png)|*.png;|BMP Image files (*.bmp)|*.bmp";
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
-
-bool Visible(const QWidget* w) { return w && w->isVisible(); }
 
 // A picture file by the extension the commands recognise; nothing for any
 // other extension. JPEG files also give their print resolution.

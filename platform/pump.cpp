@@ -12,23 +12,24 @@ using Clock = std::chrono::steady_clock;
 int interval = 20;
 std::int64_t last = 0;
 
-// Under the test clock the throttle follows it, so whether a pump processes
-// events never depends on how fast the machine is.
-std::int64_t NowMs() {
-  if (VirtualClock::Enabled()) return VirtualClock::Now();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
 }  // namespace
 
 namespace Pump {
 
+// Under the test clock the throttle follows it, so whether a pump processes
+// events never depends on how fast the machine is.
+std::int64_t TickCount() {
+  if (VirtualClock::Enabled()) return VirtualClock::Now();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
 void PumpEvents() {
-  if (interval > 0 && NowMs() - last < interval) return;
+  if (interval > 0 && TickCount() - last < interval) return;
   PumpEventsNow();
 }
 
 void PumpEventsNow() {
-  last = NowMs();
+  last = TickCount();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

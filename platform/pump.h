@@ -2,6 +2,8 @@
 // so that it never dominates a tight loop; it never runs the idle handler.
 #pragma once
 
+#include <cstdint>
+
 namespace Pump {
 
 // Processes pending events when the last pump is at least the interval ago.
@@ -11,6 +13,8 @@ void PumpEventsNow();
 // The throttle interval in milliseconds (20 by default; 0 pumps every time).
 void SetInterval(int ms);
 int Interval();
+// Milliseconds of a steady clock (the test clock when it is on).
+std::int64_t TickCount();
 // Waits without processing events.
 void Sleep(int ms);
 // Lets ms pass inside work that pumps events: the thread sleeps, or, under

@@ -2,27 +2,18 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <chrono>
+#include <cstdint>
 
 #include "platform/pump.h"
 #include "platform/timer.h"
 
 namespace Wait {
 
-std::int64_t TickCount() {
-  if (VirtualClock::Enabled()) return VirtualClock::Now();
-  using Clock = std::chrono::steady_clock;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
-
 void ProcessingEvents(int ms) {
-  const std::int64_t end = TickCount() + ms;
-  while (TickCount() < end) {
+  const std::int64_t end = Pump::TickCount() + ms;
+  while (Pump::TickCount() < end) {
     Pump::PumpEventsNow();
-    if (VirtualClock::Enabled())
-      VirtualClock::Pass(1);
-    else
-      Pump::Sleep(1);
+    Pump::Pause(1);
   }
 }
 

@@ -3,13 +3,9 @@
 // runs whenever it would wait). Both follow the test clock when it is on.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 namespace Wait {
-
-// Milliseconds of a steady clock (the test clock when it is on).
-std::int64_t TickCount();
 
 // Until ms have passed: pending events are processed, then 1 ms of sleep,
 // turn after turn. The idle handler does not run.

@@ -89,3 +89,5 @@ void RestoreTopmostWindows() {
   for (const QPointer<QWidget>& w : paused.back()) SetStaysOnTop(w, true);
   paused.pop_back();
 }
+
+bool Visible(const QWidget* window) { return window && window->isVisible(); }

@@ -12,6 +12,9 @@ bool ApplyWindowStyle(const std::string& name);
 // The style in use; empty before the first.
 const std::string& CurrentWindowStyle();
 
+// Whether the window exists and is shown.
+bool Visible(const QWidget* window);
+
 // Makes the window stay on top of others, or not. The flag is changed only
 // when it differs, since Qt re-creates the window for it and hides it: a
 // window that was visible is shown again where it was, without taking the
