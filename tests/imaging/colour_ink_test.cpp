@@ -10,6 +10,7 @@
 #include "imaging/core/random.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -22,6 +23,13 @@ TEffectParameters Ink(int blend, int edge, int strength, int darken) {
 }
 
 const TEffectParameters Defaults = Ink(30, 30, 10, 127);
+
+uint64_t Digest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) h = (h ^ b.Row(y)[i]) * 1099511628211ull;
+  return h;
+}
 
 int BlackPixels(const Bitmap24& b) {
   int n = 0;
@@ -194,6 +202,36 @@ TEST(ColourInk, TinyPicturesAndTheChains) {
   PreviewColourInk(crop, preview, Defaults, host);
   EXPECT_TRUE(host.busy);  // the preview tick clears it after the chain
   EXPECT_TRUE(result.SamePixels(preview));
+}
+
+// Digests of whole outputs taken from the plainly written code before its
+// hot loops were rewritten: any change of a byte shows.
+TEST(ColourInk, OutputsKeepTheirDigests) {
+  struct Case {
+    const char* name;
+    Bitmap24 picture;
+    TEffectParameters params;
+    TRenderMode mode;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"portrait", Portrait(97, 83), Defaults, TRenderMode::FinalRender, 628165857449448663ull},
+      {"portrait preview", Portrait(97, 83), Defaults, TRenderMode::PreviewRender, 628165857449448663ull},
+      {"sky", Sky(120, 61), Ink(120, 200, 3, 90), TRenderMode::FinalRender, 8770554533735164888ull},
+      {"dark", DarkScene(64, 77), Ink(0, 0, 1, 200), TRenderMode::PreviewRender, 2483763902975718643ull},
+      {"noise", NoisePicture(41, 39, 5), Ink(255, 255, 2, 0), TRenderMode::FinalRender, 4549170993825348386ull},
+      {"noise low", NoisePicture(33, 7, 9), Ink(60, 100, 0, 255), TRenderMode::FinalRender, 6786302218378425712ull},
+      {"one pixel", NoisePicture(1, 1, 3), Defaults, TRenderMode::FinalRender, 12619378971182452612ull},
+      {"five", NoisePicture(5, 5, 3), Defaults, TRenderMode::PreviewRender, 18390821093920999326ull},
+      {"narrow", NoisePicture(6, 31, 2), Defaults, TRenderMode::FinalRender, 12606000354348183095ull},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    host.mode = c.mode;
+    Bitmap24 src = c.picture, dst;
+    ApplyColourInk(src, dst, c.params, host);
+    EXPECT_EQ(Digest(dst), c.digest) << c.name;
+  }
 }
 
 }  // namespace
