@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/core/hls.h"
 #include "imaging/core/numeric.h"
 
 namespace {
@@ -497,67 +498,16 @@ void CopyRect(Bitmap24& dst, const TRect& dstRect, const Bitmap24& src, const TR
             srcRect.Left, srcRect.Top, i64{srcRect.Right} - srcRect.Left, i64{srcRect.Bottom} - srcRect.Top);
 }
 
-// The HLS double hexcone on 0..240 (RGB on 0..255); a grey's hue is undefined
-// and set to 2/3 of the scale. Both ways work on exact integer ratios and
-// round once at the end, so a round trip loses only what 241 levels must.
-namespace {
-constexpr int HlsMax = 240;
-constexpr int RgbMax = 255;
-constexpr int UndefinedHue = HlsMax * 2 / 3;
-constexpr int Sector = HlsMax / 6;  // hue steps from a primary to a secondary
-
-// num / den rounded to nearest, halves up; den > 0.
-constexpr i64 RoundDiv(i64 num, i64 den) {
-  const i64 twice = 2 * num + den, d = 2 * den;
-  return twice >= 0 ? twice / d : -((-twice + d - 1) / d);
-}
-
-// One channel, in units of 1 / (HlsMax * Sector) of the HLS scale, from the
-// two hexcone levels m1, m2 (units of 1 / HlsMax).
-i64 HueLevel(i64 m1, i64 m2, int hue) {
-  if (hue < 0) hue += HlsMax;
-  if (hue >= HlsMax) hue -= HlsMax;
-  if (hue < Sector) return m1 * Sector + (m2 - m1) * hue;
-  if (hue < HlsMax / 2) return m2 * Sector;
-  if (hue < HlsMax * 2 / 3) return m1 * Sector + (m2 - m1) * (HlsMax * 2 / 3 - hue);
-  return m1 * Sector;
-}
-
-uint8_t ChannelOf(i64 m1, i64 m2, int hue) {
-  constexpr i64 Scale = i64{HlsMax} * HlsMax * Sector;
-  return ClampByte(static_cast<int>(RoundDiv(HueLevel(m1, m2, hue) * RgbMax, Scale)));
-}
-}  // namespace
-
 void ColorRGBToHLS(TColor colour, int& hue, int& luminance, int& saturation) {
-  const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
-  const int cMax = std::max({r, g, b}), cMin = std::min({r, g, b});
-  const int sum = cMax + cMin, delta = cMax - cMin;
-  luminance = static_cast<int>(RoundDiv(i64{sum} * HlsMax, 2 * RgbMax));
-  if (delta == 0) {
-    saturation = 0;
-    hue = UndefinedHue;
-    return;
-  }
-  const int spread = luminance <= HlsMax / 2 ? sum : 2 * RgbMax - sum;
-  saturation = static_cast<int>(RoundDiv(i64{delta} * HlsMax, spread));
-  i64 h;
-  if (r == cMax)
-    h = RoundDiv(i64{g - b} * Sector, delta);
-  else if (g == cMax)
-    h = HlsMax / 3 + RoundDiv(i64{b - r} * Sector, delta);
-  else
-    h = HlsMax * 2 / 3 + RoundDiv(i64{r - g} * Sector, delta);
-  hue = static_cast<int>((h % HlsMax + HlsMax) % HlsMax);
+  hls::FromRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour), hue, luminance, saturation);
 }
 
 TColor ColorHLSToRGB(int hue, int luminance, int saturation) {
-  hue %= HlsMax;
-  if (hue < 0) hue += HlsMax;
-  const i64 l = std::clamp(luminance, 0, HlsMax), s = std::clamp(saturation, 0, HlsMax);
-  const i64 m2 = l <= HlsMax / 2 ? l * (HlsMax + s) : (l + s) * HlsMax - l * s;
-  const i64 m1 = 2 * l * HlsMax - m2;
-  return RGB(ChannelOf(m1, m2, hue + HlsMax / 3), ChannelOf(m1, m2, hue), ChannelOf(m1, m2, hue - HlsMax / 3));
+  hue %= hls::HlsMax;
+  if (hue < 0) hue += hls::HlsMax;
+  uint8_t bgr[3];
+  hls::ToBgr(hue, std::clamp(luminance, 0, hls::HlsMax), std::clamp(saturation, 0, hls::HlsMax), bgr);
+  return RGB(bgr[2], bgr[1], bgr[0]);
 }
 
 void ShowInPreview(const Bitmap24& bmp, RenderHost& host) {

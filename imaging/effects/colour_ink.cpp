@@ -5,11 +5,17 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "imaging/filters/blur_filters.h"
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
+#include "imaging/core/hls.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
+#include "imaging/core/resample_rows.h"
 #include "imaging/core/vector_targets.h"
 #include "imaging/filters/tone_filters.h"
 
@@ -40,19 +46,20 @@ VELLUMINE_CLONES void ThreeRowSums(const uint8_t* __restrict up, const uint8_t* 
   for (size_t i = 0; i < n; ++i) column[i] = static_cast<uint16_t>(up[i] + mid[i] + down[i]);
 }
 
-// Per pixel the mean, or the kept colour where a channel is further from the
-// mean than the tolerance; chosen by a mask, as the choice follows the picture.
-VELLUMINE_CLONES void ChooseColours(const uint8_t* __restrict kept, const uint8_t* __restrict mean,
-                                    const uint8_t* __restrict distance, uint8_t* __restrict out, size_t pixels,
-                                    int tolerance) {
-  for (size_t x = 0; x < pixels; ++x) {
-    const size_t i = 3 * x;
-    const int diff = std::max({distance[i], distance[i + 1], distance[i + 2]});
-    const uint8_t keep = static_cast<uint8_t>(-static_cast<int>(diff > tolerance));
-    out[i] = static_cast<uint8_t>((kept[i] & keep) | (mean[i] & ~keep));
-    out[i + 1] = static_cast<uint8_t>((kept[i + 1] & keep) | (mean[i + 1] & ~keep));
-    out[i + 2] = static_cast<uint8_t>((kept[i + 2] & keep) | (mean[i + 2] & ~keep));
-  }
+void ChooseColours(const uint8_t* kept, const uint8_t* mean, const uint8_t* distance, uint8_t* out, size_t pixels,
+                   int tolerance) {
+  using namespace colour_ink_rows;
+  size_t done = 0;
+#if defined(__x86_64__)
+  static const auto vectors = [] {
+#if !defined(VELLUMINE_SINGLE_TARGET)
+    if (resample_rows::HasAvx2()) return ChooseColoursAvx2;
+#endif
+    return ChooseColoursSse2;
+  }();
+  if (tolerance >= 0 && tolerance < 255) done = vectors(kept, mean, distance, out, pixels, tolerance);
+#endif
+  ChooseColoursPlain(kept, mean, distance, out, done, pixels, tolerance);
 }
 
 // One averaging iteration: each interior pixel of dst becomes the mean of
@@ -129,13 +136,10 @@ void InkAndLightness(const Bitmap24& softened, Bitmap24& dst, int threshold) {
         continue;
       }
       int hue = 0, light = 0, sat = 0;
-      ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
-      // The conversion back clamps the lightness at 240, so a lift past it
-      // gives white rather than overflowing channels.
-      const TColor c = ColorHLSToRGB(hue, std::clamp(light + 25 - sat / 10, 10, 255), sat);
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
+      hls::FromRgb(p[2], p[1], p[0], hue, light, sat);
+      // The lightness stops at 240, so a lift past it gives white rather
+      // than overflowing channels.
+      hls::ToBgr(hue, std::clamp(light + 25 - sat / 10, 10, hls::HlsMax), sat, p);
     }
   }
 }
@@ -208,3 +212,94 @@ void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters&
 void PatchColourInk(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
   ApplyColourInk(p, q, params, host);
 }
+
+namespace colour_ink_rows {
+
+void ChooseColoursPlain(const uint8_t* __restrict kept, const uint8_t* __restrict mean,
+                        const uint8_t* __restrict distance, uint8_t* __restrict out, size_t from, size_t pixels,
+                        int tolerance) {
+  for (size_t x = from; x < pixels; ++x) {
+    const size_t i = 3 * x;
+    const int diff = std::max({distance[i], distance[i + 1], distance[i + 2]});
+    const uint8_t keep = static_cast<uint8_t>(-static_cast<int>(diff > tolerance));
+    out[i] = static_cast<uint8_t>((kept[i] & keep) | (mean[i] & ~keep));
+    out[i + 1] = static_cast<uint8_t>((kept[i + 1] & keep) | (mean[i + 1] & ~keep));
+    out[i + 2] = static_cast<uint8_t>((kept[i + 2] & keep) | (mean[i + 2] & ~keep));
+  }
+}
+
+#if defined(__x86_64__)
+namespace {
+// Which bytes of three successive vectors of Lanes bytes are a pixel's first
+// and second channel; the rest are its third.
+template <int Lanes>
+struct ChannelPhases {
+  alignas(32) uint8_t first[3 * Lanes], second[3 * Lanes];
+  constexpr ChannelPhases() : first{}, second{} {
+    for (int i = 0; i < 3 * Lanes; ++i) {
+      first[i] = i % 3 == 0 ? 0xFF : 0;
+      second[i] = i % 3 == 1 ? 0xFF : 0;
+    }
+  }
+};
+constexpr ChannelPhases<16> Phases16;
+constexpr ChannelPhases<32> Phases32;
+}  // namespace
+
+// Each byte takes the largest distance of its pixel from the bytes up to two
+// either side, so the pixel's three bytes are chosen alike.
+size_t ChooseColoursSse2(const uint8_t* kept, const uint8_t* mean, const uint8_t* distance, uint8_t* out,
+                         size_t pixels, int tolerance) {
+  const __m128i t = _mm_set1_epi8(static_cast<char>(tolerance)), zero = _mm_setzero_si128();
+  auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const size_t blocks = 3 * pixels / 48;
+  for (size_t k = 0; k < blocks; ++k)
+    for (int part = 0; part < 3; ++part) {
+      const size_t i = 48 * k + 16 * static_cast<size_t>(part);
+      const __m128i d = load(distance + i), before1 = load(distance + i - 1), before2 = load(distance + i - 2);
+      const __m128i after1 = load(distance + i + 1), after2 = load(distance + i + 2);
+      const __m128i first = load(Phases16.first + 16 * part), second = load(Phases16.second + 16 * part);
+      const __m128i third = _mm_andnot_si128(_mm_or_si128(first, second), _mm_cmpeq_epi8(zero, zero));
+      const __m128i others = _mm_or_si128(
+          _mm_or_si128(_mm_and_si128(first, _mm_max_epu8(after1, after2)),
+                       _mm_and_si128(second, _mm_max_epu8(before1, after1))),
+          _mm_and_si128(third, _mm_max_epu8(before2, before1)));
+      const __m128i within = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_max_epu8(d, others), t), zero);
+      const __m128i picked = _mm_or_si128(_mm_andnot_si128(within, load(kept + i)), _mm_and_si128(within, load(mean + i)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), picked);
+    }
+  return blocks * 16;
+}
+
+#if !defined(VELLUMINE_SINGLE_TARGET)
+__attribute__((target("avx2"))) static inline __m256i Load32(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) size_t ChooseColoursAvx2(const uint8_t* kept, const uint8_t* mean,
+                                                          const uint8_t* distance, uint8_t* out, size_t pixels,
+                                                          int tolerance) {
+  const __m256i t = _mm256_set1_epi8(static_cast<char>(tolerance)), zero = _mm256_setzero_si256();
+  const size_t blocks = 3 * pixels / 96;
+  for (size_t k = 0; k < blocks; ++k)
+    for (int part = 0; part < 3; ++part) {
+      const size_t i = 96 * k + 32 * static_cast<size_t>(part);
+      const __m256i d = Load32(distance + i), before1 = Load32(distance + i - 1), before2 = Load32(distance + i - 2);
+      const __m256i after1 = Load32(distance + i + 1), after2 = Load32(distance + i + 2);
+      const __m256i first = Load32(Phases32.first + 32 * part), second = Load32(Phases32.second + 32 * part);
+      const __m256i third = _mm256_andnot_si256(_mm256_or_si256(first, second), _mm256_cmpeq_epi8(zero, zero));
+      const __m256i others = _mm256_or_si256(
+          _mm256_or_si256(_mm256_and_si256(first, _mm256_max_epu8(after1, after2)),
+                          _mm256_and_si256(second, _mm256_max_epu8(before1, after1))),
+          _mm256_and_si256(third, _mm256_max_epu8(before2, before1)));
+      const __m256i within = _mm256_cmpeq_epi8(_mm256_subs_epu8(_mm256_max_epu8(d, others), t), zero);
+      const __m256i picked = _mm256_blendv_epi8(Load32(kept + i), Load32(mean + i), within);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), picked);
+    }
+  return blocks * 32;
+}
+#endif
+
+#endif
+
+}  // namespace colour_ink_rows

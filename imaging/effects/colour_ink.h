@@ -3,6 +3,9 @@
 // answers low, lighter colours elsewhere, and the paper texture.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
@@ -27,3 +30,23 @@ void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters&
 // The manual brush's patch of effect 18: the routine alone, p (changed) -> q;
 // it softens and textures on its own.
 void PatchColourInk(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+// The averaging's per-pixel pick over a row: out takes, byte for byte, the
+// kept colour where some channel's distance exceeds the tolerance, else the
+// mean. A plain build and vector builds for x86-64 giving the same bytes; the
+// pass takes the widest the processor runs, chosen once.
+namespace colour_ink_rows {
+// Pixels from .. pixels - 1.
+void ChooseColoursPlain(const uint8_t* kept, const uint8_t* mean, const uint8_t* distance, uint8_t* out, size_t from,
+                        size_t pixels, int tolerance);
+#if defined(__x86_64__)
+// Whole vectors from pixel 0, returning the pixels done (the rest is left to
+// the plain build). distance is read two bytes beyond both ends of the row;
+// the tolerance is 0 .. 254.
+size_t ChooseColoursSse2(const uint8_t* kept, const uint8_t* mean, const uint8_t* distance, uint8_t* out,
+                         size_t pixels, int tolerance);
+// Only where resample_rows::HasAvx2().
+size_t ChooseColoursAvx2(const uint8_t* kept, const uint8_t* mean, const uint8_t* distance, uint8_t* out,
+                         size_t pixels, int tolerance);
+#endif
+}  // namespace colour_ink_rows

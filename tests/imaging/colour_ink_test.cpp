@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
+
+#include "imaging/core/resample_rows.h"
 
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
@@ -202,6 +205,40 @@ TEST(ColourInk, TinyPicturesAndTheChains) {
   PreviewColourInk(crop, preview, Defaults, host);
   EXPECT_TRUE(host.busy);  // the preview tick clears it after the chain
   EXPECT_TRUE(result.SamePixels(preview));
+}
+
+TEST(ColourInk, EveryVectorBuildOfThePickEqualsThePlainOne) {
+#if defined(__x86_64__)
+  using namespace colour_ink_rows;
+  std::vector<size_t (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, size_t, int)> builds{
+      ChooseColoursSse2};
+  if (resample_rows::HasAvx2()) builds.push_back(ChooseColoursAvx2);
+  uint32_t seed = 77;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(seed >> 24);
+  };
+  for (size_t pixels : {size_t{0}, size_t{5}, size_t{16}, size_t{31}, size_t{32}, size_t{33}, size_t{97}, size_t{250}})
+    for (int tolerance : {0, 1, 15, 64, 128, 200, 254}) {
+      // Distances near the tolerance, and two readable bytes either side.
+      std::vector<uint8_t> kept(3 * pixels), mean(3 * pixels), distance(3 * pixels + 4);
+      for (size_t i = 0; i < 3 * pixels; ++i) {
+        kept[i] = next();
+        mean[i] = next();
+      }
+      for (uint8_t& d : distance) d = static_cast<uint8_t>(std::clamp(tolerance + (next() % 9) - 6, 0, 255));
+      std::vector<uint8_t> want(3 * pixels);
+      ChooseColoursPlain(kept.data(), mean.data(), distance.data() + 2, want.data(), 0, pixels, tolerance);
+      for (auto build : builds) {
+        std::vector<uint8_t> got(3 * pixels, 0xA5);
+        const size_t done = build(kept.data(), mean.data(), distance.data() + 2, got.data(), pixels, tolerance);
+        ASSERT_LE(done, pixels);
+        EXPECT_GE(done + 32, pixels);
+        ChooseColoursPlain(kept.data(), mean.data(), distance.data() + 2, got.data(), done, pixels, tolerance);
+        EXPECT_EQ(got, want) << pixels << " pixels, tolerance " << tolerance;
+      }
+    }
+#endif
 }
 
 // Digests of whole outputs taken from the plainly written code before its

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -460,6 +462,88 @@ TEST(Drawing, CopyRectWithinOneBitmapHandlesOverlap) {
     CopyRect(reference, m.dst, original, m.src);
     EXPECT_TRUE(self.SamePixels(reference)) << m.dst.Left << "," << m.dst.Top;
   }
+}
+
+// The hexcone conversions written plainly, with 64-bit ratios and a
+// division each, as the reference for the table-driven ones.
+namespace plain_hls {
+using i64 = int64_t;
+constexpr int HlsMax = 240;
+constexpr int RgbMax = 255;
+constexpr int Sector = HlsMax / 6;
+
+i64 RoundDiv(i64 num, i64 den) {
+  const i64 twice = 2 * num + den, d = 2 * den;
+  return twice >= 0 ? twice / d : -((-twice + d - 1) / d);
+}
+
+i64 HueLevel(i64 m1, i64 m2, int hue) {
+  if (hue < 0) hue += HlsMax;
+  if (hue >= HlsMax) hue -= HlsMax;
+  if (hue < Sector) return m1 * Sector + (m2 - m1) * hue;
+  if (hue < HlsMax / 2) return m2 * Sector;
+  if (hue < HlsMax * 2 / 3) return m1 * Sector + (m2 - m1) * (HlsMax * 2 / 3 - hue);
+  return m1 * Sector;
+}
+
+int ChannelOf(i64 m1, i64 m2, int hue) {
+  constexpr i64 Scale = i64{HlsMax} * HlsMax * Sector;
+  return std::clamp(static_cast<int>(RoundDiv(HueLevel(m1, m2, hue) * RgbMax, Scale)), 0, 255);
+}
+
+void ToHls(int r, int g, int b, int& hue, int& luminance, int& saturation) {
+  const int cMax = std::max({r, g, b}), cMin = std::min({r, g, b});
+  const int sum = cMax + cMin, delta = cMax - cMin;
+  luminance = static_cast<int>(RoundDiv(i64{sum} * HlsMax, 2 * RgbMax));
+  if (delta == 0) {
+    saturation = 0;
+    hue = HlsMax * 2 / 3;
+    return;
+  }
+  const int spread = luminance <= HlsMax / 2 ? sum : 2 * RgbMax - sum;
+  saturation = static_cast<int>(RoundDiv(i64{delta} * HlsMax, spread));
+  i64 h;
+  if (r == cMax)
+    h = RoundDiv(i64{g - b} * Sector, delta);
+  else if (g == cMax)
+    h = HlsMax / 3 + RoundDiv(i64{b - r} * Sector, delta);
+  else
+    h = HlsMax * 2 / 3 + RoundDiv(i64{r - g} * Sector, delta);
+  hue = static_cast<int>((h % HlsMax + HlsMax) % HlsMax);
+}
+
+TColor ToRgb(int hue, int luminance, int saturation) {
+  hue %= HlsMax;
+  if (hue < 0) hue += HlsMax;
+  const i64 l = std::clamp(luminance, 0, HlsMax), s = std::clamp(saturation, 0, HlsMax);
+  const i64 m2 = l <= HlsMax / 2 ? l * (HlsMax + s) : (l + s) * HlsMax - l * s;
+  const i64 m1 = 2 * l * HlsMax - m2;
+  return RGB(ChannelOf(m1, m2, hue + HlsMax / 3), ChannelOf(m1, m2, hue), ChannelOf(m1, m2, hue - HlsMax / 3));
+}
+}  // namespace plain_hls
+
+TEST(Drawing, HlsEqualsThePlainConversionsOnEveryInput) {
+  // Every colour one way; every hue, luminance and saturation the other,
+  // with hues a turn either side and values past both ends.
+  for (int r = 0; r < 256; ++r)
+    for (int g = 0; g < 256; ++g)
+      for (int b = 0; b < 256; ++b) {
+        int h, l, s, ph, pl, ps;
+        ColorRGBToHLS(RGB(r, g, b), h, l, s);
+        plain_hls::ToHls(r, g, b, ph, pl, ps);
+        if (h != ph || l != pl || s != ps) FAIL() << r << "," << g << "," << b << ": " << h << " " << l << " " << s;
+      }
+  for (int h = -240; h < 480; ++h)
+    for (int l = -2; l <= 242; ++l)
+      for (int s = -2; s <= 242; ++s)
+        if (ColorHLSToRGB(h, l, s) != plain_hls::ToRgb(h, l, s)) FAIL() << h << " " << l << " " << s;
+  for (int v : {INT_MIN, -1000, 300, INT_MAX})
+    for (int w : {0, 17, 120, 240})
+      for (int h : {0, 97, 239}) {
+        EXPECT_EQ(ColorHLSToRGB(h, v, w), plain_hls::ToRgb(h, v, w));
+        EXPECT_EQ(ColorHLSToRGB(h, w, v), plain_hls::ToRgb(h, w, v));
+        EXPECT_EQ(ColorHLSToRGB(v, w, w), plain_hls::ToRgb(v, w, w));
+      }
 }
 
 TEST(Drawing, HlsOfGreysAndPrimaries) {
