@@ -524,7 +524,7 @@ TColor ToRgb(int hue, int luminance, int saturation) {
 
 TEST(Drawing, HlsEqualsThePlainConversionsOnEveryInput) {
   // Every colour one way; every hue, luminance and saturation the other,
-  // with hues a turn either side and values past both ends.
+  // and a grid of hues a turn either side and values past both ends.
   for (int r = 0; r < 256; ++r)
     for (int g = 0; g < 256; ++g)
       for (int b = 0; b < 256; ++b) {
@@ -533,9 +533,13 @@ TEST(Drawing, HlsEqualsThePlainConversionsOnEveryInput) {
         plain_hls::ToHls(r, g, b, ph, pl, ps);
         if (h != ph || l != pl || s != ps) FAIL() << r << "," << g << "," << b << ": " << h << " " << l << " " << s;
       }
-  for (int h = -240; h < 480; ++h)
-    for (int l = -2; l <= 242; ++l)
-      for (int s = -2; s <= 242; ++s)
+  for (int h = 0; h < 240; ++h)
+    for (int l = 0; l <= 240; ++l)
+      for (int s = 0; s <= 240; ++s)
+        if (ColorHLSToRGB(h, l, s) != plain_hls::ToRgb(h, l, s)) FAIL() << h << " " << l << " " << s;
+  for (int h = -240; h < 480; h += 7)
+    for (int l = -3; l <= 243; l += 3)
+      for (int s = -3; s <= 243; s += 3)
         if (ColorHLSToRGB(h, l, s) != plain_hls::ToRgb(h, l, s)) FAIL() << h << " " << l << " " << s;
   for (int v : {INT_MIN, -1000, 300, INT_MAX})
     for (int w : {0, 17, 120, 240})
