@@ -474,7 +474,9 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
   };
   for (size_t c = 0; c < ahead.size(); ++c) ahead[c] = affine(static_cast<uint64_t>(aheadSteps[c]));
   const Ahead step = affine(1);
-  auto prefetchNext = [&](uint32_t seed) {
+  // Inlined by force: left to itself the compiler finds a function that
+  // only prefetches free of effects and drops the call altogether.
+  auto prefetchNext = [&](uint32_t seed) __attribute__((always_inline)) {
     for (int c = 0; c < candidates; ++c) {
       const uint32_t sx = ahead[static_cast<size_t>(c)].Mul * seed + ahead[static_cast<size_t>(c)].Add;
       const uint32_t sy = step.Mul * sx + step.Add;
