@@ -182,3 +182,77 @@ TEST(ColouredShapes, QuickDecisionAgreesWithThePlainMeasure) {
   TFit fit;
   EXPECT_FALSE(ShapeKept(src, canvases[0], 5, 4, 0, 3, 0, fit));
 }
+
+namespace {
+
+// FNV-1a over the picture's size and every byte.
+uint64_t Digest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&h](uint8_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (int v : {b.Width(), b.Height()})
+    for (int k = 0; k < 4; ++k) add(static_cast<uint8_t>(v >> (8 * k)));
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) add(b.Row(y)[i]);
+  return h;
+}
+
+// Smooth gradients, a hard edge and a little grain, as in a photograph.
+Bitmap24 PhotoLike(int w, int h) {
+  uint32_t seed = static_cast<uint32_t>(w * 31 + h);
+  return MakePicture(w, h, [&](int x, int y) {
+    seed = seed * 1664525u + 1013904223u;
+    const int grain = static_cast<int>(seed >> 28);
+    const bool edge = x * 3 > w * 2 && y * 2 < h;
+    return Bgr{static_cast<uint8_t>(edge ? 30 + grain : x * 200 / w + grain),
+               static_cast<uint8_t>(edge ? 200 - grain : y * 220 / h + grain),
+               static_cast<uint8_t>((x + y) * 120 / (w + h) + 90 + grain)};
+  });
+}
+
+}  // namespace
+
+// The whole output pinned on fixed inputs, so a faster way of measuring the
+// tries keeps every decision: both shapes, final and preview runs, odd and
+// one-pixel sizes, and settings from few large shapes to many small ones.
+TEST(ColouredShapes, OutputsStayAsPinned) {
+  struct Case {
+    TShapeKind Kind;
+    bool Preview;
+    std::array<int, 5> Rows;
+    uint64_t Expected;
+  };
+  const Case cases[] = {
+      {TShapeKind::FilledSquare, false, {65, 100, 55, 15, 180}, 0x35ec06107eccbeeull},
+      {TShapeKind::FilledSquare, false, {0, 255, 80, 0, 255}, 0xf58b23d963132403ull},
+      {TShapeKind::FilledSquare, false, {150, 30, 20, 100, 100}, 0x648ed0397666fe9eull},
+      {TShapeKind::FilledSquare, false, {65, 100, 55, 200, 20}, 0xbea2e647d5ae3cull},
+      {TShapeKind::FilledSquare, true, {65, 100, 55, 15, 180}, 0xf345bb267957c6ddull},
+      {TShapeKind::FilledSquare, true, {0, 255, 80, 0, 255}, 0x4e43d2b93c68224cull},
+      {TShapeKind::FilledSquare, true, {150, 30, 20, 100, 100}, 0xaf4945edf3612084ull},
+      {TShapeKind::FilledSquare, true, {65, 100, 55, 200, 20}, 0xdb6b882060474b56ull},
+      {TShapeKind::OutlinedDisc, false, {65, 100, 55, 15, 180}, 0xdc63476209c2ec14ull},
+      {TShapeKind::OutlinedDisc, false, {0, 255, 80, 0, 255}, 0x3cdd25b69fe03837ull},
+      {TShapeKind::OutlinedDisc, false, {150, 30, 20, 100, 100}, 0x37fbe7a28be90df5ull},
+      {TShapeKind::OutlinedDisc, false, {65, 100, 55, 200, 20}, 0xaae8bf916b087f57ull},
+      {TShapeKind::OutlinedDisc, true, {65, 100, 55, 15, 180}, 0xd58aa97afd7a7eeull},
+      {TShapeKind::OutlinedDisc, true, {0, 255, 80, 0, 255}, 0xb150871cc8000fc3ull},
+      {TShapeKind::OutlinedDisc, true, {150, 30, 20, 100, 100}, 0x802705a807fd94f5ull},
+      {TShapeKind::OutlinedDisc, true, {65, 100, 55, 200, 20}, 0xaae8bf916b087f57ull},
+  };
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {37, 23}, {131, 97}, {300, 200}};
+  for (const Case& c : cases) {
+    uint64_t all = 0;
+    for (auto [w, h] : sizes) {
+      RecordingHost host;
+      host.busy = !c.Preview;
+      host.mode = c.Preview ? TRenderMode::PreviewRender : TRenderMode::FinalRender;
+      RandSeed = static_cast<uint32_t>(w * 1000 + h);
+      Bitmap24 dst;
+      ApplyColouredShapes(PhotoLike(w, h), dst, c.Kind, WithSliders(c.Rows), host);
+      all = all * 31 + Digest(dst);
+    }
+    EXPECT_EQ(all, c.Expected) << (c.Kind == TShapeKind::FilledSquare ? "squares" : "discs")
+                               << (c.Preview ? " preview " : " final ") << c.Rows[0] << "," << c.Rows[1] << ","
+                               << c.Rows[2] << "," << c.Rows[3] << "," << c.Rows[4] << std::hex << " 0x" << all;
+  }
+}
