@@ -10,6 +10,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
+#include "imaging/core/vector_targets.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
 
@@ -100,45 +101,6 @@ inline int64_t Total(__m128i v) {
   return lanes[0] + lanes[1];
 }
 
-// The canvas's byte total and its distance from the source over a window,
-// channels together: all a try needs to be turned down.
-void CanvasAndDistance(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int64_t& canvas,
-                       int64_t& distance) {
-  const int bytes = 3 * (x1 - x0 + 1);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i c = zero, e = zero;
-  if (bytes < 16) {
-    alignas(16) uint8_t sbuf[16] = {}, dbuf[16] = {};
-    for (int y = y0; y <= y1; ++y) {
-      std::memcpy(sbuf, src.Row(y) + 3 * x0, static_cast<size_t>(bytes));
-      std::memcpy(dbuf, dst.Row(y) + 3 * x0, static_cast<size_t>(bytes));
-      const __m128i sv = Mask(sbuf), dv = Mask(dbuf);
-      c = _mm_add_epi64(c, _mm_sad_epu8(dv, zero));
-      e = _mm_add_epi64(e, _mm_sad_epu8(sv, dv));
-    }
-  } else {
-    const int whole = bytes / 16, rest = bytes % 16;
-    const __m128i keep = Mask(GroupMasks.Keep[rest]);
-    for (int y = y0; y <= y1; ++y) {
-      const uint8_t* sp = src.Row(y) + 3 * x0;
-      const uint8_t* dp = dst.Row(y) + 3 * x0;
-      for (int k = 0; k < whole; ++k) {
-        const __m128i sv = Load(sp + 16 * k), dv = Load(dp + 16 * k);
-        c = _mm_add_epi64(c, _mm_sad_epu8(dv, zero));
-        e = _mm_add_epi64(e, _mm_sad_epu8(sv, dv));
-      }
-      if (rest > 0) {
-        const __m128i sv = _mm_and_si128(Load(sp + bytes - 16), keep);
-        const __m128i dv = _mm_and_si128(Load(dp + bytes - 16), keep);
-        c = _mm_add_epi64(c, _mm_sad_epu8(dv, zero));
-        e = _mm_add_epi64(e, _mm_sad_epu8(sv, dv));
-      }
-    }
-  }
-  canvas = Total(c);
-  distance = Total(e);
-}
-
 // Calls group(pointer offset, phase, keep mask or null) for each group of a
 // row of `bytes` bytes: whole groups from the start, then one group that
 // ends at the row's end keeping only its last bytes (nothing outside the
@@ -224,24 +186,6 @@ inline void ChannelTotals(const uint32_t (&lanes)[Block], int64_t (&out)[3]) {
   for (int k = 0; k < Block; ++k) out[k % 3] += lanes[k];
 }
 
-void CanvasAndDistance(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int64_t& canvas,
-                       int64_t& distance) {
-  const int bytes = 3 * (x1 - x0 + 1);
-  uint32_t c = 0, e = 0;
-  canvas = distance = 0;
-  for (int y = y0; y <= y1; ++y) {
-    const uint8_t* sp = src.Row(y) + 3 * x0;
-    const uint8_t* dp = dst.Row(y) + 3 * x0;
-    c = e = 0;
-    for (int k = 0; k < bytes; ++k) {
-      c += dp[k];
-      e += static_cast<uint32_t>(std::abs(sp[k] - dp[k]));
-    }
-    canvas += c;
-    distance += e;
-  }
-}
-
 }  // namespace
 
 TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
@@ -301,16 +245,127 @@ TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0
 
 #endif
 
-bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int spread, TFit& fit) {
+namespace {
+
+// out[i] := above[i] + pixel i's entry: its bytes' sum and their distance
+// from the source's. A plain loop the compiler vectorises.
+VELLUMINE_CLONES void AddPixelEntries(const uint8_t* __restrict s, const uint8_t* __restrict d,
+                                      const uint32_t* __restrict above, uint32_t* __restrict out, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint8_t* sp = s + 3 * i;
+    const uint8_t* dp = d + 3 * i;
+    const uint32_t canvas = uint32_t{dp[0]} + dp[1] + dp[2];
+    const uint32_t distance =
+        static_cast<uint32_t>(std::abs(sp[0] - dp[0]) + std::abs(sp[1] - dp[1]) + std::abs(sp[2] - dp[2]));
+    out[i] = above[i] + (canvas | distance << 16);
+  }
+}
+
+// The halves of a[x] - b[x] summed over n entries, b[x] an entry above a[x]
+// in its block (each half only grows down a block, so nothing borrows) or
+// null for zero.
+inline void AddDifferences(const uint32_t* a, const uint32_t* b, int n, uint64_t& canvas, uint64_t& distance) {
+  int x = 0;
+  uint64_t c = 0, d = 0;
+#if defined(__SSE2__)
+  // Lane sums stay below 2^32: each adds at most 48960 per four entries.
+  const __m128i low = _mm_set1_epi32(0xFFFF);
+  __m128i vc = _mm_setzero_si128(), vd = vc;
+  for (; x + 4 <= n; x += 4) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    if (b) v = _mm_sub_epi32(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+    vc = _mm_add_epi32(vc, _mm_and_si128(v, low));
+    vd = _mm_add_epi32(vd, _mm_srli_epi32(v, 16));
+  }
+  alignas(16) uint32_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), vc);
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), vd);
+  c = uint64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+  d = uint64_t{lanes[4]} + lanes[5] + lanes[6] + lanes[7];
+#endif
+  for (; x < n; ++x) {
+    const uint32_t v = a[x] - (b ? b[x] : 0);
+    c += v & 0xFFFF;
+    d += v >> 16;
+  }
+  canvas += c;
+  distance += d;
+}
+
+}  // namespace
+
+TCanvasSums::TCanvasSums(const Bitmap24& src, const Bitmap24& dst)
+    : width_(dst.Width()),
+      height_(dst.Height()),
+      charge_(static_cast<size_t>(dst.Width()) * (dst.Height() + 1) * sizeof(uint32_t)),
+      entries_(new uint32_t[static_cast<size_t>(dst.Width()) * (dst.Height() + 1)]) {
+  std::fill_n(Line(0), width_, 0u);
+  Update(src, dst, 0, width_ - 1, 0, height_ - 1);
+}
+
+void TCanvasSums::Update(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
+  x0 = std::max(x0, 0), x1 = std::min(x1, width_ - 1);
+  y0 = std::max(y0, 0), y1 = std::min(y1, height_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  const int n = x1 - x0 + 1;
+  for (int y = y0; y <= y1; ++y)
+    AddPixelEntries(src.Row(y) + 3 * x0, dst.Row(y) + 3 * x0, Line(y % Block == 0 ? 0 : y) + x0, Line(y + 1) + x0, n);
+  // Further down the block the rows are unchanged: their entries move by
+  // as much as the first of them (exact in 32 bits, as both halves stay
+  // within theirs).
+  const int end = std::min(y1 | (Block - 1), height_ - 1);
+  if (y1 == end) return;
+  const uint8_t* s = src.Row(y1 + 1) + 3 * x0;
+  const uint8_t* d = dst.Row(y1 + 1) + 3 * x0;
+  for (int i0 = 0; i0 < n; i0 += 64) {
+    const int m = std::min(64, n - i0);
+    uint32_t fresh[64], delta[64];
+    uint32_t* first = Line(y1 + 2) + x0 + i0;
+    AddPixelEntries(s + 3 * i0, d + 3 * i0, Line(y1 + 1) + x0 + i0, fresh, m);
+    for (int i = 0; i < m; ++i) delta[i] = fresh[i] - first[i];
+    for (int y = y1 + 1; y <= end; ++y) {
+      uint32_t* e = Line(y + 1) + x0 + i0;
+      for (int i = 0; i < m; ++i) e[i] += delta[i];
+    }
+  }
+}
+
+void TCanvasSums::Window(int x0, int x1, int y0, int y1, int64_t& canvas, int64_t& distance) const {
+  const int n = x1 - x0 + 1;
+  const int first = y0 / Block, last = y1 / Block;
+  const uint32_t* lead = y0 % Block == 0 ? nullptr : Line(y0) + x0;
+  uint64_t c = 0, d = 0;
+  if (first == last) {
+    AddDifferences(Line(y1 + 1) + x0, lead, n, c, d);
+  } else {
+    AddDifferences(Line(Block * (first + 1)) + x0, lead, n, c, d);
+    for (int b = first + 1; b < last; ++b) AddDifferences(Line(Block * (b + 1)) + x0, nullptr, n, c, d);
+    AddDifferences(Line(y1 + 1) + x0, nullptr, n, c, d);
+  }
+  canvas = static_cast<int64_t>(c);
+  distance = static_cast<int64_t>(d);
+}
+
+void TCanvasSums::Prefetch(int x0, int x1, int y0, int y1) const {
+  for (const int line : {y0 % Block == 0 ? -1 : y0, y1 / Block != y0 / Block ? Block * (y0 / Block + 1) : -1, y1 + 1}) {
+    if (line < 0) continue;
+    const uint32_t* e = Line(line);
+    for (int x = x0; x <= x1 + 15; x += 16) __builtin_prefetch(e + std::min(x, x1));
+  }
+}
+
+bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, const TCanvasSums& sums, int x0, int x1, int y0, int y1,
+               int spread, TFit& fit) {
   fit = TFit();
   if (x1 < x0 || y1 < y0) return false;
   // A blank canvas has every channel's mean above 250, so its total is at
-  // least 3 x 251 a pixel; and since E1 is at least 15, a distance of at most
-  // spread + 15 turns the try down whatever the source's spread.
+  // least 3 x 251 a pixel; and since E1 is at least 15, a mean distance of
+  // at most spread + 15 (a total below (spread + 16) x count, without the
+  // division) turns the try down whatever the source's spread.
   const int64_t count = int64_t{x1 - x0 + 1} * (y1 - y0 + 1);
   int64_t canvas = 0, distance = 0;
-  CanvasAndDistance(src, dst, x0, x1, y0, y1, canvas, distance);
-  if (canvas < 3 * 251 * count && distance / count <= spread + 15) return false;
+  sums.Window(x0, x1, y0, y1, canvas, distance);
+  if (canvas < 3 * 251 * count && distance < (spread + 16) * count) return false;
   fit = MeasureFit(src, dst, x0, x1, y0, y1);
   const bool blank = fit.Canvas[0] > 250 && fit.Canvas[1] > 250 && fit.Canvas[2] > 250;
   return blank || spread + fit.E1 < fit.E2;
@@ -321,16 +376,17 @@ bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0,
 namespace {
 
 using coloured_shapes_detail::ShapeKept;
+using coloured_shapes_detail::TCanvasSums;
 using coloured_shapes_detail::TFit;
 
-// Each try reads about s rows of both pictures at a random place, one cache
-// miss a row; fetching the next try's rows while this one is measured hides
-// most of them on a large picture. The next position is read off the
-// generator without advancing it. Two pictures that fit the processor's
-// caches are better left to them: the prefetches only queue behind loads.
+// Each try reads about s rows of the running sums at a random place, one
+// cache miss a row; fetching the next try's rows while this one is measured
+// hides most of them on a large picture. The next position is read off the
+// generator without advancing it. Sums that fit the processor's caches are
+// better left to them: the prefetches only queue behind loads.
 constexpr int64_t PrefetchArea = 2'000'000;
 
-void PrefetchNextWindow(const Bitmap24& src, const Bitmap24& dst, int size, int w, int h) {
+void PrefetchNextWindow(const coloured_shapes_detail::TCanvasSums& sums, int size, int w, int h) {
   const uint32_t s1 = RandomSeedAfter(RandSeed, 1), s2 = RandomSeedAfter(RandSeed, 2);
   const int x = static_cast<int>((static_cast<uint64_t>(s1) * static_cast<uint32_t>(std::max(w - 1, 0))) >> 32);
   const int y = static_cast<int>((static_cast<uint64_t>(s2) * static_cast<uint32_t>(std::max(h - 1, 0))) >> 32);
@@ -338,15 +394,7 @@ void PrefetchNextWindow(const Bitmap24& src, const Bitmap24& dst, int size, int 
   const int x0 = std::max(x - half, 1), x1 = std::min(x + half, w - 1);
   const int y0 = std::max(y - half, 1), y1 = std::min(y + half, h - 1);
   if (x1 < x0) return;
-  const size_t bytes = 3 * static_cast<size_t>(x1 - x0 + 1);
-  for (int row = y0; row <= y1; ++row) {
-    const uint8_t* a = src.Row(row) + 3 * x0;
-    const uint8_t* b = dst.Row(row) + 3 * x0;
-    for (size_t k = 0; k < bytes; k += 64) {
-      __builtin_prefetch(a + k);
-      __builtin_prefetch(b + k);
-    }
-  }
+  sums.Prefetch(x0, x1, y0, y1);
 }
 
 void ShowPreviewStep(const Bitmap24& dst, int done, int span, RenderHost& host) {
@@ -394,6 +442,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
   const int w = dst.Width(), h = dst.Height();
   const int span = sizes.Max - sizes.Min;
   const bool prefetch = int64_t{w} * h > PrefetchArea;
+  TCanvasSums sums(src, dst);
 
   for (int s = sizes.Max; s >= sizes.Min; --s) {
     host.ShowProgress(sizes.Max - s, span, 1, 1);
@@ -408,11 +457,11 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
       }
       const int x = Random(w - 1);
       const int y = Random(h - 1);
-      if (prefetch) PrefetchNextWindow(src, dst, s, w, h);
+      if (prefetch) PrefetchNextWindow(sums, s, w, h);
       if (host.Busy()) host.ProcessMessages();
       // Column 0 and row 0 never count.
       TFit fit;
-      if (!ShapeKept(src, dst, std::max(x - half, 1), std::min(x + half, w - 1), std::max(y - half, 1),
+      if (!ShapeKept(src, dst, sums, std::max(x - half, 1), std::min(x + half, w - 1), std::max(y - half, 1),
                      std::min(y + half, h - 1), rows[0], fit))
         continue;
       const int b = fit.Mean[0], g = fit.Mean[1], r = fit.Mean[2];
@@ -422,6 +471,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
         FillRect(dst, {x - s, y - s, x + s, y + s});
       else
         Ellipse(dst, x - s, y - s, x + s, y + s);
+      sums.Update(src, dst, x - s, x + s, y - s, y + s);
     }
     if (pane) {
       *pane = dst;

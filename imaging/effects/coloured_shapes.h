@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
@@ -58,8 +59,38 @@ struct TFit {
 };
 TFit MeasureFit(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
 TFit MeasureFitPlain(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
+// Down every column of the canvas, running sums of its bytes and of its
+// distance from the source (channels together), each restarting every 64
+// rows so that both fit 16 bits and a change costs at most the rest of its
+// blocks. A window's totals then take its columns from two rows (three
+// across a block's end) instead of all its bytes. Exact integers, as
+// summing the pixels.
+class TCanvasSums {
+ public:
+  // Block height in rows: 64 x 3 x 255 stays below 2^16.
+  static constexpr int Block = 64;
+  TCanvasSums(const Bitmap24& src, const Bitmap24& dst);
+  // After the canvas changed within columns x0..x1 and rows y0..y1
+  // (inclusive; clipped here).
+  void Update(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1);
+  // Totals over columns x0..x1 and rows y0..y1, inclusive, inside the
+  // picture and not empty.
+  void Window(int x0, int x1, int y0, int y1, int64_t& canvas, int64_t& distance) const;
+  // Hints the processor to fetch a window's entries.
+  void Prefetch(int x0, int x1, int y0, int y1) const;
+
+ private:
+  // Line y + 1 holds row y: the canvas sum in each entry's low half, the
+  // distance in its high half, from the first row of y's block down to y.
+  // Line 0 is zero.
+  uint32_t* Line(int line) const { return entries_.get() + static_cast<size_t>(line) * width_; }
+  int width_ = 0, height_ = 0;
+  PictureMemory::Reservation charge_;
+  std::unique_ptr<uint32_t[]> entries_;
+};
 // Whether a try over the window keeps its shape: the canvas is still blank
 // there, or spread + E1 < E2. When kept, fit holds the measure (else it may
-// not). The cheap sums decide most tries without the full measure.
-bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1, int spread, TFit& fit);
+// not). The running sums decide most tries without the full measure.
+bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, const TCanvasSums& sums, int x0, int x1, int y0, int y1,
+               int spread, TFit& fit);
 }  // namespace coloured_shapes_detail

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "imaging/core/random.h"
 #include "tests/support/pictures.h"
@@ -159,7 +161,8 @@ TEST(ColouredShapes, QuickDecisionAgreesWithThePlainMeasure) {
   };
   RandSeed = 11;
   int kept = 0, turnedDown = 0;
-  for (const Bitmap24& dst : canvases)
+  for (const Bitmap24& dst : canvases) {
+    const TCanvasSums sums(src, dst);
     for (int spread : {0, 65, 255})
       for (int t = 0; t < 150; ++t) {
         const int w = t < 60 ? t + 1 : Random(129) + 1, h = Random(69) + 1;
@@ -169,7 +172,7 @@ TEST(ColouredShapes, QuickDecisionAgreesWithThePlainMeasure) {
         const bool blank = plain.Canvas[0] > 250 && plain.Canvas[1] > 250 && plain.Canvas[2] > 250;
         const bool expected = blank || spread + plain.E1 < plain.E2;
         TFit fit;
-        ASSERT_EQ(ShapeKept(src, dst, x0, x1, y0, y1, spread, fit), expected) << w << "x" << h << " at " << x0;
+        ASSERT_EQ(ShapeKept(src, dst, sums, x0, x1, y0, y1, spread, fit), expected) << w << "x" << h << " at " << x0;
         if (!expected) {
           ++turnedDown;
           continue;
@@ -177,10 +180,51 @@ TEST(ColouredShapes, QuickDecisionAgreesWithThePlainMeasure) {
         ++kept;
         for (int c = 0; c < 3; ++c) ASSERT_EQ(fit.Mean[c], plain.Mean[c]);
       }
+  }
   EXPECT_GT(kept, 100);
   EXPECT_GT(turnedDown, 100);
   TFit fit;
-  EXPECT_FALSE(ShapeKept(src, canvases[0], 5, 4, 0, 3, 0, fit));
+  EXPECT_FALSE(ShapeKept(src, canvases[0], TCanvasSums(src, canvases[0]), 5, 4, 0, 3, 0, fit));
+}
+
+// The running sums, kept up to date over each changed box, give a window's
+// totals exactly as summing its pixels: windows inside one block of rows,
+// across a block's end or several, at the picture's edges; pictures lower
+// than a block, of a partial last block, and of one pixel.
+TEST(ColouredShapes, RunningSumsFollowTheCanvasExactly) {
+  using namespace coloured_shapes_detail;
+  auto plain = [](const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
+    int64_t canvas = 0, distance = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int i = 3 * x0; i < 3 * (x1 + 1); ++i) {
+        canvas += dst.Row(y)[i];
+        distance += std::abs(src.Row(y)[i] - dst.Row(y)[i]);
+      }
+    return std::pair{canvas, distance};
+  };
+  RandSeed = 17;
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{3, 5}, std::pair{9, 64}, std::pair{60, 200}, std::pair{40, 129}}) {
+    const Bitmap24 src = NoisePicture(w, h, 21);
+    Bitmap24 dst = NoisePicture(w, h, 22);
+    TCanvasSums sums(src, dst);
+    for (int round = 0; round < 60; ++round) {
+      // A box of the canvas changes, partly outside the picture at times.
+      const int bx = Random(w + 20) - 10, by = Random(h + 20) - 10, bw = Random(30), bh = Random(90);
+      const Bitmap24 paint = NoisePicture(w, h, 100 + round);
+      for (int y = std::max(by, 0); y < std::min(by + bh, h); ++y)
+        for (int x = std::max(bx, 0); x < std::min(bx + bw, w); ++x) SetPixelAt(dst, x, y, PixelAt(paint, x, y));
+      sums.Update(src, dst, bx, bx + bw - 1, by, by + bh - 1);
+      for (int t = 0; t < 40; ++t) {
+        const int ww = Random(w) + 1, wh = Random(std::min(h, 140)) + 1;
+        const int x0 = Random(w - ww + 1), y0 = t == 0 ? h - wh : Random(h - wh + 1);
+        int64_t canvas = -1, distance = -1;
+        sums.Window(x0, x0 + ww - 1, y0, y0 + wh - 1, canvas, distance);
+        const auto [c, d] = plain(src, dst, x0, x0 + ww - 1, y0, y0 + wh - 1);
+        ASSERT_EQ(canvas, c) << w << "x" << h << " window " << x0 << "+" << ww << " " << y0 << "+" << wh;
+        ASSERT_EQ(distance, d) << w << "x" << h << " window " << x0 << "+" << ww << " " << y0 << "+" << wh;
+      }
+    }
+  }
 }
 
 namespace {
