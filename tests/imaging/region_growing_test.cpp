@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/paint_textures.h"
 #include "tests/support/paint_texture_pictures.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -502,3 +504,107 @@ TEST_F(RegionGrowing, ChainsFinishTheirOutcome) {
 }
 
 }  // namespace
+
+// --- Output pinned by digest -------------------------------------------------------
+//
+// The digests below were taken from the plain per-pixel implementation; the
+// faster growth, hole filling and passes must reproduce them byte for byte,
+// together with the random sequence each run leaves behind.
+
+uint64_t PictureDigest(const Bitmap24& b, uint32_t seedAfter) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(static_cast<uint64_t>(b.Width()));
+  mix(static_cast<uint64_t>(b.Height()));
+  mix(seedAfter);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
+  return h;
+}
+
+struct PinnedPicture {
+  const char* Name;
+  Bitmap24 (*Make)();
+};
+
+const PinnedPicture PinnedPictures[] = {
+    {"portrait 237x181", [] { return Portrait(237, 181); }},
+    {"sky 301x203", [] { return Sky(301, 203); }},
+    {"dark 161x97", [] { return DarkScene(161, 97); }},
+    {"scene 90x70", [] { return Scene(90, 70); }},
+    {"noise 41x29", [] { return NoisePicture(41, 29, 11); }},
+    {"flat 263x41", [] { return Flat(263, 41, 150); }},
+    {"1x1", [] { return Flat(1, 1, 100); }},
+    {"1x7", [] { return NoisePicture(1, 7, 5); }},
+    {"7x1", [] { return NoisePicture(7, 1, 6); }},
+};
+
+// Every routine on every picture, in a final render (Busy set: the slow
+// tolerance growth, pumps) and in a preview (Busy clear for the paintings).
+TEST_F(RegionGrowing, OutputsKeepTheirDigests) {
+  const uint64_t want[3][9][2] = {
+      {  // watercolour
+       {14155110931009634291ull, 12196550743909610832ull},
+       {12902479497048505060ull, 17073939524379955071ull},
+       {17676850658145657464ull, 3893600353187821805ull},
+       {6745968280996368467ull, 7089797566994183408ull},
+       {14317133399747474996ull, 7297038273690654987ull},
+       {730984219142702543ull, 13453805202494949011ull},
+       {12919546020524005584ull, 9189098782514263027ull},
+       {5491008701547363567ull, 11196461585475253687ull},
+       {12822344445578643580ull, 9999726941658552360ull},
+      },
+      {  // impasto
+       {5844022831876641075ull, 15815938168234885804ull},
+       {16397444467248019309ull, 3720812434212010771ull},
+       {1597816716391890147ull, 12903120482732389485ull},
+       {18235668878446636127ull, 3235070168736710546ull},
+       {8195171481796993315ull, 3879541371170435241ull},
+       {173891832928910269ull, 13178034465988007113ull},
+       {7293279054623784394ull, 13362202812168578373ull},
+       {7336396148645420717ull, 72730393007693093ull},
+       {9663792031984378662ull, 15287639239462772432ull},
+      },
+      {  // cartoon
+       {14841456226010484257ull, 8864243510772352377ull},
+       {16743493629827682602ull, 12958244497862447573ull},
+       {11971225516490847017ull, 17168712651946374768ull},
+       {11663271898330401156ull, 6105634489185861314ull},
+       {1526593035432192249ull, 14918078026330875604ull},
+       {14737485984649654791ull, 11776465216739320747ull},
+       {5487940738178703054ull, 10406968859125145819ull},
+       {17962489663973557444ull, 11308541364567593526ull},
+       {10209802064754027715ull, 8013211975545896508ull},
+      },
+  };
+  std::string got;
+  bool same = true;
+  for (size_t r = 0; r < std::size(Routines); ++r) {
+    got += "  {";
+    for (size_t p = 0; p < std::size(PinnedPictures); ++p) {
+      got += "{";
+      for (int m = 0; m < 2; ++m) {
+        RecordingHost host;
+        GivePaintTexturePictures(host);
+        const bool final = m == 0;
+        host.mode = final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+        host.busy = final || r == 2;
+        RandSeed = 4242 + static_cast<uint32_t>(p);
+        Bitmap24 dst;
+        const TEffectParameters params =
+            r == 2 ? (final ? CartoonDefaults : Sliders(180, 40, 70, 200, 90))
+                   : (final ? Routines[r].Defaults : Sliders(150, 30, 40, 100, 90));
+        Routines[r].Run(PinnedPictures[p].Make(), dst, params, host);
+        const uint64_t d = PictureDigest(dst, RandSeed);
+        same = same && d == want[r][p][m];
+        got += std::to_string(d) + "ull" + (m == 0 ? ", " : "");
+      }
+      got += p + 1 < std::size(PinnedPictures) ? "}, " : "}";
+    }
+    got += "},\n";
+  }
+  EXPECT_TRUE(same) << "digests now:\n" << got;
+}
