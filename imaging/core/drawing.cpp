@@ -163,7 +163,8 @@ class EllipseRows {
   u128 a_, bb_;
 };
 
-inline bool Matches(const uint8_t* p, Bgr3 c) { return p[0] == c.B && p[1] == c.G && p[2] == c.R; }
+// Without branches: the fill meets its edge at unpredictable places.
+inline bool Matches(const uint8_t* p, Bgr3 c) { return (p[0] == c.B) & (p[1] == c.G) & (p[2] == c.R); }
 
 // Copies the block [sl, sl+sw) x [st, st+sh) of src into [dl, dl+dw) x
 // [dt, dt+dh) of dst, nearest pixel when the sizes differ.

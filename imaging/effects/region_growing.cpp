@@ -29,7 +29,7 @@ constexpr int TexturePeriodX = 1023;
 constexpr int TexturePeriodY = 767;
 
 inline bool IsWhite(const uint8_t* p) { return (p[0] & p[1] & p[2]) == 255; }
-inline bool IsMarker(const uint8_t* p) { return p[0] == 0 && p[1] == MarkerGreen && p[2] == 255; }
+inline bool IsMarker(const uint8_t* p) { return (p[0] == 0) & (p[1] == MarkerGreen) & (p[2] == 255); }
 inline uint8_t Cap254(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 254 ? 254 : v)); }
 
 // The texture term (M - t) * E div 255 of every texture byte t.
@@ -42,6 +42,30 @@ struct TTextureTerm {
     for (int t = 0; t < 256; ++t) Delta[static_cast<size_t>(t)] = (mean - t) * weight / 255;
   }
   int At(int tx, int ty) const { return Delta[(*Table)[PaintTextureIndex(tx, ty)]]; }
+};
+
+// The texture term along a row, from column tx, row ty on (any size, taken
+// modulo the periods); zero without a table.
+class TTextureWalk {
+ public:
+  TTextureWalk(const TTextureTerm& term, int tx, int ty) : term_(term), tx_(tx % TexturePeriodX) {
+    if (term.Table) index_ = PaintTextureIndex(tx_, ty % TexturePeriodY);
+  }
+  int Delta() const { return term_.Table ? term_.Delta[Byte()] : 0; }
+  // The texture byte; only with a table.
+  uint8_t Byte() const { return (*term_.Table)[index_]; }
+  void Step() {
+    index_ += PaintTextureRows;
+    if (++tx_ == TexturePeriodX) {
+      tx_ = 0;
+      index_ -= size_t{TexturePeriodX} * PaintTextureRows;
+    }
+  }
+
+ private:
+  const TTextureTerm& term_;
+  int tx_;
+  size_t index_ = 0;
 };
 
 // What the paintings' and the cartoon's seed phases do differently.
@@ -144,7 +168,7 @@ class TSeedPhase {
     sums_.assign(static_cast<size_t>(count), 0);
     tolerances_.resize(static_cast<size_t>(count));
     for (int r = first; r <= last; ++r) tolerances_[static_cast<size_t>(r - first)] = Tolerance(r);
-    undo_.clear();
+    undoCount_ = 0;
     for (int r = first; r <= last; ++r) {
       const int tolerance = tolerances_[static_cast<size_t>(r - first)];
       const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
@@ -163,22 +187,26 @@ class TSeedPhase {
       const uint8_t* s = src_.Row(py);
       const u64* bits = UnpaintedRow(py);
       uint8_t* m = mask_.Row(py);
-      // Left: column x - r, for the rings that reach inside the picture.
-      for (int r = rFrom, rTo = std::min(last, x); r <= rTo; ++r) {
-        const int k = r - first, o = 3 * (x - r);
-        Visit<true>(s + o, Unpainted(bits, x - r), m + o, tolerances_[static_cast<size_t>(k)], leftRun_[static_cast<size_t>(k)],
-                    leftLongest_[static_cast<size_t>(k)], r);
-      }
-      for (int r = rFrom, rTo = std::min(last, w_ - 1 - x); r <= rTo; ++r) {
-        const int k = r - first, o = 3 * (x + r);
-        Visit<true>(s + o, Unpainted(bits, x + r), m + o, tolerances_[static_cast<size_t>(k)], rightRun_[static_cast<size_t>(k)],
-                    rightLongest_[static_cast<size_t>(k)], r);
-      }
+      ReserveUndo(2 * static_cast<size_t>(count));
+      // Left: column x - r, for the rings that reach inside the picture;
+      // the rings are independent, so their pixels go in column order.
+      if (const int rTo = std::min(last, x); rFrom <= rTo)
+        ForEachUnpainted(bits, x - rTo, x - rFrom, [&](int px) {
+          const int r = x - px;
+          const size_t k = static_cast<size_t>(r - first);
+          Visit<true>(s + 3 * px, m + 3 * px, tolerances_[k], leftRun_[k], leftLongest_[k], r);
+        });
+      if (const int rTo = std::min(last, w_ - 1 - x); rFrom <= rTo)
+        ForEachUnpainted(bits, x + rFrom, x + rTo, [&](int px) {
+          const int r = px - x;
+          const size_t k = static_cast<size_t>(r - first);
+          Visit<true>(s + 3 * px, m + 3 * px, tolerances_[k], rightRun_[k], rightLongest_[k], r);
+        });
     }
     for (int r = first; r <= last; ++r) {
       const size_t k = static_cast<size_t>(r - first);
       if (!Stops(r, sums_[k] + leftLongest_[k] + rightLongest_[k])) continue;
-      for (auto e = undo_.rbegin(); e != undo_.rend(); ++e)
+      for (auto e = undo_.rend() - static_cast<std::ptrdiff_t>(undoCount_); e != undo_.rend(); ++e)
         if (e->Ring > r) {
           e->Pixel[0] = e->B;
           e->Pixel[1] = e->G;
@@ -189,38 +217,61 @@ class TSeedPhase {
     return 0;
   }
 
-  // One pixel of a side: unpainted pixels near the seed colour join and
-  // lengthen the run, far ones end it; painted ones change nothing.
+  // One unpainted pixel of a side: near the seed colour it joins and
+  // lengthens the run, far from it it ends the run. Painted pixels change
+  // nothing, so the callers skip them.
   template <bool Undoable>
-  inline void Visit(const uint8_t* s, bool unpainted, uint8_t* m, int tolerance, int& run, int& longest, int ring) {
-    if (!unpainted) return;
+  inline void Visit(const uint8_t* s, uint8_t* m, int tolerance, int& run, int& longest, int ring) {
+    // Without branches: whether a pixel joins is as good as random.
     const int diff = std::abs(s[2] - r0_) + std::abs(s[1] - g0_) + std::abs(s[0] - b0_);
-    if (diff < tolerance) {
-      if (Undoable) undo_.push_back({m, m[0], m[1], m[2], ring});
-      m[0] = b0_;
-      m[1] = g0_;
-      m[2] = r0_;
-      longest = std::max(longest, ++run);
-    } else {
-      run = 0;
+    const bool joins = diff < tolerance;
+    if (Undoable) {
+      undo_[undoCount_] = {m, m[0], m[1], m[2], ring};
+      undoCount_ += joins;
+    }
+    m[0] = joins ? b0_ : m[0];
+    m[1] = joins ? g0_ : m[1];
+    m[2] = joins ? r0_ : m[2];
+    run = joins ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+
+  // Room for n more undo entries.
+  void ReserveUndo(size_t n) {
+    if (undo_.size() < undoCount_ + n) undo_.resize(std::max(2 * undo_.size(), undoCount_ + n));
+  }
+
+  // Calls f(px) for every unpainted px in [a, b], left to right, a word of
+  // 64 pixels at a time.
+  template <class F>
+  static inline void ForEachUnpainted(const u64* bits, int a, int b, F&& f) {
+    for (int wi = a >> 6, wl = b >> 6; wi <= wl; ++wi) {
+      u64 word = bits[wi];
+      if (wi == a >> 6) word &= ~u64{0} << (a & 63);
+      if (wi == wl && (b & 63) != 63) word &= (u64{1} << ((b & 63) + 1)) - 1;
+      while (word) {
+        f((wi << 6) + __builtin_ctzll(word));
+        word &= word - 1;
+      }
     }
   }
 
   template <bool Undoable>
   int GrowRow(int y, int x0, int x1, int tolerance, int ring) {
-    const uint8_t* s = src_.Row(y) + 3 * x0;
-    const u64* bits = UnpaintedRow(y);
-    uint8_t* m = mask_.Row(y) + 3 * x0;
+    const uint8_t* s = src_.Row(y);
+    uint8_t* m = mask_.Row(y);
     int run = 0, longest = 0;
-    for (int x = x0; x <= x1; ++x, s += 3, m += 3)
-      Visit<Undoable>(s, Unpainted(bits, x), m, tolerance, run, longest, ring);
+    if (Undoable) ReserveUndo(static_cast<size_t>(x1 - x0 + 1));
+    ForEachUnpainted(UnpaintedRow(y), x0, x1,
+                     [&](int px) { Visit<Undoable>(s + 3 * px, m + 3 * px, tolerance, run, longest, ring); });
     return longest;
   }
 
   int GrowColumn(int x, int y0, int y1, int tolerance) {
     int run = 0, longest = 0;
     for (int y = y0; y <= y1; ++y)
-      Visit<false>(src_.Row(y) + 3 * x, Unpainted(UnpaintedRow(y), x), mask_.Row(y) + 3 * x, tolerance, run, longest, 0);
+      if (Unpainted(UnpaintedRow(y), x))
+        Visit<false>(src_.Row(y) + 3 * x, mask_.Row(y) + 3 * x, tolerance, run, longest, 0);
     return longest;
   }
 
@@ -236,23 +287,31 @@ class TSeedPhase {
     // divisor than there are pixels) and their bounding box.
     const int bx0 = std::max(x - rf, 0), bx1 = std::min(w_ - 1, x + rf);
     const int by0 = std::max(y - rf, 0), by1 = std::min(h_ - 1, y + rf);
+    // Without branches: a ragged region's edge is as good as random.
     i64 sumR = 0, sumG = 0, sumB = 0, count = 1;
     int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
     for (int py = by0; py <= by1; ++py) {
       const uint8_t* m = mask_.Row(py) + 3 * bx0;
       const uint8_t* s = src_.Row(py) + 3 * bx0;
-      bool rowHasMarker = false;
+      uint32_t rowB = 0, rowG = 0, rowR = 0, rowCount = 0;
+      int first = INT_MAX, last = INT_MIN;
       for (int px = bx0; px <= bx1; ++px, m += 3, s += 3) {
-        if (!IsMarker(m)) continue;
-        sumB += s[0];
-        sumG += s[1];
-        sumR += s[2];
-        ++count;
-        xmin = std::min(xmin, px);
-        xmax = std::max(xmax, px);
-        rowHasMarker = true;
+        const uint32_t marked = IsMarker(m);
+        const uint32_t keep = 0u - marked;
+        rowB += s[0] & keep;
+        rowG += s[1] & keep;
+        rowR += s[2] & keep;
+        rowCount += marked;
+        first = std::min(first, marked ? px : INT_MAX);
+        last = marked ? px : last;
       }
-      if (rowHasMarker) {
+      sumB += rowB;
+      sumG += rowG;
+      sumR += rowR;
+      count += rowCount;
+      if (rowCount > 0) {
+        xmin = std::min(xmin, first);
+        xmax = std::max(xmax, last);
         ymin = std::min(ymin, py);
         ymax = std::max(ymax, py);
       }
@@ -265,17 +324,20 @@ class TSeedPhase {
 
     if (xmin <= xmax) {
       const int ox = x + mean[2], oy = y + mean[2];
+      PrepareColours(mean);
       for (int py = ymin; py <= ymax; ++py) {
         const uint8_t* m = mask_.Row(py) + 3 * xmin;
         uint8_t* d = dst_.Row(py) + 3 * xmin;
-        for (int px = xmin; px <= xmax; ++px, m += 3, d += 3) {
-          if (!IsMarker(m)) continue;
-          PaintPixel(d, mean, ox + px, oy + py);
-          MarkPainted(px, py);
-          ++painted_;
+        TTextureWalk texture(policy_.Texture, ox + xmin, oy + py);
+        TPaintedBits bits(UnpaintedRow(py));
+        for (int px = xmin; px <= xmax; ++px, m += 3, d += 3, texture.Step()) {
+          const bool marked = IsMarker(m);
+          PaintPixelIf(marked, d, texture);
+          bits.MarkIf(marked, px);
+          painted_ += marked;
         }
       }
-      FillHoles(xmin, xmax, ymin, ymax, mean, ox, oy);
+      FillHoles(xmin, xmax, ymin, ymax, ox, oy);
       if (policy_.Live) dirty_.push_back({xmin, ymin, xmax + 1, ymax + 1});
     }
 
@@ -283,28 +345,76 @@ class TSeedPhase {
     FillRect(mask_, {x - rf - 1, y - rf - 1, x + rf + 1, y + rf + 1});
   }
 
-  inline void PaintPixel(uint8_t* d, const int mean[3], int tx, int ty) const {
-    const int delta = policy_.Texture.Table ? policy_.Texture.At(tx % TexturePeriodX, ty % TexturePeriodY) : 0;
-    d[0] = Cap254(mean[0] + delta);
-    d[1] = Cap254(mean[1] + delta);
-    d[2] = Cap254(mean[2] + delta);
+  // The region's colour for every texture byte (or its one colour).
+  void PrepareColours(const int mean[3]) {
+    const TTextureTerm& term = policy_.Texture;
+    for (int t = 0; t < (term.Table ? 256 : 1); ++t) {
+      const int delta = term.Table ? term.Delta[static_cast<size_t>(t)] : 0;
+      for (int c = 0; c < 3; ++c) colours_[static_cast<size_t>(t)][static_cast<size_t>(c)] = Cap254(mean[c] + delta);
+    }
   }
 
+  inline void PaintPixelIf(bool paint, uint8_t* d, const TTextureWalk& texture) const {
+    const auto& c = colours_[policy_.Texture.Table ? texture.Byte() : 0];
+    d[0] = paint ? c[0] : d[0];
+    d[1] = paint ? c[1] : d[1];
+    d[2] = paint ? c[2] : d[2];
+  }
+
+  // Clears one row's unpainted bits a word at a time.
+  class TPaintedBits {
+   public:
+    explicit TPaintedBits(u64* row) : row_(row) {}
+    TPaintedBits(const TPaintedBits&) = delete;
+    TPaintedBits& operator=(const TPaintedBits&) = delete;
+    ~TPaintedBits() { Flush(); }
+    void MarkIf(bool painted, int x) {
+      if (x >> 6 != word_) {
+        Flush();
+        word_ = x >> 6;
+      }
+      clear_ |= u64{painted} << (x & 63);
+    }
+
+   private:
+    void Flush() {
+      if (word_ >= 0) row_[word_] &= ~clear_;
+      clear_ = 0;
+    }
+    u64* row_;
+    int word_ = -1;
+    u64 clear_ = 0;
+  };
+
   // An unmarked pixel inside the region's box, with at least 8 cells of the
-  // 5 x 5 block around it green 127, takes the region's colour.
-  void FillHoles(int xmin, int xmax, int ymin, int ymax, const int mean[3], int ox, int oy) {
+  // 5 x 5 block around it green 127, takes the region's colour. The mask
+  // does not change meanwhile, so the counts slide: per column over the
+  // five rows, then along the row.
+  void FillHoles(int xmin, int xmax, int ymin, int ymax, int ox, int oy) {
+    if (xmax - xmin < 4 || ymax - ymin < 4) return;
+    const int bw = xmax - xmin + 1;
+    columnCells_.assign(static_cast<size_t>(bw), 0);
+    int* cells5 = columnCells_.data();
+    const auto count = [&](int py, int sign) {
+      const uint8_t* g = mask_.Row(py) + 3 * xmin + 1;
+      for (int i = 0; i < bw; ++i) cells5[i] += sign * (g[3 * i] == MarkerGreen);
+    };
+    for (int py = ymin; py < ymin + 4; ++py) count(py, 1);
     for (int py = ymin + 2; py <= ymax - 2; ++py) {
-      for (int px = xmin + 2; px <= xmax - 2; ++px) {
-        if (!IsWhite(mask_.Row(py) + 3 * px)) continue;
-        int cells = 0;
-        for (int dy = -2; dy <= 2 && cells < 8; ++dy) {
-          const uint8_t* m = mask_.Row(py + dy) + 3 * (px - 2) + 1;
-          for (int dx = 0; dx < 5; ++dx) cells += m[3 * dx] == MarkerGreen;
-        }
-        if (cells >= 8) {
-          PaintPixel(dst_.Row(py) + 3 * px, mean, ox + px, oy + py);
-          MarkPainted(px, py);
-        }
+      count(py + 2, 1);
+      if (py - 3 >= ymin) count(py - 3, -1);
+      const uint8_t* m = mask_.Row(py);
+      uint8_t* d = dst_.Row(py);
+      int cells = cells5[0] + cells5[1] + cells5[2] + cells5[3];
+      TTextureWalk texture(policy_.Texture, ox + xmin + 2, oy + py);
+      TPaintedBits bits(UnpaintedRow(py));
+      for (int px = xmin + 2; px <= xmax - 2; ++px, texture.Step()) {
+        const int i = px - xmin;
+        cells += cells5[i + 2];
+        const bool fill = (cells >= 8) & IsWhite(m + 3 * px);
+        PaintPixelIf(fill, d + 3 * px, texture);
+        bits.MarkIf(fill, px);
+        cells -= cells5[i - 2];
       }
     }
   }
@@ -333,10 +443,8 @@ class TSeedPhase {
   const int words_;
   std::vector<u64> unpainted_;
   const u64* UnpaintedRow(int y) const { return unpainted_.data() + static_cast<size_t>(y) * words_; }
+  u64* UnpaintedRow(int y) { return unpainted_.data() + static_cast<size_t>(y) * words_; }
   static bool Unpainted(const u64* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
-  void MarkPainted(int x, int y) {
-    unpainted_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x >> 6)] &= ~(u64{1} << (x & 63));
-  }
   u64 painted_ = 0;
   // The band's work: per-ring sums, tolerances and side runs, and the mask
   // bytes its rings overwrote.
@@ -346,7 +454,11 @@ class TSeedPhase {
     int Ring;
   };
   std::vector<int> sums_, tolerances_, leftRun_, leftLongest_, rightRun_, rightLongest_;
-  std::vector<TUndo> undo_;
+  std::vector<TUndo> undo_;  // the first undoCount_ are in use
+  size_t undoCount_ = 0;
+  // The hole filling's green-127 counts of each column over five rows.
+  std::vector<int> columnCells_;
+  std::array<std::array<uint8_t, 3>, 256> colours_{};
   std::vector<TRect> dirty_;
 };
 
@@ -447,22 +559,32 @@ void TonePass(Bitmap24& dst, bool watercolour, int offset) {
 }
 
 // Darkens dst where the source has a strong local gradient, more so on dark
-// pixels; the last row and column are left alone.
+// pixels; the last row and column are left alone. Each row's amounts are
+// worked out first, then subtracted, so that both loops vectorise.
 void DarkenEdges(const Bitmap24& src, Bitmap24& dst) {
   const int w = src.Width(), h = src.Height();
+  if (w < 2) return;
+  const int n = w - 1;
+  std::vector<uint8_t> amount(static_cast<size_t>(3 * n));
+  uint8_t* a = amount.data();
   for (int y = 0; y + 1 < h; ++y) {
     const uint8_t* s = src.Row(y);
     const uint8_t* below = src.Row(y + 1);
     uint8_t* d = dst.Row(y);
-    for (int x = 0; x + 1 < w; ++x, s += 3, below += 3, d += 3) {
-      int g = 0;
-      for (int c = 0; c < 3; ++c) g += std::abs(s[c] - s[c + 3]) + std::abs(s[c] - below[c]);
-      g /= 4;
-      const int l = (s[0] + s[1] + s[2]) / 3;
-      const int t = std::min(g * (356 - l) / 256, 65);
-      if (t >= 5)
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::max(d[c] - t, 0));
+    for (int x = 0; x < n; ++x) {
+      const uint8_t* p = s + 3 * x;
+      const uint8_t* q = below + 3 * x;
+      uint32_t g = 0;
+      for (int c = 0; c < 3; ++c)
+        g += static_cast<uint32_t>(std::abs(p[c] - p[c + 3]) + std::abs(p[c] - q[c]));
+      g >>= 2;
+      // The lightness sum div 3, exactly, for sums up to 765.
+      const uint32_t l = ((uint32_t{p[0]} + p[1] + p[2]) * 43691u) >> 17;
+      uint32_t t = std::min<uint32_t>((g * (356 - l)) >> 8, 65);
+      t = t >= 5 ? t : 0;
+      a[3 * x] = a[3 * x + 1] = a[3 * x + 2] = static_cast<uint8_t>(t);
     }
+    for (int i = 0; i < 3 * n; ++i) d[i] = static_cast<uint8_t>(d[i] > a[i] ? d[i] - a[i] : 0);
   }
 }
 
