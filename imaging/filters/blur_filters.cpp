@@ -160,13 +160,13 @@ inline VELLUMINE_INLINE void ForLanes(size_t count, Block&& block) {
   if (i < count) block(std::type_identity<ByteLanes>{}, count - kLanes);
 }
 
-// Medians of the n x n windows along one row for n = 2, 3 and 5, by sorting
+// Medians of the n x n windows along one row for n = 2, 3, 5 and 6, by sorting
 // each column of n bytes once and combining n sorted columns per window.
 // out[i] takes the window whose columns are bytes i, i + 3, .., i + 3(n - 1)
 // of rows[0] .. rows[n - 1]; even n gives the lower of the two middle values.
 class SmallWindowMedians {
  public:
-  static bool Handles(int n) { return n == 2 || n == 3 || n == 5; }
+  static bool Handles(int n) { return n == 2 || n == 3 || n == 5 || n == 6; }
 
   explicit SmallWindowMedians(int n) : n_(n), sorted_(static_cast<size_t>(n) * kPlane) {}
 
@@ -174,17 +174,18 @@ class SmallWindowMedians {
     // Segments keep the sorted columns in the first-level cache.
     for (size_t at = 0; at < count; at += kSegment) {
       const size_t length = std::min(kSegment, count - at);
-      const uint8_t* segmentRows[5];
+      const uint8_t* segmentRows[6];
       for (int k = 0; k < n_; ++k) segmentRows[k] = rows[k] + at;
       if (n_ == 2) Run2(segmentRows, out + at, length);
       if (n_ == 3) Run3(segmentRows, out + at, length);
       if (n_ == 5) Run5(segmentRows, out + at, length);
+      if (n_ == 6) Run6(segmentRows, out + at, length);
     }
   }
 
  private:
   static constexpr size_t kSegment = 2048;
-  static constexpr size_t kPlane = kSegment + 12;
+  static constexpr size_t kPlane = kSegment + 15;
 
   uint8_t* Plane(int k) { return sorted_.data() + static_cast<size_t>(k) * kPlane; }
 
@@ -244,6 +245,29 @@ class SmallWindowMedians {
 #pragma GCC unroll 5
         for (int c = 0; c < 5; ++c) rank[k][c] = LoadLanes<T>(plane[k] + i + 3 * static_cast<size_t>(c));
       StoreLanes(out + i, median_networks::MedianOfSortedColumns5(rank));
+    });
+  }
+
+  VELLUMINE_CLONES void Run6(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    uint8_t* plane[6];
+    for (int k = 0; k < 6; ++k) plane[k] = Plane(k);
+    ForLanes(count + 15, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      T v[6];
+#pragma GCC unroll 6
+      for (int k = 0; k < 6; ++k) v[k] = LoadLanes<T>(rows[k] + i);
+      median_networks::Sort6(v);
+#pragma GCC unroll 6
+      for (int k = 0; k < 6; ++k) StoreLanes(plane[k] + i, v[k]);
+    });
+    ForLanes(count, [&](auto lane, size_t i) VELLUMINE_INLINE {
+      using T = typename decltype(lane)::type;
+      T rank[6][6];
+#pragma GCC unroll 6
+      for (int k = 0; k < 6; ++k)
+#pragma GCC unroll 6
+        for (int c = 0; c < 6; ++c) rank[k][c] = LoadLanes<T>(plane[k] + i + 3 * static_cast<size_t>(c));
+      StoreLanes(out + i, median_networks::MedianOfSortedColumns6(rank));
     });
   }
 
@@ -417,7 +441,7 @@ void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, 
       SlidingMedianRow(channel, rows, n, w, out);
       continue;
     }
-    int source[5];
+    int source[6];
     for (int k = 0; k < n; ++k) source[k] = PaddedSourceRow(y - half + k, n, h);
     // Pixels x0 .. x1 - 1 from padded spans of their windows' columns.
     auto edge = [&](int x0, int x1) {

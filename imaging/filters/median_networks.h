@@ -124,6 +124,73 @@ VELLUMINE_NETWORK T MedianOfSortedColumns5(const T rank[5][5]) {
   return Lo(Lo(z7, Hi(z6, w1)), Lo(Hi(z5, w2), Hi(z4, w3)));
 }
 
+// Ascending sort of six with twelve exchanges.
+template <typename T>
+VELLUMINE_NETWORK void Sort6(T v[6]) {
+  Exchange(v[0], v[5]);
+  Exchange(v[1], v[3]);
+  Exchange(v[2], v[4]);
+  Exchange(v[1], v[2]);
+  Exchange(v[3], v[4]);
+  Exchange(v[0], v[3]);
+  Exchange(v[2], v[5]);
+  Exchange(v[0], v[1]);
+  Exchange(v[2], v[3]);
+  Exchange(v[4], v[5]);
+  Exchange(v[1], v[2]);
+  Exchange(v[3], v[4]);
+}
+
+// The K-th smallest (from 1) of the union of two ascending runs, by
+// min over i + j = K of max(x_i, y_j), a run's 0-th entry counting as below
+// everything.
+template <int K, int M, int N, typename T>
+VELLUMINE_NETWORK T KthOfTwo(const T (&x)[M], const T (&y)[N]) {
+  constexpr int first = K > N ? K - N : 0, last = K < M ? K : M;
+  T best = first == 0 ? y[K - 1] : Hi(x[first - 1], y[K - first - 1]);
+  constexpr int inner = last < K ? last : K - 1;
+#pragma GCC unroll 16
+  for (int i = first + 1; i <= inner; ++i) best = Lo(best, Hi(x[i - 1], y[K - i - 1]));
+  if constexpr (last == K) best = Lo(best, x[K - 1]);
+  return best;
+}
+
+// z = the two ascending runs merged, entries From .. M + N (from 1) only;
+// the others are left as they are.
+template <int From, int M, int N, typename T>
+VELLUMINE_NETWORK void MergeRuns(const T (&x)[M], const T (&y)[N], T (&z)[M + N]) {
+  z[From - 1] = KthOfTwo<From>(x, y);
+  if constexpr (From < M + N) MergeRuns<From + 1>(x, y, z);
+}
+
+// Lower median (18th of 36) of a 6 x 6 window given its six columns sorted,
+// as for five: once the rows of the rank matrix are sorted too, an entry
+// with (6 - k)(6 - j) > 19 (k, j from 0) has 20 or more entries above it
+// and one with (k + 1)(j + 1) > 18 has 18 or more below it. That leaves
+// eight entries below the median and twenty in sorted runs: the top three
+// of rows 0 and 1, the top four of row 2, the bottom four of row 3 and the
+// bottom three of rows 4 and 5, of which the median is the 10th.
+template <typename T>
+VELLUMINE_NETWORK T MedianOfSortedColumns6(const T rank[6][6]) {
+  T row[6][6];
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) {
+#pragma GCC unroll 6
+    for (int j = 0; j < 6; ++j) row[k][j] = rank[k][j];
+    Sort6(row[k]);
+  }
+  const T a[3] = {row[0][3], row[0][4], row[0][5]}, b[3] = {row[1][3], row[1][4], row[1][5]};
+  const T c[4] = {row[2][2], row[2][3], row[2][4], row[2][5]}, d[4] = {row[3][0], row[3][1], row[3][2], row[3][3]};
+  const T e[3] = {row[4][0], row[4][1], row[4][2]}, f[3] = {row[5][0], row[5][1], row[5][2]};
+  T ab[6], cd[8], ef[6], abef[12];
+  MergeRuns<1>(a, b, ab);
+  MergeRuns<1>(c, d, cd);
+  MergeRuns<1>(e, f, ef);
+  // The 10th of abef u cd takes abef's 2nd .. 10th.
+  MergeRuns<2>(ab, ef, abef);
+  return KthOfTwo<10>(abef, cd);
+}
+
 }  // namespace median_networks
 
 #undef VELLUMINE_NETWORK

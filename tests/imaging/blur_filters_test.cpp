@@ -213,6 +213,21 @@ TEST(HistogramMedianFilter, EqualsReferenceForEveryWindowSize) {
     }
 }
 
+TEST(HistogramMedianFilter, SortingWindowsEqualTheReferenceAcrossSegments) {
+  // Rows longer than the sorting networks' segment of 2048 bytes, and a
+  // coarse picture full of ties.
+  Bitmap24 coarse = NoisePicture(701, 9, 31);
+  for (int y = 0; y < coarse.Height(); ++y)
+    for (int i = 0; i < 3 * coarse.Width(); ++i) coarse.Row(y)[i] = static_cast<uint8_t>(coarse.Row(y)[i] & 0xE0);
+  for (const Bitmap24& picture : {NoisePicture(690, 8, 30), coarse})
+    for (int n : {2, 3, 5, 6}) {
+      RecordingHost host;
+      Bitmap24 dst;
+      HistogramMedianFilter(picture, dst, n, 1, 1, host);
+      EXPECT_TRUE(dst.SamePixels(NaiveHistogramMedian(picture, n))) << SizeOf(picture) << " n=" << n;
+    }
+}
+
 TEST(HistogramMedianFilter, ClampsWindowAndWhitensTheFarFringe) {
   const Bitmap24 dark = MakePicture(30, 25, [](int, int) { return Grey(20); });
   RecordingHost host;

@@ -85,3 +85,32 @@ TEST(MedianNetworks, FiveByFiveOnEveryInput) {
   }
   EXPECT_EQ(wrong, 0u);
 }
+
+TEST(MedianNetworks, SixByCountsOnEverySortedInput) {
+  // Sort6 on every 0/1 input.
+  for (unsigned input = 0; input < 64; ++input) {
+    uint8_t v[6];
+    for (int i = 0; i < 6; ++i) v[i] = (input >> i) & 1;
+    Sort6(v);
+    int ones = 0;
+    for (int i = 0; i < 6; ++i) ones += v[i];
+    for (int i = 0; i < 5; ++i) EXPECT_LE(v[i], v[i + 1]) << input;
+    EXPECT_EQ(ones, std::popcount(input));
+  }
+  // The 6 x 6 median from sorted columns: a sorted 0/1 column is its count
+  // of ones, so 7^6 inputs cover every thresholded one.
+  int wrong = 0;
+  int ones[6] = {};
+  for (int input = 0; input < 117649; ++input) {
+    for (int j = 0, rest = input; j < 6; ++j, rest /= 7) ones[j] = rest % 7;
+    uint8_t rank[6][6];
+    int total = 0;
+    for (int j = 0; j < 6; ++j) {
+      total += ones[j];
+      for (int k = 0; k < 6; ++k) rank[k][j] = k >= 6 - ones[j] ? 1 : 0;
+    }
+    // The 18th smallest of 36 is 1 exactly when 19 or more are 1.
+    wrong += MedianOfSortedColumns6(rank) != (total >= 19 ? 1 : 0);
+  }
+  EXPECT_EQ(wrong, 0);
+}
