@@ -117,7 +117,7 @@ void BM_EnhanceLocalContrast(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HistogramMedianFilter)->Arg(3)->Arg(5)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramMedianFilter)->Arg(3)->Arg(5)->Arg(6)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MedianFilter)->Arg(3)->Arg(5)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvMedianBlur)->Arg(3)->Arg(5)->Arg(7)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvMedianBlurNewPicture)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond);

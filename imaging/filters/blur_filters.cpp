@@ -225,50 +225,43 @@ class SmallWindowMedians {
     });
   }
 
-  VELLUMINE_CLONES void Run5(const uint8_t* const* rows, uint8_t* out, size_t count) {
-    uint8_t* plane[5];
-    for (int k = 0; k < 5; ++k) plane[k] = Plane(k);
-    ForLanes(count + 12, [&](auto lane, size_t i) VELLUMINE_INLINE {
+  // n = 5 or 6: each column of n bytes sorted into the planes, then each
+  // window's median from its n sorted columns.
+  template <int N>
+  inline VELLUMINE_INLINE void RunSortedColumns(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    uint8_t* plane[N];
+    for (int k = 0; k < N; ++k) plane[k] = Plane(k);
+    ForLanes(count + 3 * (N - 1), [&](auto lane, size_t i) VELLUMINE_INLINE {
       using T = typename decltype(lane)::type;
-      T v[5];
-#pragma GCC unroll 5
-      for (int k = 0; k < 5; ++k) v[k] = LoadLanes<T>(rows[k] + i);
-      median_networks::Sort5(v);
-#pragma GCC unroll 5
-      for (int k = 0; k < 5; ++k) StoreLanes(plane[k] + i, v[k]);
+      T v[N];
+#pragma GCC unroll 6
+      for (int k = 0; k < N; ++k) v[k] = LoadLanes<T>(rows[k] + i);
+      if constexpr (N == 5)
+        median_networks::Sort5(v);
+      else
+        median_networks::Sort6(v);
+#pragma GCC unroll 6
+      for (int k = 0; k < N; ++k) StoreLanes(plane[k] + i, v[k]);
     });
     ForLanes(count, [&](auto lane, size_t i) VELLUMINE_INLINE {
       using T = typename decltype(lane)::type;
-      T rank[5][5];
-#pragma GCC unroll 5
-      for (int k = 0; k < 5; ++k)
-#pragma GCC unroll 5
-        for (int c = 0; c < 5; ++c) rank[k][c] = LoadLanes<T>(plane[k] + i + 3 * static_cast<size_t>(c));
-      StoreLanes(out + i, median_networks::MedianOfSortedColumns5(rank));
+      T rank[N][N];
+#pragma GCC unroll 6
+      for (int k = 0; k < N; ++k)
+#pragma GCC unroll 6
+        for (int c = 0; c < N; ++c) rank[k][c] = LoadLanes<T>(plane[k] + i + 3 * static_cast<size_t>(c));
+      if constexpr (N == 5)
+        StoreLanes(out + i, median_networks::MedianOfSortedColumns5(rank));
+      else
+        StoreLanes(out + i, median_networks::MedianOfSortedColumns6(rank));
     });
   }
 
+  VELLUMINE_CLONES void Run5(const uint8_t* const* rows, uint8_t* out, size_t count) {
+    RunSortedColumns<5>(rows, out, count);
+  }
   VELLUMINE_CLONES void Run6(const uint8_t* const* rows, uint8_t* out, size_t count) {
-    uint8_t* plane[6];
-    for (int k = 0; k < 6; ++k) plane[k] = Plane(k);
-    ForLanes(count + 15, [&](auto lane, size_t i) VELLUMINE_INLINE {
-      using T = typename decltype(lane)::type;
-      T v[6];
-#pragma GCC unroll 6
-      for (int k = 0; k < 6; ++k) v[k] = LoadLanes<T>(rows[k] + i);
-      median_networks::Sort6(v);
-#pragma GCC unroll 6
-      for (int k = 0; k < 6; ++k) StoreLanes(plane[k] + i, v[k]);
-    });
-    ForLanes(count, [&](auto lane, size_t i) VELLUMINE_INLINE {
-      using T = typename decltype(lane)::type;
-      T rank[6][6];
-#pragma GCC unroll 6
-      for (int k = 0; k < 6; ++k)
-#pragma GCC unroll 6
-        for (int c = 0; c < 6; ++c) rank[k][c] = LoadLanes<T>(plane[k] + i + 3 * static_cast<size_t>(c));
-      StoreLanes(out + i, median_networks::MedianOfSortedColumns6(rank));
-    });
+    RunSortedColumns<6>(rows, out, count);
   }
 
   int n_;
