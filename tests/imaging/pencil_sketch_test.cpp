@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "imaging/core/random.h"
 #include "tests/support/pictures.h"
@@ -205,6 +210,177 @@ TEST_F(PencilSketchTest, PreviewChainKeepsTheCropSize) {
   EXPECT_EQ(out.Width(), 200);
   EXPECT_EQ(out.Height(), 200);
   EXPECT_FALSE(out.SamePixels(Flat(200, 200, 255)));
+}
+
+// The outputs of the core and of the three chains on fixed pictures and
+// slider sets, as digests taken from the plainly written loops they had
+// before they were made faster: every byte must stay as it was. Covers the
+// flip (soften off), all-edge and no-edge sliders, a short narrow texture
+// (a narrow one repeats its last column), pictures of one pixel and odd sizes.
+uint64_t Digest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(static_cast<uint64_t>(b.Width()));
+  mix(static_cast<uint64_t>(b.Height()));
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
+  return h;
+}
+
+Bitmap24 PhotoLike(int w, int h, uint32_t seed) {
+  const Bitmap24 base = Portrait(w, h), noise = NoisePicture(w, h, seed);
+  return MakePicture(w, h, [&](int x, int y) {
+    const Bgr a = PixelAt(base, x, y), n = PixelAt(noise, x, y);
+    return Bgr{static_cast<uint8_t>((3 * a.B + n.B) / 4), static_cast<uint8_t>((3 * a.G + n.G) / 4),
+               static_cast<uint8_t>((3 * a.R + n.R) / 4)};
+  });
+}
+
+struct DigestSliders {
+  std::array<int, 5> sliders;
+  bool soften, texture;
+  int strength;
+};
+const DigestSliders DigestSets[] = {
+    {{25, 100, 80, 160, 25}, true, true, 1},
+    {{0, 50, 100, 127, 0}, false, false, 0},
+    {{60, 0, 0, 90, 64}, false, true, 2},
+    {{255, 255, 50, 255, 255}, true, false, 0},
+    {{12, 30, 65, 140, 10}, false, true, 0},
+};
+
+TEffectParameters DigestParameters(const DigestSliders& d) {
+  TEffectParameters p = WithSliders(d.sliders);
+  p.SoftenEdges = d.soften;
+  p.UseTexture = d.texture;
+  p.TextureStrength = d.strength;
+  return p;
+}
+
+Bitmap24 DigestTile() {
+  return MakePicture(256, 256, [](int x, int y) { return Grey(static_cast<uint8_t>(90 + (x * 5 + y * 11) % 120)); });
+}
+
+std::string HexDigests(const std::vector<uint64_t>& v) {
+  std::string s;
+  char buf[32];
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "0x%016llxull,%s", static_cast<unsigned long long>(v[i]), i % 3 == 2 ? "\n" : " ");
+    s += buf;
+  }
+  return s;
+}
+
+TEST_F(PencilSketchTest, CoreOutputsStayAsTheyWere) {
+  const Bitmap24 tile = DigestTile();
+  host.paperTile = &tile;
+  const Bitmap24 textures[] = {GrainTexture(), MakePicture(7, 5, [](int x, int y) {
+                                 return Bgr{static_cast<uint8_t>(40 * x), static_cast<uint8_t>(30 * y + 20), 200};
+                               })};
+  const int sizes[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 7}, {37, 23}, {96, 64}};
+  std::vector<uint64_t> got;
+  for (const Bitmap24& texture : textures) {
+    host.pictures[PencilTexturePictureName] = texture;
+    for (const auto& s : sizes)
+      for (const DigestSliders& d : DigestSets) {
+        Bitmap24 dst;
+        ApplyPencilSketch(PhotoLike(s[0], s[1], static_cast<uint32_t>(s[0] * 31 + s[1])), dst, DigestParameters(d),
+                          host);
+        got.push_back(Digest(dst));
+      }
+  }
+  const std::vector<uint64_t> expected = {
+      0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull,
+      0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0x638d14aaddb08aa7ull,
+      0x638d14aaddb08aa7ull, 0x638d14aaddb08aa7ull, 0x638d14aaddb08aa7ull,
+      0x638d14aaddb08aa7ull, 0x0d76d2cdf6cf7437ull, 0x362580209edde333ull,
+      0x7df5bfb708195bf0ull, 0xe3e22999fa5e3b00ull, 0x2a29b9fc1607a112ull,
+      0xfdfe5fd5dc3a40d0ull, 0x9d82816273d946c1ull, 0xb3b65239e2b3b63bull,
+      0x738767c8926515aeull, 0x5143a6c9d0d719a9ull, 0x37ef90342d056db0ull,
+      0x6f716f23f0ec8e09ull, 0xd9810584ab89a649ull, 0xdabb3b84e9610f68ull,
+      0x2dfc0e8e52d51b13ull, 0x0ff04f106d5153acull, 0x6c7a167b0e54e46bull,
+      0x4de4e0f67398471cull, 0x5855e2ce74263900ull, 0x90156307bce03671ull,
+      0xf17beb3eec3646a2ull, 0x53afc9c646924713ull, 0x16da37abeb2b9ac3ull,
+      0x8e33ad08cd4ee964ull, 0xce5ba08a20e758c1ull, 0xa9b8a0a269a4edf4ull,
+      0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull,
+      0xa9b8a0a269a4edf4ull, 0x638d14aaddb08aa7ull, 0x638d14aaddb08aa7ull,
+      0x638d14aaddb08aa7ull, 0x638d14aaddb08aa7ull, 0x638d14aaddb08aa7ull,
+      0x0d76d2cdf6cf7437ull, 0x362580209edde333ull, 0x7df5bfb708195bf0ull,
+      0xe3e22999fa5e3b00ull, 0x2a29b9fc1607a112ull, 0xfdfe5fd5dc3a40d0ull,
+      0x9d82816273d946c1ull, 0xb3b65239e2b3b63bull, 0x738767c8926515aeull,
+      0x5143a6c9d0d719a9ull, 0x37ef90342d056db0ull, 0x6f716f23f0ec8e09ull,
+      0x6935935fbbb7a07bull, 0xdabb3b84e9610f68ull, 0x2dfc0e8e52d51b13ull,
+      0xc242e9d285fb608aull, 0x6c7a167b0e54e46bull, 0xce4430109d4ca695ull,
+      0x59f1c7964fc283bfull, 0x90156307bce03671ull, 0x07d630f84cfc853eull,
+      0x53afc9c646924713ull, 0x7814d0de32d40e24ull, 0x80ac0e3078e574beull,
+      0x02d1bc732cfb2725ull,
+  };
+  EXPECT_EQ(got, expected) << HexDigests(got);
+}
+
+TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
+  const Bitmap24 tile = DigestTile();
+  host.paperTile = &tile;
+  host.pictures[PencilTexturePictureName] = GrainTexture();
+  std::vector<uint64_t> got;
+  host.mode = TRenderMode::PreviewRender;
+  const int previewSizes[][2] = {{1, 1}, {2, 1}, {3, 5}, {29, 17}, {120, 120}, {201, 133}};
+  for (const auto& s : previewSizes)
+    for (const DigestSliders& d : DigestSets) {
+      Bitmap24 out;
+      RenderPencilSketch1Preview(PhotoLike(s[0], s[1], 9), out, DigestParameters(d), host);
+      got.push_back(Digest(out));
+    }
+  // Stopped at each pump of the turns, and before it started.
+  for (int stopAt = 0; stopAt <= 9; ++stopAt) {
+    int pumps = 0;
+    host.abort = stopAt == 0;
+    host.onPump = [&pumps, stopAt](RecordingHost& h) {
+      if (++pumps == stopAt) h.abort = true;
+    };
+    Bitmap24 out;
+    RenderPencilSketch1Preview(PhotoLike(120, 120, 4), out, DigestParameters(DigestSets[0]), host);
+    got.push_back(Digest(out));
+  }
+  host.onPump = nullptr;
+  host.abort = false;
+  host.mode = TRenderMode::FinalRender;
+  host.busy = true;
+  const int finalSizes[][2] = {{1, 1}, {3, 3}, {41, 29}};
+  for (const auto& s : finalSizes)
+    for (int set : {0, 2}) {
+      const Bitmap24 src = PhotoLike(s[0], s[1], 3);
+      Bitmap24 result = src;
+      ASSERT_TRUE(RenderPencilSketch1Final(src, result, DigestParameters(DigestSets[set]), host));
+      got.push_back(Digest(result));
+      Bitmap24 patch = src;
+      PatchPencilSketch1(src, patch, DigestParameters(DigestSets[set]), host);
+      got.push_back(Digest(patch));
+    }
+  const std::vector<uint64_t> expected = {
+      0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull,
+      0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0x14536d235667ebf8ull,
+      0x14536d235667ebf8ull, 0x14536d235667ebf8ull, 0x14536d235667ebf8ull,
+      0x14536d235667ebf8ull, 0xe9d65b747e92d989ull, 0x78d6dd02a1eb6b83ull,
+      0x4a2c0fb228968bf8ull, 0x1fc237dddde45634ull, 0x66eeb5a317cbe402ull,
+      0xcb2fc6017c1dfed9ull, 0x537a1e22654ab976ull, 0x6696b5dcbf0cda6eull,
+      0x66a340a03ac9f6c4ull, 0x16637c36376fc519ull, 0xa005cc8d2f3b0d57ull,
+      0xf314e59a462091eaull, 0x019c624a04ad7fdcull, 0x9c6889bac03b9b96ull,
+      0xefa4c1ecf1f9e725ull, 0xdef66c92ff23269cull, 0x9a390d033b7d750dull,
+      0xc6d2f7b5a5be0844ull, 0xf8c27de630c75860ull, 0xd2fa39391bf1b9ffull,
+      0x6523dfec6466725bull, 0xd02ea6b8e2a84badull, 0xe3177817e7d003e7ull,
+      0xa1f139709c3ad791ull, 0xa1f139709c3ad791ull, 0xa1f139709c3ad791ull,
+      0x50bc3bdb69adb6afull, 0xaf167c5a91f614c9ull, 0x89304749199c3f2aull,
+      0x89304749199c3f2aull, 0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull,
+      0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0xdad759b3f62b0d70ull,
+      0xdad759b3f62b0d70ull, 0xd9f75e7e972235abull, 0xd9f75e7e972235abull,
+      0x66f13ac81fd86f8eull, 0x711763a2ca2a906aull, 0x740ebf7742f334ebull,
+      0x6ecd9c434398d93aull,
+  };
+  EXPECT_EQ(got, expected) << HexDigests(got);
 }
 
 }  // namespace
