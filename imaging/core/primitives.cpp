@@ -87,17 +87,20 @@ class TurnSampler {
     }
   }
 
-  void SampleRow(Bitmap24& dst, int y) const {
+  void SampleRow(Bitmap24& dst, int y) const { SampleColumns(dst.Row(y), y, 0, static_cast<int>(rxc_.size())); }
+
+  // Columns x0 .. x0 + n - 1 of turned row y into out[0 .. 3n).
+  void SampleColumns(uint8_t* out, int y, int x0, int n) const {
     const int ry = 2 * (y - (hd_ - h_) / 2 - h_ / 2) + 1;
     const double rys = ry * t_.s, ryc = ry * t_.c;
-    uint8_t* out = dst.Row(y);
     const uint8_t* base = src_.Row(0);
     const ptrdiff_t stride = src_.Stride();
+    const double* rxc = rxc_.data() + x0;
+    const double* rxs = rxs_.data() + x0;
     // Each pixel stands alone, so the columns may run in memory order.
-    const int wd = static_cast<int>(rxc_.size());
-    for (int x = 0; x < wd; ++x) {
-      const int64_t j = RoundEvenFast(rxc_[x] - rys);
-      const int64_t k = RoundEvenFast(rxs_[x] + ryc);
+    for (int x = 0; x < n; ++x) {
+      const int64_t j = RoundEvenFast(rxc[x] - rys);
+      const int64_t k = RoundEvenFast(rxs[x] + ryc);
       const int64_t sx = (j - 1) / 2 + w_ / 2;
       const int64_t sy = (k - 1) / 2 + h_ / 2;
       uint8_t* p = out + 3 * x;
@@ -372,17 +375,13 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
   }
 }
 
-void RotateImage(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& host) {
-  StartPreviewProgress(host);
-  Bitmap24 holder;
-  const Bitmap24& src = Unaliased(srcIn, dst, holder);
-  CheckColumns(src.Width());
-  const Turn t = TurnFor(angle);
-  int wd = 0, hd = 0;
-  BoundingBox(src.Width(), src.Height(), t, wd, hd);
-  CheckColumns(wd);
-  dst.SetSize(wd, hd);
-  const TurnSampler sampler(src, wd, hd, t);
+namespace {
+
+// The rows of RotateImage from the bottom up with its pumps, progress and
+// abort test; sample(y) turns row y. Returns the last row sampled (hd when
+// none was).
+template <class Sample>
+int TurnImageRows(int angle, int hd, RenderHost& host, Sample&& sample) {
   const bool preview = IsPreviewRender(host);
   for (int y = hd - 1; y >= 0; --y) {
     if (y % 50 == 0) {
@@ -395,9 +394,63 @@ void RotateImage(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& ho
           host.ShowProgress((hd - 1 - y) * 95 / 100, hd - 1, 3, 3);
       }
     }
-    if (host.AbortRendering()) return;
+    if (host.AbortRendering()) return y + 1;
     if (preview && y % 10 == 0) PreviewProgressLine(host, (angle > 0 ? 100 : 200) - y * 100 / hd);
-    sampler.SampleRow(dst, y);
+    sample(y);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void TurnedImageSize(int w, int h, int angle, int& wd, int& hd) { BoundingBox(w, h, TurnFor(angle), wd, hd); }
+
+void RotateImage(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& host) {
+  StartPreviewProgress(host);
+  Bitmap24 holder;
+  const Bitmap24& src = Unaliased(srcIn, dst, holder);
+  CheckColumns(src.Width());
+  const Turn t = TurnFor(angle);
+  int wd = 0, hd = 0;
+  BoundingBox(src.Width(), src.Height(), t, wd, hd);
+  CheckColumns(wd);
+  dst.SetSize(wd, hd);
+  const TurnSampler sampler(src, wd, hd, t);
+  TurnImageRows(angle, hd, host, [&](int y) { sampler.SampleRow(dst, y); });
+}
+
+void RotateImageWindow(const Bitmap24& src, const Bitmap24& before, int angle, RenderHost& host, int left, int top,
+                       Bitmap24& window) {
+  StartPreviewProgress(host);
+  CheckColumns(src.Width());
+  const Turn t = TurnFor(angle);
+  int wd = 0, hd = 0;
+  BoundingBox(src.Width(), src.Height(), t, wd, hd);
+  CheckColumns(wd);
+  const int w = window.Width(), h = window.Height();
+  if (left < 0 || top < 0 || left + w > wd || top + h > hd) throw RangeError("Turned window outside the picture");
+  const TurnSampler sampler(src, wd, hd, t);
+  const int sampledFrom = TurnImageRows(angle, hd, host, [&](int y) {
+    if (y >= top && y < top + h) sampler.SampleColumns(window.Row(y - top), y, left, w);
+  });
+  // Rows above the abort keep what the turned picture's SetSize kept of
+  // `before`: its pixels at the top left, its brush colour elsewhere.
+  const TColor fill = before.Canvas.Brush.Color;
+  for (int y = top; y < std::min(sampledFrom, top + h); ++y) {
+    uint8_t* out = window.Row(y - top);
+    for (int x = left; x < left + w; ++x) {
+      uint8_t* p = out + 3 * (x - left);
+      if (x < before.Width() && y < before.Height()) {
+        const uint8_t* q = before.Row(y) + 3 * x;
+        p[0] = q[0];
+        p[1] = q[1];
+        p[2] = q[2];
+      } else {
+        p[0] = GetBValue(fill);
+        p[1] = GetGValue(fill);
+        p[2] = GetRValue(fill);
+      }
+    }
   }
 }
 

@@ -38,6 +38,16 @@ void StretchBilinear15(const Bitmap24& src, Bitmap24& dst);
 // were.
 void RotateImage(const Bitmap24& src, Bitmap24& dst, int angle, RenderHost& host);
 
+// The size RotateImage gives a w x h picture turned by angle.
+void TurnedImageSize(int w, int h, int angle, int& wd, int& hd);
+
+// The window.Width() x window.Height() block at (left, top) of what
+// RotateImage(src, dst, angle) would make of a dst that held `before`, with
+// the same pumps, progress, preview line and abort; only the window's pixels
+// are turned. The window must lie inside the turned picture (RangeError).
+void RotateImageWindow(const Bitmap24& src, const Bitmap24& before, int angle, RenderHost& host, int left, int top,
+                       Bitmap24& window);
+
 // As RotateImage, but dst is enlarged to the bounding box only when the angle
 // is exactly 40 and keeps src's size otherwise; no preview line. The sketch
 // effects turn by 40, work, turn by -40 and cut the centre back out.

@@ -1,5 +1,6 @@
 #include "imaging/effects/pencil_sketch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -47,27 +48,55 @@ struct PencilTexture {
 };
 
 // Pixels that came out nearly black (mean exactly 1) or nearly white are
-// blended with their neighbours, in place and in reading order.
+// blended with their neighbours, in place and in reading order. Only the left
+// neighbour can have changed within the row, so it is carried in registers;
+// everything else a pixel reads is final (the row above) or untouched (the
+// pixel itself, the right neighbour and the row below).
 void SoftenExtremes(Bitmap24& dst) {
   const int w = dst.Width(), h = dst.Height();
   for (int y = 1; y <= h - 2; ++y) {
     const uint8_t* up = dst.Row(y - 1);
     uint8_t* row = dst.Row(y);
     const uint8_t* down = dst.Row(y + 1);
+    int left[3] = {row[0], row[1], row[2]};
     for (int x = 1; x <= w - 2; ++x) {
       uint8_t* p = row + 3 * x;
-      const int mean = (p[0] + p[1] + p[2]) / 3;
-      if (mean != 1 && mean < 254) continue;
+      const int sum = p[0] + p[1] + p[2];
+      // (sum div 3) is 1 or at least 254.
+      if ((sum < 3 || sum > 5) && sum < 762) {
+        left[0] = p[0];
+        left[1] = p[1];
+        left[2] = p[2];
+        continue;
+      }
       for (int c = 0; c < 3; ++c) {
         const int i = 3 * x + c;
-        const int sum = up[i - 3] + up[i] + up[i + 3] + row[i - 3] + row[i + 3] + down[i - 3] + down[i] + down[i + 3];
-        p[c] = static_cast<uint8_t>((2 * p[c] + sum) / 10);
+        const int rest = 2 * p[c] + up[i - 3] + up[i] + up[i + 3] + row[i + 3] + down[i - 3] + down[i] + down[i + 3];
+        left[c] = (rest + left[c]) / 10;
+        p[c] = static_cast<uint8_t>(left[c]);
       }
     }
   }
 }
 
-inline int AbsDiff(int a, int b) { return a > b ? a - b : b - a; }
+// |a - b| in byte lanes (maximum less minimum), which vectorises.
+inline uint8_t ByteDiff(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::max(a, b) - std::min(a, b)); }
+
+// Seed steps as one multiply-add: k steps from s are s * Mul[k] + Add[k].
+struct SeedSteps {
+  uint32_t mul[4], add[4];
+  SeedSteps() {
+    for (int k = 0; k < 4; ++k) {
+      add[k] = RandomSeedAfter(0, static_cast<uint64_t>(k));
+      mul[k] = RandomSeedAfter(1, static_cast<uint64_t>(k)) - add[k];
+    }
+  }
+  uint32_t After(uint32_t s, int k) const { return s * mul[k] + add[k]; }
+};
+
+// Random(100) >= n after the step to s, as a comparison of s itself:
+// (s * 100) div 2^32 >= n exactly when s >= ceil(n * 2^32 / 100).
+constexpr uint32_t DrawAtLeast(uint64_t n) { return static_cast<uint32_t>(((n << 32) + 99) / 100); }
 
 void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture, const TEffectParameters& params,
                 RenderHost& host, bool& aborted) {
@@ -75,11 +104,48 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
   const auto& v = params.SliderValues;
   const int threshold = v[0], edgeIntensity = v[1], colour = v[2], darken = v[3], contrast = v[4];
   const int th = texture.height;
-  bool flip = false;
+  const uint32_t rowDraw = static_cast<uint32_t>(th - 3);
+  const bool flipLightens = !params.SoftenEdges;
   aborted = false;
-  // The generator's seed stays in a register along a row and goes back to
-  // RandSeed before the host is called.
-  const uint32_t threeSteps = RandomSeedAfter(0, 3), threeStepsMultiplier = RandomSeedAfter(1, 3) - threeSteps;
+  const int columns = std::max(w - 2, 0);
+  // Locals: the byte stores below could otherwise alias the texture.
+  const uint8_t* const grey = texture.grey.data();
+  const int textureWidth = texture.width;
+  // The texture column each Q reads (a narrower texture repeats its last
+  // column) and the neighbours' channels cut down to multiples of ten.
+  int columnOf[256], tens[256];
+  for (int i = 0; i < 256; ++i) {
+    columnOf[i] = std::min(2 * i, textureWidth - 1);
+    tens[i] = i / 10 * 10;
+  }
+  // Per byte of a row, the two halves of the edge measures: |c - left| +
+  // |c - upper left| and |c - above| + |c - lower left|, for the whole row
+  // at once so that the compiler can use vector lanes.
+  std::vector<uint16_t> towardLeft(3 * static_cast<size_t>(columns)), towardAbove(3 * static_cast<size_t>(columns));
+  uint16_t* const measureLeft = towardLeft.data();
+  uint16_t* const measureAbove = towardAbove.data();
+  // A fill pixel's U less its texture sample, by Q, and what the flip adds
+  // (nothing while the edges are softened).
+  int fillBase[256], flipLift[256];
+  for (int q = 0; q < 256; ++q) {
+    fillBase[q] = q + 2 * (darken - 127) + (q * contrast) / 64 - contrast;
+    flipLift[q] = flipLightens ? q / 2 : 0;
+  }
+  // With the colour intensity a percentage, a fill channel's blend of a
+  // and g, (colour a + (100 - colour) g) div 100, is a byte: a table [g][a].
+  std::vector<uint8_t> mixTable;
+  const uint8_t* mix = nullptr;
+  if (colour >= 0 && colour <= 100 && columns > 0) {
+    mixTable.resize(256 * 256);
+    for (int g = 0; g < 256; ++g)
+      for (int a = 0; a < 256; ++a)
+        mixTable[static_cast<size_t>(256 * g + a)] = static_cast<uint8_t>((colour * a + (100 - colour) * g) / 100);
+    mix = mixTable.data();
+  }
+  const SeedSteps steps;
+  constexpr uint32_t textureChange = DrawAtLeast(92), flipOn = DrawAtLeast(51);
+  int textureRow = 0;
+  bool flip = false;
   for (int y = 1; y <= h - 2; ++y) {
     if (host.Busy()) {
       host.ShowProgress(y - 1, h - 3, 2, 3);
@@ -89,49 +155,66 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
       aborted = true;
       return;
     }
-    uint32_t seed = RandSeed;
-    int textureRow = y % (th - 2) + 1;
+    textureRow = y % (th - 2) + 1;
     const uint8_t* up = src.Row(y - 1);
     const uint8_t* row = src.Row(y);
     const uint8_t* down = src.Row(y + 1);
     uint8_t* out = dst.Row(y - 1);
-    for (int x = 1; x <= w - 2; ++x) {
-      const uint8_t* c = row + 3 * x;
-      const uint8_t* left = c - 3;
-      const uint8_t* upperLeft = up + 3 * (x - 1);
-      const uint8_t* above = up + 3 * x;
-      const uint8_t* lowerLeft = down + 3 * (x - 1);
-      const int q = (3 * c[2] + 6 * c[1] + c[0]) / 10;
-      if (RandomFrom(seed, 100) >= 92) {
-        textureRow = RandomFrom(seed, th - 3) + 1;
-        flip = RandomFrom(seed, 100) >= 51;
+
+    // One pass in pixel order. The generator: Random(100), on 92 or more a
+    // new texture row and flip; then an edge pixel's flip and texture row,
+    // or the three Random(1) of a fill pixel. Only the rare change of the
+    // first draw branches, so the edge test does not stall the generator.
+    const size_t bytes = 3 * static_cast<size_t>(columns);
+    for (size_t i = 0; i < bytes; ++i) {
+      const uint8_t c = row[i + 3];
+      measureLeft[i] = static_cast<uint16_t>(ByteDiff(c, row[i]) + ByteDiff(c, up[i]));
+      measureAbove[i] = static_cast<uint16_t>(ByteDiff(c, up[i + 3]) + ByteDiff(c, down[i]));
+    }
+    uint32_t seed = RandSeed;
+    for (int j = 0; j < columns; ++j) {
+      const uint8_t* c = row + 3 * (j + 1);
+      const uint8_t* left = row + 3 * j;
+      const uint16_t* ml = measureLeft + 3 * j;
+      const uint16_t* ma = measureAbove + 3 * j;
+      const int e1 = (ml[0] + ml[1] + ml[2]) / 4, e2 = (ma[0] + ma[1] + ma[2]) / 4;
+      const bool isEdge = e1 >= threshold || e2 >= threshold;
+      uint32_t base = steps.After(seed, 1);
+      if (base >= textureChange) [[unlikely]] {
+        const uint32_t s = steps.After(base, 1);
+        textureRow = static_cast<int>((uint64_t{s} * rowDraw) >> 32) + 1;
+        base = steps.After(s, 1);
+        flip = base >= flipOn;
       }
-      int s1 = 0, s2 = 0;
-      for (int k = 0; k < 3; ++k) {
-        s1 += AbsDiff(c[k], left[k]) + AbsDiff(c[k], upperLeft[k]);
-        s2 += AbsDiff(c[k], above[k]) + AbsDiff(c[k], lowerLeft[k]);
-      }
-      const int e1 = s1 / 4, e2 = s2 / 4;
-      uint8_t* o = out + 3 * (x - 1);
-      if (e1 >= threshold || e2 >= threshold) {
-        flip = RandomFrom(seed, 100) >= 51;
-        textureRow = RandomFrom(seed, th - 3) + 1;
+      const uint32_t edgeFlip = steps.After(base, 1), edgeRow = steps.After(base, 2);
+      const uint32_t fill = steps.After(base, 3);
+      const int newRow = static_cast<int>((uint64_t{edgeRow} * rowDraw) >> 32) + 1;
+      flip = isEdge ? edgeFlip >= flipOn : flip;
+      textureRow = isEdge ? newRow : textureRow;
+      seed = isEdge ? edgeRow : fill;
+
+      uint8_t* o = out + 3 * j;
+      if (isEdge) {
+        const int e = 255 - e1 - e2 - 2 * edgeIntensity;
         int vc[3];
-        for (int k = 0; k < 3; ++k) vc[k] = ClampByte(left[k] - 2 * edgeIntensity + 255 - e1 - e2);
+        for (int k = 0; k < 3; ++k) vc[k] = ClampByte(left[k] + e);
         const int greyPart = (100 - colour) * (vc[0] + vc[1] + vc[2]) / 3;
         for (int k = 0; k < 3; ++k) o[k] = ClampByte((greyPart + colour * vc[k]) / 100);
       } else {
-        seed = seed * threeStepsMultiplier + threeSteps;  // three draws of Random(1)
-        const int t = texture.At(textureRow, 2 * q);
+        const int q = (3 * c[2] + 6 * c[1] + c[0]) / 10;
+        const int t = grey[textureRow * textureWidth + columnOf[q]];
         int n[3];
-        for (int k = 0; k < 3; ++k) n[k] = left[k] / 10 * 10;
-        int value = q - t + 2 * (darken - 127);
-        if (flip && !params.SoftenEdges) value += q / 2;
-        const int u = value + (q * contrast) / 64 - contrast;
+        for (int k = 0; k < 3; ++k) n[k] = tens[left[k]];
+        const int u = fillBase[q] - t + (flip ? flipLift[q] : 0);
         const int g = ClampByte(u + (n[0] + n[1] + n[2]) / 3);
-        for (int k = 0; k < 3; ++k) {
-          const int a = ClampByte(u + n[k]);
-          o[k] = ClampByte((colour * a + (100 - colour) * g) / 100);
+        if (mix) {
+          const uint8_t* mixRow = mix + 256 * g;
+          for (int k = 0; k < 3; ++k) o[k] = mixRow[ClampByte(u + n[k])];
+        } else {
+          for (int k = 0; k < 3; ++k) {
+            const int a = ClampByte(u + n[k]);
+            o[k] = ClampByte((colour * a + (100 - colour) * g) / 100);
+          }
         }
       }
     }
@@ -219,6 +302,18 @@ void RenderPencilSketch1Preview(const Bitmap24& crop, Bitmap24& previewCrop, con
   Bitmap24 t;
   RotateImage(d, t, 30, host);
   ApplyPencilSketch(t, d, params, host);
+  // Only the centre of the backward turn is kept, so only the centre is
+  // turned (the same pixels as turning all of it and drawing it back).
+  int wd = 0, hd = 0;
+  TurnedImageSize(d.Width(), d.Height(), -30, wd, hd);
+  const int left = -((crop.Width() - wd) / 2), top = -((crop.Height() - hd) / 2);
+  if (left >= 0 && top >= 0 && left + crop.Width() <= wd && top + crop.Height() <= hd) {
+    Bitmap24 centre(crop.Width(), crop.Height(), kEveryPixelWritten);
+    RotateImageWindow(d, t, -30, host, left, top, centre);
+    centre.Canvas = d.Canvas;
+    previewCrop = std::move(centre);
+    return;
+  }
   RotateImage(d, t, -30, host);
   d.SetSize(crop.Width(), crop.Height());
   Draw(d, (d.Width() - t.Width()) / 2, (d.Height() - t.Height()) / 2, t);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/core/drawing.h"
+#include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -381,6 +383,30 @@ TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
       0x6ecd9c434398d93aull,
   };
   EXPECT_EQ(got, expected) << HexDigests(got);
+}
+
+TEST_F(PencilSketchTest, PreviewMatchesTheWholeBackwardTurnCutDown) {
+  // The chain written out plainly: turn, sketch, turn all of it back, draw
+  // the centre into a crop-sized picture.
+  const Bitmap24 tile = DigestTile();
+  host.paperTile = &tile;
+  host.pictures[PencilTexturePictureName] = GrainTexture();
+  host.mode = TRenderMode::PreviewRender;
+  const int sizes[][2] = {{1, 2}, {4, 1}, {6, 6}, {50, 13}, {13, 50}, {161, 90}};
+  for (const auto& s : sizes)
+    for (const DigestSliders& set : {DigestSets[0], DigestSets[2]}) {
+      const Bitmap24 crop = PhotoLike(s[0], s[1], 21);
+      const TEffectParameters params = DigestParameters(set);
+      Bitmap24 d = crop, t;
+      RotateImage(d, t, 30, host);
+      ApplyPencilSketch(t, d, params, host);
+      RotateImage(d, t, -30, host);
+      d.SetSize(crop.Width(), crop.Height());
+      Draw(d, (d.Width() - t.Width()) / 2, (d.Height() - t.Height()) / 2, t);
+      Bitmap24 out;
+      RenderPencilSketch1Preview(crop, out, params, host);
+      EXPECT_TRUE(out.SamePixels(d)) << s[0] << " x " << s[1];
+    }
 }
 
 }  // namespace

@@ -528,3 +528,52 @@ TEST(Primitives, ExtractBrushTileCopiesOneTile) {
   ExtractBrushTile(sheet, beyond, 4, 5, 3, 0);  // no fourth column: nothing to copy
   EXPECT_TRUE(beyond.SamePixels(Filled(4, 5, clBlack)));
 }
+
+namespace {
+// The block at (left, top) of b, w x h.
+Bitmap24 Block(const Bitmap24& b, int left, int top, int w, int h) {
+  return MakePicture(w, h, [&](int x, int y) { return PixelAt(b, left + x, top + y); });
+}
+}  // namespace
+
+TEST(Rotations, AWindowOfTheTurnIsTheSameBlockWithTheSameCalls) {
+  // Tall enough for pumps at rows 100, 50 and 0 of the turn.
+  const Bitmap24 src = NoisePicture(37, 120, 6);
+  for (int angle : {-30, 30, 45, -90})
+    for (TRenderMode mode : {TRenderMode::FinalRender, TRenderMode::PreviewRender})
+      for (int stopAt = -1; stopAt <= 2; ++stopAt) {
+        SCOPED_TRACE(testing::Message() << angle << " " << static_cast<int>(mode) << " " << stopAt);
+        // What dst held before: smaller than the turn, with its own brush.
+        Bitmap24 before = Filled(60, 60, RGB(9, 8, 7));
+        before.Canvas.Brush.Color = RGB(1, 2, 3);
+        auto makeHost = [&](RecordingHost& h, int& pumps) {
+          h.mode = mode;
+          h.abort = stopAt == 0;
+          h.onPump = [&pumps, stopAt](RecordingHost& r) {
+            if (++pumps == stopAt) r.abort = true;
+          };
+        };
+        int pumpsA = 0, pumpsB = 0;
+        RecordingHost a, b;
+        makeHost(a, pumpsA);
+        makeHost(b, pumpsB);
+        Bitmap24 whole = before;
+        RotateImage(src, whole, angle, a);
+        int wd = 0, hd = 0;
+        TurnedImageSize(37, 120, angle, wd, hd);
+        ASSERT_EQ(whole.Width(), wd);
+        ASSERT_EQ(whole.Height(), hd);
+        const int left = wd / 4, top = hd / 3, w = wd / 2, h = hd - hd / 3;
+        Bitmap24 window(w, h);
+        RotateImageWindow(src, before, angle, b, left, top, window);
+        EXPECT_TRUE(window.SamePixels(Block(whole, left, top, w, h)));
+        if (stopAt == 1 && hd > 100) EXPECT_EQ(PixelAt(window, 0, 0), (Bgr{7, 8, 9}));  // kept from before
+        EXPECT_EQ(a.pumps, b.pumps);
+        EXPECT_EQ(a.progress, b.progress);
+        EXPECT_EQ(a.previewRepaints, b.previewRepaints);
+        EXPECT_TRUE(a.preview.SamePixels(b.preview));
+      }
+  RecordingHost host;
+  Bitmap24 window(10, 10);
+  EXPECT_THROW(RotateImageWindow(src, Bitmap24(), 30, host, 1000, 0, window), RangeError);
+}
