@@ -604,8 +604,11 @@ void TForm4::BindModel() {
   h.RepaintPreviewImage = [this] { Image2->repaint(); };
   h.ArmPreview = [this](int ms) { ArmPreview(ms); };
   h.SliderChanged = [this](int slot) { TrackBarChange(slot); };
+  // A choice made through the model (the script runner's) names the
+  // effect at once: the history and the proposed file name read the field.
   h.ListChanged = [this] {
     if (ListBox1) ListBox1->update();
+    if (Edit1) SyncEffectName();
   };
 }
 
@@ -627,14 +630,18 @@ void TForm4::SyncRow(int slot) {
   ValueLabels[slot]->setVisible(row.Visible);
 }
 
-void TForm4::SyncFromModel() {
-  for (int slot = 0; slot < SliderRowCount; ++slot) SyncRow(slot);
+void TForm4::SyncEffectName() {
   // The field shows the name from its start, without the list's padding.
   const QString name = QString::fromStdString(Selection.Edit1Text()).trimmed();
   if (Edit1->text() != name) {
     Edit1->setText(name);
     Edit1->setCursorPosition(0);
   }
+}
+
+void TForm4::SyncFromModel() {
+  for (int slot = 0; slot < SliderRowCount; ++slot) SyncRow(slot);
+  SyncEffectName();
   CheckBox6->setVisible(Selection.CheckBox6Visible);
   CheckBox8->setVisible(Selection.CheckBox8Visible);
   Button6->setVisible(Selection.Button6Visible);

@@ -253,6 +253,7 @@ class TForm4 : public QWidget {
 
   // Puts every widget in line with the model.
   void SyncFromModel();
+  void SyncEffectName();
   // Copies the paper tile of the spinner's position into the main window.
   void CopyTextureTile(int position);
   // The pan step's work: clamp, raw crop, re-arm.

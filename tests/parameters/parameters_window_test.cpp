@@ -745,3 +745,18 @@ TEST_F(ParametersWindowTest, AnInvertedSizeRangeFromAScriptRendersFully) {
     for (int x = 0; x < 90; ++x) white += PixelAt(main->Image2, x, y) == Grey(255);
   EXPECT_LT(white, 90 * 60 / 10);
 }
+
+// The script runner chooses through the model, not the list: the name the
+// main window records and proposes, and the sliders it sets, follow at once.
+TEST_F(ParametersWindowTest, ChoosingThroughTheModelReachesTheNameAndTheSliders) {
+  form->show();
+  ChooseItem(31);  // Vivify photo
+  form->Selection.SelectItem(5);  // Pencil sketch 4
+  form->Selection.ListBox1Click();
+  EXPECT_EQ(form->Selection.CurrentEffect, 23);
+  EXPECT_EQ(main->EffectName(), "Pencil sketch 4");
+  EXPECT_EQ(form->EffectName().toStdString(), "Pencil sketch 4");
+  const int defaults[] = {20, 100, 25, 10, 140};
+  for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(form->TrackBars[slot]->value(), defaults[slot]) << slot;
+  EXPECT_EQ(form->Edit1->text().toStdString(), "Pencil sketch 4");
+}
