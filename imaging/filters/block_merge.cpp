@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "imaging/core/vector_targets.h"
 
@@ -11,58 +12,85 @@ inline bool Joins(const uint8_t* p0, const uint8_t* q, int threshold) {
   return threshold > std::max({2 * std::abs(q[2] - p0[2]), std::abs(q[1] - p0[1]), std::abs(q[0] - p0[0])});
 }
 
-// |a - b| of two bytes.
-inline VELLUMINE_INLINE int16_t ByteDistance(uint8_t a, uint8_t b) {
-  return static_cast<int16_t>(a > b ? a - b : b - a);
-}
-
 // The blocks of one row pair in planes: f (first) and s (second) are the
-// blocks' left and right columns, 0 the upper row and 1 the lower, count
-// blocks side by side. The arithmetic of MergeBlocksByPixel in 16-bit lanes:
+// blocks' left and right columns, 0 the upper row and 1 the lower, twelve
+// planes in the order f0 b g r, s0 b g r, f1 b g r, s1 b g r.
+using BlockPlanes = uint8_t* const[12];
+
+// The arithmetic of MergeBlocksByPixel on 16 blocks at once in 16-bit lanes:
 // the threshold lies within -MaxBias .. 25 + MaxBias and every distance
 // within 0..510. A pixel that does not join keeps its value, so nothing
-// branches on the pixels.
-VELLUMINE_CLONES void MergeBlockRow(uint8_t* __restrict f0b, uint8_t* __restrict f0g, uint8_t* __restrict f0r,
-                                    uint8_t* __restrict s0b, uint8_t* __restrict s0g, uint8_t* __restrict s0r,
-                                    uint8_t* __restrict f1b, uint8_t* __restrict f1g, uint8_t* __restrict f1r,
-                                    uint8_t* __restrict s1b, uint8_t* __restrict s1g, uint8_t* __restrict s1r,
-                                    int count, int16_t bias) {
-  for (int a = 0; a < count; ++a) {
-    const uint8_t b0 = f0b[a], g0 = f0g[a], r0 = f0r[a];
-    const uint8_t b1 = s0b[a], g1 = s0g[a], r1 = s0r[a];
-    const uint8_t b2 = f1b[a], g2 = f1g[a], r2 = f1r[a];
-    const uint8_t b3 = s1b[a], g3 = s1g[a], r3 = s1r[a];
-    const int16_t threshold = static_cast<int16_t>(static_cast<uint16_t>(b0 + g0 + r0) / 30 + bias);
-    auto joins = [&](uint8_t b, uint8_t g, uint8_t r) {
-      const int16_t d = std::max({static_cast<int16_t>(2 * ByteDistance(r, r0)), ByteDistance(g, g0), ByteDistance(b, b0)});
-      return static_cast<int16_t>(threshold > d ? 1 : 0);
-    };
-    const int16_t j1 = joins(b1, g1, r1), j2 = joins(b2, g2, r2), j3 = joins(b3, g3, r3);
-    const int16_t n = static_cast<int16_t>(1 + j1 + j2 + j3);
+// branches on the pixels. The lanes are true vector values, so this is a
+// few dozen vector operations at any optimisation level; forced inline so
+// that it lands in each target clone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef int16_t WordLanes __attribute__((vector_size(32)));
+typedef uint16_t UnsignedWordLanes __attribute__((vector_size(32)));
+typedef uint8_t ByteLanes16 __attribute__((vector_size(16)));
+constexpr size_t kBlockLanes = 16;
+
+inline VELLUMINE_INLINE WordLanes LoadWords(const uint8_t* p) {
+  ByteLanes16 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, WordLanes);
+}
+inline VELLUMINE_INLINE void StoreWords(uint8_t* p, WordLanes v) {
+  const ByteLanes16 bytes = __builtin_convertvector(v, ByteLanes16);
+  std::memcpy(p, &bytes, sizeof bytes);
+}
+inline VELLUMINE_INLINE WordLanes Larger(WordLanes a, WordLanes b) { return a > b ? a : b; }
+
+inline VELLUMINE_INLINE void MergeBlockLanes(BlockPlanes planes, size_t a, int16_t bias) {
+  WordLanes v[4][3];
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p)
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) v[p][c] = LoadWords(planes[3 * p + c] + a);
+  const WordLanes sum0 = v[0][0] + v[0][1] + v[0][2];
+  const WordLanes threshold = reinterpret_cast<WordLanes>(reinterpret_cast<UnsignedWordLanes>(sum0) / 30) + bias;
+  WordLanes joined[4];
+  joined[0] = WordLanes{} - 1;
+#pragma GCC unroll 3
+  for (int p = 1; p < 4; ++p) {
+    const WordLanes db = Larger(v[p][0] - v[0][0], v[0][0] - v[p][0]);
+    const WordLanes dg = Larger(v[p][1] - v[0][1], v[0][1] - v[p][1]);
+    const WordLanes dr = Larger(v[p][2] - v[0][2], v[0][2] - v[p][2]);
+    joined[p] = threshold > Larger(2 * dr, Larger(dg, db));
+  }
+  // Lanes of -1 per joined pixel: n - 1 = -(sum of the masks).
+  const WordLanes others = -(joined[1] + joined[2] + joined[3]);
+  const WordLanes two = others == 1, three = others == 2, four = others == 3;
+  WordLanes mean[3];
+#pragma GCC unroll 3
+  for (int c = 0; c < 3; ++c) {
+    const WordLanes sum = v[0][c] + (v[1][c] & joined[1]) + (v[2][c] & joined[2]) + (v[3][c] & joined[3]);
     // The rounded mean of n values is (sum + (n >= 3)) div n: a remainder
     // above half of n occurs only for n = 3 and 4.
-    auto mean = [&](uint8_t v0, uint8_t v1, uint8_t v2, uint8_t v3) {
-      const uint16_t sum = static_cast<uint16_t>(v0 + (j1 ? v1 : 0) + (j2 ? v2 : 0) + (j3 ? v3 : 0));
-      const uint16_t m = n == 1 ? sum
-                         : n == 2 ? static_cast<uint16_t>(sum >> 1)
-                         : n == 3 ? static_cast<uint16_t>(static_cast<uint16_t>(sum + 1) / 3)
-                                  : static_cast<uint16_t>((sum + 1) >> 2);
-      return static_cast<uint8_t>(m);
-    };
-    const uint8_t mb = mean(b0, b1, b2, b3), mg = mean(g0, g1, g2, g3), mr = mean(r0, r1, r2, r3);
-    f0b[a] = mb;
-    f0g[a] = mg;
-    f0r[a] = mr;
-    s0b[a] = j1 ? mb : b1;
-    s0g[a] = j1 ? mg : g1;
-    s0r[a] = j1 ? mr : r1;
-    f1b[a] = j2 ? mb : b2;
-    f1g[a] = j2 ? mg : g2;
-    f1r[a] = j2 ? mr : r2;
-    s1b[a] = j3 ? mb : b3;
-    s1g[a] = j3 ? mg : g3;
-    s1r[a] = j3 ? mr : r3;
+    const WordLanes up = sum + 1;
+    const WordLanes third = reinterpret_cast<WordLanes>(reinterpret_cast<UnsignedWordLanes>(up) / 3);
+    mean[c] = two ? sum >> 1 : three ? third : four ? up >> 2 : sum;
   }
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p)
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) StoreWords(planes[3 * p + c] + a, joined[p] ? mean[c] : v[p][c]);
+}
+#pragma GCC diagnostic pop
+
+// count blocks side by side; whole runs of lanes in place, the last few
+// through a scratch run so that they go through the same lanes.
+VELLUMINE_CLONES void MergeBlockRow(BlockPlanes planes, size_t count, int16_t bias) {
+  size_t a = 0;
+  for (; a + kBlockLanes <= count; a += kBlockLanes) MergeBlockLanes(planes, a, bias);
+  if (a == count) return;
+  const size_t rest = count - a;
+  uint8_t scratch[12][kBlockLanes] = {};
+  uint8_t* const run[12] = {scratch[0], scratch[1], scratch[2], scratch[3], scratch[4],  scratch[5],
+                            scratch[6], scratch[7], scratch[8], scratch[9], scratch[10], scratch[11]};
+  for (int k = 0; k < 12; ++k) std::memcpy(scratch[k], planes[k] + a, rest);
+  MergeBlockLanes(run, 0, bias);
+  for (int k = 0; k < 12; ++k) std::memcpy(planes[k] + a, scratch[k], rest);
 }
 
 }  // namespace
@@ -120,9 +148,10 @@ void TBlockMergePlanes::Pass(int offset, int bias, const std::function<void()>& 
     if (beforeRowPair) beforeRowPair();
     if (count <= 0) continue;
     const int y0 = 2 * b + offset, y1 = y0 + 1;
-    MergeBlockRow(At(0, first, y0), At(1, first, y0), At(2, first, y0), At(0, second, y0) + shift,
-                  At(1, second, y0) + shift, At(2, second, y0) + shift, At(0, first, y1), At(1, first, y1),
-                  At(2, first, y1), At(0, second, y1) + shift, At(1, second, y1) + shift, At(2, second, y1) + shift,
-                  count, static_cast<int16_t>(bias));
+    uint8_t* const planes[12] = {At(0, first, y0),          At(1, first, y0),          At(2, first, y0),
+                                 At(0, second, y0) + shift, At(1, second, y0) + shift, At(2, second, y0) + shift,
+                                 At(0, first, y1),          At(1, first, y1),          At(2, first, y1),
+                                 At(0, second, y1) + shift, At(1, second, y1) + shift, At(2, second, y1) + shift};
+    MergeBlockRow(planes, static_cast<size_t>(count), static_cast<int16_t>(bias));
   }
 }

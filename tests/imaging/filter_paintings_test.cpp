@@ -74,7 +74,9 @@ Bitmap24 GrainyPicture(int w, int h, uint32_t seed) {
 }  // namespace
 
 TEST(Painting2BlockPass, EqualsTheReferenceOnGrainyPictures) {
-  for (const auto& [w, h] : {std::pair{41, 37}, std::pair{40, 40}, std::pair{5, 64}, std::pair{4, 4}, std::pair{2, 9}})
+  // Rows of whole runs of 16 blocks and of a few left over, in both offsets.
+  for (const auto& [w, h] : {std::pair{41, 37}, std::pair{40, 40}, std::pair{5, 64}, std::pair{4, 4}, std::pair{2, 9},
+                             std::pair{32, 7}, std::pair{34, 7}, std::pair{35, 6}, std::pair{67, 5}, std::pair{165, 9}})
     for (int blending : {0, 20, 35, 90, 255})
       for (int offset : {0, 1}) {
         const Bitmap24 picture = GrainyPicture(w, h, static_cast<uint32_t>(w * 31 + h + blending));
