@@ -294,13 +294,83 @@ inline void AddDifferences(const uint32_t* a, const uint32_t* b, int n, uint64_t
 
 }  // namespace
 
+namespace {
+size_t TileCount(int width, int height) {
+  return static_cast<size_t>((width + TCanvasSums::Tile - 1) / TCanvasSums::Tile) *
+         ((height + TCanvasSums::Tile - 1) / TCanvasSums::Tile);
+}
+}  // namespace
+
 TCanvasSums::TCanvasSums(const Bitmap24& src, const Bitmap24& dst)
     : width_(dst.Width()),
       height_(dst.Height()),
-      charge_(static_cast<size_t>(dst.Width()) * (dst.Height() + 1) * sizeof(uint32_t)),
-      entries_(new uint32_t[static_cast<size_t>(dst.Width()) * (dst.Height() + 1)]) {
+      tilesAcross_((dst.Width() + Tile - 1) / Tile),
+      charge_(static_cast<size_t>(dst.Width()) * (dst.Height() + 1) * sizeof(uint32_t) +
+              TileCount(dst.Width(), dst.Height()) * sizeof(uint16_t)),
+      entries_(new uint32_t[static_cast<size_t>(dst.Width()) * (dst.Height() + 1)]),
+      tiles_(new uint16_t[TileCount(dst.Width(), dst.Height())]) {
   std::fill_n(Line(0), width_, 0u);
   Update(src, dst, 0, width_ - 1, 0, height_ - 1);
+}
+
+void TCanvasSums::RebuildTiles(int x0, int x1, int y0, int y1) {
+  static_assert(Block % Tile == 0, "a tile lies in one block of rows");
+  // Each pixel's entry is its line's less the one above (none at a block's
+  // first row); both halves are below 2^15, so 16-bit lanes take their
+  // largest values: the canvas in even lanes, the distance in odd ones.
+  for (int ty = y0 / Tile; ty <= y1 / Tile; ++ty)
+    for (int tx = x0 / Tile; tx <= x1 / Tile; ++tx) {
+      const int left = tx * Tile, n = std::min(Tile, width_ - left);
+      const int top = ty * Tile, bottom = std::min(top + Tile, height_);
+      uint32_t canvas = 0, distance = 0;
+#if defined(__SSE2__)
+      if (n == Tile) {
+        __m128i most = _mm_setzero_si128();
+        for (int y = top; y < bottom; ++y) {
+          const uint32_t* e = Line(y + 1) + left;
+          const uint32_t* above = Line(y % Block == 0 ? 0 : y) + left;
+          for (int k = 0; k < Tile; k += 4) {
+            const __m128i v = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e + k)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + k)));
+            most = _mm_max_epi16(most, v);
+          }
+        }
+        alignas(16) uint16_t lanes[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), most);
+        for (int k = 0; k < 8; k += 2) {
+          canvas = std::max<uint32_t>(canvas, lanes[k]);
+          distance = std::max<uint32_t>(distance, lanes[k + 1]);
+        }
+      } else
+#endif
+        for (int y = top; y < bottom; ++y) {
+          const uint32_t* e = Line(y + 1) + left;
+          const uint32_t* above = Line(y % Block == 0 ? 0 : y) + left;
+          for (int i = 0; i < n; ++i) {
+            const uint32_t v = e[i] - above[i];
+            canvas = std::max(canvas, v & 0xFFFF);
+            distance = std::max(distance, v >> 16);
+          }
+        }
+      tiles_[static_cast<size_t>(ty) * tilesAcross_ + tx] =
+          static_cast<uint16_t>(canvas >= 3 * 251 ? uint32_t{Bright} : distance);
+    }
+}
+
+int TCanvasSums::LargestTileDistance(int x0, int x1, int y0, int y1) const {
+  const int tx0 = x0 / Tile, tx1 = x1 / Tile, ty0 = y0 / Tile, ty1 = y1 / Tile;
+  if (tx1 - tx0 <= 1 && ty1 - ty0 <= 1) {
+    // The small windows, most of the tries: four looks, no loop.
+    const uint16_t* a = tiles_.get() + static_cast<size_t>(ty0) * tilesAcross_;
+    const uint16_t* b = tiles_.get() + static_cast<size_t>(ty1) * tilesAcross_;
+    return std::max(std::max(a[tx0], a[tx1]), std::max(b[tx0], b[tx1]));
+  }
+  int largest = 0;
+  for (int ty = y0 / Tile; ty <= y1 / Tile; ++ty) {
+    const uint16_t* t = tiles_.get() + static_cast<size_t>(ty) * tilesAcross_;
+    for (int tx = x0 / Tile; tx <= x1 / Tile; ++tx) largest = std::max<int>(largest, t[tx]);
+  }
+  return largest;
 }
 
 void TCanvasSums::Update(const Bitmap24& src, const Bitmap24& dst, int x0, int x1, int y0, int y1) {
@@ -314,20 +384,20 @@ void TCanvasSums::Update(const Bitmap24& src, const Bitmap24& dst, int x0, int x
   // as much as the first of them (exact in 32 bits, as both halves stay
   // within theirs).
   const int end = std::min(y1 | (Block - 1), height_ - 1);
-  if (y1 == end) return;
-  const uint8_t* s = src.Row(y1 + 1) + 3 * x0;
-  const uint8_t* d = dst.Row(y1 + 1) + 3 * x0;
-  for (int i0 = 0; i0 < n; i0 += 64) {
+  for (int i0 = 0; i0 < n && y1 < end; i0 += 64) {
     const int m = std::min(64, n - i0);
     uint32_t fresh[64], delta[64];
     uint32_t* first = Line(y1 + 2) + x0 + i0;
-    AddPixelEntries(s + 3 * i0, d + 3 * i0, Line(y1 + 1) + x0 + i0, fresh, m);
+    AddPixelEntries(src.Row(y1 + 1) + 3 * (x0 + i0), dst.Row(y1 + 1) + 3 * (x0 + i0), Line(y1 + 1) + x0 + i0,
+                    fresh, m);
     for (int i = 0; i < m; ++i) delta[i] = fresh[i] - first[i];
     for (int y = y1 + 1; y <= end; ++y) {
       uint32_t* e = Line(y + 1) + x0 + i0;
       for (int i = 0; i < m; ++i) e[i] += delta[i];
     }
   }
+  // Only the changed pixels' tiles change; the lines below are final now.
+  RebuildTiles(x0, x1, y0, y1);
 }
 
 void TCanvasSums::Window(int x0, int x1, int y0, int y1, int64_t& canvas, int64_t& distance) const {
@@ -362,6 +432,8 @@ bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, const TCanvasSums& sums
   // least 3 x 251 a pixel; and since E1 is at least 15, a mean distance of
   // at most spread + 15 (a total below (spread + 16) x count, without the
   // division) turns the try down whatever the source's spread.
+  // Every pixel closer than that, none bright: the same, known sooner.
+  if (sums.LargestTileDistance(x0, x1, y0, y1) < spread + 16) return false;
   const int64_t count = int64_t{x1 - x0 + 1} * (y1 - y0 + 1);
   int64_t canvas = 0, distance = 0;
   sums.Window(x0, x1, y0, y1, canvas, distance);

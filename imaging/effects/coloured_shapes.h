@@ -79,14 +79,29 @@ class TCanvasSums {
   // Hints the processor to fetch a window's entries.
   void Prefetch(int x0, int x1, int y0, int y1) const;
 
+  // The canvas is also kept in tiles of 16 x 16 pixels, each holding the
+  // largest distance of one of its pixels from the source, or Bright when
+  // one of its pixels has bytes summing to 3 x 251 or more (as a blank
+  // canvas must somewhere). This gives the largest of the tiles that the
+  // window (inside the picture, not empty) touches: a window whose every
+  // pixel is closer to the source than a limit and none bright enough for
+  // a blank canvas is known without its sums. The tiles stay small enough
+  // for the first-level cache at the preview's sizes.
+  static constexpr int Tile = 16;
+  static constexpr int Bright = 0xFFFF;
+  int LargestTileDistance(int x0, int x1, int y0, int y1) const;
+
  private:
   // Line y + 1 holds row y: the canvas sum in each entry's low half, the
   // distance in its high half, from the first row of y's block down to y.
   // Line 0 is zero.
   uint32_t* Line(int line) const { return entries_.get() + static_cast<size_t>(line) * width_; }
-  int width_ = 0, height_ = 0;
+  // Tiles from the entries of columns x0..x1 and rows y0..y1 on.
+  void RebuildTiles(int x0, int x1, int y0, int y1);
+  int width_ = 0, height_ = 0, tilesAcross_ = 0;
   PictureMemory::Reservation charge_;
   std::unique_ptr<uint32_t[]> entries_;
+  std::unique_ptr<uint16_t[]> tiles_;
 };
 // Whether a try over the window keeps its shape: the canvas is still blank
 // there, or spread + E1 < E2. When kept, fit holds the measure (else it may

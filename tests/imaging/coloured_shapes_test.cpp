@@ -210,7 +210,8 @@ TEST(ColouredShapes, RunningSumsFollowTheCanvasExactly) {
     for (int round = 0; round < 60; ++round) {
       // A box of the canvas changes, partly outside the picture at times.
       const int bx = Random(w + 20) - 10, by = Random(h + 20) - 10, bw = Random(30), bh = Random(90);
-      const Bitmap24 paint = NoisePicture(w, h, 100 + round);
+      // White or just bright enough at times, so that tiles turn bright and back.
+      const Bitmap24 paint = round % 4 < 2 ? Flat(w, h, round % 4 == 0 ? 255 : 251) : NoisePicture(w, h, 100 + round);
       for (int y = std::max(by, 0); y < std::min(by + bh, h); ++y)
         for (int x = std::max(bx, 0); x < std::min(bx + bw, w); ++x) SetPixelAt(dst, x, y, PixelAt(paint, x, y));
       sums.Update(src, dst, bx, bx + bw - 1, by, by + bh - 1);
@@ -222,6 +223,18 @@ TEST(ColouredShapes, RunningSumsFollowTheCanvasExactly) {
         const auto [c, d] = plain(src, dst, x0, x0 + ww - 1, y0, y0 + wh - 1);
         ASSERT_EQ(canvas, c) << w << "x" << h << " window " << x0 << "+" << ww << " " << y0 << "+" << wh;
         ASSERT_EQ(distance, d) << w << "x" << h << " window " << x0 << "+" << ww << " " << y0 << "+" << wh;
+        // The tiles the window touches: their pixels' largest distance,
+        // or bright when one pixel's bytes reach 3 x 251.
+        constexpr int T = TCanvasSums::Tile;
+        int largest = 0;
+        for (int y = y0 / T * T; y < std::min((y0 + wh - 1) / T * T + T, h); ++y)
+          for (int x = x0 / T * T; x < std::min((x0 + ww - 1) / T * T + T, w); ++x) {
+            const Bgr p = PixelAt(dst, x, y), q = PixelAt(src, x, y);
+            const bool bright = p.B + p.G + p.R >= 3 * 251;
+            largest = std::max(largest, bright ? TCanvasSums::Bright
+                                               : std::abs(p.B - q.B) + std::abs(p.G - q.G) + std::abs(p.R - q.R));
+          }
+        ASSERT_EQ(sums.LargestTileDistance(x0, x0 + ww - 1, y0, y0 + wh - 1), largest) << w << "x" << h;
       }
     }
   }
