@@ -19,6 +19,7 @@ class BenchHost : public RenderHost {
   int CurrentEffect() const override { return 0; }
   TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
   void ProcessMessages() override {}
+  int64_t EventPasses() const override { return 0; }
   void ShowProgress(int, int, int, int) override {}
   Bitmap24& PreviewImage() override { return preview_; }
   void RepaintPreview() override {}

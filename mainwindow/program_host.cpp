@@ -44,6 +44,8 @@ TRenderMode ProgramRenderHost::RenderMode() const {
 
 void ProgramRenderHost::ProcessMessages() { Pump::PumpEvents(); }
 
+int64_t ProgramRenderHost::EventPasses() const { return Pump::EventPasses(); }
+
 void ProgramRenderHost::ShowProgress(int cur, int total, int pass, int passes) {
   if (Progress) Progress(cur, total, pass, passes);
 }

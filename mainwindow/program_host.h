@@ -28,6 +28,7 @@ class ProgramRenderHost : public RenderHost {
   int CurrentEffect() const override;
   TRenderMode RenderMode() const override;
   void ProcessMessages() override;
+  int64_t EventPasses() const override;
   void ShowProgress(int cur, int total, int pass, int passes) override;
   Bitmap24& PreviewImage() override;
   void RepaintPreview() override;

@@ -11,6 +11,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 int interval = 20;
 std::int64_t last = 0;
+std::int64_t passes = 0;
 
 }  // namespace
 
@@ -30,8 +31,11 @@ void PumpEvents() {
 
 void PumpEventsNow() {
   last = TickCount();
+  ++passes;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+std::int64_t EventPasses() { return passes; }
 
 void SetInterval(int ms) { interval = ms < 0 ? 0 : ms; }
 int Interval() { return interval; }

@@ -10,6 +10,8 @@ namespace Pump {
 void PumpEvents();
 // Processes pending events now.
 void PumpEventsNow();
+// How many times PumpEvents and PumpEventsNow have processed events.
+std::int64_t EventPasses();
 // The throttle interval in milliseconds (20 by default; 0 pumps every time).
 void SetInterval(int ms);
 int Interval();

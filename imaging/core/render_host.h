@@ -2,6 +2,7 @@
 // windows implement it; tests use a recording host (tests/support).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,11 @@ class RenderHost {
   // Processes pending events so windows repaint and handlers run; the
   // program throttles it, so loops may call it freely at their progress points.
   virtual void ProcessMessages() = 0;
+  // How many pumps so far really ran events. Other code (and so anything
+  // else that draws on the preview image) runs only then, so a routine that
+  // redraws only the block it changed needs a whole redraw only when the
+  // count moved across its pump. -1: the host cannot tell.
+  virtual int64_t EventPasses() const { return -1; }
 
   // The main window's progress reporter: (cur, total, pass, passes).
   virtual void ShowProgress(int cur, int total, int pass, int passes) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <tuple>
 
@@ -129,6 +130,7 @@ class TEngine {
   void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d);
   void FirstPhaseRowDone(int y);
   void CellDone(int gy, const TRect& changed);
+  void ShowChange(const TRect& changed);
   bool Final() const { return !IsPreviewRender(host_); }
 
   const Bitmap24& src_;
@@ -147,9 +149,14 @@ class TEngine {
   PictureMemory::Reservation charge_;
   std::vector<uint8_t> edges_;
   std::vector<TStrokeRecord> records_;
-  // The next cell's preview draws the whole picture (at the start, and after
-  // the pump, whose events may have drawn on the preview).
-  bool previewWhole_ = true;
+  // The preview shows dst but for the block changed since it was last
+  // drawn; false at the start of each phase. What runs in a pump may draw on
+  // the preview too: the host's count of pumps that ran events when it was
+  // last drawn tells.
+  bool previewShown_ = false;
+  int64_t previewShownAtPasses_ = -1;
+  // The first phase's rows stamped since the preview was last drawn.
+  int firstStampedRow_ = INT_MAX, lastStampedRow_ = INT_MIN;
 };
 
 void TEngine::MakeTips() {
@@ -356,10 +363,25 @@ void TEngine::FirstPhaseRowDone(int y) {
   if (Final()) {
     host_.ShowProgress(y, h_, 2 * pass_ - 1, 4);
   } else {
-    ShowInPreview(dst_, host_);
+    // A stamp at row r changes rows r - half .. r + half - 1 at most.
+    ShowChange(firstStampedRow_ <= lastStampedRow_
+                   ? TRect{0, firstStampedRow_ - half_, w_, lastStampedRow_ + half_}
+                   : TRect{w_, h_, 0, 0});
+    firstStampedRow_ = INT_MAX;
+    lastStampedRow_ = INT_MIN;
     host_.ProcessMessages();
     if (pass_ == 1) PreviewProgressLine(host_, y * 150 / h_);
   }
+}
+
+void TEngine::ShowChange(const TRect& changed) {
+  const int64_t passes = host_.EventPasses();
+  if (!previewShown_ || plain_ || passes < 0 || passes != previewShownAtPasses_)
+    ShowInPreview(dst_, host_);
+  else
+    ShowChangeInPreview(dst_, changed, host_);
+  previewShown_ = true;
+  previewShownAtPasses_ = passes;
 }
 
 void TEngine::CellDone(int gy, const TRect& changed) {
@@ -368,11 +390,7 @@ void TEngine::CellDone(int gy, const TRect& changed) {
     host_.ShowProgress(h_ - gy * size_, h_, progress_ == TBrushProgress::Expressive ? 2 * pass_ : 3, 4);
   } else if (progress_ == TBrushProgress::Expressive) {
     // Between two cells only the cell's strokes changed the picture.
-    if (previewWhole_ || plain_)
-      ShowInPreview(dst_, host_);
-    else
-      ShowChangeInPreview(dst_, changed, host_);
-    previewWhole_ = false;
+    ShowChange(changed);
     if (pass_ == 1) PreviewProgressLine(host_, 150 + (gy * size_ + half_) * 50 / h_);
   }
 }
@@ -418,6 +436,8 @@ void TEngine::Run() {
       const int dx = random(j) - j / 2;
       const int dy = random(j) - j / 2;
       Stamp(x, y, rec, dx, dy);
+      firstStampedRow_ = std::min(firstStampedRow_, y);
+      lastStampedRow_ = y;
     }
     random.Store();
     FirstPhaseRowDone(y);
@@ -426,6 +446,7 @@ void TEngine::Run() {
   random.Store();
 
   const int64_t t2 = t0 * 100 / 250;
+  previewShown_ = false;
   for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
     for (int gx = w_ / size_ - 1; gx >= 1; --gx) {
       const TRect window{gx * size_ - half_, gy * size_ - half_, gx * size_ + half_, gy * size_ + half_};
@@ -441,10 +462,7 @@ void TEngine::Run() {
       }
       if (probe_) ++probe_->Cells;
       CellDone(gy, changed);
-      if (gx == 1) {
-        host_.ProcessMessages();
-        previewWhole_ = true;
-      }
+      if (gx == 1) host_.ProcessMessages();
       if (host_.AbortRendering()) {
         host_.ShowProgress(101, 100, 1, 1);
         return;

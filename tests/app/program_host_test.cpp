@@ -11,6 +11,7 @@
 #include "imaging/filters/tone_filters.h"
 #include "mainwindow/program_host.h"
 #include "platform/cursor.h"
+#include "platform/pump.h"
 #include "tests/app/app_support.h"
 #include "tests/support/pictures.h"
 
@@ -47,6 +48,23 @@ TEST(ProgramRenderHost, FlagsLiveInTheWindowsAndPartsArePluggedIn) {
   host.SliderWrite = [&](int slot, int value) { writes.push_back({slot, value}); };
   host.SetSliderValue(3, 7);
   EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{3, 7}}));
+}
+
+// A throttled pump runs no events, so nothing can have drawn on the preview
+// meanwhile: the count moves only with the pumps that ran.
+TEST(ProgramRenderHost, EventPassesCountThePumpsThatRanEvents) {
+  TestApp();
+  ProgramRenderHost host;
+  const int interval = Pump::Interval();
+  Pump::SetInterval(20);
+  Pump::PumpEventsNow();
+  const int64_t ran = host.EventPasses();
+  host.ProcessMessages();  // within the throttle interval
+  EXPECT_EQ(host.EventPasses(), ran);
+  RunLoopFor(21);
+  host.ProcessMessages();
+  EXPECT_EQ(host.EventPasses(), ran + 1);
+  Pump::SetInterval(interval);
 }
 
 TEST(ProgramRenderHost, PreviewTextLandsOnThePreviewPicture) {

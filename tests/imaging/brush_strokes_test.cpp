@@ -119,6 +119,37 @@ TEST(BrushStrokeEngine, ThePreviewShowsEachCellAsAWholeRedrawWould) {
   }
 }
 
+// Some pumps run events (every third), and some of those draw on the
+// preview (every sixth pump) as another window's handler might.
+struct ScribblingHost : FrameHost {
+  void ProcessMessages() override {
+    ++pumps;
+    if (pumps % 3 != 0) return;
+    ++eventPasses;
+    if (pumps % 6 != 0) return;
+    ++scribbles;
+    for (int y = 20; y < 120; ++y)
+      for (int x = 30; x < 170; ++x) SetPixelAt(preview, x, y, Bgr{255, 0, static_cast<uint8_t>(pumps)});
+  }
+  int scribbles = 0;
+};
+
+TEST(BrushStrokeEngine, ThePreviewIsRedrawnWholeAfterAPumpThatRanEventsOnly) {
+  for (const Bitmap24& src : {Scene(260, 230), Scene(150, 110, 9)}) {
+    for (int pass : {1, 2}) {
+      ScribblingHost whole, changed;
+      TBrushStrokeProbe plain, fast;
+      plain.PlainCode = true;
+      const Bitmap24 a = Engine(src, 12, 60, 110, pass, Expressive, whole, &plain);
+      const Bitmap24 b = Engine(src, 12, 60, 110, pass, Expressive, changed, &fast);
+      EXPECT_TRUE(a.SamePixels(b));
+      EXPECT_GT(changed.scribbles, 3);
+      ASSERT_GT(whole.frames.size(), 50u);
+      EXPECT_EQ(whole.frames, changed.frames) << src.Width() << " pass " << pass;
+    }
+  }
+}
+
 TEST(BrushStrokeEngine, SortedCollectTakesTheScansOrder) {
   using namespace brush_detail;
   const int w = 40, h = 30;

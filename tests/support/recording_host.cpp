@@ -4,7 +4,10 @@ RecordingHost::RecordingHost() : preview(200, 200) {}
 
 void RecordingHost::ProcessMessages() {
   ++pumps;
-  if (onPump) onPump(*this);
+  if (onPump) {
+    ++eventPasses;
+    onPump(*this);
+  }
 }
 
 void RecordingHost::ShowProgress(int cur, int total, int pass, int passes) {

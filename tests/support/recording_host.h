@@ -27,6 +27,8 @@ class RecordingHost : public RenderHost {
   int CurrentEffect() const override { return currentEffect; }
   TRenderMode RenderMode() const override { return mode; }
   void ProcessMessages() override;
+  // A pump with an onPump handler runs events; one without runs none.
+  int64_t EventPasses() const override { return eventPasses; }
   void ShowProgress(int cur, int total, int pass, int passes) override;
   Bitmap24& PreviewImage() override { return preview; }
   void RepaintPreview() override { ++previewRepaints; }
@@ -62,6 +64,7 @@ class RecordingHost : public RenderHost {
 
   // What the routine did.
   int pumps = 0;
+  int64_t eventPasses = 0;
   int waitCursors = 0;  // hourglass scopes open
   int previewRepaints = 0;
   int resultPaneShown = 0;
