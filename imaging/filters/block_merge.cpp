@@ -126,18 +126,46 @@ void MergeBlocksByPixel(Bitmap24& picture, int offset, int bias) {
 TBlockMergePlanes::TBlockMergePlanes(const Bitmap24& picture)
     : width_(picture.Width()), height_(picture.Height()), stride_(static_cast<size_t>((std::max(width_, 0) + 1) / 2)),
       planes_(6 * stride_ * static_cast<size_t>(std::max(height_, 0))) {
+  const size_t pairs = static_cast<size_t>(std::max(width_, 0) / 2);
   for (int y = 0; y < height_; ++y) {
     const uint8_t* p = picture.Row(y);
-    for (int x = 0; x < width_; ++x, p += 3)
-      for (int c = 0; c < 3; ++c) At(c, x % 2, y)[x / 2] = p[c];
+    uint8_t *b0 = At(0, 0, y), *g0 = At(1, 0, y), *r0 = At(2, 0, y);
+    uint8_t *b1 = At(0, 1, y), *g1 = At(1, 1, y), *r1 = At(2, 1, y);
+    for (size_t a = 0; a < pairs; ++a, p += 6) {
+      b0[a] = p[0];
+      g0[a] = p[1];
+      r0[a] = p[2];
+      b1[a] = p[3];
+      g1[a] = p[4];
+      r1[a] = p[5];
+    }
+    if (width_ % 2) {
+      b0[pairs] = p[0];
+      g0[pairs] = p[1];
+      r0[pairs] = p[2];
+    }
   }
 }
 
 void TBlockMergePlanes::WriteTo(Bitmap24& picture) const {
+  const size_t pairs = static_cast<size_t>(std::max(width_, 0) / 2);
   for (int y = 0; y < height_; ++y) {
     uint8_t* p = picture.Row(y);
-    for (int x = 0; x < width_; ++x, p += 3)
-      for (int c = 0; c < 3; ++c) p[c] = At(c, x % 2, y)[x / 2];
+    const uint8_t *b0 = At(0, 0, y), *g0 = At(1, 0, y), *r0 = At(2, 0, y);
+    const uint8_t *b1 = At(0, 1, y), *g1 = At(1, 1, y), *r1 = At(2, 1, y);
+    for (size_t a = 0; a < pairs; ++a, p += 6) {
+      p[0] = b0[a];
+      p[1] = g0[a];
+      p[2] = r0[a];
+      p[3] = b1[a];
+      p[4] = g1[a];
+      p[5] = r1[a];
+    }
+    if (width_ % 2) {
+      p[0] = b0[pairs];
+      p[1] = g0[pairs];
+      p[2] = r0[pairs];
+    }
   }
 }
 
