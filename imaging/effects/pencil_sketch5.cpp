@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "imaging/filters/blur_filters.h"
@@ -65,12 +66,14 @@ class Sheet {
 
 int Tone(const uint8_t* p) { return 255 - (p[0] + p[1] + p[2]) / 3; }
 
-// One slanted pencil line of pass 1; draws its random numbers in order.
-void PassOneLine(Sheet& sheet, int x, int y, int t, int darken, int code) {
-  int j = t / 6 - Random(10) - darken / 8;
-  if (j <= 0 || Random(256 - t / 2) > 150) return;
-  const int n = Random(t / 35) + 1;
-  const auto& off = PassOneOffsets();
+// One slanted pencil line of pass 1; draws its random numbers in order from
+// the seed the row holds (a local, since the byte stores of the drawing
+// could otherwise alias the generator's seed and keep it in memory).
+inline void PassOneLine(Sheet& sheet, uint32_t& seed, int x, int y, int t, int darken8, const LineOffsets& off,
+                        int code) {
+  int j = t / 6 - RandomFrom(seed, 10) - darken8;
+  if (j <= 0 || RandomFrom(seed, 256 - t / 2) > 150) return;
+  const int n = RandomFrom(seed, t / 35) + 1;
   const auto& dx = off.Dx[static_cast<size_t>(code)];
   const auto& dy = off.Dy[static_cast<size_t>(code)];
   for (int h = 0; h < n; ++h) {
@@ -82,32 +85,58 @@ void PassOneLine(Sheet& sheet, int x, int y, int t, int darken, int code) {
 
 void PassOneRow(const Bitmap24& work, Sheet& sheet, int y, int darken) {
   const uint8_t* p = work.Row(y);
+  const LineOffsets& off = PassOneOffsets();
+  const int darken8 = darken / 8;
+  uint32_t seed = RandSeed;
   for (int x = 0; x < work.Width(); ++x, p += 3) {
     const int t = Tone(p);
-    int code = Random(100);
-    if (Random(t / 20 + 100) >= 95) code += 100;
-    PassOneLine(sheet, x, y, t, darken, code);
-    if (Random(t / 20 + 100) >= 99) code = SteepAngle;
-    PassOneLine(sheet, x, y, t, darken, code);
+    int code = RandomFrom(seed, 100);
+    if (RandomFrom(seed, t / 20 + 100) >= 95) code += 100;
+    PassOneLine(sheet, seed, x, y, t, darken8, off, code);
+    if (RandomFrom(seed, t / 20 + 100) >= 99) code = SteepAngle;
+    PassOneLine(sheet, seed, x, y, t, darken8, off, code);
+  }
+  RandSeed = seed;
+}
+
+// Per byte of a working-copy row (channel k of pixel x at 3x + k), the
+// vertical and horizontal gradients of passes 2 and 3; computed for the whole
+// row at once so that the compiler can use vector lanes. Both fit 16 bits
+// (at most 16 x 255 either way).
+struct RowGradients {
+  explicit RowGradients(int w) : gy(3 * static_cast<size_t>(std::max(w, 0))), gx(gy.size()) {}
+  std::vector<int16_t> gy, gx;
+};
+
+void ComputeRowGradients(const Bitmap24& work, int y, RowGradients& g) {
+  const uint8_t* up = work.Row(y - 1);
+  const uint8_t* mid = work.Row(y);
+  const uint8_t* down = work.Row(y + 1);
+  int16_t* gy = g.gy.data();
+  int16_t* gx = g.gx.data();
+  const size_t end = 3 * static_cast<size_t>(work.Width() - 1);
+  for (size_t i = 3; i < end; ++i) {
+    gy[i] = static_cast<int16_t>(3 * up[i - 3] + 10 * up[i] + 3 * up[i + 3] - 3 * down[i - 3] - 10 * down[i] -
+                                 3 * down[i + 3]);
+    gx[i] = static_cast<int16_t>(3 * up[i - 3] + 10 * mid[i - 3] + 3 * down[i - 3] - 3 * up[i + 3] - 10 * mid[i + 3] -
+                                 3 * down[i + 3]);
   }
 }
 
 // Outline strokes along the edges of one row, for pass 2 (divisor 5, step
 // 12) or pass 3 (8, 14).
-void OutlineRow(const Bitmap24& work, Sheet& sheet, int y, int divisor, int step, int threshold, int intensity) {
-  const uint8_t* up = work.Row(y - 1);
+void OutlineRow(const Bitmap24& work, Sheet& sheet, int y, int divisor, int step, int threshold, int intensity,
+                RowGradients& g) {
+  ComputeRowGradients(work, y, g);
   const uint8_t* mid = work.Row(y);
-  const uint8_t* down = work.Row(y + 1);
+  const int16_t* gys = g.gy.data();
+  const int16_t* gxs = g.gx.data();
   const int lighten = (135 - intensity) / 8;
   for (int x = 1; x + 1 < work.Width(); ++x) {
-    const int l = 3 * (x - 1), c = 3 * x, r = 3 * (x + 1);
-    int gy = INT32_MIN, gx = INT32_MIN;
-    for (int k = 0; k < 3; ++k) {
-      gy = std::max(gy, 3 * up[l + k] + 10 * up[c + k] + 3 * up[r + k] - 3 * down[l + k] - 10 * down[c + k] -
-                            3 * down[r + k]);
-      gx = std::max(gx, 3 * up[l + k] + 10 * mid[l + k] + 3 * down[l + k] - 3 * up[r + k] - 10 * mid[r + k] -
-                            3 * down[r + k]);
-    }
+    const int c = 3 * x;
+    // The largest signed value of the three channels.
+    const int gy = std::max({gys[c], gys[c + 1], gys[c + 2]});
+    const int gx = std::max({gxs[c], gxs[c + 1], gxs[c + 2]});
     const int my = gy / 4, mx = gx / 4;
     const int e = (std::abs(mx) + std::abs(my)) / divisor;
     if (e < threshold) continue;
@@ -126,13 +155,26 @@ void OutlineRow(const Bitmap24& work, Sheet& sheet, int y, int divisor, int step
 }
 
 // The source colour into the dark parts of the sketch, by the fraction C/255.
+// With C a byte every sum is at most 255 x 255, so the lanes may work in 16
+// bits, with x div 255 = (x + 1 + x div 256) div 256 there.
 void ColourStage(const Bitmap24& work, Bitmap24& dst, int c) {
+  const size_t bytes = 3 * static_cast<size_t>(dst.Width());
   for (int y = 0; y < dst.Height(); ++y) {
     const uint8_t* w = work.Row(y);
     uint8_t* d = dst.Row(y);
-    for (int i = 0; i < 3 * dst.Width(); ++i) {
-      const int m = ((255 - w[i]) * (255 - d[i])) / 256;
-      d[i] = static_cast<uint8_t>((d[i] * (255 - c) + (255 - m) * c) / 255);
+    if (c >= 0 && c <= 255) {
+      const uint16_t keep = static_cast<uint16_t>(255 - c), take = static_cast<uint16_t>(c);
+      for (size_t i = 0; i < bytes; ++i) {
+        const uint16_t dv = d[i];
+        const uint16_t m = static_cast<uint16_t>(((255 - w[i]) * (255 - dv)) >> 8);
+        const uint16_t x = static_cast<uint16_t>(dv * keep + (255 - m) * take);
+        d[i] = static_cast<uint8_t>((x + 1 + (x >> 8)) >> 8);
+      }
+    } else {
+      for (size_t i = 0; i < bytes; ++i) {
+        const int m = ((255 - w[i]) * (255 - d[i])) / 256;
+        d[i] = static_cast<uint8_t>((d[i] * (255 - c) + (255 - m) * c) / 255);
+      }
     }
   }
 }
@@ -145,6 +187,89 @@ int PencilTextureStrength(int item) {
   }
 }
 
+
+// The ten pencil tiles as the stamping uses them: cut from the sheet (the
+// block at column k mod 5, row k div 5; white where the sheet does not
+// reach) and tiles 2..7 sharpened once; an eleventh, white. Cutting and
+// sharpening them is a good part of a preview's time, so they are kept
+// between runs (2.5 MB) and made again only when the sheet's pixels differ
+// from those they were cut from.
+constexpr size_t TileRowBytes = 3 * TileWidth;
+constexpr size_t TileBytes = TileRowBytes * TileHeight;
+
+class PencilTiles {
+ public:
+  const uint8_t* Row(int k, int y) const {
+    if (k >= TileCount) return white_.data();
+    const std::vector<uint8_t>& from = k >= 2 && k <= 7 ? sharpened_ : raw_;
+    const size_t first = k >= 2 && k <= 7 ? 2 : 0;
+    return from.data() + (static_cast<size_t>(k) - first) * TileBytes + static_cast<size_t>(y) * TileRowBytes;
+  }
+
+  // Makes the tiles for this sheet (none: all white) unless they are made.
+  void Update(const Bitmap24* sheet) {
+    const int w = sheet ? sheet->Width() : -1, h = sheet ? sheet->Height() : -1;
+    if (made_ && w == sheetW_ && h == sheetH_ && SameAsSheet(sheet)) return;
+    made_ = false;
+    white_.assign(TileRowBytes, 255);
+    raw_.assign(TileCount * TileBytes, 255);
+    sharpened_.assign(6 * TileBytes, 255);
+    if (sheet) {
+      ForEachCut(*sheet, [&](int k, int y, const uint8_t* from, size_t bytes) {
+        std::memcpy(raw_.data() + static_cast<size_t>(k) * TileBytes + static_cast<size_t>(y) * TileRowBytes, from,
+                    bytes);
+      });
+      Bitmap24 tile(TileWidth, TileHeight);
+      for (int k = 2; k <= 7; ++k) {
+        for (int y = 0; y < TileHeight; ++y)
+          std::memcpy(tile.Row(y), raw_.data() + static_cast<size_t>(k) * TileBytes + y * TileRowBytes, TileRowBytes);
+        Sharpen3x3(tile);
+        for (int y = 0; y < TileHeight; ++y)
+          std::memcpy(sharpened_.data() + static_cast<size_t>(k - 2) * TileBytes + y * TileRowBytes, tile.Row(y),
+                      TileRowBytes);
+      }
+    }
+    sheetW_ = w;
+    sheetH_ = h;
+    made_ = true;
+  }
+
+ private:
+  // Calls cut(k, y, pixels, bytes) for the part of row y of tile k that lies
+  // on the sheet; the rest of the tile stays white.
+  template <class Cut>
+  static void ForEachCut(const Bitmap24& sheet, Cut&& cut) {
+    for (int k = 0; k < TileCount; ++k) {
+      const int64_t left = int64_t{k % 5} * TileWidth, top = int64_t{k / 5} * TileHeight;
+      const int64_t columns = std::min<int64_t>(TileWidth, sheet.Width() - left);
+      if (columns <= 0) continue;
+      for (int y = 0; y < TileHeight && top + y < sheet.Height(); ++y)
+        cut(k, y, sheet.Row(static_cast<int>(top + y)) + 3 * left, static_cast<size_t>(columns) * 3);
+    }
+  }
+
+  bool SameAsSheet(const Bitmap24* sheet) const {
+    if (!sheet) return true;
+    bool same = true;
+    ForEachCut(*sheet, [&](int k, int y, const uint8_t* from, size_t bytes) {
+      if (same)
+        same = std::memcmp(raw_.data() + static_cast<size_t>(k) * TileBytes + static_cast<size_t>(y) * TileRowBytes,
+                           from, bytes) == 0;
+    });
+    return same;
+  }
+
+  bool made_ = false;
+  int sheetW_ = 0, sheetH_ = 0;
+  std::vector<uint8_t> raw_, sharpened_, white_;
+};
+
+const PencilTiles& CurrentPencilTiles(const Bitmap24* sheet) {
+  thread_local PencilTiles tiles;
+  tiles.Update(sheet);
+  return tiles;
+}
+
 }  // namespace
 
 void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
@@ -155,35 +280,61 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
   dst.Canvas.Brush.Color = clWhite;
   const int darken = params.SliderValues[3], blend = 2 * params.SliderValues[2];
 
-  std::vector<Bitmap24> tiles;
-  tiles.reserve(TileCount + 1);
-  const Bitmap24* sheet = host.BuiltInPicture("RepositoryPencilImageList");
-  for (int k = 0; k < TileCount; ++k) {
-    tiles.emplace_back(TileWidth, TileHeight);
-    if (sheet) {
-      ExtractBrushTile(*sheet, tiles.back(), TileWidth, TileHeight, k % 5, k / 5);
-      if (k >= 2 && k <= 7) Sharpen3x3(tiles.back());
-    }
-  }
-  tiles.emplace_back(TileWidth, TileHeight);  // white, beyond the lightest tile
+  const PencilTiles& tiles = CurrentPencilTiles(host.BuiltInPicture("RepositoryPencilImageList"));
 
+  // Row by row: first per pixel the blend P of the two tiles and the
+  // weight g, then the two mixes of every byte in vector lanes. While 2B is
+  // at most 255 every sum below is at most 255 x 255, so the byte lanes may
+  // work in 16 bits, with x div 255 = (x + 1 + x div 256) div 256 there.
+  const bool narrow = blend >= 0 && blend <= 255;
+  std::vector<uint8_t> tileBlend(3 * static_cast<size_t>(w)), weight(3 * static_cast<size_t>(w));
+  uint8_t* const ps = tileBlend.data();
+  uint8_t* const gs = weight.data();
+  // (v r) div 24 for r = 0..24.
+  static const std::array<std::array<uint8_t, 256>, 25> partOf = [] {
+    std::array<std::array<uint8_t, 256>, 25> t{};
+    for (int r = 0; r <= 24; ++r)
+      for (int v = 0; v < 256; ++v) t[static_cast<size_t>(r)][static_cast<size_t>(v)] = static_cast<uint8_t>(v * r / 24);
+    return t;
+  }();
+  const uint8_t* tileRows[TileCount + 1];
   for (int y = 0; y < h; ++y) {
     const uint8_t* s = source.Row(y);
     uint8_t* d = dst.Row(y);
     const int ty = y % TileHeight;
-    for (int x = 0; x < w; ++x, s += 3, d += 3) {
-      const int g = std::min((d[2] + d[1] + 2 * d[0]) / 3, 255);
+    for (int k = 0; k <= TileCount; ++k) tileRows[k] = tiles.Row(k, ty);
+    for (int x = 0; x < w; ++x, s += 3) {
+      const uint8_t* dp = d + 3 * x;
+      const int g = std::min((dp[2] + dp[1] + 2 * dp[0]) / 3, 255);
       const int sb = s[0], sg = s[1], sr = s[2];
       int e = (sr + sg + sb) / 3 + darken / 2 - 120;
       if (sr <= sb && sb >= sg) e -= ((sb - sr) + (sb - sg)) / 3;
       e = std::clamp(e, 0, 255);
       const int k = e / 24, r = e % 24;
-      const uint8_t* pa = tiles[static_cast<size_t>(std::min(k, TileCount))].Row(ty) + 3 * (x % TileWidth);
-      const uint8_t* pb = tiles[static_cast<size_t>(std::min(k + 1, TileCount))].Row(ty) + 3 * (x % TileWidth);
+      const int column = 3 * (x % TileWidth);
+      const uint8_t* pa = tileRows[std::min(k, TileCount)] + column;
+      const uint8_t* pb = tileRows[std::min(k + 1, TileCount)] + column;
+      const uint8_t* towardB = partOf[static_cast<size_t>(r)].data();
+      const uint8_t* towardA = partOf[static_cast<size_t>(24 - r)].data();
       for (int c = 0; c < 3; ++c) {
-        const int p = (pb[c] * r) / 24 + ((24 - r) * pa[c]) / 24;
-        const int q = (d[c] * (255 - g) + g * p) / 255;
-        d[c] = static_cast<uint8_t>((d[c] * (255 - blend) + blend * q) / 255);
+        ps[3 * x + c] = static_cast<uint8_t>(towardB[pb[c]] + towardA[pa[c]]);
+        gs[3 * x + c] = static_cast<uint8_t>(g);
+      }
+    }
+    const size_t bytes = 3 * static_cast<size_t>(w);
+    if (narrow) {
+      const uint16_t keep = static_cast<uint16_t>(255 - blend), take = static_cast<uint16_t>(blend);
+      for (size_t i = 0; i < bytes; ++i) {
+        const uint16_t dv = d[i], gv = gs[i];
+        const uint16_t qx = static_cast<uint16_t>(dv * (255 - gv) + gv * ps[i]);
+        const uint16_t q = static_cast<uint16_t>((qx + 1 + (qx >> 8)) >> 8);
+        const uint16_t mx = static_cast<uint16_t>(dv * keep + take * q);
+        d[i] = static_cast<uint8_t>((mx + 1 + (mx >> 8)) >> 8);
+      }
+    } else {
+      for (size_t i = 0; i < bytes; ++i) {
+        const int q = (d[i] * (255 - gs[i]) + gs[i] * ps[i]) / 255;
+        d[i] = static_cast<uint8_t>((d[i] * (255 - blend) + blend * q) / 255);
       }
     }
   }
@@ -230,12 +381,13 @@ void ApplyPencilSketch5(const Bitmap24& source, Bitmap24& dst, const TEffectPara
   };
 
   Sheet sheet(dst);
+  RowGradients gradients(w);
   for (int y = 0; y < h; ++y) {
     PassOneRow(work, sheet, y, darken);
     if (!endOfRow(y, 1)) return;
   }
   for (int y = 1; y + 1 < h; ++y) {
-    OutlineRow(work, sheet, y, 5, 12, threshold, intensity);
+    OutlineRow(work, sheet, y, 5, 12, threshold, intensity, gradients);
     if (!endOfRow(y, 2)) return;
   }
   host.RepaintResultPane();
@@ -243,7 +395,7 @@ void ApplyPencilSketch5(const Bitmap24& source, Bitmap24& dst, const TEffectPara
   ColourStage(work, dst, colour);
   Sheet coloured(dst);
   for (int y = 1; y + 1 < h; ++y) {
-    OutlineRow(work, coloured, y, 8, 14, threshold, intensity);
+    OutlineRow(work, coloured, y, 8, 14, threshold, intensity, gradients);
     if (!endOfRow(y, 3)) return;
   }
   FinishPencilSketch5(dst, params, host);
