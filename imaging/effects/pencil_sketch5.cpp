@@ -14,6 +14,7 @@
 #include "imaging/core/numeric.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
+#include "imaging/core/vector_targets.h"
 #include "imaging/filters/tone_filters.h"
 
 namespace {
@@ -100,20 +101,27 @@ void PassOneRow(const Bitmap24& work, Sheet& sheet, int y, int darken) {
 }
 
 // Per byte of a working-copy row (channel k of pixel x at 3x + k), the
-// vertical and horizontal gradients of passes 2 and 3; computed for the whole
-// row at once so that the compiler can use vector lanes. Both fit 16 bits
-// (at most 16 x 255 either way).
+// vertical and horizontal gradients of passes 2 and 3, then at every byte the
+// strength E the pass would find if a pixel started there; all for the whole
+// row at once so that the compiler can use vector lanes (16 bits hold every
+// value: the gradients are at most 16 x 255 either way). Only E at 3x is a
+// pixel's; the rest is computed because lanes are cheaper than gathering.
 struct RowGradients {
-  explicit RowGradients(int w) : gy(3 * static_cast<size_t>(std::max(w, 0))), gx(gy.size()) {}
-  std::vector<int16_t> gy, gx;
+  explicit RowGradients(int w)
+      : gy(3 * static_cast<size_t>(std::max(w, 0)) + 2), gx(gy.size()), my(gy.size()), mx(gy.size()),
+        strength(gy.size()) {}
+  std::vector<int16_t> gy, gx, my, mx, strength;
 };
 
-void ComputeRowGradients(const Bitmap24& work, int y, RowGradients& g) {
+VELLUMINE_CLONES void ComputeRowGradients(const Bitmap24& work, int y, int divisor, RowGradients& g) {
   const uint8_t* up = work.Row(y - 1);
   const uint8_t* mid = work.Row(y);
   const uint8_t* down = work.Row(y + 1);
-  int16_t* gy = g.gy.data();
-  int16_t* gx = g.gx.data();
+  int16_t* __restrict gy = g.gy.data();
+  int16_t* __restrict gx = g.gx.data();
+  int16_t* __restrict my = g.my.data();
+  int16_t* __restrict mx = g.mx.data();
+  int16_t* __restrict strength = g.strength.data();
   const size_t end = 3 * static_cast<size_t>(work.Width() - 1);
   for (size_t i = 3; i < end; ++i) {
     gy[i] = static_cast<int16_t>(3 * up[i - 3] + 10 * up[i] + 3 * up[i + 3] - 3 * down[i - 3] - 10 * down[i] -
@@ -121,25 +129,34 @@ void ComputeRowGradients(const Bitmap24& work, int y, RowGradients& g) {
     gx[i] = static_cast<int16_t>(3 * up[i - 3] + 10 * mid[i - 3] + 3 * down[i - 3] - 3 * up[i + 3] - 10 * mid[i + 3] -
                                  3 * down[i + 3]);
   }
+  // The largest signed value of the three channels, divided by 4 (towards
+  // zero), and the strength; in 16-bit lanes throughout.
+  for (size_t i = 3; i < end; ++i) {
+    int16_t a = std::max(std::max(gy[i], gy[i + 1]), gy[i + 2]);
+    int16_t b = std::max(std::max(gx[i], gx[i + 1]), gx[i + 2]);
+    a = static_cast<int16_t>((a + ((a >> 15) & 3)) >> 2);
+    b = static_cast<int16_t>((b + ((b >> 15) & 3)) >> 2);
+    my[i] = a;
+    mx[i] = b;
+    const int16_t sum = static_cast<int16_t>((a < 0 ? -a : a) + (b < 0 ? -b : b));
+    // sum <= 2040: sum div 5 = (sum * 13108) div 2^16 there.
+    strength[i] = static_cast<int16_t>(divisor == 5 ? (static_cast<uint32_t>(sum) * 13108u) >> 16 : sum >> 3);
+  }
 }
 
 // Outline strokes along the edges of one row, for pass 2 (divisor 5, step
 // 12) or pass 3 (8, 14).
 void OutlineRow(const Bitmap24& work, Sheet& sheet, int y, int divisor, int step, int threshold, int intensity,
                 RowGradients& g) {
-  ComputeRowGradients(work, y, g);
+  ComputeRowGradients(work, y, divisor, g);
   const uint8_t* mid = work.Row(y);
-  const int16_t* gys = g.gy.data();
-  const int16_t* gxs = g.gx.data();
+  const int16_t* strength = g.strength.data();
   const int lighten = (135 - intensity) / 8;
   for (int x = 1; x + 1 < work.Width(); ++x) {
     const int c = 3 * x;
-    // The largest signed value of the three channels.
-    const int gy = std::max({gys[c], gys[c + 1], gys[c + 2]});
-    const int gx = std::max({gxs[c], gxs[c + 1], gxs[c + 2]});
-    const int my = gy / 4, mx = gx / 4;
-    const int e = (std::abs(mx) + std::abs(my)) / divisor;
+    const int e = strength[c];
     if (e < threshold) continue;
+    const int my = g.my[static_cast<size_t>(c)], mx = g.mx[static_cast<size_t>(c)];
     const double theta = std::atan2(static_cast<double>(my), static_cast<double>(mx)) + 1.5707;
     const double cs = std::cos(theta), sn = std::sin(theta);
     const int t = Tone(mid + c);
