@@ -130,18 +130,6 @@ TEST(PencilSketch5, TinyPicturesAndTheFinalChain) {
 // no colour, the colour steps' threshold, and softening and paper texture at
 // each strength; with and without the sheet of tiles, which a run may also
 // find changed since the one before.
-uint64_t Digest5(const Bitmap24& b) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  mix(static_cast<uint64_t>(b.Width()));
-  mix(static_cast<uint64_t>(b.Height()));
-  for (int y = 0; y < b.Height(); ++y)
-    for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
-  return h;
-}
 
 Bitmap24 PhotoLike5(int w, int h, uint32_t seed) {
   const Bitmap24 base = Scene(w, h), noise = NoisePicture(w, h, seed);
@@ -153,15 +141,6 @@ Bitmap24 PhotoLike5(int w, int h, uint32_t seed) {
   });
 }
 
-std::string Hex5(const std::vector<uint64_t>& v) {
-  std::string s;
-  char buf[32];
-  for (size_t i = 0; i < v.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "0x%016llxull,%s", static_cast<unsigned long long>(v[i]), i % 3 == 2 ? "\n" : " ");
-    s += buf;
-  }
-  return s;
-}
 
 TEST(PencilSketch5, OutputsStayAsTheyWere) {
   struct Set {
@@ -196,7 +175,7 @@ TEST(PencilSketch5, OutputsStayAsTheyWere) {
         p.UseTexture = set.texture;
         p.TextureStrength = set.strength;
         host.mode = (s[0] + sheet) % 2 ? TRenderMode::PreviewRender : TRenderMode::FinalRender;
-        got.push_back(Digest5(Draw5(PhotoLike5(s[0], s[1], static_cast<uint32_t>(s[0] + 7 * s[1])), p, host)));
+        got.push_back(PixelDigest(Draw5(PhotoLike5(s[0], s[1], static_cast<uint32_t>(s[0] + 7 * s[1])), p, host)));
       }
   }
   // A run straight after another continues its generator; the manual
@@ -205,15 +184,15 @@ TEST(PencilSketch5, OutputsStayAsTheyWere) {
   const Bitmap24 src = PhotoLike5(61, 47, 5);
   Bitmap24 again(61, 47);
   ApplyPencilSketch5(src, again, Defaults, host);
-  got.push_back(Digest5(again));
+  got.push_back(PixelDigest(again));
   Bitmap24 patch(61, 47);
   RandSeed = 99;
   PatchPencilSketch5(src, patch, Defaults, host);
-  got.push_back(Digest5(patch));
+  got.push_back(PixelDigest(patch));
   Bitmap24 result;
   RandSeed = 12345;
   RenderPencilSketch5(src, result, Defaults, host);
-  got.push_back(Digest5(result));
+  got.push_back(PixelDigest(result));
   const std::vector<uint64_t> expected = {
       0xa9b8a0a269a4edf4ull, 0x1ff7eaa3ce088b51ull, 0xa9b8a0a269a4edf4ull,
       0x9b6e8aa1d00cbc49ull, 0xa9b8a0a269a4edf4ull, 0xa1a76509c0409127ull,
@@ -249,7 +228,7 @@ TEST(PencilSketch5, OutputsStayAsTheyWere) {
       0xeae78a7a4d439140ull, 0xa5d2aaaca04d25bdull, 0x08411e608523aa0eull,
       0xdc20ac38a526289aull, 0x5e45537d7a55734aull, 0xc541a47e97c91350ull,
   };
-  EXPECT_EQ(got, expected) << Hex5(got);
+  EXPECT_EQ(got, expected) << DigestLiterals(got);
 }
 
 }  // namespace

@@ -219,18 +219,6 @@ TEST_F(PencilSketchTest, PreviewChainKeepsTheCropSize) {
 // before they were made faster: every byte must stay as it was. Covers the
 // flip (soften off), all-edge and no-edge sliders, a short narrow texture
 // (a narrow one repeats its last column), pictures of one pixel and odd sizes.
-uint64_t Digest(const Bitmap24& b) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  mix(static_cast<uint64_t>(b.Width()));
-  mix(static_cast<uint64_t>(b.Height()));
-  for (int y = 0; y < b.Height(); ++y)
-    for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
-  return h;
-}
 
 Bitmap24 PhotoLike(int w, int h, uint32_t seed) {
   const Bitmap24 base = Portrait(w, h), noise = NoisePicture(w, h, seed);
@@ -266,15 +254,6 @@ Bitmap24 DigestTile() {
   return MakePicture(256, 256, [](int x, int y) { return Grey(static_cast<uint8_t>(90 + (x * 5 + y * 11) % 120)); });
 }
 
-std::string HexDigests(const std::vector<uint64_t>& v) {
-  std::string s;
-  char buf[32];
-  for (size_t i = 0; i < v.size(); ++i) {
-    std::snprintf(buf, sizeof buf, "0x%016llxull,%s", static_cast<unsigned long long>(v[i]), i % 3 == 2 ? "\n" : " ");
-    s += buf;
-  }
-  return s;
-}
 
 TEST_F(PencilSketchTest, CoreOutputsStayAsTheyWere) {
   const Bitmap24 tile = DigestTile();
@@ -291,7 +270,7 @@ TEST_F(PencilSketchTest, CoreOutputsStayAsTheyWere) {
         Bitmap24 dst;
         ApplyPencilSketch(PhotoLike(s[0], s[1], static_cast<uint32_t>(s[0] * 31 + s[1])), dst, DigestParameters(d),
                           host);
-        got.push_back(Digest(dst));
+        got.push_back(PixelDigest(dst));
       }
   }
   const std::vector<uint64_t> expected = {
@@ -320,7 +299,7 @@ TEST_F(PencilSketchTest, CoreOutputsStayAsTheyWere) {
       0x53afc9c646924713ull, 0x7814d0de32d40e24ull, 0x80ac0e3078e574beull,
       0x02d1bc732cfb2725ull,
   };
-  EXPECT_EQ(got, expected) << HexDigests(got);
+  EXPECT_EQ(got, expected) << DigestLiterals(got);
 }
 
 TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
@@ -334,7 +313,7 @@ TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
     for (const DigestSliders& d : DigestSets) {
       Bitmap24 out;
       RenderPencilSketch1Preview(PhotoLike(s[0], s[1], 9), out, DigestParameters(d), host);
-      got.push_back(Digest(out));
+      got.push_back(PixelDigest(out));
     }
   // Stopped at each pump of the turns, and before it started.
   for (int stopAt = 0; stopAt <= 9; ++stopAt) {
@@ -345,7 +324,7 @@ TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
     };
     Bitmap24 out;
     RenderPencilSketch1Preview(PhotoLike(120, 120, 4), out, DigestParameters(DigestSets[0]), host);
-    got.push_back(Digest(out));
+    got.push_back(PixelDigest(out));
   }
   host.onPump = nullptr;
   host.abort = false;
@@ -357,10 +336,10 @@ TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
       const Bitmap24 src = PhotoLike(s[0], s[1], 3);
       Bitmap24 result = src;
       ASSERT_TRUE(RenderPencilSketch1Final(src, result, DigestParameters(DigestSets[set]), host));
-      got.push_back(Digest(result));
+      got.push_back(PixelDigest(result));
       Bitmap24 patch = src;
       PatchPencilSketch1(src, patch, DigestParameters(DigestSets[set]), host);
-      got.push_back(Digest(patch));
+      got.push_back(PixelDigest(patch));
     }
   const std::vector<uint64_t> expected = {
       0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull, 0xa9b8a0a269a4edf4ull,
@@ -382,7 +361,7 @@ TEST_F(PencilSketchTest, ChainOutputsStayAsTheyWere) {
       0x66f13ac81fd86f8eull, 0x711763a2ca2a906aull, 0x740ebf7742f334ebull,
       0x6ecd9c434398d93aull,
   };
-  EXPECT_EQ(got, expected) << HexDigests(got);
+  EXPECT_EQ(got, expected) << DigestLiterals(got);
 }
 
 TEST_F(PencilSketchTest, PreviewMatchesTheWholeBackwardTurnCutDown) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <array>
 
@@ -58,4 +61,31 @@ inline Bitmap24 NoisePicture(int w, int h, uint32_t seed) {
     const uint8_t b = next(), g = next(), r = next();
     return Bgr{b, g, r};
   });
+}
+
+// A digest (64-bit FNV-1a) of a picture's size and pixel bytes, padding
+// excluded, for pinning an output byte for byte.
+inline uint64_t PixelDigest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(static_cast<uint64_t>(b.Width()));
+  mix(static_cast<uint64_t>(b.Height()));
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
+  return h;
+}
+
+// Digests as C++ literals, three to a line, for a failure message from which
+// a table of expected digests can be copied.
+inline std::string DigestLiterals(const std::vector<uint64_t>& v) {
+  std::string s;
+  char buf[32];
+  for (size_t i = 0; i < v.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "0x%016llxull,%s", static_cast<unsigned long long>(v[i]), i % 3 == 2 ? "\n" : " ");
+    s += buf;
+  }
+  return s;
 }
