@@ -201,25 +201,28 @@ void CopyBlock(Bitmap24& dst, i64 dl, i64 dt, i64 dw, i64 dh, const Bitmap24& sr
   auto sourceOf = [](i64 d, i64 size, i64 span, i64 start) {
     return start + static_cast<i64>(static_cast<u64>(d) * static_cast<u64>(size) / static_cast<u64>(span));
   };
-  std::vector<i64> columns;
-  columns.reserve(static_cast<size_t>(x1 - x0));
+  // The columns as runs of neighbours taken from neighbours, each copied
+  // whole: a stretch by a pixel or two, the common case, is two runs a row.
+  struct Run {
+    i64 To, From, Pixels;  // bytes from the row's first written pixel, bytes into the source row
+  };
+  thread_local std::vector<Run> runs;
+  runs.clear();
   for (i64 x = x0; x < x1; ++x) {
     const i64 sx = sourceOf(x - dl, sw, dw, sl);
-    columns.push_back(sx >= 0 && sx < src.Width() ? 3 * sx : -1);
+    if (sx < 0 || sx >= src.Width()) continue;
+    const i64 to = 3 * (x - x0), from = 3 * sx;
+    if (!runs.empty() && runs.back().To + 3 * runs.back().Pixels == to && runs.back().From + 3 * runs.back().Pixels == from)
+      ++runs.back().Pixels;
+    else
+      runs.push_back({to, from, 1});
   }
   for (i64 y = y0; y < y1; ++y) {
     const i64 sy = sourceOf(y - dt, sh, dh, st);
     if (sy < 0 || sy >= src.Height()) continue;
     const uint8_t* s = src.Row(static_cast<int>(sy));
     uint8_t* d = dst.Row(static_cast<int>(y)) + 3 * x0;
-    for (const i64 offset : columns) {
-      if (offset >= 0) {
-        d[0] = s[offset];
-        d[1] = s[offset + 1];
-        d[2] = s[offset + 2];
-      }
-      d += 3;
-    }
+    for (const Run& r : runs) std::memcpy(d + r.To, s + r.From, static_cast<size_t>(3 * r.Pixels));
   }
 }
 

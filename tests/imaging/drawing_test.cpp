@@ -450,6 +450,33 @@ TEST(Drawing, DrawAndCopyRectAreExactAndClipped) {
   EXPECT_TRUE(a.SamePixels(b));
 }
 
+// The scaled copy against each pixel worked out on its own: shrinks,
+// enlargements, a stretch by one pixel, blocks clipped on every side and
+// sources partly outside their picture.
+TEST(Drawing, ScaledCopyRectEqualsThePixelByPixelCopy) {
+  const Bitmap24 src = Numbered(13, 11);
+  struct Case {
+    TRect dst, src;
+  };
+  const Case cases[] = {{{0, 0, 20, 20}, {0, 0, 13, 11}},  {{0, 0, 5, 4}, {0, 0, 13, 11}},
+                        {{2, 1, 12, 11}, {3, 3, 12, 12}},  {{-3, -2, 9, 8}, {1, 1, 12, 10}},
+                        {{10, 12, 25, 24}, {-4, -3, 9, 8}}, {{0, 0, 17, 3}, {5, 0, 6, 11}},
+                        {{1, 1, 16, 16}, {8, 6, 20, 18}},  {{4, 4, 5, 5}, {0, 0, 13, 11}}};
+  for (const Case& k : cases) {
+    Bitmap24 fast = Numbered(16, 16), plain = fast;
+    CopyRect(fast, k.dst, src, k.src);
+    const int64_t dw = k.dst.Right - k.dst.Left, dh = k.dst.Bottom - k.dst.Top;
+    const int64_t sw = k.src.Right - k.src.Left, sh = k.src.Bottom - k.src.Top;
+    for (int y = std::max(k.dst.Top, 0); y < std::min(k.dst.Bottom, 16); ++y)
+      for (int x = std::max(k.dst.Left, 0); x < std::min(k.dst.Right, 16); ++x) {
+        const int64_t sx = k.src.Left + (x - k.dst.Left) * sw / dw, sy = k.src.Top + (y - k.dst.Top) * sh / dh;
+        if (sx < 0 || sy < 0 || sx >= 13 || sy >= 11) continue;
+        std::copy_n(src.Row(static_cast<int>(sy)) + 3 * sx, 3, plain.Row(y) + 3 * x);
+      }
+    EXPECT_TRUE(fast.SamePixels(plain)) << k.dst.Left << "," << k.dst.Top << " from " << k.src.Left << "," << k.src.Top;
+  }
+}
+
 TEST(Drawing, CopyRectWithinOneBitmapHandlesOverlap) {
   const Bitmap24 original = Numbered(9, 9);
   struct Move {
