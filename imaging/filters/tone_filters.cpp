@@ -297,6 +297,37 @@ void SmoothOrSharpen9x9(Bitmap24& bitmap, int s, RenderHost& host) {
   }
 }
 
+namespace {
+
+// c + k (c - t) div 100, clamped, for a run of bytes each with its target.
+VELLUMINE_CLONES void LevelBytes(uint8_t* p, const int32_t* target, int n, int k) {
+  for (int i = 0; i < n; ++i) {
+    const int c = p[i];
+    const int v = c + k * (c - target[i]) / 100;
+    p[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
+}
+
+// The byte sums of one row of tiles, top..top+9, of `count` tiles from left.
+void TileSums(const Bitmap24& bitmap, int left, int top, int count, std::vector<int32_t>& columns,
+              std::vector<int>& sums) {
+  const int n = 30 * count;
+  columns.assign(static_cast<size_t>(n), 0);
+  int32_t* col = columns.data();
+  for (int y = top; y < top + 10; ++y) {
+    const uint8_t* row = bitmap.Row(y) + 3 * left;
+    for (int i = 0; i < n; ++i) col[i] += row[i];
+  }
+  sums.resize(static_cast<size_t>(count));
+  for (int j = 0; j < count; ++j) {
+    int sum = 0;
+    for (int i = 0; i < 30; ++i) sum += col[30 * j + i];
+    sums[static_cast<size_t>(j)] = sum;
+  }
+}
+
+}  // namespace
+
 void LocalContrastTiles(Bitmap24& bitmap, int s, RenderHost& host) {
   CheckColumns(bitmap.Width());
   const int w = bitmap.Width(), h = bitmap.Height();
@@ -322,16 +353,49 @@ void LocalContrastTiles(Bitmap24& bitmap, int s, RenderHost& host) {
       }
   };
 
+  // A row of tiles that all lie inside the picture, the first at left. The
+  // tiles of a row never overlap, so their sums are taken first from the
+  // bytes as they were, then the running targets, then every row of the
+  // band levelled in one run. With `eachTile`, AbortRendering is asked after
+  // each tile and the row ends at the first that sees it set. False then.
+  std::vector<int32_t> columns, targets;
+  std::vector<int> sums;
+  auto levelRow = [&](int left, int top, int count, bool eachTile) {
+    TileSums(bitmap, left, top, count, columns, sums);
+    targets.resize(static_cast<size_t>(30 * count));
+    int target = 127, done = count;
+    for (int j = 0; j < count; ++j) {
+      target += (sums[static_cast<size_t>(j)] / 300 - target) / 2;
+      std::fill_n(targets.begin() + 30 * j, 30, target);
+      if (eachTile && host.AbortRendering()) {
+        done = j + 1;
+        break;
+      }
+    }
+    for (int y = top; y < top + 10; ++y) LevelBytes(bitmap.Row(y) + 3 * left, targets.data(), 30 * done, s / 2);
+    return done == count;
+  };
+
   for (int i = 0; i <= (h - 10) / 10; ++i) {
-    int target = 127;
-    for (int j = 0; j <= (w - 10) / 10; ++j) levelTile(10 * j, 10 * i, target);
+    const int tiles = (w - 10) / 10 + 1;
+    if (w >= 10 && h >= 10) {
+      levelRow(0, 10 * i, tiles, false);
+    } else {
+      int target = 127;
+      for (int j = 0; j < tiles; ++j) levelTile(10 * j, 10 * i, target);
+    }
     if (final && PollAbort(host)) return;
   }
   for (int i = 0; i <= (h - 15) / 10; ++i) {
-    int target = 127;
-    for (int j = 0; j <= (w - 15) / 10; ++j) {
-      levelTile(10 * j + 5, 10 * i + 5, target);
-      if (host.AbortRendering()) return;
+    const int tiles = (w - 15) / 10 + 1;
+    if (w >= 15 && h >= 15) {
+      if (!levelRow(5, 10 * i + 5, tiles, true)) return;
+    } else {
+      int target = 127;
+      for (int j = 0; j < tiles; ++j) {
+        levelTile(10 * j + 5, 10 * i + 5, target);
+        if (host.AbortRendering()) return;
+      }
     }
     if (final && PollAbort(host)) return;
   }
