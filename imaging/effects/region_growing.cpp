@@ -11,6 +11,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
+#include "imaging/core/vector_targets.h"
 #include "imaging/effects/paint_textures.h"
 #include "imaging/filters/block_merge.h"
 #include "imaging/filters/finishing.h"
@@ -608,17 +609,29 @@ void ApplyTable(Bitmap24& bmp, const std::array<uint8_t, 256>& table) {
   }
 }
 
-std::array<uint8_t, 256> PosterizeTable() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = CartoonPosterizeLevel(c);
-  return t;
-}
-
 std::array<uint8_t, 256> BrightnessTable(int s) {
   std::array<uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c)
     t[static_cast<size_t>(c)] = ClampByte(s > 0 ? c + (255 - c) * s / 100 : c + s * c / 100);
   return t;
+}
+
+// The levels and the brightness computed straight, so that they vectorise:
+// c div 11 is (c x 5958) >> 16 and x div 100 is (x x 5243) >> 19 exactly
+// for every c up to 255 and x up to 25500.
+VELLUMINE_CLONES void PosterizeBytes(uint8_t* d, int n) {
+  for (int i = 0; i < n; ++i) {
+    const uint32_t v = ((uint32_t{d[i]} * 5958u) >> 16) * 12u;
+    d[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+  }
+}
+
+VELLUMINE_CLONES void LightenBytes(uint8_t* d, int n, uint32_t s) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(d[i] + (((255u - d[i]) * s * 5243u) >> 19));
+}
+
+VELLUMINE_CLONES void DarkenBytes(uint8_t* d, int n, uint32_t s) {
+  for (int i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(d[i] - ((uint32_t{d[i]} * s * 5243u) >> 19));
 }
 
 // A 2 x 2 block: the neighbours near the top-left pixel's colour (red
@@ -722,7 +735,22 @@ void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderH
 
 uint8_t CartoonPosterizeLevel(int c) { return static_cast<uint8_t>(std::min(c / 11 * 12, 255)); }
 
-void ApplyCartoonBrightness(Bitmap24& picture, int s) { ApplyTable(picture, BrightnessTable(s)); }
+void ApplyCartoonPosterize(Bitmap24& picture) {
+  for (int y = 0; y < picture.Height(); ++y) PosterizeBytes(picture.Row(y), 3 * picture.Width());
+}
+
+void ApplyCartoonBrightness(Bitmap24& picture, int s) {
+  if (s < -100 || s > 100) {
+    ApplyTable(picture, BrightnessTable(s));
+    return;
+  }
+  for (int y = 0; y < picture.Height(); ++y) {
+    if (s > 0)
+      LightenBytes(picture.Row(y), 3 * picture.Width(), static_cast<uint32_t>(s));
+    else if (s < 0)
+      DarkenBytes(picture.Row(y), 3 * picture.Width(), static_cast<uint32_t>(-s));
+  }
+}
 
 TRegionGrowingMode RegionGrowingModeNamed(std::string_view name) {
   return name == "Watercolor" ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;
@@ -780,7 +808,7 @@ void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParamet
 
   FillLeftoverFromSource(src, dst);
   if (hidden) host.ShowProgress(100, 100, 1, 3);
-  ApplyTable(dst, PosterizeTable());
+  ApplyCartoonPosterize(dst);
   if (hidden) host.ShowProgress(0, 35, 2, 3);
   MergeCartoonBlocks(dst, host, hidden);
   if (hidden) host.ShowProgress(100, 100, 2, 3);

@@ -55,6 +55,8 @@ void PatchCartoonEffect(const Bitmap24& patch, Bitmap24& out, const TEffectParam
 
 // The posterize level of a channel value: (c div 11) x 12, at most 255.
 uint8_t CartoonPosterizeLevel(int c);
+// Every channel value of the picture to its posterize level.
+void ApplyCartoonPosterize(Bitmap24& picture);
 // One 2 x 2 block (pixels a, b above c, d): the neighbours near a's colour
 // (red counting double, within (R + G + B) div 30 + 15) join a, and all
 // that joined take their mean, rounded up only past the half.

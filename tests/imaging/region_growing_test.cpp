@@ -439,6 +439,28 @@ TEST_F(RegionGrowing, CartoonBrightness) {
   }
 }
 
+// Every channel value, as the plain formulas give it, whatever the lane
+// width: 87 pixels of three values each, past any vector run.
+TEST_F(RegionGrowing, CartoonLevelsAndBrightnessOfEveryValue) {
+  const auto value = [](int i) { return static_cast<uint8_t>(std::min(i, 255)); };
+  const Bitmap24 all =
+      MakePicture(87, 1, [&](int x, int) { return Bgr{value(3 * x), value(3 * x + 1), value(3 * x + 2)}; });
+  auto each = [&all](const auto& f) {
+    Bitmap24 want = all;
+    for (int i = 0; i < 3 * 87; ++i) want.Row(0)[i] = static_cast<uint8_t>(f(all.Row(0)[i]));
+    return want;
+  };
+  Bitmap24 levels = all;
+  ApplyCartoonPosterize(levels);
+  EXPECT_TRUE(levels.SamePixels(each([](int c) { return CartoonPosterizeLevel(c); })));
+  for (int s = -130; s <= 130; ++s) {
+    Bitmap24 p = all;
+    ApplyCartoonBrightness(p, s);
+    const Bitmap24 want = each([s](int c) { return ClampByte(s > 0 ? c + (255 - c) * s / 100 : c + s * c / 100); });
+    ASSERT_TRUE(p.SamePixels(want)) << s;
+  }
+}
+
 TEST_F(RegionGrowing, CartoonPreviewKeepsItsModeWhenThePumpClosesTheWindow) {
   const Bitmap24 src = Scene(100, 80);
   Bitmap24 plain, closed;
