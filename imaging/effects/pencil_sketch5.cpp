@@ -55,9 +55,13 @@ class Sheet {
   void Darken(int x, int y, int s) {
     x = std::clamp(x, 0, maxX_);
     y = std::clamp(y, 0, maxY_);
-    uint8_t* p = base_ + y * stride_ + 3 * x;
+    DarkenAt(base_ + y * stride_ + 3 * x, s);
+  }
+  static void DarkenAt(uint8_t* p, int s) {
     for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(std::max(p[c] - s, 0));
   }
+  uint8_t* At(int x, int y) const { return base_ + y * stride_ + 3 * x; }
+  ptrdiff_t Stride() const { return stride_; }
 
  private:
   uint8_t* base_;
@@ -69,35 +73,82 @@ int Tone(const uint8_t* p) { return 255 - (p[0] + p[1] + p[2]) / 3; }
 
 // One slanted pencil line of pass 1; draws its random numbers in order from
 // the seed the row holds (a local, since the byte stores of the drawing
-// could otherwise alias the generator's seed and keep it in memory).
-inline void PassOneLine(Sheet& sheet, uint32_t& seed, int x, int y, int t, int darken8, const LineOffsets& off,
-                        int code) {
-  int j = t / 6 - RandomFrom(seed, 10) - darken8;
-  if (j <= 0 || RandomFrom(seed, 256 - t / 2) > 150) return;
-  const int n = RandomFrom(seed, t / 35) + 1;
-  const auto& dx = off.Dx[static_cast<size_t>(code)];
-  const auto& dy = off.Dy[static_cast<size_t>(code)];
-  for (int h = 0; h < n; ++h) {
-    j = std::max(j - 1, 1);
-    sheet.Darken(x + dx[static_cast<size_t>(h)], y + dy[static_cast<size_t>(h)], j);
-    sheet.Darken(x - dx[static_cast<size_t>(h)], y - dy[static_cast<size_t>(h)], j);
+// could otherwise alias the generator's seed and keep it in memory). Where
+// every point of every line lies on the sheet (7 pixels from each edge) the
+// points are reached by byte offsets without moving them to the edge.
+struct ToneDraws {
+  int sixth, lineDraw, countDraw;  // t div 6, 256 - t div 2, t div 35
+};
+
+template <bool Inside>
+inline void PassOneLine(Sheet& sheet, uint32_t& seed, int x, int y, const ToneDraws& d, int darken8,
+                        const LineOffsets& off, const std::vector<ptrdiff_t>& bytesOff, int code) {
+  int j = d.sixth - RandomFrom(seed, 10) - darken8;
+  if (j <= 0 || RandomFrom(seed, d.lineDraw) > 150) return;
+  const int n = RandomFrom(seed, d.countDraw) + 1;
+  if constexpr (Inside) {
+    uint8_t* centre = sheet.At(x, y);
+    const ptrdiff_t* o = bytesOff.data() + static_cast<size_t>(code) * MaxLinePoints;
+    for (int h = 0; h < n; ++h) {
+      j = std::max(j - 1, 1);
+      Sheet::DarkenAt(centre + o[h], j);
+      Sheet::DarkenAt(centre - o[h], j);
+    }
+  } else {
+    const auto& dx = off.Dx[static_cast<size_t>(code)];
+    const auto& dy = off.Dy[static_cast<size_t>(code)];
+    for (int h = 0; h < n; ++h) {
+      j = std::max(j - 1, 1);
+      sheet.Darken(x + dx[static_cast<size_t>(h)], y + dy[static_cast<size_t>(h)], j);
+      sheet.Darken(x - dx[static_cast<size_t>(h)], y - dy[static_cast<size_t>(h)], j);
+    }
   }
 }
 
-void PassOneRow(const Bitmap24& work, Sheet& sheet, int y, int darken) {
+template <bool Inside>
+inline void PassOnePixel(Sheet& sheet, uint32_t& seed, int x, int y, int t, const ToneDraws& d, int darken8,
+                         const LineOffsets& off, const std::vector<ptrdiff_t>& bytesOff) {
+  int code = RandomFrom(seed, 100);
+  if (RandomFrom(seed, t / 20 + 100) >= 95) code += 100;
+  PassOneLine<Inside>(sheet, seed, x, y, d, darken8, off, bytesOff, code);
+  if (RandomFrom(seed, t / 20 + 100) >= 99) code = SteepAngle;
+  PassOneLine<Inside>(sheet, seed, x, y, d, darken8, off, bytesOff, code);
+}
+
+constexpr int LineReach = MaxLinePoints - 1;
+
+void PassOneRow(const Bitmap24& work, Sheet& sheet, int y, int darken, const std::vector<ptrdiff_t>& bytesOff) {
+  static const std::array<ToneDraws, 256> draws = [] {
+    std::array<ToneDraws, 256> t{};
+    for (int v = 0; v < 256; ++v) t[static_cast<size_t>(v)] = {v / 6, 256 - v / 2, v / 35};
+    return t;
+  }();
   const uint8_t* p = work.Row(y);
   const LineOffsets& off = PassOneOffsets();
   const int darken8 = darken / 8;
+  const int w = work.Width();
+  const bool insideRow = y >= LineReach && y + LineReach < work.Height();
+  const int insideFrom = insideRow ? LineReach : w, insideTo = insideRow ? w - LineReach : w;
   uint32_t seed = RandSeed;
-  for (int x = 0; x < work.Width(); ++x, p += 3) {
+  for (int x = 0; x < w; ++x, p += 3) {
     const int t = Tone(p);
-    int code = RandomFrom(seed, 100);
-    if (RandomFrom(seed, t / 20 + 100) >= 95) code += 100;
-    PassOneLine(sheet, seed, x, y, t, darken8, off, code);
-    if (RandomFrom(seed, t / 20 + 100) >= 99) code = SteepAngle;
-    PassOneLine(sheet, seed, x, y, t, darken8, off, code);
+    const ToneDraws& d = draws[static_cast<size_t>(t)];
+    if (x >= insideFrom && x < insideTo)
+      PassOnePixel<true>(sheet, seed, x, y, t, d, darken8, off, bytesOff);
+    else
+      PassOnePixel<false>(sheet, seed, x, y, t, d, darken8, off, bytesOff);
   }
   RandSeed = seed;
+}
+
+// The byte offsets of the pass-1 line points on a sheet with this stride.
+std::vector<ptrdiff_t> LineByteOffsets(ptrdiff_t stride) {
+  const LineOffsets& off = PassOneOffsets();
+  std::vector<ptrdiff_t> bytes(static_cast<size_t>(LineAngles) * MaxLinePoints);
+  for (size_t code = 0; code < LineAngles; ++code)
+    for (size_t h = 0; h < MaxLinePoints; ++h)
+      bytes[code * MaxLinePoints + h] = off.Dy[code][h] * stride + 3 * off.Dx[code][h];
+  return bytes;
 }
 
 // Per byte of a working-copy row (channel k of pixel x at 3x + k), the
@@ -399,8 +450,9 @@ void ApplyPencilSketch5(const Bitmap24& source, Bitmap24& dst, const TEffectPara
 
   Sheet sheet(dst);
   RowGradients gradients(w);
+  const std::vector<ptrdiff_t> lineBytes = LineByteOffsets(sheet.Stride());
   for (int y = 0; y < h; ++y) {
-    PassOneRow(work, sheet, y, darken);
+    PassOneRow(work, sheet, y, darken, lineBytes);
     if (!endOfRow(y, 1)) return;
   }
   for (int y = 1; y + 1 < h; ++y) {

@@ -493,8 +493,53 @@ void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
   if (w < 5 || h < 5 || divisor == 0) return;
   const TruncatingDivider divide(divisor);
   const size_t bytes = static_cast<size_t>(3 * w);
-  std::vector<int32_t> column(bytes), fourRows(bytes);
-  for (int y = 2; y <= h - 3; ++y) {
+  std::vector<int32_t> column(bytes), fourRows(bytes), nextRows(bytes);
+  // One pixel: `others` holds, per channel, the 5 x 5 block sum without
+  // the pixel's own row; `row` is read as it stands and written with `out`.
+  auto sharpen = [&](const int32_t* others, const uint8_t* row, uint8_t* out, size_t i) {
+    int g[3];
+    for (size_t k = 0; k < 3; ++k) {
+      const int c = row[i + k];
+      const int sum = others[i + k] + row[i + k - 6] + row[i + k - 3] + c + row[i + k + 3] + row[i + k + 6];
+      g[k] = c - (sum - c) / 24;
+    }
+    const int t = std::abs(g[0] + g[1] + g[2]) / 3;
+    int v[3];
+    for (size_t k = 0; k < 3; ++k) v[k] = ClampByte(row[i + k] + divide(t * g[k]));
+    for (size_t k = 0; k < 3; ++k) out[i + k] = static_cast<uint8_t>(v[k]);
+  };
+  int y = 2;
+  if (&src == &dst) {
+    // In place, every pixel reads the new values of the two rows above and
+    // of its two left neighbours, so each row is one chain. Two rows at a
+    // time, the lower three pixels behind, give two chains that do not wait
+    // for each other and read exactly what one row after the other reads:
+    // the upper row still sees the lower one unchanged from three pixels
+    // right of the lower row's last write, and the lower row sees the upper
+    // one changed up to two pixels right of its own.
+    const std::vector<uint8_t> none(bytes, 0);
+    for (; y + 1 <= h - 3; y += 2) {
+      uint8_t* upper = dst.Row(y);
+      uint8_t* lower = dst.Row(y + 1);
+      FourRowBlockSums(dst.Row(y - 2), dst.Row(y - 1), lower, dst.Row(y + 2), column.data(), fourRows.data(), bytes);
+      FourRowBlockSums(dst.Row(y - 1), none.data(), dst.Row(y + 2), dst.Row(y + 3), column.data(), nextRows.data(),
+                       bytes);
+      int32_t* lowerOthers = nextRows.data();
+      auto lowerPixel = [&](int x) {
+        const size_t i = 3 * static_cast<size_t>(x);
+        for (size_t k = 0; k < 3; ++k)
+          lowerOthers[i + k] +=
+              upper[i + k - 6] + upper[i + k - 3] + upper[i + k] + upper[i + k + 3] + upper[i + k + 6];
+        sharpen(lowerOthers, lower, lower, i);
+      };
+      for (int x = 2; x <= w - 3; ++x) {
+        sharpen(fourRows.data(), upper, upper, 3 * static_cast<size_t>(x));
+        if (x - 3 >= 2) lowerPixel(x - 3);
+      }
+      for (int x = std::max(w - 5, 2); x <= w - 3; ++x) lowerPixel(x);
+    }
+  }
+  for (; y <= h - 3; ++y) {
     // Read when reached: with src = dst the rows above and the pixels to the
     // left already hold their new values. The four other rows are taken
     // once per row; row y is read as the pixels go.
@@ -502,19 +547,7 @@ void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
                      bytes);
     const uint8_t* row = src.Row(y);
     uint8_t* out = dst.Row(y);
-    for (int x = 2; x <= w - 3; ++x) {
-      const size_t i = 3 * static_cast<size_t>(x);
-      int g[3];
-      for (size_t k = 0; k < 3; ++k) {
-        const int c = row[i + k];
-        const int sum = fourRows[i + k] + row[i + k - 6] + row[i + k - 3] + c + row[i + k + 3] + row[i + k + 6];
-        g[k] = c - (sum - c) / 24;
-      }
-      const int t = std::abs(g[0] + g[1] + g[2]) / 3;
-      int v[3];
-      for (size_t k = 0; k < 3; ++k) v[k] = ClampByte(row[i + k] + divide(t * g[k]));
-      for (size_t k = 0; k < 3; ++k) out[i + k] = static_cast<uint8_t>(v[k]);
-    }
+    for (int x = 2; x <= w - 3; ++x) sharpen(fourRows.data(), row, out, 3 * static_cast<size_t>(x));
   }
 }
 

@@ -366,7 +366,8 @@ void ReferenceAdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a) {
 TEST(AdaptiveSharpen, EqualsTheReferenceInPlaceAndApartForEveryDivisor) {
   // 256 - a: 241, 1, -1, -44, a huge one and none at all.
   for (int a : {15, 255, 257, 300, -20000000, 256})
-    for (const auto& [w, h] : {std::pair{31, 23}, std::pair{5, 5}, std::pair{6, 9}, std::pair{4, 12}}) {
+    for (const auto& [w, h] : {std::pair{31, 23}, std::pair{5, 5}, std::pair{6, 9}, std::pair{4, 12}, std::pair{7, 6},
+                               std::pair{8, 10}, std::pair{9, 7}, std::pair{64, 41}}) {
       const Bitmap24 picture = NoisePicture(w, h, static_cast<uint32_t>(w + h + a));
       Bitmap24 fast = picture, reference = picture;
       AdaptiveSharpen(fast, fast, a);
