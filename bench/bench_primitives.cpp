@@ -16,6 +16,7 @@
 #include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
 #include "imaging/core/bitmap24.h"
+#include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
 
 namespace {
@@ -65,6 +66,19 @@ void BM_OpenCV_resize_800_to_200(benchmark::State& state) {
   cv::Mat src = AsMat(F().zoomSrc), dst = AsMat(F().zoomDst);
   for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_LINEAR);
 }
+// The nearest-pixel scaled copy: the preview's 800 to 200, and a patch
+// stretched by a pixel as the stroke painters copy them.
+void BM_StretchDraw_800_to_200(benchmark::State& state) {
+  for (auto _ : state) StretchDraw(F().zoomDst, {0, 0, 200, 200}, F().zoomSrc);
+}
+void BM_OpenCV_resize_nearest_800_to_200(benchmark::State& state) {
+  cv::Mat src = AsMat(F().zoomSrc), dst = AsMat(F().zoomDst);
+  for (auto _ : state) cv::resize(src, dst, dst.size(), 0, 0, cv::INTER_NEAREST);
+}
+void BM_CopyRect_99_to_100(benchmark::State& state) {
+  Bitmap24 patch(100, 100);
+  for (auto _ : state) CopyRect(patch, {0, 0, 100, 100}, F().zoomSrc, {300, 300, 399, 399});
+}
 void BM_InvertColours_12MP(benchmark::State& state) {
   for (auto _ : state) InvertColours(F().large);
 }
@@ -101,6 +115,8 @@ const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> k
      {"BM_StretchBilinear15_3MP_to_12MP", "BM_OpenCV_resize_3MP_to_12MP"}},
     {"StretchBilinear15 800->200 vs cv::resize",
      {"BM_StretchBilinear15_800_to_200", "BM_OpenCV_resize_800_to_200"}},
+    {"StretchDraw 800->200 vs cv::resize nearest",
+     {"BM_StretchDraw_800_to_200", "BM_OpenCV_resize_nearest_800_to_200"}},
     {"InvertColours 12MP vs cv::bitwise_not", {"BM_InvertColours_12MP", "BM_OpenCV_bitwise_not_12MP"}},
     {"RotateBitmap 30 12MP vs cv::warpAffine nearest",
      {"BM_RotateBitmap30_12MP", "BM_OpenCV_warpAffine30_nearest_12MP"}},
@@ -126,6 +142,9 @@ BENCHMARK(BM_StretchBilinear15_3MP_to_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_resize_3MP_to_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchBilinear15_800_to_200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenCV_resize_800_to_200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StretchDraw_800_to_200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenCV_resize_nearest_800_to_200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyRect_99_to_100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InvertColours_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_bitwise_not_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RotateBitmap30_12MP)->Unit(benchmark::kMillisecond);

@@ -201,28 +201,53 @@ void CopyBlock(Bitmap24& dst, i64 dl, i64 dt, i64 dw, i64 dh, const Bitmap24& sr
   auto sourceOf = [](i64 d, i64 size, i64 span, i64 start) {
     return start + static_cast<i64>(static_cast<u64>(d) * static_cast<u64>(size) / static_cast<u64>(span));
   };
-  // The columns as runs of neighbours taken from neighbours, each copied
-  // whole: a stretch by a pixel or two, the common case, is two runs a row.
-  struct Run {
-    i64 To, From, Pixels;  // bytes from the row's first written pixel, bytes into the source row
-  };
-  thread_local std::vector<Run> runs;
-  runs.clear();
+  std::vector<i64> columns;
+  columns.reserve(static_cast<size_t>(x1 - x0));
+  i64 runCount = 0;  // runs of neighbours taken from neighbours
   for (i64 x = x0; x < x1; ++x) {
     const i64 sx = sourceOf(x - dl, sw, dw, sl);
-    if (sx < 0 || sx >= src.Width()) continue;
-    const i64 to = 3 * (x - x0), from = 3 * sx;
-    if (!runs.empty() && runs.back().To + 3 * runs.back().Pixels == to && runs.back().From + 3 * runs.back().Pixels == from)
-      ++runs.back().Pixels;
-    else
-      runs.push_back({to, from, 1});
+    const i64 offset = sx >= 0 && sx < src.Width() ? 3 * sx : -1;
+    if (offset >= 0 && (columns.empty() || columns.back() < 0 || columns.back() + 3 != offset)) ++runCount;
+    columns.push_back(offset);
+  }
+  // An enlargement by a little, as the stroke painters' patches are, copies
+  // its few runs whole; a shrink goes pixel by pixel.
+  if (4 * runCount <= x1 - x0) {
+    struct Run {
+      i64 To, From, Bytes;
+    };
+    std::vector<Run> runs;
+    runs.reserve(static_cast<size_t>(runCount));
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i] < 0) continue;
+      const i64 to = 3 * static_cast<i64>(i);
+      if (!runs.empty() && runs.back().To + runs.back().Bytes == to && runs.back().From + runs.back().Bytes == columns[i])
+        runs.back().Bytes += 3;
+      else
+        runs.push_back({to, columns[i], 3});
+    }
+    for (i64 y = y0; y < y1; ++y) {
+      const i64 sy = sourceOf(y - dt, sh, dh, st);
+      if (sy < 0 || sy >= src.Height()) continue;
+      const uint8_t* s = src.Row(static_cast<int>(sy));
+      uint8_t* d = dst.Row(static_cast<int>(y)) + 3 * x0;
+      for (const Run& r : runs) std::memcpy(d + r.To, s + r.From, static_cast<size_t>(r.Bytes));
+    }
+    return;
   }
   for (i64 y = y0; y < y1; ++y) {
     const i64 sy = sourceOf(y - dt, sh, dh, st);
     if (sy < 0 || sy >= src.Height()) continue;
     const uint8_t* s = src.Row(static_cast<int>(sy));
     uint8_t* d = dst.Row(static_cast<int>(y)) + 3 * x0;
-    for (const Run& r : runs) std::memcpy(d + r.To, s + r.From, static_cast<size_t>(3 * r.Pixels));
+    for (const i64 offset : columns) {
+      if (offset >= 0) {
+        d[0] = s[offset];
+        d[1] = s[offset + 1];
+        d[2] = s[offset + 2];
+      }
+      d += 3;
+    }
   }
 }
 
