@@ -704,6 +704,18 @@ void BlurInPlace3x3(Bitmap24& bmp) {
 
 // Dark outlines where the blurred source has strong contrast; the border
 // rows and columns stay.
+namespace {
+
+// Each channel byte's share of the contrast, |above - below| + |left -
+// right|, for n bytes from mid (whose pixel to the left exists).
+VELLUMINE_CLONES void ContrastParts(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint16_t* parts,
+                                    int n) {
+  for (int i = 0; i < n; ++i)
+    parts[i] = static_cast<uint16_t>(std::abs(up[i] - down[i]) + std::abs(mid[i - 3] - mid[i + 3]));
+}
+
+}  // namespace
+
 void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderHost& host, bool hidden) {
   const int w = dst.Width(), h = dst.Height();
   const int threshold = 255 - s3;
@@ -716,18 +728,15 @@ void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderH
         host.ShowProgress(x, w, 3, 3);
         host.ProcessMessages();
       }
+    uint16_t parts[3 * Strip];
     for (int y = 1; y + 1 < h; ++y) {
-      const uint8_t* up = blurred.Row(y - 1);
-      const uint8_t* mid = blurred.Row(y);
-      const uint8_t* down = blurred.Row(y + 1);
-      uint8_t* d = dst.Row(y);
-      for (int x = x0; x <= x1; ++x) {
-        const int i = 3 * x;
-        int e = 0;
-        for (int c = 0; c < 3; ++c) e += std::abs(up[i + c] - down[i + c]) + std::abs(mid[i + c - 3] - mid[i + c + 3]);
-        e = std::min(e / 3, 255);
+      const int i0 = 3 * x0;
+      ContrastParts(blurred.Row(y - 1) + i0, blurred.Row(y) + i0, blurred.Row(y + 1) + i0, parts, 3 * (x1 - x0 + 1));
+      uint8_t* d = dst.Row(y) + i0;
+      for (int k = 0; k <= x1 - x0; ++k, d += 3) {
+        const int e = std::min((parts[3 * k] + parts[3 * k + 1] + parts[3 * k + 2]) / 3, 255);
         if (e > threshold)
-          for (int c = 0; c < 3; ++c) d[i + c] = ClampByte(d[i + c] + 1 - 2 * e);
+          for (int c = 0; c < 3; ++c) d[c] = ClampByte(d[c] + 1 - 2 * e);
       }
     }
   }
