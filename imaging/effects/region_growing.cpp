@@ -8,6 +8,10 @@
 #include <functional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
@@ -68,6 +72,95 @@ class TTextureWalk {
   int tx_;
   size_t index_ = 0;
 };
+
+// The marker pixels of one row between columns x0 and x1: their source
+// channel sums, how many, the first and the last.
+struct TMarkerRow {
+  uint32_t B = 0, G = 0, R = 0, Count = 0;
+  int First = INT_MAX, Last = INT_MIN;
+};
+
+TMarkerRow ScanMarkers(const uint8_t* mask, const uint8_t* src, int x0, int x1) {
+  TMarkerRow row;
+  int px = x0;
+#if defined(__SSE2__)
+  // Sixteen pixels (48 bytes) at a time: the bytes equal to the marker's,
+  // as bits; a pixel is a marker when its three are. Its source bytes are
+  // then kept by a byte mask and summed per channel.
+  struct TPatterns {
+    __m128i Marker[3];
+    __m128i Channel[3][3];  // [channel][part]: 255 where a byte of the part is that channel's
+  };
+  static const TPatterns patterns = [] {
+    const auto pattern = [](int phase, const uint8_t (&values)[3]) {
+      alignas(16) uint8_t b[16];
+      for (int j = 0; j < 16; ++j) b[j] = values[(phase + j) % 3];
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+    };
+    const uint8_t marker[3] = {0, MarkerGreen, 255};
+    const uint8_t ones[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    TPatterns t;
+    for (int part = 0; part < 3; ++part) {
+      // Part k starts at byte 16 k, whose channel is 16 k mod 3 = k.
+      t.Marker[part] = pattern(part, marker);
+      for (int k = 0; k < 3; ++k) t.Channel[k][part] = pattern(part, ones[k]);
+    }
+    return t;
+  }();
+  const __m128i m0 = patterns.Marker[0], m1 = patterns.Marker[1], m2 = patterns.Marker[2];
+  const auto& channel = patterns.Channel;
+  const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+  const auto byteMask = [&bits](uint32_t chunk) {
+    __m128i x = _mm_cvtsi32_si128(static_cast<int>(chunk));
+    x = _mm_unpacklo_epi8(x, x);
+    x = _mm_unpacklo_epi16(x, x);
+    x = _mm_shuffle_epi32(x, 0x50);
+    return _mm_cmpeq_epi8(_mm_and_si128(x, bits), bits);
+  };
+  __m128i sums[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  for (; px + 15 <= x1; px += 16) {
+    const uint8_t* m = mask + 3 * px;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + 32));
+    const u64 equal = static_cast<u64>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, m0)))) |
+                      static_cast<u64>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, m1)))) << 16 |
+                      static_cast<u64>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, m2)))) << 32;
+    const u64 starts = equal & (equal >> 1) & (equal >> 2) & 0x249249249249ull;
+    if (starts == 0) continue;
+    row.Count += static_cast<uint32_t>(__builtin_popcountll(starts));
+    row.First = std::min(row.First, px + __builtin_ctzll(starts) / 3);
+    row.Last = px + (63 - __builtin_clzll(starts)) / 3;
+    const u64 keep = starts | starts << 1 | starts << 2;
+    const uint8_t* s = src + 3 * px;
+    const __m128i v[3] = {
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), byteMask(keep & 0xFFFF)),
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)), byteMask((keep >> 16) & 0xFFFF)),
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32)), byteMask(keep >> 32))};
+    for (int k = 0; k < 3; ++k)
+      for (int part = 0; part < 3; ++part)
+        sums[k] = _mm_add_epi64(sums[k], _mm_sad_epu8(_mm_and_si128(v[part], channel[k][part]), _mm_setzero_si128()));
+  }
+  uint32_t* totals[3] = {&row.B, &row.G, &row.R};
+  for (int k = 0; k < 3; ++k)
+    *totals[k] += static_cast<uint32_t>(_mm_cvtsi128_si64(sums[k]) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums[k], sums[k])));
+#endif
+  // The rest one by one, without branches: a ragged region's edge is as
+  // good as random.
+  const uint8_t* m = mask + 3 * px;
+  const uint8_t* s = src + 3 * px;
+  for (; px <= x1; ++px, m += 3, s += 3) {
+    const uint32_t marked = IsMarker(m);
+    const uint32_t keep = 0u - marked;
+    row.B += s[0] & keep;
+    row.G += s[1] & keep;
+    row.R += s[2] & keep;
+    row.Count += marked;
+    row.First = std::min(row.First, marked ? px : INT_MAX);
+    row.Last = marked ? px : row.Last;
+  }
+  return row;
+}
 
 // What the paintings' and the cartoon's seed phases do differently.
 struct TSeedPolicy {
@@ -288,31 +381,17 @@ class TSeedPhase {
     // divisor than there are pixels) and their bounding box.
     const int bx0 = std::max(x - rf, 0), bx1 = std::min(w_ - 1, x + rf);
     const int by0 = std::max(y - rf, 0), by1 = std::min(h_ - 1, y + rf);
-    // Without branches: a ragged region's edge is as good as random.
     i64 sumR = 0, sumG = 0, sumB = 0, count = 1;
     int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
     for (int py = by0; py <= by1; ++py) {
-      const uint8_t* m = mask_.Row(py) + 3 * bx0;
-      const uint8_t* s = src_.Row(py) + 3 * bx0;
-      uint32_t rowB = 0, rowG = 0, rowR = 0, rowCount = 0;
-      int first = INT_MAX, last = INT_MIN;
-      for (int px = bx0; px <= bx1; ++px, m += 3, s += 3) {
-        const uint32_t marked = IsMarker(m);
-        const uint32_t keep = 0u - marked;
-        rowB += s[0] & keep;
-        rowG += s[1] & keep;
-        rowR += s[2] & keep;
-        rowCount += marked;
-        first = std::min(first, marked ? px : INT_MAX);
-        last = marked ? px : last;
-      }
-      sumB += rowB;
-      sumG += rowG;
-      sumR += rowR;
-      count += rowCount;
-      if (rowCount > 0) {
-        xmin = std::min(xmin, first);
-        xmax = std::max(xmax, last);
+      const TMarkerRow row = ScanMarkers(mask_.Row(py), src_.Row(py), bx0, bx1);
+      sumB += row.B;
+      sumG += row.G;
+      sumR += row.R;
+      count += row.Count;
+      if (row.Count > 0) {
+        xmin = std::min(xmin, row.First);
+        xmax = std::max(xmax, row.Last);
         ymin = std::min(ymin, py);
         ymax = std::max(ymax, py);
       }
