@@ -9,6 +9,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/tone_filters.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -439,6 +440,91 @@ TEST(Mosaics, SameDrawingWhateverThePriorSeedAndTinyPictures) {
       EXPECT_EQ(dst.Width(), w);
     }
   }
+}
+
+// --- Whole outputs, pinned ---------------------------------------------------------
+
+uint64_t Digest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  h = (h ^ static_cast<uint64_t>(b.Width())) * 1099511628211ull;
+  h = (h ^ static_cast<uint64_t>(b.Height())) * 1099511628211ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int i = 0; i < 3 * b.Width(); ++i) h = (h ^ b.Row(y)[i]) * 1099511628211ull;
+  return h;
+}
+
+// Digests taken from the plainly written drawing before its hot loops were
+// rewritten: any change of a byte shows.
+TEST(Mosaics, OutputsKeepTheirDigests) {
+  struct Case {
+    const char* name;
+    bool triangles;
+    Bitmap24 picture;
+    std::array<int, 5> sliders;
+    bool maxBoost;
+    TRenderMode mode;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"polygons portrait preview", false, Portrait(211, 173), {100, 80, 30, 25, 130}, false,
+       TRenderMode::PreviewRender, 12920269238109335182ull},
+      {"polygons sky final", false, Sky(161, 97), {100, 0, 30, 5, 40}, true, TRenderMode::FinalRender, 9659257998191054947ull},
+      {"polygons dark final", false, DarkScene(97, 131), {60, 20, 0, 40, 255}, false, TRenderMode::FinalRender, 18221802852954185581ull},
+      {"polygons one pixel", false, NoisePicture(1, 1, 3), {100, 80, 30, 25, 130}, false,
+       TRenderMode::PreviewRender, 554222728563911639ull},
+      {"polygons strip", false, NoisePicture(57, 3, 4), {100, 0, 30, 25, 130}, false, TRenderMode::FinalRender, 3055213590285967313ull},
+      {"triangles portrait preview", true, Portrait(203, 180), {130, 100, 10, 15, 180}, false,
+       TRenderMode::PreviewRender, 7011606592852809883ull},
+      {"triangles sky final", true, Sky(149, 101), {130, 0, 10, 15, 30}, true, TRenderMode::FinalRender, 8160994579607622968ull},
+      {"triangles dark final", true, DarkScene(95, 127), {20, 30, 80, 0, 255}, false, TRenderMode::FinalRender, 8773029917108535125ull},
+      {"triangles one pixel", true, NoisePicture(1, 1, 3), {130, 100, 10, 15, 180}, false,
+       TRenderMode::PreviewRender, 554222728563911639ull},
+      {"triangles column", true, NoisePicture(2, 63, 6), {130, 0, 10, 15, 180}, false, TRenderMode::FinalRender, 17992392314283855237ull},
+  };
+  for (const Case& c : cases) {
+    RecordingHost host;
+    host.mode = c.mode;
+    TEffectParameters p = WithSliders(c.sliders);
+    p.MaxBoost = c.maxBoost;
+    Bitmap24 out(c.picture.Width(), c.picture.Height());
+    (c.triangles ? RenderShadedTriangles : RenderRandomPolygons)(c.picture, out, p, host);
+    EXPECT_EQ(Digest(out), c.digest) << c.name;
+  }
+}
+
+// Polygons and shaded triangles reaching far past the bitmap (the triangles
+// sideways only: their rows are walked one by one), and small ones on it,
+// drawn over each other.
+TEST(Mosaics, PrimitivesKeepTheirDigests) {
+  uint32_t seed = 11;
+  auto next = [&seed](int64_t lo, int64_t hi) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint64_t v = (static_cast<uint64_t>(seed) << 16) ^ (seed >> 7);
+    return static_cast<int>(lo + static_cast<int64_t>(v % static_cast<uint64_t>(hi - lo + 1)));
+  };
+  Bitmap24 polygons(67, 53), triangles(67, 53);
+  polygons.Fill(clWhite);
+  triangles.Fill(clWhite);
+  uint64_t polygonDigests = 0, triangleDigests = 0;  // after every shape
+  for (int round = 0; round < 300; ++round) {
+    const int64_t reach = round % 3 == 0 ? 2000000000 : round % 3 == 1 ? 3000 : 80;
+    std::vector<TPoint> points;
+    const int corners = 3 + round % 4;
+    for (int i = 0; i < corners; ++i) points.push_back({next(-reach, reach), next(-reach, reach)});
+    const TColor colour = RGB(next(0, 255), next(0, 255), next(0, 255));
+    polygons.Canvas.Pen = TPen{colour, 1 + round % 3, TPenStyle::psSolid};
+    polygons.Canvas.Brush = TBrush{colour, TBrushStyle::bsSolid};
+    Polygon(polygons, points);
+    std::array<TShadedVertex, 3> v;
+    for (auto& c : v)
+      c = {next(-reach, reach), next(-80, 130), static_cast<float>(next(-40, 300)),
+           static_cast<float>(next(0, 255)), static_cast<float>(next(0, 255))};
+    FillShadedTriangle(triangles, v);
+    polygonDigests = polygonDigests * 31 + Digest(polygons);
+    triangleDigests = triangleDigests * 31 + Digest(triangles);
+  }
+  EXPECT_EQ(polygonDigests, 3248475772479434519ull);
+  EXPECT_EQ(triangleDigests, 16766402455454525639ull);
 }
 
 }  // namespace
