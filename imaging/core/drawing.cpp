@@ -28,6 +28,16 @@ void FillRun(uint8_t* p, i64 count, Bgr3 c) {
     std::memset(p, c.B, static_cast<size_t>(count) * 3);
     return;
   }
+  // Sixteen pixels at a time from a 48-byte pattern, the rest one by one.
+  if (count >= 16) {
+    uint8_t pattern[48];
+    for (int i = 0; i < 48; i += 3) {
+      pattern[i] = c.B;
+      pattern[i + 1] = c.G;
+      pattern[i + 2] = c.R;
+    }
+    for (; count >= 16; count -= 16, p += 48) std::memcpy(p, pattern, sizeof pattern);
+  }
   for (i64 i = 0; i < count; ++i, p += 3) {
     p[0] = c.B;
     p[1] = c.G;
@@ -346,23 +356,72 @@ std::vector<PolygonEdge> PolygonEdges(std::span<const TPoint> points, i64& minY,
   return edges;
 }
 
-// The sorted crossings of row y with the edges, clamped to 0..width: pairs
-// of them bound the filled runs (alternate rule).
-void RowCrossings(const std::vector<PolygonEdge>& edges, i64 y, i64 width, std::vector<i64>& crossings) {
-  // Scan at the pixel centres y + 1/2; a crossing at xc starts or ends the
-  // run at the first pixel whose centre is at or right of xc.
-  crossings.clear();
-  for (const PolygonEdge& e : edges) {
-    if (y < e.Y0 || y >= e.Y1) continue;
-    const i128 dy = e.Y1 - e.Y0;
-    const i128 num = static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (y - e.Y0) + 1) * (e.X1 - e.X0);
-    const i128 den = 2 * dy;
-    i128 q = num / den;
-    if (num % den != 0 && num > 0) ++q;  // ceiling
-    crossings.push_back(static_cast<i64>(std::clamp<i128>(q, 0, width)));
+// The sorted crossings of successive rows with the edges, clamped to
+// 0..width: pairs of them bound the filled runs (alternate rule). Rows are
+// scanned at their pixel centres y + 1/2; a crossing at xc starts or ends the
+// run at the first pixel whose centre is at or right of xc, that is
+// ceil(num / den) with num = (2 X0 - 1) dy + (2 (y - Y0) + 1)(X1 - X0) and
+// den = 2 dy. Each edge keeps that ceiling as quotient and remainder, so a
+// next row costs additions only; the first row of an edge takes one 128-bit
+// division, as its terms can pass 64 bits.
+class RowCrossings {
+ public:
+  RowCrossings(const std::vector<PolygonEdge>& edges, i64 firstRow) : next_(firstRow) {
+    walks_.reserve(edges.size());
+    for (const PolygonEdge& e : edges) {
+      const i64 start = std::max(e.Y0, firstRow);
+      if (start >= e.Y1) continue;
+      const i128 dy = e.Y1 - e.Y0;
+      const i128 num =
+          static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (start - e.Y0) + 1) * (e.X1 - e.X0);
+      const i128 den = 2 * dy;
+      i128 q = num / den;
+      if (num % den != 0 && num > 0) ++q;  // ceiling (division truncates)
+      // |dx|, dy < 2^33 with int coordinates: den, the step and the
+      // quotients all fit 64 bits.
+      Walk w;
+      w.Y0 = start;
+      w.Y1 = e.Y1;
+      w.Den = static_cast<i64>(den);
+      w.Q = static_cast<i64>(q);
+      w.R = static_cast<i64>(q * den - num);  // 0 <= R < den
+      const i64 step = 2 * (e.X1 - e.X0);     // num's growth per row
+      w.StepQ = step / w.Den;
+      w.StepR = step % w.Den;
+      if (w.StepR < 0) {  // floor division: 0 <= StepR < den
+        w.StepR += w.Den;
+        --w.StepQ;
+      }
+      walks_.push_back(w);
+    }
   }
-  std::sort(crossings.begin(), crossings.end());
-}
+
+  // The crossings of the next row (the first call gives firstRow's).
+  void Next(i64 width, std::vector<i64>& crossings) {
+    crossings.clear();
+    const i64 y = next_++;
+    for (Walk& w : walks_) {
+      if (y < w.Y0 || y >= w.Y1) continue;
+      crossings.push_back(std::clamp<i64>(w.Q, 0, width));
+      // num + step = (Q + StepQ) den - (R - StepR)
+      w.Q += w.StepQ;
+      w.R -= w.StepR;
+      if (w.R < 0) {
+        w.R += w.Den;
+        ++w.Q;
+      }
+    }
+    std::sort(crossings.begin(), crossings.end());
+  }
+
+ private:
+  struct Walk {
+    i64 Y0, Y1;  // rows left to walk: Y0 .. Y1 - 1
+    i64 Q, R, Den, StepQ, StepR;
+  };
+  std::vector<Walk> walks_;
+  i64 next_;
+};
 
 }  // namespace
 
@@ -374,8 +433,9 @@ void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
     const std::vector<PolygonEdge> edges = PolygonEdges(points, minY, maxY);
     const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY, bmp.Height());
     std::vector<i64> crossings;
+    RowCrossings rows(edges, from);
     for (i64 y = from; y < to; ++y) {
-      RowCrossings(edges, y, bmp.Width(), crossings);
+      rows.Next(bmp.Width(), crossings);
       for (size_t k = 0; k + 1 < crossings.size(); k += 2)
         FillBox(bmp, crossings[k], y, crossings[k + 1], y + 1, bmp.Canvas.Brush.Color);
     }
@@ -411,8 +471,9 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, std::ve
   };
   if (n >= 3) {
     std::vector<i64> crossings;
+    RowCrossings rows(edges, from);
     for (i64 y = from; y < std::min<i64>(maxY, height); ++y) {
-      RowCrossings(edges, y, width, crossings);
+      rows.Next(width, crossings);
       for (size_t k = 0; k + 1 < crossings.size(); k += 2) add(y, crossings[k], crossings[k + 1]);
     }
   }

@@ -27,15 +27,42 @@ inline int Distance(const uint8_t* p, const uint8_t* q) {
   return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
 }
 
+// The Distance summed over a run of pixels, byte by byte (the same sum; the
+// loop vectorises).
+i64 ByteDistance(const uint8_t* p, const uint8_t* q, size_t bytes) {
+  uint32_t total = 0;  // runs are far shorter than the 16 M bytes that could overflow it
+  for (size_t i = 0; i < bytes; ++i) total += static_cast<uint32_t>(std::abs(p[i] - q[i]));
+  return total;
+}
+
 // --- The shaded triangle --------------------------------------------------------
 
 double NonZero(double d) { return d == 0 ? 0.001 : d; }
 
-// Trunc of a channel kept inside 0..255 (a NaN counts as 0).
-uint8_t ChannelByte(double v) {
-  if (!(v > 0)) return 0;
-  if (v >= 255) return 255;
-  return static_cast<uint8_t>(v);
+// Trunc of a channel kept inside 0..255 (a NaN counts as 0); written as a
+// maximum and a minimum so that it compiles without branches.
+inline uint8_t ChannelByte(double v) {
+  v = v > 0 ? v : 0.0;
+  v = v < 255 ? v : 255.0;
+  return static_cast<uint8_t>(static_cast<int>(v));
+}
+
+// One row of a shaded triangle: count pixels, b, g, r bytes, from the colour
+// (r, g, b) stepping by (sr, sg, sb) a pixel, each step added in turn.
+struct ShadedRun {
+  double R, G, B, SR, SG, SB;
+};
+
+void ShadeRow(uint8_t* out, i64 count, ShadedRun run) {
+  double r = run.R, g = run.G, b = run.B;
+  for (i64 i = 0; i < count; ++i, out += 3) {
+    out[0] = ChannelByte(b);
+    out[1] = ChannelByte(g);
+    out[2] = ChannelByte(r);
+    r += run.SR;
+    g += run.SG;
+    b += run.SB;
+  }
 }
 
 i64 RoundToEven(double v) { return static_cast<i64>(std::nearbyint(v)); }
@@ -61,10 +88,11 @@ struct TriangleEdge {
   }
 };
 
-// Visits the pixels the triangle covers on a width x height bitmap, row by
-// row from left to right, with their colours: pixel(x, y, b, g, r).
-template <class Pixel>
-void ShadedTrianglePixels(int width, int height, const std::array<TShadedVertex, 3>& corners, Pixel&& pixel) {
+// Visits the rows the triangle covers on a width x height bitmap, top down,
+// each once: run(y, x, count, colours) for its pixels x .. x + count - 1,
+// shaded as ShadeRow does.
+template <class Run>
+void ShadedTriangleRows(int width, int height, const std::array<TShadedVertex, 3>& corners, Run&& run) {
   if (width <= 0 || height <= 0) return;
   std::array<TShadedVertex, 3> v = corners;
   const int larger = v[1].Y > v[0].Y ? 1 : 0;
@@ -100,12 +128,7 @@ void ShadedTrianglePixels(int width, int height, const std::array<TShadedVertex,
       x = left->X > width ? i64{width} : RoundToEven(left->X);
     }
     const i64 last = right->X - 1 > width - 1 ? i64{width} - 1 : RoundToEven(right->X) - 1;
-    for (; x <= last; ++x) {
-      pixel(static_cast<int>(x), static_cast<int>(y), ChannelByte(b), ChannelByte(g), ChannelByte(r));
-      r += sr;
-      g += sg;
-      b += sb;
-    }
+    if (x <= last) run(static_cast<int>(y), static_cast<int>(x), last - x + 1, ShadedRun{r, g, b, sr, sg, sb});
   };
 
   // Upper part, then the lower part along the edge from the middle corner.
@@ -191,6 +214,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
 
   ShapeCover cover;
   std::vector<TSpan> raw;
+  std::vector<uint8_t> solid;
   auto liveDraw = [&] {
     Bitmap24* pane = host.ResultPicture();
     if (!pane) return;
@@ -217,6 +241,16 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
       while (score <= threshold && tries <= 75) {
         a = Random(w);
         b = Random(h);
+        {
+          // The next try's place depends on the seed alone: start reading
+          // it now, as the reads of a try mostly miss the cache.
+          uint32_t ahead = RandSeed;
+          const int na = RandomFrom(ahead, w), nb = RandomFrom(ahead, h);
+          const size_t at = static_cast<size_t>(nb) * w + na;
+          __builtin_prefetch(PixelAt(src, na, nb));
+          __builtin_prefetch(PixelAt(dst, na, nb));
+          __builtin_prefetch(edge.data() + at);
+        }
         score = Distance(PixelAt(src, a, b), PixelAt(dst, a, b)) + edge[static_cast<size_t>(b) * w + a];
         ++tries;
       }
@@ -253,6 +287,13 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             const TPoint points[4] = {
                 {a - left, b - top}, {x1 - left, y1 - top}, {x2 - left, y2 - top}, {x3 - left, y3 - top}};
             PolygonSpans(points, size, size, raw);
+            // The colour repeated along a row as long as the block's.
+            solid.resize(3 * static_cast<size_t>(size));
+            for (size_t i = 0; i < solid.size(); i += 3) {
+              solid[i] = colour[0];
+              solid[i + 1] = colour[1];
+              solid[i + 2] = colour[2];
+            }
             i64 before = 0, after = 0;
             cover.Spans.clear();
             for (TSpan sp : raw) {
@@ -263,23 +304,16 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
               cover.Spans.push_back(sp);
               if (sp.Y >= bottom) continue;
               const int r = std::min(sp.Right, right);
+              if (r <= sp.Left) continue;
+              const size_t bytes = 3 * static_cast<size_t>(r - sp.Left);
               const uint8_t* ps = PixelAt(src, sp.Left, sp.Y);
-              const uint8_t* pd = PixelAt(dst, sp.Left, sp.Y);
-              for (int x = sp.Left; x < r; ++x, ps += 3, pd += 3) {
-                before += Distance(ps, pd);
-                after += Distance(ps, colour);
-              }
+              before += ByteDistance(ps, PixelAt(dst, sp.Left, sp.Y), bytes);
+              after += ByteDistance(ps, solid.data(), bytes);
             }
             accepted = after < before;
             if (accepted) {
-              for (const TSpan& sp : cover.Spans) {
-                uint8_t* pd = PixelAt(dst, sp.Left, sp.Y);
-                for (int x = sp.Left; x < sp.Right; ++x, pd += 3) {
-                  pd[0] = colour[0];
-                  pd[1] = colour[1];
-                  pd[2] = colour[2];
-                }
-              }
+              for (const TSpan& sp : cover.Spans)
+                std::copy_n(solid.data(), 3 * static_cast<size_t>(sp.Right - sp.Left), PixelAt(dst, sp.Left, sp.Y));
             }
           }
         } else {
@@ -299,25 +333,24 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             i64 before = -static_cast<i64>(s0 / 8) * size, after = 0;
             cover.Spans.clear();
             cover.Colours.clear();
-            ShadedTrianglePixels(size, size,
-                                 {corner(a, b, left, top), corner(x1, y1, left, top), corner(x2, y2, left, top)},
-                                 [&](int x, int y, uint8_t cb, uint8_t cg, uint8_t cr) {
-                                   x += left;
-                                   y += top;
-                                   if (x >= w || y >= h) return;
-                                   if (!cover.Spans.empty() && cover.Spans.back().Y == y &&
-                                       cover.Spans.back().Right == x)
-                                     ++cover.Spans.back().Right;
-                                   else
-                                     cover.Spans.push_back({y, x, x + 1});
-                                   cover.Colours.insert(cover.Colours.end(), {cb, cg, cr});
-                                   if (y < bottom && x < right) {
-                                     const uint8_t* ps = PixelAt(src, x, y);
-                                     const uint8_t colour[3] = {cb, cg, cr};
-                                     before += Distance(ps, PixelAt(dst, x, y));
-                                     after += Distance(ps, colour);
-                                   }
-                                 });
+            ShadedTriangleRows(size, size,
+                               {corner(a, b, left, top), corner(x1, y1, left, top), corner(x2, y2, left, top)},
+                               [&](int y, int x, i64 count, const ShadedRun& shade) {
+                                 x += left;
+                                 y += top;
+                                 if (y >= h || x >= w) return;
+                                 const int end = static_cast<int>(std::min<i64>(x + count, w));
+                                 cover.Spans.push_back({y, x, end});
+                                 const size_t at = cover.Colours.size();
+                                 cover.Colours.resize(at + 3 * static_cast<size_t>(end - x));
+                                 uint8_t* colours = cover.Colours.data() + at;
+                                 ShadeRow(colours, end - x, shade);
+                                 if (y < bottom && x < right) {
+                                   const size_t bytes = 3 * static_cast<size_t>(std::min(end, right) - x);
+                                   before += ByteDistance(PixelAt(src, x, y), PixelAt(dst, x, y), bytes);
+                                   after += ByteDistance(PixelAt(src, x, y), colours, bytes);
+                                 }
+                               });
             accepted = after < before;
             if (accepted) {
               const uint8_t* pc = cover.Colours.data();
@@ -370,11 +403,8 @@ void RunMosaicChain(bool triangles, const Bitmap24& in, Bitmap24& out, const TEf
 }  // namespace
 
 void FillShadedTriangle(Bitmap24& bitmap, const std::array<TShadedVertex, 3>& corners) {
-  ShadedTrianglePixels(bitmap.Width(), bitmap.Height(), corners, [&](int x, int y, uint8_t b, uint8_t g, uint8_t r) {
-    uint8_t* p = PixelAt(bitmap, x, y);
-    p[0] = b;
-    p[1] = g;
-    p[2] = r;
+  ShadedTriangleRows(bitmap.Width(), bitmap.Height(), corners, [&](int y, int x, i64 count, const ShadedRun& shade) {
+    ShadeRow(PixelAt(bitmap, x, y), count, shade);
   });
 }
 
