@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "imaging/core/drawing.h"
-#include "imaging/core/vector_targets.h"
 #include "imaging/core/random.h"
+#include "imaging/effects/brush3d_rows.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
@@ -16,67 +16,13 @@
 namespace {
 
 using i64 = int64_t;
+using brush3d_rows::LanePadding;
+using brush3d_rows::TFadeRule;
 
 constexpr int HalfW = Brush3DWidth / 2;
 constexpr int HalfH = Brush3DHeight / 2;
 
 inline const uint8_t* PixelAt(const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
-
-// How a dab fades its paint where it strays from the source: a small
-// stroke by delta x 10 div 22, else a calm spot (delta below Calm, or every
-// spot of a tiny stroke) by div 18 and the rest by div 12.
-struct TFadeRule {
-  int16_t Calm;
-  bool CalmAlways, Small;
-};
-
-// One row of lanes against the source pixels under them: each lane's fade
-// (0 where it lays nothing) into fade, painting set when any lane lays
-// something; returns the lanes in conflict (valid, delta at least 500).
-VELLUMINE_CLONES int FadeRow(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
-                             const int16_t* weight, const int16_t* valid, int16_t* fade, int n, TFadeRule rule,
-                             int& painting) {
-  int conflicts = 0, any = 0;
-  const int calm = rule.CalmAlways ? 1000 : rule.Calm;
-  auto fadeOf = [](int w, int q) {
-    const int e = std::min(std::max(w - q, 0), 255);
-    return e >= 5 ? e : 0;
-  };
-  if (rule.Small) {
-    for (int k = 0; k < n; ++k) {
-      const int delta = std::abs(src[3 * k] - mixB[k]) + std::abs(src[3 * k + 1] - mixG[k]) +
-                        std::abs(src[3 * k + 2] - mixR[k]) + 1;
-      conflicts += valid[k] & (delta >= 500 ? 1 : 0);
-      const int e = fadeOf(weight[k], delta * 10 / 22);
-      fade[k] = static_cast<int16_t>(e);
-      any = std::max(any, e);
-    }
-  } else {
-    for (int k = 0; k < n; ++k) {
-      const int delta = std::abs(src[3 * k] - mixB[k]) + std::abs(src[3 * k + 1] - mixG[k]) +
-                        std::abs(src[3 * k + 2] - mixR[k]) + 1;
-      conflicts += valid[k] & (delta >= 500 ? 1 : 0);
-      const int calmFade = delta * 10 / 18, strongFade = delta * 10 / 12;
-      const int e = fadeOf(weight[k], delta < calm ? calmFade : strongFade);
-      fade[k] = static_cast<int16_t>(e);
-      any = std::max(any, e);
-    }
-  }
-  painting = any;
-  return conflicts;
-}
-
-// Lays n lanes of paint with their fades; a fade of 0 leaves the pixel as
-// it is.
-VELLUMINE_CLONES void BlendRow(uint8_t* dst, const int16_t* fade, const int16_t* inv, const int16_t* mixB,
-                               const int16_t* mixG, const int16_t* mixR, int n) {
-  for (int k = 0; k < n; ++k) {
-    const int e = fade[k], keep = 256 - e, paint = inv[k] * e;
-    dst[3 * k] = static_cast<uint8_t>((keep * dst[3 * k] + ((paint * mixB[k]) >> 8)) >> 8);
-    dst[3 * k + 1] = static_cast<uint8_t>((keep * dst[3 * k + 1] + ((paint * mixG[k]) >> 8)) >> 8);
-    dst[3 * k + 2] = static_cast<uint8_t>((keep * dst[3 * k + 2] + ((paint * mixR[k]) >> 8)) >> 8);
-  }
-}
 
 struct Brush3DRun {
   bool Final;
@@ -87,6 +33,25 @@ struct Brush3DRun {
   const Bitmap32& Brush;
   const TBrush3DStats* Stats;
   int PrevWid = 0, PrevLen = 0;
+  // What the dabs may have changed since the preview last showed dst
+  // (empty: Left and Top past Right and Bottom).
+  TRect Changed = {Src.Width(), Src.Height(), 0, 0};
+  // The preview shows dst but for Changed once drawn whole; what runs in a
+  // pump may draw on the preview too, which the host's count of pumps that
+  // ran events tells.
+  bool PreviewShown = false;
+  int64_t PreviewShownAtPasses = -1;
+
+  void ShowChange(RenderHost& host) {
+    const int64_t passes = host.EventPasses();
+    if (!PreviewShown || passes < 0 || passes != PreviewShownAtPasses)
+      ShowInPreview(Dst, host);
+    else
+      ShowChangeInPreview(Dst, Changed, host);
+    PreviewShown = true;
+    PreviewShownAtPasses = passes;
+    Changed = {Src.Width(), Src.Height(), 0, 0};
+  }
 
   // A dab's brush offsets, a row at a time: row r holds the lanes
   // First..First+Count-1 for the offsets Di0, Di0 + 1, ... of row Dj. A lane
@@ -97,8 +62,16 @@ struct Brush3DRun {
     uint32_t First, Count;
   };
   std::vector<LaneRow> LaneRows = {};
-  std::vector<int16_t> MixB = {}, MixG = {}, MixR = {}, Weight = {}, Inv = {}, Valid = {};
-  std::array<int16_t, Brush3DWidth> Fade = {};
+  // Room for every offset of the brush, and the vector builds' spare lanes.
+  static constexpr size_t MaxLanes = size_t{Brush3DWidth} * Brush3DHeight + LanePadding;
+  std::vector<int16_t> MixB = std::vector<int16_t>(MaxLanes), MixG = std::vector<int16_t>(MaxLanes),
+                       MixR = std::vector<int16_t>(MaxLanes), Weight = std::vector<int16_t>(MaxLanes),
+                       Valid = std::vector<int16_t>(MaxLanes);
+  // Per byte (each lane's three): 255 - the brush's red, and the paint << 8.
+  std::vector<uint16_t> Inv3 = std::vector<uint16_t>(3 * MaxLanes), Mix3 = std::vector<uint16_t>(3 * MaxLanes);
+  std::array<int16_t, Brush3DWidth + LanePadding> Fade = {};
+  const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
+  const brush3d_rows::BlendRowFn BlendRow = brush3d_rows::WidestBlendRow();
 
   // One dab at level L: returns true when its stroke ended on the conflict
   // limit (which ends the sweep).
@@ -170,12 +143,18 @@ struct Brush3DRun {
     const i64 ddx = x2 - x1, ddy = y2 - y1;
     const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
     if (steps < 1) return false;
+    // The block this dab may change: the disc's square around every point
+    // of the line.
+    Changed.Left = static_cast<int>(std::clamp<i64>(std::min({i64{Changed.Left}, x1 - rX, x2 - rX}), 0, w));
+    Changed.Top = static_cast<int>(std::clamp<i64>(std::min({i64{Changed.Top}, y1 - rY, y2 - rY}), 0, h));
+    Changed.Right = static_cast<int>(std::clamp<i64>(std::max({i64{Changed.Right}, x1 + rX, x2 + rX}), 0, w));
+    Changed.Bottom = static_cast<int>(std::clamp<i64>(std::max({i64{Changed.Bottom}, y1 + rY, y2 + rY}), 0, h));
     // What the brush lays at each of its offsets is the same at every step:
     // each row's lanes, from its first to its last offset inside the disc
     // where the brush is not almost transparent, with their paint worked
     // out once.
     LaneRows.clear();
-    for (auto* v : {&MixB, &MixG, &MixR, &Weight, &Inv, &Valid}) v->clear();
+    uint32_t lanes = 0;
     for (int dj = -rY; dj <= rY - 1; ++dj) {
       const uint8_t* brushRow = Brush.Row(HalfH + dj);
       auto lays = [&](int di) {
@@ -185,21 +164,32 @@ struct Brush3DRun {
       while (di0 <= di1 && !lays(di0)) ++di0;
       while (di1 >= di0 && !lays(di1)) --di1;
       if (di0 > di1) continue;
-      LaneRows.push_back({dj, di0, static_cast<uint32_t>(Valid.size()), static_cast<uint32_t>(di1 - di0 + 1)});
-      for (int di = di0; di <= di1; ++di) {
-        const uint8_t* bp = brushRow + 4 * (HalfW + di);
-        const int a = bp[3];
-        const bool valid = lays(di);
+      LaneRows.push_back({dj, di0, lanes, static_cast<uint32_t>(di1 - di0 + 1)});
+      lanes += static_cast<uint32_t>(di1 - di0 + 1);
+    }
+    // A lane's weight by the brush's alpha there.
+    std::array<int16_t, 256> weightOf;
+    for (int a = 0; a < 256; ++a) weightOf[a] = static_cast<int16_t>(fine ? a / t : a * 10 / 15);
+    for (const LaneRow& row : LaneRows) {
+      const uint8_t* bp = Brush.Row(HalfH + row.Dj) + 4 * (HalfW + row.Di0);
+      const int dj2 = row.Dj * row.Dj;
+      for (uint32_t m = 0; m < row.Count; ++m, bp += 4) {
+        const uint32_t l = row.First + m;
+        const int di = row.Di0 + static_cast<int>(m), a = bp[3];
+        const bool valid = di * di + dj2 <= wid2 && a > 14;
         int mix[3] = {0, 0, 0};
         if (valid)
           for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
-        MixB.push_back(static_cast<int16_t>(mix[0]));
-        MixG.push_back(static_cast<int16_t>(mix[1]));
-        MixR.push_back(static_cast<int16_t>(mix[2]));
+        MixB[l] = static_cast<int16_t>(mix[0]);
+        MixG[l] = static_cast<int16_t>(mix[1]);
+        MixR[l] = static_cast<int16_t>(mix[2]);
         // Far below any fade's reach: an invalid lane always fades to 0.
-        Weight.push_back(static_cast<int16_t>(valid ? (fine ? a / t : a * 10 / 15) : -30000));
-        Inv.push_back(static_cast<int16_t>(valid ? 255 - bp[2] : 0));
-        Valid.push_back(valid ? 1 : 0);
+        Weight[l] = valid ? weightOf[a] : int16_t{-30000};
+        Valid[l] = valid ? 1 : 0;
+        for (int c = 0; c < 3; ++c) {
+          Inv3[3 * l + c] = static_cast<uint16_t>(valid ? 255 - bp[2] : 0);
+          Mix3[3 * l + c] = static_cast<uint16_t>(mix[c] << 8);
+        }
       }
     }
     const TFadeRule rule{static_cast<int16_t>(calm), tinyStroke, smallStroke};
@@ -228,11 +218,11 @@ struct Brush3DRun {
             const uint8_t* p = ps + 3 * m;
             const int delta = std::abs(p[0] - MixB[l]) + std::abs(p[1] - MixG[l]) + std::abs(p[2] - MixR[l]) + 1;
             if (delta >= 500 && ++z > limit) return true;
-            BlendRow(pd + 3 * m, Fade.data() + m, &Inv[l], &MixB[l], &MixG[l], &MixR[l], 1);
+            brush3d_rows::BlendRowPlain(pd + 3 * m, Fade.data() + m, &Inv3[3 * l], &Mix3[3 * l], 1);
           }
         }
         z += conflicts;
-        if (painting) BlendRow(pd, Fade.data(), &Inv[at], &MixB[at], &MixG[at], &MixR[at], n);
+        if (painting) BlendRow(pd, Fade.data(), &Inv3[3 * at], &Mix3[3 * at], n);
         if (z > limit) return true;
       }
     }
@@ -290,7 +280,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         }
         if ((level + completed) % (35 - level / 120) == 0) {
           if (preview) {
-            ShowInPreview(dst, host);
+            run.ShowChange(host);
             PreviewProgressLine(host, (1850 - level) * 200 / 1850);
           } else {
             host.RepaintResultPane();

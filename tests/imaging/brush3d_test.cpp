@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "imaging/core/random.h"
 #include "imaging/filters/blur_filters.h"
@@ -286,6 +287,51 @@ TEST(Brush3D, EqualsThePlainlyWrittenPainting) {
     const Bitmap24 plain = PlainPainting(c.Final, c.Src, c.S, &host.brush, c.DoubleSize);
     EXPECT_TRUE(fast.SamePixels(plain)) << c.Src.Width() << "x" << c.Src.Height() << " final " << c.Final
                                         << " s0 " << c.S[0];
+  }
+}
+
+// A preview host recording every frame it shows; some pumps run events
+// (every 40th) and some of those draw on the preview as another window's
+// handler might. Whole reports that it cannot tell, so every frame is drawn
+// whole.
+struct FrameHost : BrushHost {
+  explicit FrameHost(bool whole) : whole(whole) {
+    mode = TRenderMode::PreviewRender;
+    preview = Bitmap24(200, 200);
+    preview.Fill(clBlack);
+  }
+  int64_t EventPasses() const override { return whole ? -1 : eventPasses; }
+  void ProcessMessages() override {
+    if (++pumps % 40 != 0) return;
+    ++eventPasses;
+    if (pumps % 80 != 0) return;
+    ++scribbles;
+    for (int y = 20; y < 120; ++y)
+      for (int x = 30; x < 170; ++x) SetPixelAt(preview, x, y, Bgr{255, 0, static_cast<uint8_t>(pumps)});
+  }
+  void RepaintPreview() override {
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < preview.Height(); ++y)
+      for (int i = 0; i < 3 * preview.Width(); ++i) h = (h ^ preview.Row(y)[i]) * 1099511628211ull;
+    frames.push_back(h);
+  }
+  bool whole;
+  int scribbles = 0;
+  std::vector<uint64_t> frames;
+};
+
+// The preview redraws only what the dabs changed since it last showed the
+// painting, unless a pump ran events: every frame is the whole redraw's.
+TEST(Brush3D, ThePreviewShowsEachStepAsAWholeRedrawWould) {
+  // Larger and smaller than the preview, and one as large as its inside.
+  for (const Bitmap24& src : {Landscape(260, 230), Landscape(150, 110), Landscape(198, 198)}) {
+    FrameHost whole(true), changed(false);
+    const Bitmap24 a = Paint(false, src, Defaults, whole);
+    const Bitmap24 b = Paint(false, src, Defaults, changed);
+    EXPECT_TRUE(a.SamePixels(b));
+    EXPECT_GT(changed.scribbles, 3);
+    ASSERT_GT(whole.frames.size(), 50u);
+    EXPECT_EQ(whole.frames, changed.frames) << src.Width();
   }
 }
 
