@@ -315,6 +315,38 @@ TEST(Drawing, PolygonFillsAlternateAndCoversItsVertices) {
   Polygon(huge, std::span<const TPoint>{});
 }
 
+// The fill is the 4-connected patch of the start pixel's colour, found here
+// pixel by pixel, on noisy pictures wide enough for long runs and narrow
+// ones, with a third colour that shares two of the bytes.
+TEST(Drawing, FloodFillCoversTheConnectedPatchExactly) {
+  for (const auto& [w, h] : {std::pair{1, 1}, {17, 1}, {1, 19}, {37, 23}, {131, 61}}) {
+    uint32_t seed = static_cast<uint32_t>(w * 31 + h);
+    const Bitmap24 start = MakePicture(w, h, [&](int, int y) {
+      seed = seed * 1664525u + 1013904223u;
+      if ((seed >> 27) == 0) return Bgr{0x80, 0x80, 0x81};
+      // Near two in three of the surface colour: thin winding paths, and a
+      // long run across every tenth row.
+      return (y % 10 == 4 || (seed >> 24) < 168) ? Bgr{0x80, 0x80, 0x80} : Bgr{0x10, 0x20, 0x30};
+    });
+    for (const auto& [sx, sy] : {std::pair{0, 0}, {w / 2, h / 2}, {w - 1, h - 1}}) {
+      Bitmap24 fast = start;
+      fast.Canvas.Brush.Color = Paint;
+      const TColor surface = GetPixel(start, sx, sy);
+      FloodFill(fast, sx, sy, surface);
+      Bitmap24 plain = start;
+      std::vector<std::pair<int, int>> todo{{sx, sy}};
+      while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        if (x < 0 || y < 0 || x >= w || y >= h || GetPixel(plain, x, y) != surface) continue;
+        SetPixel(plain, x, y, Paint);
+        todo.insert(todo.end(), {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}});
+      }
+      EXPECT_TRUE(fast.SamePixels(plain)) << w << "x" << h << " from " << sx << "," << sy;
+    }
+  }
+}
+
 TEST(Drawing, FloodFillStopsAtAColourOneStepAway) {
   // A ring of 0x808081 around a 0x808080 interior, on a 0x808080 outside:
   // the fill must not leak through the ring, nor through its diagonal gap.
