@@ -22,6 +22,8 @@ using i64 = int64_t;
 
 // Rejected tested shapes in a row after which the drawing counts as done.
 constexpr int ConvergenceRun = 800;
+// Tries of the search whose pixels are asked for before they are read.
+constexpr int ReadAhead = 6;
 // Shapes at least this large are laid without a test.
 constexpr int LargestTestedSize = 500;
 
@@ -358,19 +360,21 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
       const int half = size >> 1;
       const int threshold = s0 - (n >> 8);
       int score = -100000, tries = 0, a = 0, b = 0;
+      // The places of the coming tries depend on the seed alone: their
+      // pixels are read ahead, ReadAhead tries early, as the reads of a try
+      // mostly miss the cache.
+      uint32_t ahead = RandSeed;
+      auto readAhead = [&] {
+        const int na = RandomFrom(ahead, w), nb = RandomFrom(ahead, h);
+        __builtin_prefetch(PixelAt(src, na, nb));
+        __builtin_prefetch(PixelAt(dst, na, nb));
+        __builtin_prefetch(edge.data() + static_cast<size_t>(nb) * w + na);
+      };
+      for (int i = 0; i < ReadAhead; ++i) readAhead();
       while (score <= threshold && tries <= 75) {
         a = Random(w);
         b = Random(h);
-        {
-          // The next try's place depends on the seed alone: start reading
-          // it now, as the reads of a try mostly miss the cache.
-          uint32_t ahead = RandSeed;
-          const int na = RandomFrom(ahead, w), nb = RandomFrom(ahead, h);
-          const size_t at = static_cast<size_t>(nb) * w + na;
-          __builtin_prefetch(PixelAt(src, na, nb));
-          __builtin_prefetch(PixelAt(dst, na, nb));
-          __builtin_prefetch(edge.data() + at);
-        }
+        readAhead();
         score = Distance(PixelAt(src, a, b), PixelAt(dst, a, b)) + edge[static_cast<size_t>(b) * w + a];
         ++tries;
       }
