@@ -402,7 +402,12 @@ class RowCrossings {
     const i64 y = next_++;
     for (Walk& w : walks_) {
       if (y < w.Y0 || y >= w.Y1) continue;
-      crossings.push_back(std::clamp<i64>(w.Q, 0, width));
+      // Kept sorted as they come: a row holds a few.
+      const i64 x = std::clamp<i64>(w.Q, 0, width);
+      crossings.push_back(x);
+      size_t k = crossings.size() - 1;
+      for (; k > 0 && crossings[k - 1] > x; --k) crossings[k] = crossings[k - 1];
+      crossings[k] = x;
       // num + step = (Q + StepQ) den - (R - StepR)
       w.Q += w.StepQ;
       w.R -= w.StepR;
@@ -411,7 +416,6 @@ class RowCrossings {
         ++w.Q;
       }
     }
-    std::sort(crossings.begin(), crossings.end());
   }
 
  private:
@@ -434,10 +438,13 @@ void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
     const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY, bmp.Height());
     std::vector<i64> crossings;
     RowCrossings rows(edges, from);
+    const Bgr3 fill = Split(bmp.Canvas.Brush.Color);
     for (i64 y = from; y < to; ++y) {
       rows.Next(bmp.Width(), crossings);
+      // The crossings lie in 0..width and the row on the bitmap.
+      uint8_t* row = bmp.Row(static_cast<int>(y));
       for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-        FillBox(bmp, crossings[k], y, crossings[k + 1], y + 1, bmp.Canvas.Brush.Color);
+        if (crossings[k] < crossings[k + 1]) FillRun(row + 3 * crossings[k], crossings[k + 1] - crossings[k], fill);
     }
   }
   if (bmp.Canvas.Pen.Style == TPenStyle::psClear || n < 2) return;
