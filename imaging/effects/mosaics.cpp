@@ -337,6 +337,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   ShapeCover cover;
   std::vector<TSpan> raw;
   std::vector<uint8_t> solid;
+  std::vector<ShadedRun> shades;  // a tested triangle's rows' shading, span by span
   auto liveDraw = [&] {
     Bitmap24* pane = host.ResultPicture();
     if (!pane) return;
@@ -457,6 +458,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             i64 before = -static_cast<i64>(s0 / 8) * size, after = 0;
             cover.Spans.clear();
             cover.Colours.clear();
+            shades.clear();
             ShadedTriangleRows(size, size,
                                {corner(a, b, left, top), corner(x1, y1, left, top), corner(x2, y2, left, top)},
                                [&](int y, int x, i64 count, const ShadedRun& shade) {
@@ -465,16 +467,30 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
                                  if (y >= h || x >= w) return;
                                  const int end = static_cast<int>(std::min<i64>(x + count, w));
                                  cover.Spans.push_back({y, x, end});
-                                 const size_t at = cover.Colours.size();
-                                 cover.Colours.resize(at + 3 * static_cast<size_t>(end - x));
-                                 uint8_t* colours = cover.Colours.data() + at;
-                                 ShadeRow(colours, end - x, shade);
-                                 if (y < bottom && x < right) {
-                                   const size_t bytes = 3 * static_cast<size_t>(std::min(end, right) - x);
-                                   before += ByteDistance(PixelAt(src, x, y), PixelAt(dst, x, y), bytes);
-                                   after += ByteDistance(PixelAt(src, x, y), colours, bytes);
-                                 }
+                                 shades.push_back(shade);
                                });
+            // The rows' colours, shaded together once the buffer holds them all.
+            size_t bytesCovered = 0;
+            for (const TSpan& sp : cover.Spans) bytesCovered += 3 * static_cast<size_t>(sp.Right - sp.Left);
+            cover.Colours.resize(bytesCovered);
+            {
+              RowShader shader;
+              uint8_t* pc = cover.Colours.data();
+              for (size_t i = 0; i < cover.Spans.size(); ++i) {
+                const TSpan& sp = cover.Spans[i];
+                shader.Add(pc, sp.Right - sp.Left, shades[i]);
+                pc += 3 * static_cast<size_t>(sp.Right - sp.Left);
+              }
+            }
+            const uint8_t* colours = cover.Colours.data();
+            for (const TSpan& sp : cover.Spans) {
+              if (sp.Y < bottom && sp.Left < right) {
+                const size_t bytes = 3 * static_cast<size_t>(std::min(sp.Right, right) - sp.Left);
+                before += ByteDistance(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), bytes);
+                after += ByteDistance(PixelAt(src, sp.Left, sp.Y), colours, bytes);
+              }
+              colours += 3 * static_cast<size_t>(sp.Right - sp.Left);
+            }
             accepted = after < before;
             if (accepted) {
               const uint8_t* pc = cover.Colours.data();
