@@ -408,13 +408,12 @@ class RowCrossings {
       size_t k = crossings.size() - 1;
       for (; k > 0 && crossings[k - 1] > x; --k) crossings[k] = crossings[k - 1];
       crossings[k] = x;
-      // num + step = (Q + StepQ) den - (R - StepR)
-      w.Q += w.StepQ;
+      // num + step = (Q + StepQ) den - (R - StepR); the carry without a
+      // branch, as it comes at no pattern.
       w.R -= w.StepR;
-      if (w.R < 0) {
-        w.R += w.Den;
-        ++w.Q;
-      }
+      const i64 carry = w.R < 0 ? 1 : 0;
+      w.R += w.Den & -carry;
+      w.Q += w.StepQ + carry;
     }
   }
 
