@@ -122,6 +122,10 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
   const int b = 105 - a2;
   const int iterations = 75 * a0;
   std::array<TPoint, Directions> vertices;
+  // Each direction's ray offsets by step (floor of step x cosine and sine),
+  // worked out once as far as any ray has reached; entry 0 is unused.
+  std::array<std::vector<TPoint>, Directions> raySteps;
+  for (auto& steps : raySteps) steps.assign(1, TPoint{0, 0});
   // The part of dst the result pane has not been shown yet.
   TRect unshown{0, 0, w, h};
 
@@ -168,8 +172,10 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
           const float cs = cosines[static_cast<size_t>(i)], sn = sines[static_cast<size_t>(i)];
           int s = 1;
           i64 energy = reach;
+          std::vector<TPoint>& steps = raySteps[static_cast<size_t>(i)];
           while (energy > 0) {
-            const int px = x0 + FloorTimes(s, cs), py = y0 + FloorTimes(s, sn);
+            if (static_cast<size_t>(s) >= steps.size()) steps.push_back({FloorTimes(s, cs), FloorTimes(s, sn)});
+            const int px = x0 + steps[static_cast<size_t>(s)].X, py = y0 + steps[static_cast<size_t>(s)].Y;
             if (px < 0 || py < 0 || px >= w || py >= h) break;
             minX = std::min(minX, px);
             maxX = std::max(maxX, px);
