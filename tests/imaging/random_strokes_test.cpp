@@ -255,4 +255,45 @@ TEST(Painting7Chains, RowOneIsMovedDownSilentlyButNotByThePatch) {
   EXPECT_FALSE(host.abort);
 }
 
+// Both stroke effects' outputs byte for byte: small and odd sizes, one pixel,
+// a noisy picture, preview and final renders, sides odd and even at the start.
+TEST(StrokeDigests, OutputsArePinned) {
+  const std::vector<Bitmap24> pictures = {Scene(1, 1), Scene(1, 9), Scene(37, 23), Scene(121, 87),
+                                          NoisePicture(64, 48, 11)};
+  std::vector<uint64_t> got;
+  for (TRenderMode mode : {TRenderMode::FinalRender, TRenderMode::PreviewRender})
+    for (const Bitmap24& picture : pictures) {
+      StrokeHost host;
+      host.mode = mode;
+      for (const std::array<int, 5>& v : {std::array<int, 5>{10, 60, 30, 30, 190}, {16, 21, 60, 0, 230}}) {
+        Bitmap24 src(picture), dst;
+        PaintRandomStrokes(src, dst, v[0], v[1], v[2], v[3], v[4], TEffectParameters{}, host);
+        got.push_back(PixelDigest(dst));
+      }
+      for (const std::array<int, 5>& v : {std::array<int, 5>{0, 60, 20, 100, 200}, {10, 45, 30, 50, 120}}) {
+        Bitmap24 src(picture), dst;
+        RandSeed = 77;
+        ApplyPencilStrokes(src, dst, WithSliders(v), host);
+        got.push_back(PixelDigest(dst));
+      }
+    }
+  const std::vector<uint64_t> expected = {
+      0xcdc144a27e735ea0ull, 0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull,
+      0x206810a21c3baf44ull, 0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull,
+      0x59a7485aed52f244ull, 0x59a7485aed52f244ull, 0xd73d439e18d8ff7full,
+      0x62ccecf39b86ff64ull, 0xf4c877a8851c8abcull, 0x3609e6637fdc5737ull,
+      0xc12ec0652ca9050dull, 0xeeb75802fef04980ull, 0x285615c44cee01cdull,
+      0xd16d5858e88befc0ull, 0x5d82c177cca54fb7ull, 0x5b905ca45fb548c1ull,
+      0xcebef15f55e41c49ull, 0xea29d7fa14d663cbull, 0xcdc144a27e735ea0ull,
+      0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull, 0x206810a21c3baf44ull,
+      0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull, 0x59a7485aed52f244ull,
+      0x59a7485aed52f244ull, 0xd73d439e18d8ff7full, 0x62ccecf39b86ff64ull,
+      0xf4c877a8851c8abcull, 0x3609e6637fdc5737ull, 0xc12ec0652ca9050dull,
+      0xeeb75802fef04980ull, 0x285615c44cee01cdull, 0xd16d5858e88befc0ull,
+      0x5d82c177cca54fb7ull, 0x5b905ca45fb548c1ull, 0xcebef15f55e41c49ull,
+      0xea29d7fa14d663cbull,
+  };
+  EXPECT_EQ(got, expected) << DigestLiterals(got);
+}
+
 }  // namespace
