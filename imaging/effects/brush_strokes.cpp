@@ -619,12 +619,19 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       int found = -1;
       int draws[8];
       random.EightOfThree(draws);
+      // A neighbour is taken when dist <= d - r and dist > 3, in order. Both
+      // sides but d are known before the scan, so the tests are worked out
+      // first (an unusable neighbour's test never passes) and the scan that
+      // carries d is one comparison and one choice per neighbour.
+      int dists[8], tests[8];
       for (int k = 0; k < 8; ++k) {
         const uint8_t* o = here + offsets[k];
-        const int dist = std::abs(o[0] - here[0]) + std::abs(o[1] - here[1]) + std::abs(o[2] - here[2]);
-        const int r = draws[k];
-        const bool better = (dist <= d - r) & (dist > 3);
-        d = better ? dist : d;
+        dists[k] = std::abs(o[0] - here[0]) + std::abs(o[1] - here[1]) + std::abs(o[2] - here[2]);
+        tests[k] = dists[k] > 3 ? dists[k] + draws[k] : INT_MAX;
+      }
+      for (int k = 0; k < 8; ++k) {
+        const bool better = tests[k] <= d;
+        d = better ? dists[k] : d;
         found = better ? k : found;
       }
       if (found >= 0) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
@@ -359,6 +361,32 @@ TEST(Painting1, TheStrokeLayerSeedsTheWalks) {
   EXPECT_TRUE(run(110, 1).SamePixels(run(110, 99)));
   EXPECT_FALSE(run(10, 1).SamePixels(run(10, 99)));
   EXPECT_FALSE(host.busy);
+}
+
+// The painting's bytes (strokes, then the colour walks) on fixed pictures,
+// captured from the plainly written walks so that a faster one must give
+// the same: both render modes, odd sizes and one too small to walk.
+TEST(Painting1, PaintsTheSameBytesAsBefore) {
+  struct Case {
+    int W, H;
+    std::array<int, 5> S;
+    bool Preview;
+    uint64_t Hash;
+  };
+  const Case cases[] = {{71, 53, {90, 110, 3, 140, 50}, false, 4747789362619519101u},
+                        {97, 41, {30, 20, 2, 200, 0}, true, 13521239353795831006u},
+                        {3, 3, {90, 110, 3, 140, 50}, false, 14812482850139204292u},
+                        {1, 1, {90, 110, 3, 140, 50}, true, 14962300813773972222u}};
+  for (const Case& c : cases) {
+    HostWithTips host;
+    if (c.Preview) host.mode = TRenderMode::PreviewRender;
+    Bitmap24 dst(c.W, c.H);
+    ApplyPainting(Scene(c.W, c.H), dst, WithSliders(c.S), host);
+    uint64_t h = 1469598103934665603ull;
+    for (int y = 0; y < dst.Height(); ++y)
+      for (int i = 0; i < 3 * dst.Width(); ++i) h = (h ^ dst.Row(y)[i]) * 1099511628211ull;
+    EXPECT_EQ(h, c.Hash) << c.W << "x" << c.H;
+  }
 }
 
 TEST(Painting1, NarrowPicturesRunAndBusyIsClearedAtTheEnd) {
