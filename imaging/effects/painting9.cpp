@@ -118,6 +118,24 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
   host.ProcessMessages();
 
   const std::vector<uint8_t>& sixths = DistanceSixths();
+  // The texture's grain, (mean - texture) x 64 div 255, for columns 0 ..
+  // 1022 of texture row r at grains[1023 r], each row worked out the first
+  // time a daub needs it.
+  std::vector<int8_t> grains;
+  std::vector<bool> grainRowReady;
+  auto GrainRow = [&](int r) {
+    if (grains.empty()) {
+      grains.resize(size_t{1023} * 767);
+      grainRowReady.assign(767, false);
+    }
+    int8_t* row = grains.data() + size_t{1023} * static_cast<size_t>(r);
+    if (!grainRowReady[static_cast<size_t>(r)]) {
+      for (int x = 0; x < 1023; ++x)
+        row[x] = static_cast<int8_t>((mean - WatercolorTextureTable[PaintTextureIndex(x, r)]) * 64 / 255);
+      grainRowReady[static_cast<size_t>(r)] = true;
+    }
+    return static_cast<const int8_t*>(row);
+  };
   const int attempts = Painting9Attempts(w, h);
   const int b = 105 - a2;
   const int iterations = 75 * a0;
@@ -205,12 +223,15 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
 
         if (std::abs(minX - maxX) + std::abs(minY - maxY) >= 20) {
           for (int y = minY; y <= maxY; ++y) {
+            const int8_t* grains = GrainRow(y % 767);
             uint8_t* p = PixelAt(work, minX, y);
+            int column = (minX + c[2]) % 1023;
             for (int x = minX; x <= maxX; ++x, p += 3) {
-              if (!SameColour(p, c)) continue;
-              const int q = WatercolorTextureTable[PaintTextureIndex((x + c[2]) % 1023, y % 767)];
-              const int grain = (mean - q) * 64 / 255;
-              for (int ch = 0; ch < 3; ++ch) p[ch] = ClampByte(c[ch] + grain);
+              if (SameColour(p, c)) {
+                const int grain = grains[column];
+                for (int ch = 0; ch < 3; ++ch) p[ch] = ClampByte(c[ch] + grain);
+              }
+              if (++column == 1023) column = 0;
             }
           }
         }
