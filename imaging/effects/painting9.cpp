@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/hls.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/edge_sketches.h"
@@ -297,15 +298,17 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
     uint8_t* p = dst.Row(y);
     for (int x = 0; x < w; ++x, p += 3) {
       int hue = 0, light = 0, sat = 0;
-      ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
+      // ColorRGBToHLS and ColorHLSToRGB, inline.
+      hls::FromRgb(p[2], p[1], p[0], hue, light, sat);
       if (a4 > 0) {
         const i64 u = (static_cast<i64>(240 - sat) * 2 + (light - 128) / 2) * 255 / lightDivisor;
         if (u > 0) light = static_cast<int>(std::min<i64>(light + u, 240));
       }
-      const TColor toned = ColorHLSToRGB(hue, light, sat);
-      p[0] = static_cast<uint8_t>(std::min(GetBValue(toned) + offset, 255));
-      p[1] = static_cast<uint8_t>(std::min(GetGValue(toned) + offset, 255));
-      p[2] = static_cast<uint8_t>(std::min(GetRValue(toned) + offset, 255));
+      hue %= hls::HlsMax;
+      if (hue < 0) hue += hls::HlsMax;
+      uint8_t toned[3];
+      hls::ToBgr(hue, std::clamp(light, 0, hls::HlsMax), std::clamp(sat, 0, hls::HlsMax), toned);
+      for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(std::min(toned[ch] + offset, 255));
     }
   }
 
