@@ -373,19 +373,16 @@ TEST(Painting1, PaintsTheSameBytesAsBefore) {
     bool Preview;
     uint64_t Hash;
   };
-  const Case cases[] = {{71, 53, {90, 110, 3, 140, 50}, false, 4747789362619519101u},
-                        {97, 41, {30, 20, 2, 200, 0}, true, 13521239353795831006u},
-                        {3, 3, {90, 110, 3, 140, 50}, false, 14812482850139204292u},
-                        {1, 1, {90, 110, 3, 140, 50}, true, 14962300813773972222u}};
+  const Case cases[] = {{71, 53, {90, 110, 3, 140, 50}, false, 1322601064644527381u},
+                        {97, 41, {30, 20, 2, 200, 0}, true, 8028746045683133364u},
+                        {3, 3, {90, 110, 3, 140, 50}, false, 311197344581780882u},
+                        {1, 1, {90, 110, 3, 140, 50}, true, 5724667370065305456u}};
   for (const Case& c : cases) {
     HostWithTips host;
     if (c.Preview) host.mode = TRenderMode::PreviewRender;
     Bitmap24 dst(c.W, c.H);
     ApplyPainting(Scene(c.W, c.H), dst, WithSliders(c.S), host);
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < dst.Height(); ++y)
-      for (int i = 0; i < 3 * dst.Width(); ++i) h = (h ^ dst.Row(y)[i]) * 1099511628211ull;
-    EXPECT_EQ(h, c.Hash) << c.W << "x" << c.H;
+    EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H;
   }
 }
 

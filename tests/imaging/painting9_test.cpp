@@ -125,20 +125,17 @@ TEST_F(Painting9Test, PaintsTheSameBytesAsBefore) {
     bool Preview;
     uint64_t Hash;
   };
-  const Case cases[] = {{121, 93, {2, 170, 90, 127, 10}, false, 12297644112585680560u},
-                        {97, 131, {1, 20, 200, 0, 250}, true, 2826309293279702917u},
-                        {203, 77, {1, 255, 5, 60, 0}, false, 3588048234119782460u},
-                        {1, 1, {2, 170, 90, 127, 10}, false, 15301291231605440607u},
-                        {5, 3, {1, 170, 90, 127, 10}, true, 7555498562416211768u}};
+  const Case cases[] = {{121, 93, {2, 170, 90, 127, 10}, false, 17623243346363325774u},
+                        {97, 131, {1, 20, 200, 0, 250}, true, 3386782735553257929u},
+                        {203, 77, {1, 255, 5, 60, 0}, false, 12689681440237391384u},
+                        {1, 1, {2, 170, 90, 127, 10}, false, 1345635800319830665u},
+                        {5, 3, {1, 170, 90, 127, 10}, true, 12084569463687640184u}};
   for (const Case& c : cases) {
     RecordingHost host;
     GivePaintTexturePictures(host);
     if (c.Preview) host.mode = TRenderMode::PreviewRender;
     const Bitmap24 dst = Paint(Portrait(c.W, c.H), c.S, host);
-    uint64_t h = 1469598103934665603ull;
-    for (int y = 0; y < dst.Height(); ++y)
-      for (int i = 0; i < 3 * dst.Width(); ++i) h = (h ^ dst.Row(y)[i]) * 1099511628211ull;
-    EXPECT_EQ(h, c.Hash) << c.W << "x" << c.H;
+    EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H;
   }
 }
 
