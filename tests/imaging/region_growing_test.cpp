@@ -533,20 +533,6 @@ TEST_F(RegionGrowing, ChainsFinishTheirOutcome) {
 // faster growth, hole filling and passes must reproduce them byte for byte,
 // together with the random sequence each run leaves behind.
 
-uint64_t PictureDigest(const Bitmap24& b, uint32_t seedAfter) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  mix(static_cast<uint64_t>(b.Width()));
-  mix(static_cast<uint64_t>(b.Height()));
-  mix(seedAfter);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
-  return h;
-}
-
 struct PinnedPicture {
   const char* Name;
   Bitmap24 (*Make)();
@@ -620,7 +606,7 @@ TEST_F(RegionGrowing, OutputsKeepTheirDigests) {
             r == 2 ? (final ? CartoonDefaults : Sliders(180, 40, 70, 200, 90))
                    : (final ? Routines[r].Defaults : Sliders(150, 30, 40, 100, 90));
         Routines[r].Run(PinnedPictures[p].Make(), dst, params, host);
-        const uint64_t d = PictureDigest(dst, RandSeed);
+        const uint64_t d = PixelDigest(dst, RandSeed);
         same = same && d == want[r][p][m];
         got += std::to_string(d) + "ull" + (m == 0 ? ", " : "");
       }

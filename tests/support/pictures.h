@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,9 @@ inline Bitmap24 NoisePicture(int w, int h, uint32_t seed) {
 }
 
 // A digest (64-bit FNV-1a) of a picture's size and pixel bytes, padding
-// excluded, for pinning an output byte for byte.
-inline uint64_t PixelDigest(const Bitmap24& b) {
+// excluded, for pinning an output byte for byte; `extra` (such as the random
+// seed a run leaves behind) goes in after the size.
+inline uint64_t PixelDigest(const Bitmap24& b, std::optional<uint64_t> extra = std::nullopt) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](uint64_t v) {
     h ^= v;
@@ -73,6 +75,7 @@ inline uint64_t PixelDigest(const Bitmap24& b) {
   };
   mix(static_cast<uint64_t>(b.Width()));
   mix(static_cast<uint64_t>(b.Height()));
+  if (extra) mix(*extra);
   for (int y = 0; y < b.Height(); ++y)
     for (int i = 0; i < 3 * b.Width(); ++i) mix(b.Row(y)[i]);
   return h;
