@@ -1,0 +1,129 @@
+// Data parallelism for picture work. Every loop that splits a picture among
+// threads goes through here, so the thread count has one setting
+// (VELLUMINE_THREADS, else every core) and tests can run any routine at
+// 1, 2, 3 or 8 threads and compare the bytes.
+//
+// Rules for the bodies: each writes only its own rows, tiles or bands; it
+// never calls RenderHost, a window or the toolkit; anything it would draw
+// at random starts from the seed it would have had in the one-thread order
+// (RandomSeedAfter); sums are combined afterwards in a fixed order. An
+// exception thrown in a body reaches the caller of the loop.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+
+// The threads picture work uses now: VELLUMINE_THREADS when it holds a
+// positive number, else every core, unless SetPictureThreadCount chose.
+int PictureThreadCount();
+
+// Chooses the thread count for the whole process; 0 goes back to the
+// default. Only the thread that runs picture work calls it, and never while
+// a parallel loop runs. More threads than cores is allowed (tests at 8
+// threads on a 2-core machine really split eight ways).
+void SetPictureThreadCount(int threads);
+
+// The count for as long as the scope lives (tests and benchmarks).
+class ScopedPictureThreads {
+ public:
+  explicit ScopedPictureThreads(int threads);
+  ~ScopedPictureThreads();
+  ScopedPictureThreads(const ScopedPictureThreads&) = delete;
+  ScopedPictureThreads& operator=(const ScopedPictureThreads&) = delete;
+
+ private:
+  int previous_;
+};
+
+namespace parallel_detail {
+// The arena every loop runs in, sized to PictureThreadCount().
+tbb::task_arena& PictureArena();
+// True on a thread that is running a body of ours: a nested loop then runs
+// in place instead of entering the arena again.
+bool InsideParallelBody();
+struct BodyScope {
+  BodyScope();
+  ~BodyScope();
+  bool previous;
+};
+}  // namespace parallel_detail
+
+// Calls body(first, last) on disjoint ranges that together cover
+// [begin, end), each at least `grain` long except perhaps the last. How the
+// range is cut depends on the thread count, so the body's result for an
+// item must not depend on which range it came in (use ParallelBands when it
+// does).
+template <class Body>
+void ParallelFor(int begin, int end, int grain, Body&& body) {
+  if (end <= begin) return;
+  grain = std::max(grain, 1);
+  if (end - begin <= grain || PictureThreadCount() == 1 || parallel_detail::InsideParallelBody()) {
+    body(begin, end);
+    return;
+  }
+  parallel_detail::PictureArena().execute([&] {
+    tbb::parallel_for(tbb::blocked_range<int>(begin, end, grain),
+                      [&](const tbb::blocked_range<int>& r) {
+                        parallel_detail::BodyScope scope;
+                        body(r.begin(), r.end());
+                      });
+  });
+}
+
+// Fixed bands of `bandSize` items from begin (the last may be shorter):
+// body(band, first, last) for band 0, 1, ... in any order and on any
+// thread, but the cut never depends on the thread count. For work whose
+// state (a seed, a running sum) restarts at each band.
+template <class Body>
+void ParallelBands(int begin, int end, int bandSize, Body&& body) {
+  if (end <= begin) return;
+  bandSize = std::max(bandSize, 1);
+  const int64_t span = static_cast<int64_t>(end) - begin;
+  const int bands = static_cast<int>((span + bandSize - 1) / bandSize);
+  auto run = [&](int band) {
+    const int first = begin + band * bandSize;
+    const int last = static_cast<int>(std::min<int64_t>(end, static_cast<int64_t>(first) + bandSize));
+    body(band, first, last);
+  };
+  if (bands == 1 || PictureThreadCount() == 1 || parallel_detail::InsideParallelBody()) {
+    for (int b = 0; b < bands; ++b) run(b);
+    return;
+  }
+  parallel_detail::PictureArena().execute([&] {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, bands, 1),
+        [&](const tbb::blocked_range<int>& r) {
+          parallel_detail::BodyScope scope;
+          for (int b = r.begin(); b < r.end(); ++b) run(b);
+        },
+        tbb::simple_partitioner());
+  });
+}
+
+// Rows [begin, end) in batches of `batchRows`, each batch split among the
+// threads as ParallelFor does. After each batch the calling thread runs
+// between(rowsDone), where the one-thread loop pumped, showed progress and
+// asked whether to stop; a false from it ends the loop with the rows done so
+// far kept. Returns false when it stopped early. Choose batchRows so a batch
+// takes about 20 ms at most on one thread.
+template <class Body, class Between>
+bool ParallelRowBatches(int begin, int end, int batchRows, int grain, Body&& body,
+                        Between&& between) {
+  batchRows = std::max(batchRows, 1);
+  for (int y = begin; y < end;) {
+    const int last = static_cast<int>(std::min<int64_t>(end, static_cast<int64_t>(y) + batchRows));
+    ParallelFor(y, last, grain, body);
+    y = last;
+    if (!between(y)) return false;
+  }
+  return true;
+}
+
+// Rows per batch for a loop that costs about `nsPerPixel` a pixel on one
+// thread at this width, so a batch stays near 20 ms; at least one row.
+int RowsPerBatch(int width, double nsPerPixel);
