@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
@@ -119,6 +120,9 @@ void PreferX11() {
 int ProgramMain(int argc, char** argv) {
   PreferX11();
   QApplication app(argc, argv);
+  // The desktop matches the windows to the installed entry and its icon.
+  QGuiApplication::setDesktopFileName("vellumine");
+  QGuiApplication::setWindowIcon(QIcon::fromTheme("vellumine"));
   QStringList arguments = QCoreApplication::arguments();
   if (!arguments.isEmpty()) arguments.removeFirst();
   SetStartupArguments(arguments);
