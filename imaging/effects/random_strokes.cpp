@@ -246,7 +246,19 @@ void TStrokePainter::Stroke(int x, int y, int64_t base) {
       std::copy(from, from + 3 * (s - 1), to + 3);
     }
   } else {
-    CopyRect(patch_, {0, 0, s, s}, dst_, {left, top, x + halfW_, y + halfH_});
+    // Over an edge, a patch pixel whose block pixel lies off the canvas takes
+    // the nearest canvas pixel: the patch pixel that lands on row 0 or
+    // column 0 has its block pixel just outside.
+    for (int j = 0; j < s; ++j) {
+      const uint8_t* from = dst_.Row(std::clamp(top + std::max(j - 1, 0), 0, h_ - 1));
+      uint8_t* to = patch_.Row(j);
+      for (int i = 0; i < s; ++i) {
+        const uint8_t* p = from + 3 * std::clamp(left + std::max(i - 1, 0), 0, w_ - 1);
+        to[3 * i] = p[0];
+        to[3 * i + 1] = p[1];
+        to[3 * i + 2] = p[2];
+      }
+    }
   }
   uint8_t* const patch = patch_.Row(0);
   for (const TInk& ink : inks_) {

@@ -255,6 +255,37 @@ TEST(Painting7Chains, RowOneIsMovedDownSilentlyButNotByThePatch) {
   EXPECT_FALSE(host.abort);
 }
 
+// A stroke hanging over the top or left edge paints only what its patch took
+// from the canvas: a soft warm gradient with a green band at the bottom and a
+// blue band at the right gets neither colour in row 0 or column 0.
+TEST(StrokeEdges, NoFarEdgeColourInTheFirstRowOrColumn) {
+  const int w = 120, h = 90;
+  const Bitmap24 picture = MakePicture(w, h, [&](int x, int y) {
+    if (y >= h - 12) return Bgr{40, 200, 30};
+    if (x >= w - 12) return Bgr{220, 60, 40};
+    return Bgr{static_cast<uint8_t>(120 + 30 * y / h), static_cast<uint8_t>(150 + 20 * x / w),
+               static_cast<uint8_t>(210 - 20 * y / h)};
+  });
+  const auto green = [](Bgr c) { return c.G > c.R + 40 && c.G > c.B + 40; };
+  const auto blue = [](Bgr c) { return c.B > c.R + 40 && c.B > c.G + 40; };
+  for (const bool pastel : {false, true})
+    for (const std::array<int, 5>& v : {std::array<int, 5>{10, 200, 50, 30, 190}, {0, 200, 20, 100, 200},
+                                        {5, 41, 60, 30, 230}}) {
+      StrokeHost host;
+      Bitmap24 src(picture), dst;
+      RandSeed = 5;
+      if (pastel)
+        ApplyPencilStrokes(src, dst, WithSliders(v), host);
+      else
+        PaintRandomStrokes(src, dst, v[0], v[1], v[2], v[3], v[4], TEffectParameters{}, host);
+      int greenTop = 0, blueLeft = 0;
+      for (int x = 0; x < w - 12; ++x) greenTop += green(PixelAt(dst, x, 0));
+      for (int y = 0; y < h - 12; ++y) blueLeft += blue(PixelAt(dst, 0, y));
+      EXPECT_EQ(greenTop, 0) << "pastel " << pastel << " sliders " << v[0] << "," << v[1];
+      EXPECT_EQ(blueLeft, 0) << "pastel " << pastel << " sliders " << v[0] << "," << v[1];
+    }
+}
+
 // Both stroke effects' outputs byte for byte: small and odd sizes, one pixel,
 // a noisy picture, preview and final renders, sides odd and even at the start.
 TEST(StrokeDigests, OutputsArePinned) {
