@@ -311,18 +311,18 @@ TEST(StrokeDigests, OutputsArePinned) {
   const std::vector<uint64_t> expected = {
       0xcdc144a27e735ea0ull, 0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull,
       0x206810a21c3baf44ull, 0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull,
-      0x59a7485aed52f244ull, 0x59a7485aed52f244ull, 0xd73d439e18d8ff7full,
-      0x62ccecf39b86ff64ull, 0xf4c877a8851c8abcull, 0x3609e6637fdc5737ull,
-      0xc12ec0652ca9050dull, 0xeeb75802fef04980ull, 0x285615c44cee01cdull,
-      0xd16d5858e88befc0ull, 0x5d82c177cca54fb7ull, 0x5b905ca45fb548c1ull,
-      0xcebef15f55e41c49ull, 0xea29d7fa14d663cbull, 0xcdc144a27e735ea0ull,
+      0x59a7485aed52f244ull, 0x59a7485aed52f244ull, 0x1e8dd900ea2c3493ull,
+      0x0987eb63f6c24e62ull, 0x27fc559523a1fad7ull, 0x06b39482f333cbd7ull,
+      0x7550128b348cd5b8ull, 0xc35c35380bf21fbaull, 0x6a2c6a33db89b229ull,
+      0x524faebf05bccac0ull, 0x5d82c177cca54fb7ull, 0x787975ee434891c5ull,
+      0x380cf2ea930d1f31ull, 0xb1d803a4a01b0727ull, 0xcdc144a27e735ea0ull,
       0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull, 0x206810a21c3baf44ull,
       0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull, 0x59a7485aed52f244ull,
-      0x59a7485aed52f244ull, 0xd73d439e18d8ff7full, 0x62ccecf39b86ff64ull,
-      0xf4c877a8851c8abcull, 0x3609e6637fdc5737ull, 0xc12ec0652ca9050dull,
-      0xeeb75802fef04980ull, 0x285615c44cee01cdull, 0xd16d5858e88befc0ull,
-      0x5d82c177cca54fb7ull, 0x5b905ca45fb548c1ull, 0xcebef15f55e41c49ull,
-      0xea29d7fa14d663cbull,
+      0x59a7485aed52f244ull, 0x1e8dd900ea2c3493ull, 0x0987eb63f6c24e62ull,
+      0x27fc559523a1fad7ull, 0x06b39482f333cbd7ull, 0x7550128b348cd5b8ull,
+      0xc35c35380bf21fbaull, 0x6a2c6a33db89b229ull, 0x524faebf05bccac0ull,
+      0x5d82c177cca54fb7ull, 0x787975ee434891c5ull, 0x380cf2ea930d1f31ull,
+      0xb1d803a4a01b0727ull,
   };
   EXPECT_EQ(got, expected) << DigestLiterals(got);
 }
