@@ -1,8 +1,6 @@
-// Stopping a render: the cancel command, the stop percentage with its
-// marker on the status bar, and the keys the main window handles itself.
-// Also the progress display the routines report to.
+// Stopping a render: the cancel command and the stop percentage with its
+// marker on the status bar. Also the progress display the routines report to.
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -17,7 +15,6 @@
 #include "mainwindow/view_geometry.h"
 #include "parameters/U_controls.h"
 #include "platform/dialogs.h"
-#include "platform/pump.h"
 #include "platform/taskbar.h"
 #include "platform/timer.h"
 
@@ -175,44 +172,4 @@ void TForm1::StopCursorMouseMove(int xInStatusBar) {
   StopPercentEdit->move(left + 20, StopPercentEdit->y());
   StopPercentage = barWidth > 0 ? (left + 15) * 100 / barWidth : 100;
   StopPercentEdit->setText(QString::number(StopPercentage));
-}
-
-// --- Keys ---------------------------------------------------------------------------
-
-void TForm1::FormKeyDown(int key, bool keypad) {
-  if (KeyZoomActive) return;  // auto-repeat of a held zoom key
-  if (!Busy && keypad && (key == Qt::Key_Plus || key == Qt::Key_Minus)) {
-    KeyZoomActive = true;
-    ZoomDirection = key == Qt::Key_Plus ? 3 : 1;
-    AccelTimer->SetInterval(0);
-    SetContinuousZoom(25);
-    return;
-  }
-  if (key == Qt::Key_Escape && Busy && !(Form2 && Form2->isVisible())) {
-    // Unlike the cancel command: no batch stop, the display and marker stay.
-    if (Dialogs::AskOkCancel(InterfaceMessages.StopProcessMsg.toStdString(), Action("CancelProcess1")->text().toStdString()) ==
-        TDialogAnswer::Ok) {
-      SetAbortRendering(true);
-      ShowParameters();
-    }
-    return;
-  }
-  if (key == Qt::Key_Insert && !Busy) {
-    hide();
-    if (Form4) Form4->hide();
-    Pump::PumpEventsNow();
-    if (NextWindowStyle) {
-      NextWindowStyle();
-    } else {
-      // Charcoal -> Obsidian -> Slate -> Charcoal.
-      QAction* next = Action("Obsidian2");
-      if (Action("Obsidian2")->isChecked()) next = Action("Slate2");
-      else if (Action("Slate2")->isChecked()) next = Action("Carbon2");
-      next->setChecked(true);
-    }
-    Pump::PumpEventsNow();
-    resize(width() - 1, height());
-    resize(width() + 1, height());
-    show();
-  }
 }
