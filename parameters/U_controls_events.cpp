@@ -1,0 +1,211 @@
+// The parameters window's events: first activation and showing, the
+// start-up parameter file, closing while work runs, the script window that
+// follows a move, and the keys.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <filesystem>
+
+#include "automation/U_script.h"
+#include "imageio/atomic_file.h"
+#include "imaging/core/drawing.h"
+#include "imaging/effects/paint_textures.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/program_host.h"
+#include "mainwindow/window_placement.h"
+#include "parameters/U_controls.h"
+#include "parameters/parameter_file.h"
+#include "parameters/startup_parameter_file.h"
+#include "parameters/up_down.h"
+#include "platform/dialogs.h"
+#include "platform/guard.h"
+#include "platform/timer.h"
+
+// --- Window events ------------------------------------------------------------------------------
+
+void TForm4::RunFirstActivation() {
+  if (!FirstActivation) return;
+  FirstActivation = false;
+  CopyTextureTile(UpDown1->Position);
+  const Bitmap24* source = SourcePicture();
+  if (source) {
+    PreviewLeft = FirstActivationPreviewLeft(source->Width());
+    CopyRect(PreviewImage, {1, 1, 199, 199}, *source,
+             {PreviewLeft, PreviewTop, PreviewLeft + 199, PreviewTop + 199});
+  }
+  DrawPreviewFrame(PreviewImage, 4);
+  Image2->update();
+  EnsurePaintTextures(TheRenderHost());
+  setWindowOpacity(1.0);
+}
+
+void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > (1u << 20)) {
+    Dialogs::ShowMessage(ec ? FileNotFoundMessage.data() : "This is not a parameter file.");
+    return;
+  }
+  const std::vector<uint8_t> bytes = ReadWholeFile(path);
+  const TStartupParameterReading reading =
+      ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!reading.Ok) {
+    Dialogs::ShowMessage(reading.Message);
+    return;
+  }
+  ApplyStartupParameterFile(Selection, reading);
+  FormActivate();
+}
+
+void TForm4::FormActivate() {
+  UpDown1->Position = TextureIndex < 0 ? 0 : TextureIndex;
+  TextureIndex = UpDown1->Position;
+  ComboBox2->setCurrentIndex(TextureStrength < 0 ? 0 : TextureStrength);
+  TextureStrength = ComboBox2->currentIndex();
+  WriteTextureLabel();
+  RunFirstActivation();
+}
+
+void TForm4::FormShow() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const int screenHeight = screen->availableGeometry().bottom() + 1;
+    if (y() + 600 > screenHeight) move(x(), std::max(0, screenHeight - 600));
+  }
+  if (!Collapsed) KeepWindowOnScreen(*this);
+  const bool brushShowing = Form1 && Form1->BrushMode && Selection.CurrentEffect != MergeEffect;
+  const Bitmap24* source = SourcePicture();
+  if (!brushShowing && source) {
+    CopyRect(PreviewImage, {1, 1, 199, 199}, *source, {PreviewLeft, PreviewTop, PreviewLeft + 199, PreviewTop + 199});
+    Image2->update();
+  }
+  Go_Button->setFocus();
+  Selection.FormShowSelection();
+  SyncFromModel();
+  // The window is shown at least once before anyone activates it; make it
+  // visible then, not only at activation.
+  RunFirstActivation();
+  if (!brushShowing) ArmPreview(PreviewDelay::WindowShown);
+}
+
+void TForm4::showEvent(QShowEvent*) {
+  if (Form1 && windowHandle() && Form1->windowHandle()) windowHandle()->setTransientParent(Form1->windowHandle());
+  if (Panel1->property("animating").toBool()) return;
+  GuardedCall([this] { FormShow(); });
+}
+
+void TForm4::hideEvent(QHideEvent*) {
+  if (Selection.ListVisible) {
+    Selection.HideList();
+    SyncFromModel();
+  }
+}
+
+void TForm4::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) GuardedCall([this] { FormActivate(); });
+  QWidget::changeEvent(e);
+}
+
+void TForm4::closeEvent(QCloseEvent* e) {
+  if (Busy() && !forceClose_) {
+    SetAbort();
+    ClosePending = true;
+    Timer2->SetInterval(500);
+    e->ignore();
+    return;
+  }
+  forceClose_ = false;
+  if (Form14 && Form14->isVisible()) Form14->close();
+  if (PreviewBusy == 22) SetAbort();
+  e->accept();
+}
+
+void TForm4::Timer2Timer() {
+  Timer2->SetInterval(0);
+  ClosePending = false;
+  forceClose_ = true;
+  close();
+  forceClose_ = false;
+}
+
+void TForm4::moveEvent(QMoveEvent*) {
+  if (isActiveWindow() && Form14 && Form14->isVisible()) {
+    Form14->move(x() - Form14->frameGeometry().width(), y());
+    KeepWindowOnScreen(*Form14);
+  }
+}
+
+void TForm4::mouseMoveEvent(QMouseEvent*) {
+  if (Selection.ListVisible) {
+    Selection.HideList();
+    SyncFromModel();
+  }
+}
+
+bool TForm4::FormKeyDown(int key) {
+  switch (key) {
+    case Qt::Key_Insert:
+      if (Busy()) return true;
+      if (SwitchWindowStyle) SwitchWindowStyle();
+      if (Form1) {
+        Form1->resize(Form1->width() - 1, Form1->height());
+        Form1->resize(Form1->width() + 1, Form1->height());
+      }
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!Busy()) Button6Click();
+      return true;
+    case Qt::Key_Escape:
+      if (!Selection.ListVisible) return false;
+      Selection.KeyEscape();
+      SyncFromModel();
+      return true;
+    case Qt::Key_Up:
+      Selection.KeyUp();
+      SyncFromModel();
+      return true;
+    case Qt::Key_Down:
+      Selection.KeyDown();
+      SyncFromModel();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == Edit1 && type == QEvent::MouseButtonPress) {
+    GuardedCall([this] { Edit1Click(); });
+    return true;
+  }
+  if (watched == CheckBox8 && type == QEvent::MouseButtonRelease) {
+    GuardedCall([this] { CheckBox8MouseUp(); });
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease) {
+    for (int slot = 0; slot < SliderRowCount; ++slot)
+      if (watched == TrackBars[slot] && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // Let the slider finish its own release first.
+        QMetaObject::invokeMethod(this, [this, slot] { GuardedCall([&] { TBMouseUp(slot); }); },
+                                  Qt::QueuedConnection);
+        return false;
+      }
+    return false;
+  }
+  if (type != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this) return false;
+  if (watched != this && watched != QApplication::focusWidget()) return false;
+  bool used = false;
+  GuardedCall([&] { used = FormKeyDown(static_cast<QKeyEvent*>(event)->key()); });
+  return used;
+}
