@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/brush3d_rows.h"
 #include "imaging/filters/blur_filters.h"
@@ -24,6 +25,144 @@ constexpr int HalfH = Brush3DHeight / 2;
 
 inline const uint8_t* PixelAt(const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 
+// A dab's brush offsets, a row at a time: row r holds the lanes
+// First..First+Count-1 for the offsets Di0, Di0 + 1, ... of row Dj. A lane
+// outside the stroke's disc or where the brush is almost transparent is
+// not Valid: it counts no conflict and its fade is always 0.
+struct LaneRow {
+  int Dj, Di0;
+  uint32_t First, Count;
+};
+
+// Where the serial walk stands: the level, the sweep, the dab, the seed and
+// what a dab carries to the next. The walk can be set back to the state just
+// after any dab.
+struct Cursor {
+  enum Step : uint8_t { LevelTop, SweepTop, Dabs, ShowTest, Done };
+  Step At = LevelTop;
+  int Level = 0, M = 0, Sweep = 0, D = 0, DabCount = 0, Completed = 0;
+  uint32_t Seed = 0;
+  int PrevWid = 0, PrevLen = 0;
+  // What the dabs may have changed since the preview last showed dst
+  // (empty: Left and Top past Right and Bottom).
+  TRect Changed;
+};
+
+// One dab decided by the walk and not yet laid. Its lanes and where it
+// stops are worked out on a worker; it is laid, in its order among the
+// others, band by band.
+struct DabPlan {
+  int Level = 0;
+  i64 X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Steps = 0, Limit = 0;
+  int RX = 0, RY = 0, Wid = 0, T = 1;
+  int Sc[3] = {}, Pc[3] = {};
+  TFadeRule Rule{};
+  // Rows it may touch, inclusive, inside the picture.
+  int Top = 0, Bottom = -1;
+  // The walk's state after this dab if its stroke ends on the conflict
+  // limit (which ends the sweep); the stats' dabs up to it.
+  Cursor EndedAfter;
+  size_t StatsAfter = 0;
+  // Whether any pixel under it strays far enough from its paint to count
+  // a conflict (by the source's bounds over the tiles it covers).
+  bool MayConflict = true;
+
+  // Worked out on a worker.
+  std::vector<LaneRow> Rows;
+  std::vector<int16_t> MixB, MixG, MixR, Weight, Valid;
+  std::vector<uint16_t> Inv3, Mix3;
+  bool Ended = false;
+  // When Ended: the last step, lane row and the lanes of that row laid.
+  i64 StopK = 0;
+  size_t StopRow = 0;
+  int StopLanes = 0;
+
+  i64 Px(i64 k) const { return (X2 * k + (Steps - k) * X1) / Steps; }
+  i64 Py(i64 k) const { return (Y2 * k + (Steps - k) * Y1) / Steps; }
+};
+
+// Each channel's least and greatest value of the source over tiles of
+// 16 x 16 pixels: a dab whose paint lies between its colour c and min(2c,
+// 255) cannot differ by 500 from any pixel of a block whose bounds say so.
+class SourceBounds {
+ public:
+  static constexpr int Shift = 4;
+  explicit SourceBounds(const Bitmap24& src)
+      : tw_((src.Width() + 15) >> Shift), th_((src.Height() + 15) >> Shift),
+        lo_(static_cast<size_t>(tw_) * th_ * 3, 255), hi_(static_cast<size_t>(tw_) * th_ * 3, 0) {
+    const int w = src.Width(), h = src.Height();
+    ParallelFor(0, th_, 1, [&](int first, int last) {
+      for (int ty = first; ty < last; ++ty)
+        for (int y = ty << Shift; y < std::min(h, (ty + 1) << Shift); ++y) {
+          const uint8_t* row = src.Row(y);
+          for (int x = 0; x < w; ++x) {
+            const size_t t = 3 * (static_cast<size_t>(ty) * tw_ + (x >> Shift));
+            for (int c = 0; c < 3; ++c) {
+              lo_[t + c] = std::min(lo_[t + c], row[3 * x + c]);
+              hi_[t + c] = std::max(hi_[t + c], row[3 * x + c]);
+            }
+          }
+        }
+    });
+  }
+  // Whether some pixel of columns left..right, rows top..bottom (clipped to
+  // the picture) may lie 500 or more from a paint between sc and pc.
+  bool MayStray(int left, int top, int right, int bottom, const int* sc, const int* pc) const {
+    const int tx0 = std::max(left, 0) >> Shift, ty0 = std::max(top, 0) >> Shift;
+    const int tx1 = std::min(right >> Shift, tw_ - 1), ty1 = std::min(bottom >> Shift, th_ - 1);
+    if (tx0 > tx1 || ty0 > ty1) return false;
+    int lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        const size_t t = 3 * (static_cast<size_t>(ty) * tw_ + tx);
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = std::min<int>(lo[c], lo_[t + c]);
+          hi[c] = std::max<int>(hi[c], hi_[t + c]);
+        }
+      }
+    int reach = 1;
+    for (int c = 0; c < 3; ++c) reach += std::max(hi[c] - sc[c], pc[c] - lo[c]);
+    return reach >= 500;
+  }
+
+ private:
+  int tw_, th_;
+  std::vector<uint8_t> lo_, hi_;
+};
+
+// The edge at (x, y), per channel: vertical gv = 3 10 3 over the row above
+// less the row below, horizontal gh the same over the columns; each the
+// largest of its three channels' values, signs kept.
+inline void Gradient(const Bitmap24& src, int x, int y, int& gv, int& gh) {
+  const uint8_t* up = PixelAt(src, x - 1, y - 1);
+  const uint8_t* mid = PixelAt(src, x - 1, y);
+  const uint8_t* down = PixelAt(src, x - 1, y + 1);
+  for (int c = 0; c < 3; ++c) {
+    const int v = 3 * up[c] + 10 * up[3 + c] + 3 * up[6 + c] - 3 * down[c] - 10 * down[3 + c] - 3 * down[6 + c];
+    const int hz = 3 * up[c] + 10 * mid[c] + 3 * down[c] - 3 * up[6 + c] - 10 * mid[6 + c] - 3 * down[6 + c];
+    gv = c == 0 ? v : std::max(gv, v);
+    gh = c == 0 ? hz : std::max(gh, hz);
+  }
+}
+
+// |gh| + |gv| at every pixel with neighbours on all sides (at most 8160),
+// worked out once: most dabs of the fine levels are turned down by the
+// edge gate on it alone.
+std::vector<uint16_t> EdgeStrengths(const Bitmap24& src) {
+  const int w = src.Width(), h = src.Height();
+  std::vector<uint16_t> s(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+  if (w < 3 || h < 3) return s;
+  ParallelFor(1, h - 1, 16, [&](int first, int last) {
+    for (int y = first; y < last; ++y)
+      for (int x = 1; x + 1 < w; ++x) {
+        int gv = 0, gh = 0;
+        Gradient(src, x, y, gv, gh);
+        s[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(std::abs(gh) + std::abs(gv));
+      }
+  });
+  return s;
+}
+
 struct Brush3DRun {
   bool Final;
   int S1, S2, Q, B;
@@ -32,80 +171,78 @@ struct Brush3DRun {
   Bitmap24& Dst;
   const Bitmap32& Brush;
   const TBrush3DStats* Stats;
-  int PrevWid = 0, PrevLen = 0;
-  // What the dabs may have changed since the preview last showed dst
-  // (empty: Left and Top past Right and Bottom).
-  TRect Changed = {Src.Width(), Src.Height(), 0, 0};
+  Cursor Cur = {};
   // The preview shows dst but for Changed once drawn whole; what runs in a
   // pump may draw on the preview too, which the host's count of pumps that
   // ran events tells.
   bool PreviewShown = false;
   int64_t PreviewShownAtPasses = -1;
 
+  // Dabs decided ahead of the canvas, and the levels of the dabs that got
+  // past the gate (for the stats) in order.
+  std::vector<DabPlan> Plans = {};
+  size_t Pending = 0;
+  double PendingWork = 0;
+  std::vector<int> StatsLevels = {};
+  const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
+  const brush3d_rows::BlendRowFn BlendRow = brush3d_rows::WidestBlendRow();
+  SourceBounds Bounds = SourceBounds(Src);
+  const std::vector<uint16_t> Strength = EdgeStrengths(Src);
+
+  // About 20 ms of lanes on one thread between pumps.
+  static constexpr double BatchLaneSteps = 12e6;
+  static constexpr size_t BatchDabs = 4096;
+
   void ShowChange(RenderHost& host) {
     const int64_t passes = host.EventPasses();
     if (!PreviewShown || passes < 0 || passes != PreviewShownAtPasses)
       ShowInPreview(Dst, host);
     else
-      ShowChangeInPreview(Dst, Changed, host);
+      ShowChangeInPreview(Dst, Cur.Changed, host);
     PreviewShown = true;
     PreviewShownAtPasses = passes;
-    Changed = {Src.Width(), Src.Height(), 0, 0};
+    Cur.Changed = {Src.Width(), Src.Height(), 0, 0};
   }
 
-  // A dab's brush offsets, a row at a time: row r holds the lanes
-  // First..First+Count-1 for the offsets Di0, Di0 + 1, ... of row Dj. A lane
-  // outside the stroke's disc or where the brush is almost transparent is
-  // not Valid: it counts no conflict and its fade is always 0.
-  struct LaneRow {
-    int Dj, Di0;
-    uint32_t First, Count;
-  };
-  std::vector<LaneRow> LaneRows = {};
-  // Room for every offset of the brush, and the vector builds' spare lanes.
-  static constexpr size_t MaxLanes = size_t{Brush3DWidth} * Brush3DHeight + LanePadding;
-  std::vector<int16_t> MixB = std::vector<int16_t>(MaxLanes), MixG = std::vector<int16_t>(MaxLanes),
-                       MixR = std::vector<int16_t>(MaxLanes), Weight = std::vector<int16_t>(MaxLanes),
-                       Valid = std::vector<int16_t>(MaxLanes);
-  // Per byte (each lane's three): 255 - the brush's red, and the paint << 8.
-  std::vector<uint16_t> Inv3 = std::vector<uint16_t>(3 * MaxLanes), Mix3 = std::vector<uint16_t>(3 * MaxLanes);
-  std::array<int16_t, Brush3DWidth + LanePadding> Fade = {};
-  const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
-  const brush3d_rows::BlendRowFn BlendRow = brush3d_rows::WidestBlendRow();
+  bool PendingCovers(int x, int y) const {
+    for (size_t i = 0; i < Pending; ++i) {
+      const DabPlan& p = Plans[i];
+      if (y < p.Top || y > p.Bottom) continue;
+      if (x >= std::min(p.X1, p.X2) - p.RX && x <= std::max(p.X1, p.X2) + p.RX - 1) return true;
+    }
+    return false;
+  }
 
-  // One dab at level L: returns true when its stroke ended on the conflict
-  // limit (which ends the sweep).
-  bool Dab(int level) {
+  enum class DabResult { Nothing, Planned, NeedsCanvas };
+
+  // Decides one dab at level L from the source and the seed, as the painting
+  // would: its draws, its shape and the block it may change. The canvas is
+  // read only by the position search of the coarse levels; when a dab not
+  // yet laid covers the pixel it reads, nothing is decided (the caller lays
+  // the pending dabs and asks again).
+  DabResult Decide(int level) {
     const int w = Src.Width(), h = Src.Height();
     int x = Random(w - 2) + 1, y = Random(h - 2) + 1;
     if (level >= 1500) {
       for (int tries = 1; tries < 250; ++tries) {
+        if (PendingCovers(x, y)) return DabResult::NeedsCanvas;
         const uint8_t* d = PixelAt(Dst, x, y);
         if (d[0] + d[1] + d[2] == 765) break;
         x = Random(w - 2) + 1;
         y = Random(h - 2) + 1;
       }
     }
-    const uint8_t* up = PixelAt(Src, x - 1, y - 1);
-    const uint8_t* mid = PixelAt(Src, x - 1, y);
-    const uint8_t* down = PixelAt(Src, x - 1, y + 1);
-    int gv = 0, gh = 0;
-    for (int c = 0; c < 3; ++c) {
-      const int v = 3 * up[c] + 10 * up[3 + c] + 3 * up[6 + c] - 3 * down[c] - 10 * down[3 + c] - 3 * down[6 + c];
-      const int hz = 3 * up[c] + 10 * mid[c] + 3 * down[c] - 3 * up[6 + c] - 10 * mid[6 + c] - 3 * down[6 + c];
-      gv = c == 0 ? v : std::max(gv, v);
-      gh = c == 0 ? hz : std::max(gh, hz);
-    }
-    int strength = std::abs(gh) + std::abs(gv);
+    int strength = Strength[static_cast<size_t>(y) * w + x];
     const int r = Random(S2);
-    if (level < 1700 && 10 * S2 - r > strength) return false;
+    if (level < 1700 && 10 * S2 - r > strength) return DabResult::Nothing;
+    int gv = 0, gh = 0;
+    Gradient(Src, x, y, gv, gh);
     strength = (strength >> 7) + 1;
-    if (Stats && Stats->OnDab) Stats->OnDab(level);
+    if (Stats && Stats->OnDab) StatsLevels.push_back(level);
 
-    const int t = std::min(Random(std::max((PrevWid + PrevLen) / 6 - strength / 4, 0)) + 1, 5);
+    const int t = std::min(Random(std::max((Cur.PrevWid + Cur.PrevLen) / 6 - strength / 4, 0)) + 1, 5);
     const uint8_t* s = PixelAt(Src, x, y);
     const int sc[3] = {s[0], s[1], s[2]};
-    const int pc[3] = {std::min(2 * sc[0], 255), std::min(2 * sc[1], 255), std::min(2 * sc[2], 255)};
     const double angle = strength > 1
                              ? std::atan2(static_cast<double>(static_cast<float>(gv)),
                                           static_cast<double>(static_cast<float>(gh))) +
@@ -129,48 +266,70 @@ struct Brush3DRun {
     }
     if (wid >= Brush3DHeight) wid = Brush3DHeight - 1;
     const int rX = std::min(HalfW, wid * 143 / 100), rY = std::min(HalfH, wid * 143 / 100);
-    const i64 limit = level <= 1700 ? i64{wid} * len : 3 * i64{wid} * len;
-    PrevWid = wid;
-    PrevLen = len;
+    Cur.PrevWid = wid;
+    Cur.PrevLen = len;
 
-    const bool fine = level <= 1700;
+    const i64 ddx = x2 - x1, ddy = y2 - y1;
+    const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
+    if (steps < 1) return DabResult::Nothing;
+    // The block this dab may change: the disc's square around every point
+    // of the line.
+    TRect& changed = Cur.Changed;
+    changed.Left = static_cast<int>(std::clamp<i64>(std::min({i64{changed.Left}, x1 - rX, x2 - rX}), 0, w));
+    changed.Top = static_cast<int>(std::clamp<i64>(std::min({i64{changed.Top}, y1 - rY, y2 - rY}), 0, h));
+    changed.Right = static_cast<int>(std::clamp<i64>(std::max({i64{changed.Right}, x1 + rX, x2 + rX}), 0, w));
+    changed.Bottom = static_cast<int>(std::clamp<i64>(std::max({i64{changed.Bottom}, y1 + rY, y2 + rY}), 0, h));
+
+    if (Pending == Plans.size()) Plans.emplace_back();
+    DabPlan& p = Plans[Pending];
+    p.Level = level;
+    p.X1 = x1, p.Y1 = y1, p.X2 = x2, p.Y2 = y2, p.Steps = steps;
+    p.Limit = level <= 1700 ? i64{wid} * len : 3 * i64{wid} * len;
+    p.RX = rX, p.RY = rY, p.Wid = wid, p.T = t;
+    for (int c = 0; c < 3; ++c) {
+      p.Sc[c] = sc[c];
+      p.Pc[c] = std::min(2 * sc[c], 255);
+    }
     const int fadeFirst = B / 3 + Q + 50;
     const bool smallStroke = level <= fadeFirst && wid <= 25 && len <= 25 && strength >= 10;
     const bool tinyStroke = wid < 5 && len < 5 && strength > 16;
-    const int calm = B / 3 + 1;
-    const i64 wid2 = i64{wid} * wid;
-    i64 z = 0;
-    const i64 ddx = x2 - x1, ddy = y2 - y1;
-    const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
-    if (steps < 1) return false;
-    // The block this dab may change: the disc's square around every point
-    // of the line.
-    Changed.Left = static_cast<int>(std::clamp<i64>(std::min({i64{Changed.Left}, x1 - rX, x2 - rX}), 0, w));
-    Changed.Top = static_cast<int>(std::clamp<i64>(std::min({i64{Changed.Top}, y1 - rY, y2 - rY}), 0, h));
-    Changed.Right = static_cast<int>(std::clamp<i64>(std::max({i64{Changed.Right}, x1 + rX, x2 + rX}), 0, w));
-    Changed.Bottom = static_cast<int>(std::clamp<i64>(std::max({i64{Changed.Bottom}, y1 + rY, y2 + rY}), 0, h));
-    // What the brush lays at each of its offsets is the same at every step:
-    // each row's lanes, from its first to its last offset inside the disc
-    // where the brush is not almost transparent, with their paint worked
-    // out once.
-    LaneRows.clear();
+    p.Rule = TFadeRule{static_cast<int16_t>(B / 3 + 1), tinyStroke, smallStroke};
+    p.Top = static_cast<int>(std::max<i64>(std::min(y1, y2) - rY, 0));
+    p.Bottom = static_cast<int>(std::min<i64>(std::max(y1, y2) + rY - 1, h - 1));
+    p.StatsAfter = StatsLevels.size();
+    p.MayConflict = Bounds.MayStray(static_cast<int>(std::min(x1, x2) - rX), p.Top,
+                                    static_cast<int>(std::max(x1, x2) + rX - 1), p.Bottom, p.Sc, p.Pc);
+    ++Pending;
+    PendingWork += static_cast<double>(steps) * (2 * rX) * (2 * rY);
+    return DabResult::Planned;
+  }
+
+  // The lanes of a planned dab: each row's lanes, from its first to its
+  // last offset inside the disc where the brush is not almost transparent,
+  // with their paint worked out once.
+  void BuildLanes(DabPlan& p) const {
+    p.Rows.clear();
+    const i64 wid2 = i64{p.Wid} * p.Wid;
     uint32_t lanes = 0;
-    for (int dj = -rY; dj <= rY - 1; ++dj) {
+    for (int dj = -p.RY; dj <= p.RY - 1; ++dj) {
       const uint8_t* brushRow = Brush.Row(HalfH + dj);
       auto lays = [&](int di) {
         return i64{di} * di + i64{dj} * dj <= wid2 && brushRow[4 * (HalfW + di) + 3] > 14;
       };
-      int di0 = -rX, di1 = rX - 1;
+      int di0 = -p.RX, di1 = p.RX - 1;
       while (di0 <= di1 && !lays(di0)) ++di0;
       while (di1 >= di0 && !lays(di1)) --di1;
       if (di0 > di1) continue;
-      LaneRows.push_back({dj, di0, lanes, static_cast<uint32_t>(di1 - di0 + 1)});
+      p.Rows.push_back({dj, di0, lanes, static_cast<uint32_t>(di1 - di0 + 1)});
       lanes += static_cast<uint32_t>(di1 - di0 + 1);
     }
-    // A lane's weight by the brush's alpha there.
-    std::array<int16_t, 256> weightOf;
-    for (int a = 0; a < 256; ++a) weightOf[a] = static_cast<int16_t>(fine ? a / t : a * 10 / 15);
-    for (const LaneRow& row : LaneRows) {
+    const size_t room = lanes + LanePadding;
+    for (auto* v : {&p.MixB, &p.MixG, &p.MixR, &p.Weight, &p.Valid})
+      if (v->size() < room) v->resize(room);
+    for (auto* v : {&p.Inv3, &p.Mix3})
+      if (v->size() < 3 * room) v->resize(3 * room);
+    const bool fine = p.Level <= 1700;
+    for (const LaneRow& row : p.Rows) {
       const uint8_t* bp = Brush.Row(HalfH + row.Dj) + 4 * (HalfW + row.Di0);
       const int dj2 = row.Dj * row.Dj;
       for (uint32_t m = 0; m < row.Count; ++m, bp += 4) {
@@ -179,23 +338,32 @@ struct Brush3DRun {
         const bool valid = di * di + dj2 <= wid2 && a > 14;
         int mix[3] = {0, 0, 0};
         if (valid)
-          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * pc[c] + a * sc[c]) >> 8;
-        MixB[l] = static_cast<int16_t>(mix[0]);
-        MixG[l] = static_cast<int16_t>(mix[1]);
-        MixR[l] = static_cast<int16_t>(mix[2]);
+          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * p.Pc[c] + a * p.Sc[c]) >> 8;
+        p.MixB[l] = static_cast<int16_t>(mix[0]);
+        p.MixG[l] = static_cast<int16_t>(mix[1]);
+        p.MixR[l] = static_cast<int16_t>(mix[2]);
         // Far below any fade's reach: an invalid lane always fades to 0.
-        Weight[l] = valid ? weightOf[a] : int16_t{-30000};
-        Valid[l] = valid ? 1 : 0;
+        p.Weight[l] = valid ? static_cast<int16_t>(fine ? a / p.T : a * 10 / 15) : int16_t{-30000};
+        p.Valid[l] = valid ? 1 : 0;
         for (int c = 0; c < 3; ++c) {
-          Inv3[3 * l + c] = static_cast<uint16_t>(valid ? 255 - bp[2] : 0);
-          Mix3[3 * l + c] = static_cast<uint16_t>(mix[c] << 8);
+          p.Inv3[3 * l + c] = static_cast<uint16_t>(valid ? 255 - bp[2] : 0);
+          p.Mix3[3 * l + c] = static_cast<uint16_t>(mix[c] << 8);
         }
       }
     }
-    const TFadeRule rule{static_cast<int16_t>(calm), tinyStroke, smallStroke};
-    for (i64 k = 1; k <= steps; ++k) {
-      const i64 px = (x2 * k + (steps - k) * x1) / steps, py = (y2 * k + (steps - k) * y1) / steps;
-      for (const LaneRow& row : LaneRows) {
+  }
+
+  // Where the stroke ends on its conflict limit, if it does: the conflicts
+  // depend on the source and the paint alone, so this needs no canvas.
+  void FindStop(DabPlan& p) const {
+    const int w = Src.Width(), h = Src.Height();
+    std::array<int16_t, Brush3DWidth + LanePadding> fade;
+    i64 z = 0;
+    p.Ended = false;
+    for (i64 k = 1; k <= p.Steps; ++k) {
+      const i64 px = p.Px(k), py = p.Py(k);
+      for (size_t r = 0; r < p.Rows.size(); ++r) {
+        const LaneRow& row = p.Rows[r];
         const i64 j = py + row.Dj;
         if (j < 0 || j > h - 1) continue;
         const i64 i0 = px + row.Di0;
@@ -205,29 +373,120 @@ struct Brush3DRun {
         const size_t at = row.First + static_cast<size_t>(lo);
         const int n = static_cast<int>(hi - lo);
         const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
-        uint8_t* pd = Dst.Row(static_cast<int>(j)) + 3 * (i0 + lo);
         int painting = 0;
-        const int conflicts = FadeRow(ps, &MixB[at], &MixG[at], &MixR[at], &Weight[at], &Valid[at], Fade.data(), n,
-                                      rule, painting);
-        if (level < 1700 && z + conflicts > limit) {
-          // The limit falls inside this row: lay it up to the conflict that
-          // passes the limit, exactly.
+        const int conflicts = FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &p.Valid[at],
+                                      fade.data(), n, p.Rule, painting);
+        if (p.Level < 1700 && z + conflicts > p.Limit) {
+          // The limit falls inside this row: the lanes before the conflict
+          // that passes it are laid.
           for (int m = 0; m < n; ++m) {
             const size_t l = at + static_cast<size_t>(m);
-            if (!Valid[l]) continue;
-            const uint8_t* p = ps + 3 * m;
-            const int delta = std::abs(p[0] - MixB[l]) + std::abs(p[1] - MixG[l]) + std::abs(p[2] - MixR[l]) + 1;
-            if (delta >= 500 && ++z > limit) return true;
-            brush3d_rows::BlendRowPlain(pd + 3 * m, Fade.data() + m, &Inv3[3 * l], &Mix3[3 * l], 1);
+            if (!p.Valid[l]) continue;
+            const uint8_t* q = ps + 3 * m;
+            const int delta = std::abs(q[0] - p.MixB[l]) + std::abs(q[1] - p.MixG[l]) + std::abs(q[2] - p.MixR[l]) + 1;
+            if (delta >= 500 && ++z > p.Limit) {
+              p.Ended = true, p.StopK = k, p.StopRow = r, p.StopLanes = m;
+              return;
+            }
           }
         }
         z += conflicts;
-        if (painting) BlendRow(pd, Fade.data(), &Inv3[3 * at], &Mix3[3 * at], n);
-        if (z > limit) return true;
+        if (z > p.Limit) {
+          p.Ended = true, p.StopK = k, p.StopRow = r, p.StopLanes = n;
+          return;
+        }
       }
     }
-    return false;
   }
+
+  // Lays dabs 0..count-1 on rows [r0, r1) of dst, each in its order.
+  void LayRows(size_t count, int r0, int r1) const {
+    const int w = Src.Width();
+    std::array<int16_t, Brush3DWidth + LanePadding> fade;
+    for (size_t d = 0; d < count; ++d) {
+      const DabPlan& p = Plans[d];
+      if (p.Bottom < r0 || p.Top >= r1 || p.Rows.empty()) continue;
+      const int djFirst = p.Rows.front().Dj, djLast = p.Rows.back().Dj;
+      const i64 kEnd = p.Ended ? p.StopK : p.Steps;
+      for (i64 k = 1; k <= kEnd; ++k) {
+        const i64 py = p.Py(k);
+        if (py + djLast < r0 || py + djFirst >= r1) continue;
+        const i64 px = p.Px(k);
+        const size_t rowEnd = p.Ended && k == kEnd ? p.StopRow + 1 : p.Rows.size();
+        for (size_t r = 0; r < rowEnd; ++r) {
+          const LaneRow& row = p.Rows[r];
+          const i64 j = py + row.Dj;
+          if (j < r0) continue;
+          if (j >= r1) break;
+          const i64 i0 = px + row.Di0;
+          const i64 lo = std::max<i64>(0, -i0), hi = std::min<i64>(row.Count, w - i0);
+          if (lo >= hi) continue;
+          const size_t at = row.First + static_cast<size_t>(lo);
+          int n = static_cast<int>(hi - lo);
+          if (p.Ended && k == kEnd && r == p.StopRow) n = p.StopLanes;
+          if (n <= 0) continue;
+          const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
+          uint8_t* pd = Dst.Row(static_cast<int>(j)) + 3 * (i0 + lo);
+          int painting = 0;
+          FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &p.Valid[at], fade.data(), n, p.Rule,
+                  painting);
+          if (painting) BlendRow(pd, fade.data(), &p.Inv3[3 * at], &p.Mix3[3 * at], n);
+        }
+      }
+    }
+  }
+
+  // Lays the pending dabs: their lanes and stops on the workers, dab by
+  // dab, then the canvas band by band, every pixel taking the dabs in their
+  // order. A dab whose stroke ended on its limit ended its sweep, so the
+  // dabs decided after it are dropped and the walk goes back to just after
+  // it; returns true when it did.
+  bool Flush() {
+    if (Pending == 0) return false;
+    // In order, a few that may end at a time: the dabs after one that ends
+    // are not worked out.
+    const size_t mayEndPerRound = static_cast<size_t>(2 * PictureThreadCount());
+    size_t count = Pending;
+    for (size_t begin = 0; begin < count;) {
+      size_t end = begin, mayEnd = 0;
+      while (end < count && mayEnd < mayEndPerRound) mayEnd += Plans[end++].MayConflict ? 1 : 0;
+      ParallelFor(static_cast<int>(begin), static_cast<int>(end), 1, [&](int first, int last) {
+        for (int d = first; d < last; ++d) {
+          BuildLanes(Plans[d]);
+          Plans[d].Ended = false;
+          if (Plans[d].MayConflict) FindStop(Plans[d]);
+        }
+      });
+      for (size_t d = begin; d < end; ++d)
+        if (Plans[d].Ended) {
+          count = d + 1;
+          break;
+        }
+      begin = end;
+    }
+    int top = Src.Height(), bottom = 0;
+    for (size_t d = 0; d < count; ++d) {
+      top = std::min(top, Plans[d].Top);
+      bottom = std::max(bottom, Plans[d].Bottom + 1);
+    }
+    const int bands = std::max(1, 4 * PictureThreadCount());
+    const int grain = std::max(4, (bottom - top + bands - 1) / bands);
+    ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(count, r0, r1); });
+    const bool rolledBack = count < Pending || Plans[count - 1].Ended;
+    size_t statsKept = StatsLevels.size();
+    if (rolledBack) {
+      Cur = Plans[count - 1].EndedAfter;
+      RandSeed = Cur.Seed;
+      statsKept = Plans[count - 1].StatsAfter;
+    }
+    if (Stats && Stats->OnDab)
+      for (size_t i = 0; i < statsKept; ++i) Stats->OnDab(StatsLevels[i]);
+    StatsLevels.clear();
+    Pending = 0;
+    PendingWork = 0;
+    return rolledBack;
+  }
+
 };
 
 void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
@@ -256,39 +515,97 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
   const int first = 1800 + std::min(s1 / 2, 50);
   const int sweeps = Brush3DSweeps(w, h);
   Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats};
-  if (w >= 3 && h >= 3) {
-    int m = 0, completed = 0;
-    for (int level = first; level >= q; --level) {
-      if (level <= 1570) {
-        m = (1600 - level) / 40;
-        if (q + 500 >= level) m *= 3;
-      }
-      for (int sweep = 0; sweep < sweeps; ++sweep) {
-        if (level % 2 == 0) {
+  // The walk over levels, sweeps and dabs, as a painting dab after dab
+  // would run it; the dabs are decided ahead of the canvas and laid in
+  // batches, and whatever reads the canvas (a coarse level's position
+  // search over a pending dab, the preview, the end) lays them first. The
+  // calling thread pumps after each batch, where the dab-by-dab painting
+  // pumped after the batch's last dab.
+  Cursor& cur = run.Cur;
+  cur.Level = first;
+  cur.Changed = {w, h, 0, 0};
+  cur.At = w >= 3 && h >= 3 ? Cursor::LevelTop : Cursor::Done;
+  while (cur.At != Cursor::Done) {
+    switch (cur.At) {
+      case Cursor::LevelTop:
+        if (cur.Level < q) {
+          if (!run.Flush()) cur.At = Cursor::Done;
+          break;
+        }
+        if (cur.Level <= 1570) {
+          cur.M = (1600 - cur.Level) / 40;
+          if (q + 500 >= cur.Level) cur.M *= 3;
+        }
+        cur.Sweep = 0;
+        cur.At = Cursor::SweepTop;
+        break;
+      case Cursor::SweepTop:
+        if (cur.Sweep == sweeps) {
+          --cur.Level;
+          cur.At = Cursor::LevelTop;
+          break;
+        }
+        if (cur.Level % 2 == 0) {
           if (host.AbortRendering()) {
+            if (run.Flush()) break;
             host.ShowProgress(101, 100, 1, 1);
             return;
           }
-          completed = 0;
-          const int dabs = std::max(s1 * m / 40, 0);
-          for (int d = 0; d <= dabs; ++d) {
-            const bool ended = run.Dab(level);
-            ++completed;
+          cur.Completed = 0;
+          cur.D = 0;
+          cur.DabCount = std::max(s1 * cur.M / 40, 0);
+          cur.At = Cursor::Dabs;
+        } else {
+          cur.At = Cursor::ShowTest;
+        }
+        break;
+      case Cursor::Dabs: {
+        if (cur.D > cur.DabCount) {
+          cur.At = Cursor::ShowTest;
+          break;
+        }
+        const Cursor before = cur;
+        const uint32_t seedBefore = RandSeed;
+        const auto decided = run.Decide(cur.Level);
+        if (decided == Brush3DRun::DabResult::NeedsCanvas) {
+          cur = before;
+          RandSeed = seedBefore;
+          run.Flush();
+          break;
+        }
+        ++cur.D;
+        ++cur.Completed;
+        if (decided == Brush3DRun::DabResult::Planned) {
+          DabPlan& p = run.Plans[run.Pending - 1];
+          p.EndedAfter = cur;
+          p.EndedAfter.At = Cursor::ShowTest;
+          p.EndedAfter.Seed = RandSeed;
+          if (run.PendingWork >= Brush3DRun::BatchLaneSteps || run.Pending >= Brush3DRun::BatchDabs) {
+            run.Flush();
             host.ProcessMessages();
-            if (ended) break;
           }
         }
-        if ((level + completed) % (35 - level / 120) == 0) {
+        break;
+      }
+      case Cursor::ShowTest:
+        if ((cur.Level + cur.Completed) % (35 - cur.Level / 120) == 0) {
+          if (run.Flush()) break;
           if (preview) {
+            // The pump after the sweep's last dab, before the picture shows.
+            host.ProcessMessages();
             run.ShowChange(host);
-            PreviewProgressLine(host, (1850 - level) * 200 / 1850);
+            PreviewProgressLine(host, (1850 - cur.Level) * 200 / 1850);
           } else {
             host.RepaintResultPane();
             host.ProcessMessages();
-            host.ShowProgress(1850 - level, 1850 - q, 1, 1);
+            host.ShowProgress(1850 - cur.Level, 1850 - q, 1, 1);
           }
         }
-      }
+        ++cur.Sweep;
+        cur.At = Cursor::SweepTop;
+        break;
+      case Cursor::Done:
+        break;
     }
   }
   for (int i = 0; i < 3; ++i) Sharpen3x3(dst);

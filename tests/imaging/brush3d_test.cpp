@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -283,15 +285,66 @@ TEST(Brush3D, EqualsThePlainlyWrittenPainting) {
                         {NoisePicture(48, 40, 7), {0, 15, 70, 0, 0}, true, false},
                         {Landscape(120, 24), {5, 25, 20, 250, 200}, true, false}};
   for (const Case& c : cases) {
-    const Bitmap24 fast = Paint(c.Final, c.Src, c.S, host, c.DoubleSize);
     const Bitmap24 plain = PlainPainting(c.Final, c.Src, c.S, &host.brush, c.DoubleSize);
-    EXPECT_TRUE(fast.SamePixels(plain)) << c.Src.Width() << "x" << c.Src.Height() << " final " << c.Final
-                                        << " s0 " << c.S[0];
+    for (int threads : {1, 8}) {
+      ScopedPictureThreads scope(threads);
+      const Bitmap24 fast = Paint(c.Final, c.Src, c.S, host, c.DoubleSize);
+      EXPECT_TRUE(fast.SamePixels(plain)) << c.Src.Width() << "x" << c.Src.Height() << " final " << c.Final
+                                          << " s0 " << c.S[0] << " threads " << threads;
+    }
+  }
+}
+
+// The dabs are laid in batches by several threads: the painting, the
+// dabs past the gate, the progress, the pumps and the preview's repaints
+// are the same at every thread count, also when a pump stops the run.
+TEST(Brush3D, TheSameRunAtEveryThreadCount) {
+  struct Case {
+    Bitmap24 Src;
+    std::array<int, 5> S;
+    bool Final, DoubleSize;
+    int AbortAtPump;
+  };
+  const Case cases[] = {{Landscape(67, 41), {50, 20, 50, 130, 130}, false, true, 0},
+                        {NoisePicture(48, 40, 7), {0, 15, 70, 0, 0}, true, false, 0},
+                        {NoisePicture(53, 37, 3), {5, 30, 20, 250, 200}, false, false, 0},
+                        {Portrait(131, 97), {20, 50, 50, 130, 130}, true, false, 0},
+                        {Portrait(131, 97), {20, 50, 50, 130, 130}, false, false, 0},
+                        {Landscape(1, 40), Defaults, true, false, 0},
+                        {Landscape(40, 1), Defaults, false, false, 0},
+                        {Landscape(3, 3), Defaults, true, true, 0},
+                        {Landscape(5, 203), {10, 50, 30, 130, 130}, true, false, 0},
+                        {Portrait(131, 97), {20, 50, 50, 130, 130}, true, false, 7},
+                        {NoisePicture(48, 40, 7), {0, 15, 70, 0, 0}, false, false, 3}};
+  for (const Case& c : cases) {
+    uint64_t reference = 0;
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      BrushHost host;
+      host.mode = c.Final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+      if (c.AbortAtPump > 0)
+        host.onPump = [&c](RecordingHost& h) {
+          if (h.pumps == c.AbortAtPump) h.abort = true;
+        };
+      std::vector<int> dabs;
+      TBrush3DStats stats;
+      stats.OnDab = [&](int level) { dabs.push_back(level); };
+      const Bitmap24 dst = Paint(c.Final, c.Src, c.S, host, c.DoubleSize, &stats);
+      uint64_t extra = static_cast<uint64_t>(host.pumps) * 1000003u + static_cast<uint64_t>(host.previewRepaints);
+      for (const ProgressCall& p : host.progress)
+        extra = extra * 31 + static_cast<uint64_t>(p.Cur * 7 + p.Total * 5 + p.Pass * 3 + p.Passes);
+      for (int level : dabs) extra = extra * 131 + static_cast<uint64_t>(level);
+      const uint64_t digest = PixelDigest(dst, extra) ^ PixelDigest(host.preview);
+      if (threads == 1)
+        reference = digest;
+      else
+        EXPECT_EQ(digest, reference) << c.Src.Width() << "x" << c.Src.Height() << " threads " << threads;
+    }
   }
 }
 
 // A preview host recording every frame it shows; some pumps run events
-// (every 40th) and some of those draw on the preview as another window's
+// (every 4th) and some of those draw on the preview as another window's
 // handler might. Whole reports that it cannot tell, so every frame is drawn
 // whole.
 struct FrameHost : BrushHost {
@@ -302,9 +355,9 @@ struct FrameHost : BrushHost {
   }
   int64_t EventPasses() const override { return whole ? -1 : eventPasses; }
   void ProcessMessages() override {
-    if (++pumps % 40 != 0) return;
+    if (++pumps % 4 != 0) return;
     ++eventPasses;
-    if (pumps % 80 != 0) return;
+    if (pumps % 8 != 0) return;
     ++scribbles;
     for (int y = 20; y < 120; ++y)
       for (int x = 30; x < 170; ++x) SetPixelAt(preview, x, y, Bgr{255, 0, static_cast<uint8_t>(pumps)});
