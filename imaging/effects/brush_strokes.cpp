@@ -8,6 +8,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/edge_sketches.h"
@@ -93,21 +94,24 @@ Bitmap24 BaseTip(int pass, const TEffectParameters& params, const RenderHost& ho
 std::vector<uint8_t> EdgeMap(const Bitmap24& src) {
   const int w = src.Width(), h = src.Height();
   std::vector<uint8_t> e(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  for (int y = 1; y + 1 < h; ++y) {
-    const uint8_t* up = src.Row(y - 1);
-    const uint8_t* mid = src.Row(y);
-    const uint8_t* down = src.Row(y + 1);
-    uint8_t* out = e.data() + static_cast<size_t>(y) * w;
-    for (int x = 1; x + 1 < w; ++x) {
-      int d = 0;
-      for (int c = 0; c < 3; ++c) {
-        const int k = 3 * x + c;
-        const int sum = up[k - 3] + up[k] + up[k + 3] + mid[k - 3] + mid[k + 3] + down[k - 3] + down[k] + down[k + 3];
-        d += std::abs(mid[k] - (sum >> 3));
+  ParallelFor(1, h - 1, RowsPerBatch(w, 4.0), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* up = src.Row(y - 1);
+      const uint8_t* mid = src.Row(y);
+      const uint8_t* down = src.Row(y + 1);
+      uint8_t* out = e.data() + static_cast<size_t>(y) * w;
+      for (int x = 1; x + 1 < w; ++x) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) {
+          const int k = 3 * x + c;
+          const int sum =
+              up[k - 3] + up[k] + up[k + 3] + mid[k - 3] + mid[k + 3] + down[k - 3] + down[k] + down[k + 3];
+          d += std::abs(mid[k] - (sum >> 3));
+        }
+        out[x] = static_cast<uint8_t>(d / 3);
       }
-      out[x] = static_cast<uint8_t>(d / 3);
     }
-  }
+  });
   return e;
 }
 
@@ -447,12 +451,22 @@ void TEngine::Run() {
 
   const int64_t t2 = t0 * 100 / 250;
   previewShown_ = false;
+  // A cell's picks read only the records of its own window, and the
+  // windows do not overlap: a row of cells is collected at once.
+  const int cellColumns = w_ / size_;
+  std::vector<std::vector<TPoint>> rowPicks(static_cast<size_t>(std::max(cellColumns, 0)));
   for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
-    for (int gx = w_ / size_ - 1; gx >= 1; --gx) {
-      const TRect window{gx * size_ - half_, gy * size_ - half_, gx * size_ + half_, gy * size_ + half_};
-      const std::vector<TPoint> picked =
-          plain_ ? brush_detail::CollectCellByScan(records_, w_, window, budget_, t2)
-                 : brush_detail::CollectCellBySort(records_, w_, window, budget_, t2);
+    auto windowOf = [&](int gx) {
+      return TRect{gx * size_ - half_, gy * size_ - half_, gx * size_ + half_, gy * size_ + half_};
+    };
+    if (!plain_)
+      ParallelFor(1, cellColumns, 1, [&](int first, int last) {
+        for (int gx = first; gx < last; ++gx)
+          rowPicks[static_cast<size_t>(gx)] = brush_detail::CollectCellBySort(records_, w_, windowOf(gx), budget_, t2);
+      });
+    for (int gx = cellColumns - 1; gx >= 1; --gx) {
+      const std::vector<TPoint> picked = plain_ ? brush_detail::CollectCellByScan(records_, w_, windowOf(gx), budget_, t2)
+                                                : std::move(rowPicks[static_cast<size_t>(gx)]);
       TRect changed{w_, h_, 0, 0};
       for (size_t k = picked.size(); k-- > 0;) {
         const TPoint p = picked[k];
@@ -682,19 +696,27 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
   return true;
 }
 
+// The per-pixel steps after the walks: each row on its own.
+template <class Body>
+void EachRow(const Bitmap24& b, double nsPerPixel, Body&& body) {
+  ParallelFor(0, b.Height(), RowsPerBatch(b.Width(), nsPerPixel) / 4 + 1, [&](int first, int last) {
+    for (int y = first; y < last; ++y) body(y);
+  });
+}
+
 void SaturateByTwelvePercent(Bitmap24& b) {
-  for (int y = 0; y < b.Height(); ++y) {
+  EachRow(b, 4.0, [&](int y) {
     uint8_t* row = b.Row(y);
     for (int x = 0; x < b.Width(); ++x) {
       uint8_t* p = row + 3 * x;
       const int m = (p[0] + p[1] + p[2]) / 3;
       for (int c = 0; c < 3; ++c) p[c] = ClampByte(p[c] + (p[c] - m) * 12 / 100);
     }
-  }
+  });
 }
 
 void MultiplyStrokeLayer(Bitmap24& dst, const Bitmap24& layer, int weight) {
-  for (int y = 0; y < dst.Height(); ++y) {
+  EachRow(dst, 4.0, [&](int y) {
     uint8_t* row = dst.Row(y);
     const uint8_t* lrow = layer.Row(y);
     for (int x = 0; x < dst.Width(); ++x) {
@@ -705,13 +727,13 @@ void MultiplyStrokeLayer(Bitmap24& dst, const Bitmap24& layer, int weight) {
         row[3 * x + c] = static_cast<uint8_t>((v * (255 - weight) + weight * q) / 255);
       }
     }
-  }
+  });
 }
 
 void WatercolourTexture(Bitmap24& dst, int strength, RenderHost& host) {
   EnsurePaintTextures(host);
   const int mean = WatercolorTextureMean;
-  for (int y = 0; y < dst.Height(); ++y) {
+  EachRow(dst, 4.0, [&](int y) {
     uint8_t* row = dst.Row(y);
     const int ty = y % 767;
     for (int x = 0; x < dst.Width(); ++x) {
@@ -719,7 +741,7 @@ void WatercolourTexture(Bitmap24& dst, int strength, RenderHost& host) {
       const int delta = (mean - t) * strength / 255;
       for (int c = 0; c < 3; ++c) row[3 * x + c] = ClampByte(row[3 * x + c] + delta);
     }
-  }
+  });
   // Each channel's index draws Random(1) twice, always 0, but the draws count.
   RandomSkip(6ull * static_cast<uint64_t>(dst.Width()) * static_cast<uint64_t>(dst.Height()));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/paint_textures.h"
 #include "imaging/filters/tone_filters.h"
@@ -77,13 +78,17 @@ TEST(BrushStrokeEngine, FastPathsPaintAsThePlainLoops) {
   HostWithTips host;
   for (const Bitmap24& src : {Scene(150, 110), NoisePicture(90, 70, 3), Flat(64, 64, 120)}) {
     for (int size : {8, 28}) {
-      TBrushStrokeProbe plain, fast;
+      TBrushStrokeProbe plain;
       plain.PlainCode = true;
       const Bitmap24 a = Engine(src, size, 60, 110, 1, Expressive, host, &plain);
-      const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
-      EXPECT_TRUE(a.SamePixels(b)) << size;
-      EXPECT_EQ(plain.Stamps, fast.Stamps);
-      EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
+      for (int threads : {1, 8}) {
+        ScopedPictureThreads scope(threads);
+        TBrushStrokeProbe fast;
+        const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
+        EXPECT_TRUE(a.SamePixels(b)) << size << " threads " << threads;
+        EXPECT_EQ(plain.Stamps, fast.Stamps);
+        EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
+      }
     }
   }
 }
@@ -377,13 +382,40 @@ TEST(Painting1, PaintsTheSameBytesAsBefore) {
                         {97, 41, {30, 20, 2, 200, 0}, true, 8028746045683133364u},
                         {3, 3, {90, 110, 3, 140, 50}, false, 311197344581780882u},
                         {1, 1, {90, 110, 3, 140, 50}, true, 5724667370065305456u}};
-  for (const Case& c : cases) {
-    HostWithTips host;
-    if (c.Preview) host.mode = TRenderMode::PreviewRender;
-    Bitmap24 dst(c.W, c.H);
-    ApplyPainting(Scene(c.W, c.H), dst, WithSliders(c.S), host);
-    EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H;
-  }
+  for (const Case& c : cases)
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      HostWithTips host;
+      if (c.Preview) host.mode = TRenderMode::PreviewRender;
+      Bitmap24 dst(c.W, c.H);
+      ApplyPainting(Scene(c.W, c.H), dst, WithSliders(c.S), host);
+      EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H << " threads " << threads;
+    }
+}
+
+// The expressive painting, its calls on the host included, is the same at
+// every thread count: odd sizes, one-pixel sizes, both render modes.
+TEST(Painting8, TheSameRunAtEveryThreadCount) {
+  const std::pair<int, int> sizes[] = {{1, 6}, {6, 1}, {5, 3}, {67, 41}, {131, 97}, {40, 203}};
+  for (bool preview : {false, true})
+    for (auto [w, h] : sizes) {
+      uint64_t reference = 0;
+      for (int threads : {1, 2, 3, 8}) {
+        ScopedPictureThreads scope(threads);
+        HostWithTips host;
+        if (preview) host.mode = TRenderMode::PreviewRender;
+        Bitmap24 src = Scene(w, h, 11), dst = Scene(w, h, 11);
+        ApplyExpressivePainting(src, dst, WithSliders({20, 60, 90, 85, 215}), host);
+        uint64_t extra = static_cast<uint64_t>(host.pumps) * 1000003u + static_cast<uint64_t>(host.previewRepaints);
+        for (const ProgressCall& p : host.progress)
+          extra = extra * 31 + static_cast<uint64_t>(p.Cur * 7 + p.Total * 5 + p.Pass * 3 + p.Passes);
+        const uint64_t digest = PixelDigest(dst, extra) ^ PixelDigest(host.preview);
+        if (threads == 1)
+          reference = digest;
+        else
+          EXPECT_EQ(digest, reference) << w << "x" << h << " preview " << preview << " threads " << threads;
+      }
+    }
 }
 
 TEST(Painting1, NarrowPicturesRunAndBusyIsClearedAtTheEnd) {
