@@ -13,6 +13,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/primitives.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 
 #if defined(__SSE2__)
@@ -339,20 +340,23 @@ class StrokeLayer {
     for (uint32_t i = 0; i < pending_.size(); ++i)
       for (int b = pending_[i].Top / BandRows; b <= pending_[i].Bottom / BandRows; ++b)
         order_[fill_[static_cast<size_t>(b)]++] = i;
-    for (int b = 0; b < bands; ++b) {
-      const int bandTop = b * BandRows, bandBottom = std::min(bandTop + BandRows - 1, maxY);
-      const uint32_t end = counts_[static_cast<size_t>(b) + 1];
-      for (uint32_t j = counts_[static_cast<size_t>(b)]; j < end; ++j) {
-        // A band's strokes lie scattered over the batch: ask for them early.
-        if (j + PrefetchAhead < end) __builtin_prefetch(&pending_[order_[j + PrefetchAhead]]);
-        const PendingStroke& p = pending_[order_[j]];
-        const int y0 = std::max(p.Top, bandTop), y1 = std::min(p.Bottom, bandBottom);
-        if (p.Edge)
-          LayRows<4>(dst, p, y0, y1, maxX);
-        else
-          LayRows<5>(dst, p, y0, y1, maxX);
+    // The bands' rows are apart, so they are laid on every thread at once.
+    ParallelFor(0, bands, 1, [&](int firstBand, int lastBand) {
+      for (int b = firstBand; b < lastBand; ++b) {
+        const int bandTop = b * BandRows, bandBottom = std::min(bandTop + BandRows - 1, maxY);
+        const uint32_t end = counts_[static_cast<size_t>(b) + 1];
+        for (uint32_t j = counts_[static_cast<size_t>(b)]; j < end; ++j) {
+          // A band's strokes lie scattered over the batch: ask for them early.
+          if (j + PrefetchAhead < end) __builtin_prefetch(&pending_[order_[j + PrefetchAhead]]);
+          const PendingStroke& p = pending_[order_[j]];
+          const int y0 = std::max(p.Top, bandTop), y1 = std::min(p.Bottom, bandBottom);
+          if (p.Edge)
+            LayRows<4>(dst, p, y0, y1, maxX);
+          else
+            LayRows<5>(dst, p, y0, y1, maxX);
+        }
       }
-    }
+    });
     pending_.clear();
   }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 
@@ -209,9 +210,16 @@ TEST(NewPencilSketch, EqualsThePlainlyWrittenStrokes) {
                         // Enough strokes for the run to lay them in more than one batch.
                         {Scene(700, 500), 20, 101, 25, 10, 140}};
   for (const Case& k : cases) {
-    const Bitmap24 fast = Sketch(k.src, host, k.t, k.n, k.l, k.a, k.c);
-    const Bitmap24 plain = ReferenceSketch(k.src, k.t, k.n, k.l, k.a, k.c);
-    EXPECT_TRUE(fast.SamePixels(plain)) << k.src.Width() << "x" << k.src.Height() << " t " << k.t << " a " << k.a;
+    Bitmap24 plain;
+    // The bands of a batch are laid on several threads.
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      const Bitmap24 fast = Sketch(k.src, host, k.t, k.n, k.l, k.a, k.c);
+      // The reference reads the stamp table the first run builds.
+      if (plain.Empty()) plain = ReferenceSketch(k.src, k.t, k.n, k.l, k.a, k.c);
+      EXPECT_TRUE(fast.SamePixels(plain)) << k.src.Width() << "x" << k.src.Height() << " t " << k.t << " a " << k.a
+                                          << " threads " << threads;
+    }
   }
 }
 
