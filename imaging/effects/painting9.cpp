@@ -9,6 +9,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/hls.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/paint_textures.h"
@@ -294,33 +295,37 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
   // Lightness raised on pale, unsaturated pixels, then the offset.
   const int offset = a4 / 5;
   const i64 lightDivisor = static_cast<i64>(255 - a4) * 32 + 2;
-  for (int y = 0; y < h; ++y) {
-    uint8_t* p = dst.Row(y);
-    for (int x = 0; x < w; ++x, p += 3) {
-      int hue = 0, light = 0, sat = 0;
-      // ColorRGBToHLS and ColorHLSToRGB, inline.
-      hls::FromRgb(p[2], p[1], p[0], hue, light, sat);
-      if (a4 > 0) {
-        const i64 u = (static_cast<i64>(240 - sat) * 2 + (light - 128) / 2) * 255 / lightDivisor;
-        if (u > 0) light = static_cast<int>(std::min<i64>(light + u, 240));
+  ParallelFor(0, h, RowsPerBatch(w, 20.0) / 4 + 1, [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      uint8_t* p = dst.Row(y);
+      for (int x = 0; x < w; ++x, p += 3) {
+        int hue = 0, light = 0, sat = 0;
+        // ColorRGBToHLS and ColorHLSToRGB, inline.
+        hls::FromRgb(p[2], p[1], p[0], hue, light, sat);
+        if (a4 > 0) {
+          const i64 u = (static_cast<i64>(240 - sat) * 2 + (light - 128) / 2) * 255 / lightDivisor;
+          if (u > 0) light = static_cast<int>(std::min<i64>(light + u, 240));
+        }
+        hue %= hls::HlsMax;
+        if (hue < 0) hue += hls::HlsMax;
+        uint8_t toned[3];
+        hls::ToBgr(hue, std::clamp(light, 0, hls::HlsMax), std::clamp(sat, 0, hls::HlsMax), toned);
+        for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(std::min(toned[ch] + offset, 255));
       }
-      hue %= hls::HlsMax;
-      if (hue < 0) hue += hls::HlsMax;
-      uint8_t toned[3];
-      hls::ToBgr(hue, std::clamp(light, 0, hls::HlsMax), std::clamp(sat, 0, hls::HlsMax), toned);
-      for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(std::min(toned[ch] + offset, 255));
     }
-  }
+  });
 
   // Multiply with the edge layer; the last column and row stay.
-  for (int y = 0; y <= h - 2; ++y) {
-    uint8_t* p = dst.Row(y);
-    const uint8_t* e = edges.Row(y);
-    for (int x = 0; x <= w - 2; ++x, p += 3, e += 3) {
-      const int g = (std::max<int>(e[0], 20) + std::max<int>(e[1], 20) + std::max<int>(e[2], 20)) / 3;
-      for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(((p[ch] * g / 255) * a3 + p[ch] * (255 - a3)) / 255);
+  ParallelFor(0, h - 1, RowsPerBatch(w, 4.0) / 4 + 1, [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      uint8_t* p = dst.Row(y);
+      const uint8_t* e = edges.Row(y);
+      for (int x = 0; x <= w - 2; ++x, p += 3, e += 3) {
+        const int g = (std::max<int>(e[0], 20) + std::max<int>(e[1], 20) + std::max<int>(e[2], 20)) / 3;
+        for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(((p[ch] * g / 255) * a3 + p[ch] * (255 - a3)) / 255);
+      }
     }
-  }
+  });
   host.ShowProgress(101, 100, 2, 2);
   host.RepaintResultPane();
 }

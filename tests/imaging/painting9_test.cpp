@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/paint_textures.h"
 #include "tests/support/paint_texture_pictures.h"
@@ -130,13 +131,15 @@ TEST_F(Painting9Test, PaintsTheSameBytesAsBefore) {
                         {203, 77, {1, 255, 5, 60, 0}, false, 12689681440237391384u},
                         {1, 1, {2, 170, 90, 127, 10}, false, 1345635800319830665u},
                         {5, 3, {1, 170, 90, 127, 10}, true, 12084569463687640184u}};
-  for (const Case& c : cases) {
-    RecordingHost host;
-    GivePaintTexturePictures(host);
-    if (c.Preview) host.mode = TRenderMode::PreviewRender;
-    const Bitmap24 dst = Paint(Portrait(c.W, c.H), c.S, host);
-    EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H;
-  }
+  for (const Case& c : cases)
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      RecordingHost host;
+      GivePaintTexturePictures(host);
+      if (c.Preview) host.mode = TRenderMode::PreviewRender;
+      const Bitmap24 dst = Paint(Portrait(c.W, c.H), c.S, host);
+      EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H << " threads " << threads;
+    }
 }
 
 TEST_F(Painting9Test, PreviewShowsItsProgressFrameAndChainsFinish) {
