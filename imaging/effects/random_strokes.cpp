@@ -5,6 +5,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/edge_sketches.h"
@@ -328,17 +329,19 @@ void TStrokePainter::InsideEvenStroke(int left, int top, int64_t base) {
 }
 
 void TStrokePainter::Darken(const Bitmap24& guide, int edgeStrength) {
-  for (int y = 0; y + 1 < h_; ++y) {
-    uint8_t* d = dst_.Row(y);
-    const uint8_t* s = src_.Row(y);
-    const uint8_t* g = guide.Row(y);
-    for (int x = 0; x + 1 < w_; ++x) {
-      int sum = 0;
-      for (int c = 0; c < 3; ++c) sum += (std::abs(d[3 * x + c] - s[3 * x + c]) + 2 * (255 - g[3 * x + c])) / 3;
-      const int v = (sum / 3) * edgeStrength / 300;
-      for (int c = 0; c < 3; ++c) d[3 * x + c] = ClampByte(d[3 * x + c] - v);
+  ParallelFor(0, h_ - 1, RowsPerBatch(w_, 6.0) / 4 + 1, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* d = dst_.Row(y);
+      const uint8_t* s = src_.Row(y);
+      const uint8_t* g = guide.Row(y);
+      for (int x = 0; x + 1 < w_; ++x) {
+        int sum = 0;
+        for (int c = 0; c < 3; ++c) sum += (std::abs(d[3 * x + c] - s[3 * x + c]) + 2 * (255 - g[3 * x + c])) / 3;
+        const int v = (sum / 3) * edgeStrength / 300;
+        for (int c = 0; c < 3; ++c) d[3 * x + c] = ClampByte(d[3 * x + c] - v);
+      }
     }
-  }
+  });
 }
 
 void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide, int edgeStrength, int precision) {

@@ -16,6 +16,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/hls.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/brush_strokes.h"
@@ -740,12 +741,17 @@ TEST(EffectReferences, EveryHardEffectMatchesItsPlainReference) {
   };
   for (const Case& c : cases)
     for (size_t i = 0; i < pictures.size(); ++i) {
-      ReferenceHost host;
-      Bitmap24 got, want;
-      c.Effect(pictures[i], got, host);
+      Bitmap24 want;
       ReferenceHost quiet;
       c.Reference(pictures[i], want, quiet);
-      EXPECT_TRUE(got.SamePixels(want)) << c.Name << " on picture " << i;
+      // The effects split their work among threads.
+      for (int threads : {1, 8}) {
+        ScopedPictureThreads scope(threads);
+        ReferenceHost host;
+        Bitmap24 got;
+        c.Effect(pictures[i], got, host);
+        EXPECT_TRUE(got.SamePixels(want)) << c.Name << " on picture " << i << " threads " << threads;
+      }
     }
   ResetPaintTextures();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -291,40 +292,56 @@ TEST(StrokeEdges, NoFarEdgeColourInTheFirstRowOrColumn) {
 TEST(StrokeDigests, OutputsArePinned) {
   const std::vector<Bitmap24> pictures = {Scene(1, 1), Scene(1, 9), Scene(37, 23), Scene(121, 87),
                                           NoisePicture(64, 48, 11)};
-  std::vector<uint64_t> got;
-  for (TRenderMode mode : {TRenderMode::FinalRender, TRenderMode::PreviewRender})
-    for (const Bitmap24& picture : pictures) {
-      StrokeHost host;
-      host.mode = mode;
-      for (const std::array<int, 5>& v : {std::array<int, 5>{10, 60, 30, 30, 190}, {16, 21, 60, 0, 230}}) {
-        Bitmap24 src(picture), dst;
-        PaintRandomStrokes(src, dst, v[0], v[1], v[2], v[3], v[4], TEffectParameters{}, host);
-        got.push_back(PixelDigest(dst));
+  // The darkening splits its rows among threads: the same bytes, strokes
+  // kept and calls on the host at every count.
+  std::vector<int64_t> keptAtOne;
+  for (int threads : {1, 2, 3, 8}) {
+    ScopedPictureThreads scope(threads);
+    std::vector<uint64_t> got;
+    std::vector<int64_t> kept;
+    for (TRenderMode mode : {TRenderMode::FinalRender, TRenderMode::PreviewRender})
+      for (const Bitmap24& picture : pictures) {
+        StrokeHost host;
+        host.mode = mode;
+        for (const std::array<int, 5>& v : {std::array<int, 5>{10, 60, 30, 30, 190}, {16, 21, 60, 0, 230}}) {
+          Bitmap24 src(picture), dst;
+          TRandomStrokeProbe probe;
+          PaintRandomStrokes(src, dst, v[0], v[1], v[2], v[3], v[4], TEffectParameters{}, host, &probe);
+          got.push_back(PixelDigest(dst));
+          kept.push_back(probe.Accepted);
+        }
+        for (const std::array<int, 5>& v : {std::array<int, 5>{0, 60, 20, 100, 200}, {10, 45, 30, 50, 120}}) {
+          Bitmap24 src(picture), dst;
+          RandSeed = 77;
+          TRandomStrokeProbe probe;
+          ApplyPencilStrokes(src, dst, WithSliders(v), host, &probe);
+          got.push_back(PixelDigest(dst));
+          kept.push_back(probe.Accepted);
+        }
+        kept.push_back(host.pumps);
+        kept.push_back(host.previewRepaints);
+        kept.push_back(static_cast<int64_t>(host.progress.size()));
       }
-      for (const std::array<int, 5>& v : {std::array<int, 5>{0, 60, 20, 100, 200}, {10, 45, 30, 50, 120}}) {
-        Bitmap24 src(picture), dst;
-        RandSeed = 77;
-        ApplyPencilStrokes(src, dst, WithSliders(v), host);
-        got.push_back(PixelDigest(dst));
-      }
-    }
-  const std::vector<uint64_t> expected = {
-      0xcdc144a27e735ea0ull, 0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull,
-      0x206810a21c3baf44ull, 0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull,
-      0x59a7485aed52f244ull, 0x59a7485aed52f244ull, 0x1e8dd900ea2c3493ull,
-      0x0987eb63f6c24e62ull, 0x27fc559523a1fad7ull, 0x06b39482f333cbd7ull,
-      0x7550128b348cd5b8ull, 0xc35c35380bf21fbaull, 0x6a2c6a33db89b229ull,
-      0x524faebf05bccac0ull, 0x5d82c177cca54fb7ull, 0x787975ee434891c5ull,
-      0x380cf2ea930d1f31ull, 0xb1d803a4a01b0727ull, 0xcdc144a27e735ea0ull,
-      0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull, 0x206810a21c3baf44ull,
-      0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull, 0x59a7485aed52f244ull,
-      0x59a7485aed52f244ull, 0x1e8dd900ea2c3493ull, 0x0987eb63f6c24e62ull,
-      0x27fc559523a1fad7ull, 0x06b39482f333cbd7ull, 0x7550128b348cd5b8ull,
-      0xc35c35380bf21fbaull, 0x6a2c6a33db89b229ull, 0x524faebf05bccac0ull,
-      0x5d82c177cca54fb7ull, 0x787975ee434891c5ull, 0x380cf2ea930d1f31ull,
-      0xb1d803a4a01b0727ull,
-  };
-  EXPECT_EQ(got, expected) << DigestLiterals(got);
+    if (threads == 1) keptAtOne = kept;
+    EXPECT_EQ(kept, keptAtOne) << threads;
+    const std::vector<uint64_t> expected = {
+        0xcdc144a27e735ea0ull, 0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull,
+        0x206810a21c3baf44ull, 0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull,
+        0x59a7485aed52f244ull, 0x59a7485aed52f244ull, 0x1e8dd900ea2c3493ull,
+        0x0987eb63f6c24e62ull, 0x27fc559523a1fad7ull, 0x06b39482f333cbd7ull,
+        0x7550128b348cd5b8ull, 0xc35c35380bf21fbaull, 0x6a2c6a33db89b229ull,
+        0x524faebf05bccac0ull, 0x5d82c177cca54fb7ull, 0x787975ee434891c5ull,
+        0x380cf2ea930d1f31ull, 0xb1d803a4a01b0727ull, 0xcdc144a27e735ea0ull,
+        0xcdc144a27e735ea0ull, 0x206810a21c3baf44ull, 0x206810a21c3baf44ull,
+        0xd5cb03a7c3441f00ull, 0xd5cb03a7c3441f00ull, 0x59a7485aed52f244ull,
+        0x59a7485aed52f244ull, 0x1e8dd900ea2c3493ull, 0x0987eb63f6c24e62ull,
+        0x27fc559523a1fad7ull, 0x06b39482f333cbd7ull, 0x7550128b348cd5b8ull,
+        0xc35c35380bf21fbaull, 0x6a2c6a33db89b229ull, 0x524faebf05bccac0ull,
+        0x5d82c177cca54fb7ull, 0x787975ee434891c5ull, 0x380cf2ea930d1f31ull,
+        0xb1d803a4a01b0727ull,
+    };
+    EXPECT_EQ(got, expected) << DigestLiterals(got) << " threads " << threads;
+  }
 }
 
 }  // namespace
