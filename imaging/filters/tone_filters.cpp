@@ -434,9 +434,9 @@ void EqualizeHistogram(Bitmap24& bitmap, float exponent) {
     }
     AccumulateHistogram(weight, cum);
     for (size_t v = 0; v < 256; ++v) {
-      // In double, multiplied before dividing, so the top level (cum = total)
-      // comes out at exactly 255.
-      const double level = total > 0 ? 255.0 * cum[v] / total : 0.0;
+      // Single precision, the scale taken first: the top level can come out
+      // at 254 where the rounding of 255 / total falls short.
+      const float level = total > 0 ? (255.0f / total) * cum[v] : 0.0f;
       map[k][v] = ClampByte(static_cast<int>(std::trunc(level)));
     }
   }

@@ -335,9 +335,20 @@ TEST(EqualizeHistogram, PlainAndSoftened) {
   EqualizeHistogram(soft, 0.2f);
   const float w1 = 1.0f, w3 = std::pow(3.0f, 0.2f), w4 = std::pow(4.0f, 0.2f);
   const float total = w1 + w3 + w4;
-  EXPECT_EQ(PixelAt(soft, 0, 0), Grey(static_cast<uint8_t>(255.0 * w1 / total)));
-  EXPECT_EQ(PixelAt(soft, 1, 0), Grey(static_cast<uint8_t>(255.0 * (w1 + w3) / total)));
+  EXPECT_EQ(PixelAt(soft, 0, 0), Grey(static_cast<uint8_t>((255.0f / total) * w1)));
+  EXPECT_EQ(PixelAt(soft, 1, 0), Grey(static_cast<uint8_t>((255.0f / total) * (w1 + w3))));
   EXPECT_EQ(PixelAt(soft, 0, 1), Grey(255));
+}
+
+// The scale 255 / total is taken first, in single precision: one black pixel
+// among fifteen white ones at 0.2 puts the top level at 254, not 255.
+TEST(EqualizeHistogram, TheTopLevelCanFallShortOf255) {
+  Bitmap24 b = Flat(4, 4, 255);
+  SetPixelAt(b, 2, 1, Grey(0));
+  EqualizeHistogram(b, 0.2f);
+  EXPECT_EQ(PixelAt(b, 0, 0), Grey(254));
+  EXPECT_EQ(PixelAt(b, 3, 3), Grey(254));
+  EXPECT_EQ(PixelAt(b, 2, 1), Grey(93));  // 255 / (1 + 15^0.2)
 }
 
 // The sharpening as described, pixel after pixel with its 5 x 5 block read
