@@ -541,7 +541,8 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
       return;
     }
     if (Random(1000) >= 998) {
-      // The display shows the strokes laid so far; the last batch follows.
+      // The display shows every stroke decided so far: what waits is laid first.
+      previewStale |= flush();
       if (!preview) {
         if (k % 2 == 0) host.ShowProgress(static_cast<int>(k), static_cast<int>(total), 1, 1);
         host.RepaintResultPane();

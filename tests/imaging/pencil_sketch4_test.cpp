@@ -47,7 +47,9 @@ Bitmap24 Scene(int w, int h) {
 
 // The strokes written plainly, one after the other, each stamp resized
 // afresh; the table must be built. Stops after stroke `last` when given.
-Bitmap24 ReferenceSketch(const Bitmap24& src, int t, int n0, int len, int a, int c, long long last = -1) {
+// The strokes after which the display is due go into `displays` when given.
+Bitmap24 ReferenceSketch(const Bitmap24& src, int t, int n0, int len, int a, int c, long long last = -1,
+                         std::vector<long long>* displays = nullptr) {
   const int w = src.Width(), h = src.Height();
   Bitmap24 dst(w, h);
   RandSeed = 1969;
@@ -101,7 +103,7 @@ Bitmap24 ReferenceSketch(const Bitmap24& src, int t, int n0, int len, int a, int
       }
     }
     if (k == last) break;
-    Random(1000);
+    if (Random(1000) >= 998 && displays) displays->push_back(k);
   }
   return dst;
 }
@@ -172,6 +174,29 @@ TEST(NewPencilSketch, ThePreviewShowsTheBuildPointsAndTheStrokes) {
   EXPECT_TRUE(host.progress.size() == 1u);  // only the closing report
   EXPECT_GT(host.previewRepaints, 6);
   EXPECT_EQ(PixelAt(host.preview, 100, 100), PixelAt(out, 30, 30));
+}
+
+// Every repaint of the result pane shows each stroke decided so far, on a
+// sheet small enough for its strokes to wait in one batch.
+TEST(NewPencilSketch, EveryRepaintShowsTheStrokesSoFar) {
+  ClearPencilStrokeTable();
+  struct PaneHost : StrokeHost {
+    void RepaintResultPane() override {
+      if (sheet) shown.push_back(*sheet);
+    }
+    const Bitmap24* sheet = nullptr;
+    std::vector<Bitmap24> shown;
+  } host;
+  const Bitmap24 src = Scene(90, 80);
+  Bitmap24 dst(90, 80);
+  host.sheet = &dst;
+  ApplyNewPencilSketch(src, dst, 20, 101, 25, 10, 140, host);
+  std::vector<long long> displays;
+  ReferenceSketch(src, 20, 101, 25, 10, 140, -1, &displays);
+  ASSERT_GE(host.shown.size(), 3u);
+  ASSERT_GE(displays.size(), 3u);
+  for (size_t j : {size_t{0}, displays.size() / 2, displays.size() - 1})
+    EXPECT_TRUE(host.shown[j].SamePixels(ReferenceSketch(src, 20, 101, 25, 10, 140, displays[j]))) << "display " << j;
 }
 
 TEST(NewPencilSketch, FewStrokesAndTinyPicturesAreSafe) {
