@@ -192,6 +192,10 @@ struct Brush3DRun {
   // About 20 ms of lanes on one thread between pumps.
   static constexpr double BatchLaneSteps = 12e6;
   static constexpr size_t BatchDabs = 4096;
+  // Dabs decided, most of them turned down by the edge gate, between two
+  // pumps at most (a few milliseconds of deciding).
+  static constexpr int BatchDecisions = 100000;
+  int Decisions = 0;
 
   void ShowChange(RenderHost& host) {
     const int64_t passes = host.EventPasses();
@@ -580,10 +584,12 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
           p.EndedAfter = cur;
           p.EndedAfter.At = Cursor::ShowTest;
           p.EndedAfter.Seed = RandSeed;
-          if (run.PendingWork >= Brush3DRun::BatchLaneSteps || run.Pending >= Brush3DRun::BatchDabs) {
-            run.Flush();
-            host.ProcessMessages();
-          }
+        }
+        if (++run.Decisions >= Brush3DRun::BatchDecisions || run.PendingWork >= Brush3DRun::BatchLaneSteps ||
+            run.Pending >= Brush3DRun::BatchDabs) {
+          run.Decisions = 0;
+          run.Flush();
+          host.ProcessMessages();
         }
         break;
       }
