@@ -280,13 +280,10 @@ class TColourSample : public QWidget {
 };
 
 // Up and down arrows: "changing" on every step, "mouse up" once the button
-// is let go (an auto-repeating arrow releases in between without letting go).
+// is let go, after the step of that click.
 void WireUpDown(TUpDownButtons* updown, std::function<void()> changing, std::function<void()> mouseUp) {
   updown->OnClick = std::move(changing);
-  for (QToolButton* b : {updown->Up, updown->Down})
-    QObject::connect(b, &QToolButton::released, updown, [b, mouseUp] {
-      if (!b->isDown() && mouseUp) GuardedCall(mouseUp);
-    });
+  updown->OnMouseUp = std::move(mouseUp);
 }
 
 int EditValue(const QString& text, int max) {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,15 +44,31 @@ std::optional<int> ScaleFromText(QString text) {
   return v;
 }
 
+// An arrow that reports the mouse button's release once the button has
+// handled it, so the step of that click has already been made.
+class TArrowButton : public QToolButton {
+ public:
+  explicit TArrowButton(TUpDownButtons* owner) : QToolButton(owner), owner_(owner) {}
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    QToolButton::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && owner_->OnMouseUp) GuardedCall(owner_->OnMouseUp);
+  }
+
+ private:
+  TUpDownButtons* owner_;
+};
+
 }  // namespace
 
 TUpDownButtons::TUpDownButtons(int min, int max, int position, QWidget* parent)
     : QWidget(parent), Min(min), Max(max), Position(position) {
   setFixedSize(18, 26);
-  Up = new QToolButton(this);
+  Up = new TArrowButton(this);
   Up->setArrowType(Qt::UpArrow);
   Up->setGeometry(0, 0, 18, 13);
-  Down = new QToolButton(this);
+  Down = new TArrowButton(this);
   Down->setArrowType(Qt::DownArrow);
   Down->setGeometry(0, 13, 18, 13);
   Up->setAutoRepeat(true);

@@ -31,6 +31,8 @@ class TUpDownButtons : public QWidget {
   int Position;
   // A click of either arrow, after the position moved.
   std::function<void()> OnClick;
+  // The mouse button let go over either arrow, after the click it ends.
+  std::function<void()> OnMouseUp;
   void Step(int delta);
   QToolButton* Up = nullptr;
   QToolButton* Down = nullptr;

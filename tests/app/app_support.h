@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -15,6 +17,16 @@ inline void TestApp() {
   QApplication::setApplicationName("Vellumine");
 }
 
+// A left click as the mouse makes it: press and release at the widget's
+// middle, each through the widget's own event handling.
+inline void ClickWidget(QWidget* w) {
+  const QPointF at = QRectF(w->rect()).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
 
 // Records every box and answers with the given answer.
 class ScriptedDialogs {

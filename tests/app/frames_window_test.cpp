@@ -159,15 +159,19 @@ TEST_F(FramesWindowTest, ControlsArmThePreviewWithTheirDelays) {
 TEST_F(FramesWindowTest, PictureNumbersNameTheListItems) {
   frames->show();
   Choose(frRealistic);
-  frames->UpDown2->Step(2);
+  // Real clicks on the arrows: the list names the number the click made.
+  ClickWidget(frames->UpDown2->Up);
+  EXPECT_EQ(frames->UpDown2->Position, 2);
   EXPECT_EQ(frames->Timer1->Interval(), 300);
-  frames->UpDown2MouseUp();
   // The English caption ends in a blank: two blanks before the number.
+  EXPECT_EQ(frames->ComboBox1->itemText(frRealistic), "Realistic frame  2");
+  ClickWidget(frames->UpDown2->Up);
+  ClickWidget(frames->UpDown2->Up);
+  ClickWidget(frames->UpDown2->Down);
   EXPECT_EQ(frames->ComboBox1->itemText(frRealistic), "Realistic frame  3");
   EXPECT_EQ(frames->ComboBox1->currentIndex(), frRealistic);
   Choose(frColored);
-  frames->UpDown3->Step(1);
-  frames->UpDown3MouseUp();
+  ClickWidget(frames->UpDown3->Up);
   EXPECT_EQ(frames->ComboBox1->itemText(frColored), "Colored frame 2");
   // A mouse-up under another style leaves the items.
   frames->UpDown2MouseUp();
