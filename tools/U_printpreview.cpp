@@ -269,7 +269,12 @@ void TForm6::RadioButton1Click() {
   UpDown2->Position = UpDown3->Position = 0;
   Label3->setText("0");
   Label4->setText("0");
-  if (Form1) Scale = FullPageScale(Metrics, Form1->ResultWidth, Form1->ResultHeight);
+  // The picture's own size, the one printed: the scale fits it on the page.
+  if (Form1) {
+    const Bitmap24& result = Form1->Image2;
+    Scale = result.Empty() ? FullPageScale(Metrics, Form1->ResultWidth, Form1->ResultHeight)
+                           : FullPageScale(Metrics, result.Width(), result.Height());
+  }
   ShowScale();
 }
 

@@ -23,18 +23,6 @@ TPreviewLayout PlacePreviewPage(int clientWidth, int clientHeight, TPoint pageSi
   return layout;
 }
 
-TRect PreviewPictureRect(const TPrinterMetrics& printer, TPoint pageSize, int resultWidth, int resultHeight,
-                         int scale, int x, int y) {
-  // Printer pixels per 100 result pixels across the page, at least 1.
-  const int64_t sx = std::max<int64_t>(1, int64_t{printer.PageWidth} * 100 / std::max(1, resultWidth));
-  const int64_t sy = std::max<int64_t>(1, int64_t{printer.PageHeight} * 100 / std::max(1, resultHeight));
-  const int64_t pw = scale * (PrintRatio(printer.DpiX) * (int64_t{pageSize.X} * 100 / sx)) / 100;
-  const int64_t ph = scale * (PrintRatio(printer.DpiY) * (int64_t{pageSize.Y} * 100 / sy)) / 100;
-  const int64_t left = (pageSize.X - pw) / 2 + x;
-  const int64_t top = (pageSize.Y - ph) / 2 + y;
-  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + pw), static_cast<int>(top + ph)};
-}
-
 TRect PrintRect(const TPrinterMetrics& printer, TPoint pageSize, int resultWidth, int resultHeight, int scale,
                 int x, int y) {
   const int64_t dx = int64_t{x} * printer.PageWidth * 100 / std::max(1, pageSize.X);
@@ -47,11 +35,36 @@ TRect PrintRect(const TPrinterMetrics& printer, TPoint pageSize, int resultWidth
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(left + w), static_cast<int>(top + h)};
 }
 
+namespace {
+
+// v x num / den rounded to the nearest integer, halves away from zero.
+int64_t ScaledRounded(int64_t v, int64_t num, int64_t den) {
+  const int64_t p = v * num;
+  return p >= 0 ? (2 * p + den) / (2 * den) : -((-2 * p + den) / (2 * den));
+}
+
+}  // namespace
+
+TRect PreviewPictureRect(const TPrinterMetrics& printer, TPoint pageSize, int resultWidth, int resultHeight,
+                         int scale, int x, int y) {
+  const TRect print = PrintRect(printer, pageSize, resultWidth, resultHeight, scale, x, y);
+  const int64_t pw = std::max(1, printer.PageWidth), ph = std::max(1, printer.PageHeight);
+  auto across = [&](int v) { return static_cast<int>(ScaledRounded(v, pageSize.X, pw)); };
+  auto down = [&](int v) { return static_cast<int>(ScaledRounded(v, pageSize.Y, ph)); };
+  return {across(print.Left), down(print.Top), across(print.Right), down(print.Bottom)};
+}
+
 int FullPageScale(const TPrinterMetrics& printer, int resultWidth, int resultHeight) {
-  int64_t scale;
-  if (resultWidth < resultHeight)
-    scale = int64_t{printer.PageHeight} * 100 / (int64_t{PrintRatio(printer.DpiY)} * std::max(1, resultHeight)) - 5;
-  else
-    scale = int64_t{printer.PageWidth} * 100 / (int64_t{PrintRatio(printer.DpiX)} * std::max(1, resultWidth)) - 5;
+  const int64_t rx = PrintRatio(printer.DpiX), ry = PrintRatio(printer.DpiY);
+  const int64_t w = std::max(1, resultWidth), h = std::max(1, resultHeight);
+  // Each side's own fill, less 5 points.
+  const int64_t across = int64_t{printer.PageWidth} * 100 / (rx * w) - 5;
+  const int64_t down = int64_t{printer.PageHeight} * 100 / (ry * h) - 5;
+  // By the picture's long side, unless the other side would then leave the
+  // page: then the smaller, which keeps both on it.
+  int64_t scale = resultWidth < resultHeight ? down : across;
+  const bool fits = (rx * w * scale / 100) * 94 / 100 <= printer.PageWidth &&
+                    (ry * h * scale / 100) * 94 / 100 <= printer.PageHeight;
+  if (!fits) scale = std::min(across, down);
   return static_cast<int>(std::clamp<int64_t>(scale, 1, 1000000));
 }

@@ -33,12 +33,14 @@ TPoint PreviewPageSize(const TPrinterMetrics& printer);
 // The page placed right of the controls, centred in the client area.
 TPreviewLayout PlacePreviewPage(int clientWidth, int clientHeight, TPoint pageSize);
 // The result on the preview page (page coordinates) at scale percent and
-// the offsets (x, y) in preview pixels.
+// the offsets (x, y) in preview pixels: the printed rectangle drawn to the
+// preview page's scale, so the preview shows what the page will.
 TRect PreviewPictureRect(const TPrinterMetrics& printer, TPoint pageSize, int resultWidth, int resultHeight,
                          int scale, int x, int y);
 // The result on the printed page (printer pixels): 94 % of its size at scale.
 TRect PrintRect(const TPrinterMetrics& printer, TPoint pageSize, int resultWidth, int resultHeight, int scale,
                 int x, int y);
 // "Full page": the scale that fills the page on the picture's long side,
-// less 5 %; at least 1.
+// less 5 %, or on its other side when the long side's would put the other
+// off the page; at least 1.
 int FullPageScale(const TPrinterMetrics& printer, int resultWidth, int resultHeight);

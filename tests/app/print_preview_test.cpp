@@ -9,9 +9,11 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 #include "automation/U_batch.h"
@@ -41,12 +43,13 @@ TEST(PrintGeometry, PreviewAndPrintRectangles) {
   };
   const TPrinterMetrics a4at600{4960, 7016, 600, 600, false};
   const std::vector<Case> cases = {
-      {"600 dpi, 100 %", a4at600, 1000, 750, 100, 0, 0, {130, 183}, {-13, 34, 143, 148}, {-340, 1393, 5300, 5623}},
-      {"X = 100", a4at600, 1000, 750, 100, 100, 0, {130, 183}, {87, 34, 243, 148}, {3475, 1393, 9115, 5623}},
-      {"landscape", {7016, 4960, 600, 600, true}, 1000, 750, 100, 0, 0, {185, 130}, {14, 8, 170, 122},
+      // The preview is the printed rectangle to the preview page's scale.
+      {"600 dpi, 100 %", a4at600, 1000, 750, 100, 0, 0, {130, 183}, {-9, 36, 139, 147}, {-340, 1393, 5300, 5623}},
+      {"X = 100", a4at600, 1000, 750, 100, 100, 0, {130, 183}, {91, 36, 239, 147}, {3475, 1393, 9115, 5623}},
+      {"landscape", {7016, 4960, 600, 600, true}, 1000, 750, 100, 0, 0, {185, 130}, {18, 10, 167, 120},
        {688, 365, 6328, 4595}},
       // Under 96 dpi the ratio is still 1: a picture, not an empty page.
-      {"72 dpi", {595, 842, 72, 72, false}, 1000, 750, 100, 0, 0, {130, 183}, {-45, 10, 175, 173},
+      {"72 dpi", {595, 842, 72, 72, false}, 1000, 750, 100, 0, 0, {130, 183}, {-38, 15, 168, 168},
        {-172, 68, 768, 773}},
   };
   for (const Case& c : cases) {
@@ -70,8 +73,54 @@ TEST(PrintGeometry, PreviewAndPrintRectangles) {
   EXPECT_EQ(layout.Shadow.Bottom, 53 + 7 + 183);
 }
 
+// "Full page" on every picture shape and both orientations: the printed
+// picture lies on the page, fills it on one side, and the preview shows it
+// where it prints, to the preview page's scale.
+TEST(PrintGeometry, FullPageFitsEveryShapeAndThePreviewShowsThePrint) {
+  const std::vector<TPrinterMetrics> printers = {
+      {4960, 7016, 600, 600, false}, {7016, 4960, 600, 600, true},    // A4 at 600 dpi
+      {9921, 14031, 1200, 1200, false}, {14031, 9921, 1200, 1200, true},  // the PDF file's A4
+      {2550, 3300, 300, 300, false}, {3300, 2550, 300, 300, true},    // Letter at 300 dpi
+      {595, 842, 72, 72, false}, {842, 595, 72, 72, true},
+  };
+  const std::vector<std::pair<int, int>> shapes = {{1000, 872}, {301, 281}, {872, 1000}, {281, 301}, {1000, 1000},
+                                                   {4000, 500}, {500, 4000}, {12000, 9000}, {9000, 12000},
+                                                   {3, 2}, {1000, 707}, {707, 1000}};
+  for (const TPrinterMetrics& printer : printers)
+    for (const auto& [w, h] : shapes) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + " on " + std::to_string(printer.PageWidth) +
+                   " x " + std::to_string(printer.PageHeight));
+      const int scale = FullPageScale(printer, w, h);
+      const TPoint page = PreviewPageSize(printer);
+      const TRect print = PrintRect(printer, page, w, h, scale, 0, 0);
+      EXPECT_GE(print.Left, 0);
+      EXPECT_GE(print.Top, 0);
+      EXPECT_LE(print.Right, printer.PageWidth);
+      EXPECT_LE(print.Bottom, printer.PageHeight);
+      // Full: one side takes most of the page (94 % of the fill less 5 points,
+      // which the whole-percent scale makes coarse for pictures much larger
+      // than the page).
+      if (scale >= 50)
+        EXPECT_GT(std::max(print.Width() * 100 / printer.PageWidth, print.Height() * 100 / printer.PageHeight), 80);
+      const TRect preview = PreviewPictureRect(printer, page, w, h, scale, 0, 0);
+      EXPECT_GE(preview.Left, 0);
+      EXPECT_GE(preview.Top, 0);
+      EXPECT_LE(preview.Right, page.X);
+      EXPECT_LE(preview.Bottom, page.Y);
+      auto near = [](int previewAt, int printAt, int previewSide, int pageSide) {
+        return std::abs(double(previewAt) - double(printAt) * previewSide / pageSide) <= 0.5 + 1e-9;
+      };
+      EXPECT_TRUE(near(preview.Left, print.Left, page.X, printer.PageWidth));
+      EXPECT_TRUE(near(preview.Right, print.Right, page.X, printer.PageWidth));
+      EXPECT_TRUE(near(preview.Top, print.Top, page.Y, printer.PageHeight));
+      EXPECT_TRUE(near(preview.Bottom, print.Bottom, page.Y, printer.PageHeight));
+    }
+}
+
 TEST(PrintGeometry, FullPageScale) {
   EXPECT_EQ(FullPageScale({2480, 3508, 300, 300, false}, 1000, 750), 77);
+  // A near-square landscape picture on a landscape page: its height decides.
+  EXPECT_EQ(FullPageScale({7016, 4960, 600, 600, true}, 1000, 872), 4960 * 100 / (6 * 872) - 5);
   EXPECT_EQ(FullPageScale({4960, 7016, 600, 600, false}, 750, 1000), 111);
   EXPECT_GE(FullPageScale({595, 842, 72, 72, false}, 1000, 750), 1);
   EXPECT_GE(FullPageScale({10, 10, 50, 50, false}, 30000, 100), 1);  // never 0 or negative
@@ -317,6 +366,50 @@ TEST_F(PrintPreviewTest, PdfFileEndToEnd) {
   EXPECT_GT(middle.R, 240);
   EXPECT_LT(middle.G, 16);
   EXPECT_LT(middle.B, 16);
+}
+
+// A near-square landscape photo printed "Full page" into the PDF file: the
+// whole picture, its black border on all four sides, lies on the page.
+TEST_F(PrintPreviewTest, AFullPagePdfKeepsTheWholePictureOnThePage) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1000, 872}, {301, 281}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    main->Image2 = MakePicture(w, h, [w = w, h = h](int x, int y) {
+      const bool edge = x < 10 || y < 10 || x >= w - 10 || y >= h - 10;
+      return edge ? Bgr{0, 0, 0} : Bgr{0, 0, 255};
+    });
+    main->ResultWidth = w;
+    main->ResultHeight = h;
+    form->SetTarget(MakePdfPrintTarget());
+    form->show();
+    ASSERT_TRUE(form->RadioButton5->isChecked());
+    form->RadioButton1->click();
+    // The preview's picture lies on its page drawing.
+    EXPECT_GE(form->PictureRect.Top, 0);
+    EXPECT_LE(form->PictureRect.Bottom, form->PageSize.Y);
+    chosen = dir / ("full" + std::to_string(w));
+    ASSERT_TRUE(form->Button2Click());
+    const fs::path pdf = dir / ("full" + std::to_string(w) + ".pdf");
+    QProcess p;
+    p.start("pdftoppm", {"-r", "36", "-png", "-singlefile", QString::fromStdString(pdf.string()),
+                         QString::fromStdString((dir / "page").string())});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const Bitmap24 page = LoadPictureFile((dir / "page.png").string());
+    EXPECT_GT(page.Width(), page.Height());
+    const TRect ink = InkBox(page);
+    EXPECT_GE(ink.Left, 1);
+    EXPECT_GE(ink.Top, 1);
+    EXPECT_LE(ink.Right, page.Width() - 1);
+    EXPECT_LE(ink.Bottom, page.Height() - 1);
+    // It fills the page's height, as full page should.
+    EXPECT_GT(ink.Bottom - ink.Top, page.Height() * 80 / 100);
+    // The black border shows at the top and the bottom: nothing was cut off.
+    const int mid = (ink.Left + ink.Right) / 2;
+    EXPECT_LT(PixelAt(page, mid, ink.Top + 1).R, 60);
+    EXPECT_LT(PixelAt(page, mid, ink.Bottom - 2).R, 60);
+    EXPECT_GT(PixelAt(page, mid, (ink.Top + ink.Bottom) / 2).R, 200);
+  }
 }
 
 TEST_F(PrintPreviewTest, AnUnwritablePdfPathGivesAMessageAndNoFile) {
