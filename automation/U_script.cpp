@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -387,7 +388,9 @@ void TForm14::Savescript1Click() {
   request.DefaultExtension = ScriptFileExtension;
   if (const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request)) {
     QString path = choice->Path;
-    if (!path.contains('.')) path += ScriptFileExtension;
+    // The default extension goes on a file name that has none; dots in the
+    // folders do not count.
+    if (!QFileInfo(path).fileName().contains('.')) path += ScriptFileExtension;
     SaveStringGrid(Grid, path);
   }
   ShowAfterDialog(false);

@@ -155,6 +155,16 @@ TEST_F(ScriptWindowTest, SaveAndLoadGoThroughTheDialogsAndKeepTheGrid) {
   EXPECT_EQ(Read(file), FormatScriptFile(script->Grid));
   EXPECT_TRUE(script->isVisible());
 
+  // The extension goes on a bare file name, also under folders with dots.
+  for (const char* folder : {"john.doe", "v1.2"}) {
+    fs::create_directories(dir / folder);
+    Choose(dir / folder / "mine");
+    script->Savescript1Click();
+    EXPECT_EQ(Read(dir / folder / "mine.vls"), FormatScriptFile(script->Grid)) << folder;
+    EXPECT_FALSE(fs::exists(dir / folder / "mine")) << folder;
+  }
+  Choose(file);
+
   {
     ScriptedDialogs ok(TDialogAnswer::Ok);
     script->Newscript1Click();
