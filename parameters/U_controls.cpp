@@ -506,6 +506,12 @@ void TForm4::BindModel() {
   h.RepaintPreviewImage = [this] { Image2->repaint(); };
   h.ArmPreview = [this](int ms) { ArmPreview(ms); };
   h.SliderChanged = [this](int slot) { TrackBarChange(slot); };
+  // The widgets take the new ranges at once, so a write that follows the
+  // choice (the script's) is not clamped by the effect before.
+  h.Applied = [this] {
+    for (int slot = 0; slot < SliderRowCount; ++slot)
+      if (TrackBars[slot]) SyncRow(slot);
+  };
   // A choice made through the model (the script runner's) names the
   // effect at once: the history and the proposed file name read the field.
   h.ListChanged = [this] {

@@ -79,6 +79,7 @@ void EffectSelection::Edit1Change() {
     }
   }
   --selecting_;
+  Run(Hooks.Applied);
 
   if (Query(Hooks.WindowVisible) && Hooks.ArmPreview) {
     if (Query(Hooks.Busy)) {

@@ -31,6 +31,9 @@ struct TEffectSelectionHooks {
   std::function<void(int slot)> SliderChanged;
   // The list's selection, visibility or texts changed: repaint it.
   std::function<void()> ListChanged;
+  // An item was applied: every row now has the new effect's range and
+  // position, also a row whose position happened to stay.
+  std::function<void()> Applied;
 };
 
 class EffectSelection {

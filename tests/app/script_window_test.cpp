@@ -268,6 +268,24 @@ TEST_F(ScriptWindowTest, EditingAValueLoadsTheRowIntoTheParametersWindow) {
   EXPECT_EQ(script->Grid.Cell(2, 7), "");
 }
 
+// A row's values take its own effect's ranges, not those of the effect
+// shown before: effect 7's row 1 runs 0..10, effect 0's 0..255.
+TEST_F(ScriptWindowTest, ARowsValuesUseItsOwnEffectsRanges) {
+  PastTheClickGuard();
+  Form4->Selection.ParamValues[0][0] = 5;  // the row keeps its position of 5 across the choice
+  Form4->Selection.SelectItem(TForm14::getitemnumber(7));
+  Form4->Selection.ListBox1Click();
+  ASSERT_EQ(Form4->TrackBars[0]->maximum(), 10);
+  ASSERT_EQ(Form4->TrackBars[0]->value(), 5);
+  script->Grid.SetCell(6, 1, "0");
+  answers = {"25"};
+  script->StringGrid1MouseUp(Qt::LeftButton, 1, 1);
+  EXPECT_EQ(Form4->Selection.CurrentEffect, 0);
+  EXPECT_EQ(Form4->TrackBars[0]->maximum(), 255);
+  EXPECT_EQ(Form4->TrackBars[0]->value(), 25);
+  EXPECT_EQ(Form4->Selection.ParamValues[0][0], 25);
+}
+
 TEST_F(ScriptWindowTest, ACodeNamingNoEffectLeavesTheSelection) {
   PastTheClickGuard();
   Form4->Selection.SelectItem(TForm14::getitemnumber(19));
@@ -423,6 +441,17 @@ TEST_F(ScriptRunTest, EffectsRunBareThenOneFramePassOnTheLastResult) {
   EXPECT_TRUE(main->Image1.SamePixels(source));
   EXPECT_GT(main->Image2.Width(), 48);  // framed
   EXPECT_EQ(Form4->Selection.ParamValues[12][0], 40);
+}
+
+TEST_F(ScriptRunTest, ARowsValuesUseItsOwnEffectsRanges) {
+  Form4->Selection.ParamValues[12][0] = 5;
+  Step(1, 7);
+  Step(2, 12, {{1, 25}});
+  std::vector<int> rowOne;
+  during = [&](int) { rowOne.push_back(Form4->EffectParameters().SliderValues[0]); };
+  Run();
+  EXPECT_EQ(rowOne, (std::vector<int>{5, 25}));
+  EXPECT_EQ(Form4->Selection.ParamValues[12][0], 25);
 }
 
 TEST_F(ScriptRunTest, CodesOfNoCommandSelectMergeAndDrawNothing) {
