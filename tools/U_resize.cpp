@@ -185,6 +185,7 @@ bool TForm10::Button1Click() {
   if (!Form1 || Form1->Busy) return false;
   ReadEdits();
   Model.RestoreSizeUnlessDigits();
+  Model.KeepWithinLimits();
   ShowModel();
   if (!Model.RequestedSizeUsable()) {
     Dialogs::ShowMessage(ResizeTooSmallMessage);

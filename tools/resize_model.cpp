@@ -36,19 +36,55 @@ void TResizeModel::Activate(int w, int h) {
   CheckBox1 = true;
 }
 
+namespace {
+
+int64_t WidthForHeight(int64_t h, int sourceWidth, int sourceHeight) {
+  return h * 1000 / sourceHeight * sourceWidth / 1000;
+}
+int64_t HeightForWidth(int64_t w, int sourceWidth, int sourceHeight) {
+  return w * 1000 / sourceWidth * sourceHeight / 1000;
+}
+
+}  // namespace
+
 void TResizeModel::Synchronize(int kind) {
-  if (!CheckBox1) return;
-  if (kind == 1) {
-    const int64_t h = DigitsValue(Edit2);
-    Edit1 = Text(h * 1000 / SourceHeight * SourceWidth / 1000);
-    Edit3 = Edit4;
-  } else {
-    const int64_t w = DigitsValue(Edit1);
-    Edit2 = Text(w * 1000 / SourceWidth * SourceHeight / 1000);
-    Edit4 = Edit3;
+  if (CheckBox1) {
+    if (kind == 1) {
+      Edit1 = Text(WidthForHeight(DigitsValue(Edit2), SourceWidth, SourceHeight));
+      Edit3 = Edit4;
+    } else {
+      Edit2 = Text(HeightForWidth(DigitsValue(Edit1), SourceWidth, SourceHeight));
+      Edit4 = Edit3;
+    }
   }
+  CapSizes(MaxWidth(), MaxHeight());
   ScrollBar1 = std::clamp(DigitsValue(Edit1), 1, MaxWidth());
   ScrollBar2 = std::clamp(DigitsValue(Edit2), 1, MaxHeight());
+}
+
+void TResizeModel::KeepWithinLimits() { CapSizes(MaxResizeWidth, MaxResizeHeight); }
+
+void TResizeModel::CapSizes(int maxWidth, int maxHeight) {
+  if (!TForm5::IsNumber(Edit1) || !TForm5::IsNumber(Edit2)) return;
+  int64_t w = DigitsValue(Edit1), h = DigitsValue(Edit2);
+  bool capped = false;
+  if (h > maxHeight) {
+    h = maxHeight;
+    if (CheckBox1) w = WidthForHeight(h, SourceWidth, SourceHeight);
+    capped = true;
+  }
+  if (w > maxWidth) {
+    w = maxWidth;
+    if (CheckBox1) h = HeightForWidth(w, SourceWidth, SourceHeight);
+    capped = true;
+  }
+  if (!capped) return;
+  Edit1 = Text(w);
+  Edit2 = Text(h);
+  Edit3 = Text(w * 100 / SourceWidth);
+  Edit4 = Text(h * 100 / SourceHeight);
+  ScrollBar1 = static_cast<int>(std::clamp<int64_t>(w, 1, MaxWidth()));
+  ScrollBar2 = static_cast<int>(std::clamp<int64_t>(h, 1, MaxHeight()));
 }
 
 void TResizeModel::SizeKeyUp(bool width) {
@@ -87,8 +123,11 @@ void TResizeModel::PercentKeyUp(bool width) {
   }
   if (percent.empty()) percent = "0";
   if (DigitsValue(percent) > MaxResizePercent) percent = Text(MaxResizePercent);
-  bar = static_cast<int>(std::clamp<int64_t>(int64_t{DigitsValue(percent)} * source / 100, 1, max));
+  const int64_t asked = int64_t{DigitsValue(percent)} * source / 100;
+  bar = static_cast<int>(std::clamp<int64_t>(asked, 1, max));
   edit = Text(bar);
+  // Past the layer's limit the size stops there, and the percent says so.
+  if (asked > max) percent = Text(int64_t{bar} * 100 / source);
   Synchronize(width ? 2 : 1);
   CheckBox2 = false;
 }
@@ -125,6 +164,7 @@ void TResizeModel::DesktopSizeTicked(int desktopWidth, int desktopHeight) {
   ScrollBar2 = std::clamp(desktopHeight, 1, MaxHeight());
   Edit3 = Text(int64_t{desktopWidth} * 100 / SourceWidth);
   Edit4 = Text(int64_t{desktopHeight} * 100 / SourceHeight);
+  KeepWithinLimits();
 }
 
 void TResizeModel::RestoreSizeUnlessDigits() {

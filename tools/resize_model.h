@@ -42,12 +42,19 @@ struct TResizeModel {
   void DesktopSizeTicked(int desktopWidth, int desktopHeight);
   // OK's first step: a size edit that is not digits puts back the source size.
   void RestoreSizeUnlessDigits();
+  // Caps a size past the layer's limits (OK, "Desktop size"); the typed
+  // and derived sizes keep within MaxWidth and MaxHeight on their own.
+  void KeepWithinLimits();
   // The size OK asks for; a side below 2 means nothing to do.
   int RequestedWidth() const { return DigitsValue(Edit1); }
   int RequestedHeight() const { return DigitsValue(Edit2); }
   bool RequestedSizeUsable() const { return RequestedWidth() >= 2 && RequestedHeight() >= 2; }
 
  private:
+  // Caps a size past its maximum; with the ratio kept the other size
+  // follows the capped one, and the percents follow both, so the numbers
+  // shown agree with each other.
+  void CapSizes(int maxWidth, int maxHeight);
   void SizeKeyUp(bool width);
   void PercentKeyUp(bool width);
   void BarMoved(bool width, int position);

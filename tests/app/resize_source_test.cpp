@@ -46,6 +46,11 @@ TEST(ResizeModel, KeyReleasesKeepTheRatio) {
       {1000, 750, 'W', "99999999999999999999", "3000", "2250", "300", "300"},
       // The layer's limits come before 3 x the source size.
       {20000, 100, 'W', "60000", "32768", "163", "163", "163"},
+      // A side the layer stops: the other side follows it, the percents say what is asked for.
+      {12000, 9000, 'w', "300", "19992", "15001", "166", "166"},
+      {12000, 9000, 'W', "32768", "19992", "15001", "166", "166"},
+      {12000, 9000, 'h', "300", "19992", "15001", "166", "166"},
+      {9000, 12000, 'h', "200", "11250", "15001", "125", "125"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.field) + " '" + c.typed + "' on " + std::to_string(c.w));
@@ -63,7 +68,25 @@ TEST(ResizeModel, KeyReleasesKeepTheRatio) {
     EXPECT_EQ(m.Edit4, c.heightPercent);
     EXPECT_EQ(m.ScrollBar1, std::clamp(DigitsValue(c.width), 1, m.MaxWidth()));
     EXPECT_EQ(m.ScrollBar2, std::clamp(DigitsValue(c.height), 1, m.MaxHeight()));
+    EXPECT_LE(DigitsValue(m.Edit1), MaxResizeWidth);
+    EXPECT_LE(DigitsValue(m.Edit2), MaxResizeHeight);
   }
+  // Without the ratio only the side past its limit stops, and its percent with it.
+  TResizeModel m;
+  m.Activate(12000, 9000);
+  m.CheckBox1 = false;
+  m.Edit3 = "300";
+  m.WidthPercentKeyUp();
+  EXPECT_EQ(m.Edit1, "32768");
+  EXPECT_EQ(m.Edit3, "273");
+  EXPECT_EQ(m.Edit2, "9000");
+  // What OK asks for stays within the layer's limits, in proportion.
+  m.CheckBox1 = true;
+  m.Edit1 = "40000";
+  m.Edit2 = "30000";
+  m.KeepWithinLimits();
+  EXPECT_EQ(m.RequestedHeight(), 15001);
+  EXPECT_EQ(m.RequestedWidth(), 19992);
 }
 
 TEST(ResizeModel, BoxesAndBars) {
