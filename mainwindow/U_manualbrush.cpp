@@ -14,6 +14,7 @@
 #include "imaging/effects/manual_brush.h"
 #include "mainwindow/U_Main.h"
 #include "platform/guard.h"
+#include "platform/modal_window.h"
 #include "resources/builtin_pictures.h"
 
 TForm13* Form13 = nullptr;
@@ -48,6 +49,8 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
   CheckBox1->setGeometry(16, 302, 80, 20);
   CheckBox1->setFocusPolicy(Qt::NoFocus);
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { GuardedCall([this] { CheckBox1Click(); }); });
+  // Esc closes it as its close button does: the brush goes off.
+  CloseOnEscape(this);
   FormCreate();
 }
 

@@ -7,16 +7,16 @@
 
 namespace {
 
-// Esc anywhere in the modal window closes it.
+// Esc anywhere in the window closes it.
 class TEscapeCloses : public QObject {
  public:
-  explicit TEscapeCloses(QWidget* window) : window_(window) {}
+  explicit TEscapeCloses(QWidget* window, QObject* parent = nullptr) : QObject(parent), window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != window_) return false;
+    if (!widget || widget->window() != window_ || !window_->isVisible()) return false;
     window_->close();
     return true;
   }
@@ -39,6 +39,12 @@ void ShowWindowModally(QWidget* window) {
   while (window->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
   window->setWindowModality(Qt::NonModal);
   qApp->removeEventFilter(&escape);
+}
+
+void CloseOnEscape(QWidget* window) {
+  if (!window) return;
+  // Owned by the window: it goes when the window goes.
+  qApp->installEventFilter(new TEscapeCloses(window, window));
 }
 
 void MarkNotInThisVersion(QWidget* control) {

@@ -20,6 +20,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/guard.h"
+#include "platform/modal_window.h"
 #include "platform/timer.h"
 #include "tools/bitmap_view.h"
 
@@ -201,6 +202,7 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Timer1->OnTimer = [this] { Timer1Timer(); };
   // Its texts follow the interface language.
   BindPrintPreviewTexts(*this);
+  CloseOnEscape(this);
 }
 
 TForm6::~TForm6() {

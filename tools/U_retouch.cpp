@@ -15,6 +15,7 @@
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/guard.h"
+#include "platform/modal_window.h"
 #include "platform/timer.h"
 #include "tools/bitmap_view.h"
 
@@ -96,6 +97,8 @@ TForm11::TForm11(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Timer1->OnTimer = [this] { Timer1Timer(); };
   // Its texts follow the interface language.
   BindModifySourceTexts(*this);
+  // Esc closes it as "Cancel" does: the source stays as it was.
+  CloseOnEscape(this);
 }
 
 TForm11::~TForm11() {

@@ -21,6 +21,7 @@
 #include "parameters/effect_catalogue.h"
 #include "platform/font_colour_dialogs.h"
 #include "platform/guard.h"
+#include "platform/modal_window.h"
 #include "platform/pump.h"
 
 TForm9* Form9 = nullptr;
@@ -153,6 +154,8 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Tool), Font(DefaultTextFon
     Form1->PlugCommand("AjouterTexte1", this, {});
   }
   BindAddTextTexts(*this);
+  // Esc closes it as "Cancel" does: the live text goes, the shortcuts come back.
+  CloseOnEscape(this);
 }
 
 TForm9::~TForm9() {

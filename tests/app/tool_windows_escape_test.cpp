@@ -1,0 +1,111 @@
+// Esc in the tool windows: it closes each as its close button or "Cancel"
+// does, with the same closing steps.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "automation/U_batch.h"
+#include "mainwindow/U_Main.h"
+#include "mainwindow/U_manualbrush.h"
+#include "mainwindow/pane.h"
+#include "parameters/U_controls.h"
+#include "platform/startup_arguments.h"
+#include "tests/app/app_support.h"
+#include "tests/support/pictures.h"
+#include "tools/U_printpreview.h"
+#include "tools/U_retouch.h"
+#include "tools/U_text.h"
+
+namespace {
+
+class ToolWindowsEscapeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApp();
+    SetStartupArguments({});
+    Form2 = new TForm2;
+    main = new TForm1;
+    Form9 = new TForm9;
+    Form11 = new TForm11;
+    Form13 = new TForm13;
+    Form6 = new TForm6;
+    Form4 = new TForm4;
+    main->Image1 = NoisePicture(400, 300, 1);
+    main->Image2 = NoisePicture(400, 300, 2);
+    main->SourceWidth = main->ResultWidth = 400;
+    main->SourceHeight = main->ResultHeight = 300;
+    main->ScrollBox1->SetPicture(&main->Image1);
+    main->ScrollBox2->SetPicture(&main->Image2);
+    main->SaveToHistory(hkSource);
+    main->SaveToHistory(hkResult);
+  }
+  void TearDown() override {
+    delete Form4;
+    Form4 = nullptr;
+    delete Form6;
+    Form6 = nullptr;
+    delete Form13;
+    Form13 = nullptr;
+    delete Form11;
+    Form11 = nullptr;
+    delete Form9;
+    Form9 = nullptr;
+    delete main;
+    delete Form2;
+    Form2 = nullptr;
+  }
+  static void Escape(QWidget* to) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(to, &release);
+  }
+  TForm1* main = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ToolWindowsEscapeTest, EscClosesEachToolWindowWithItsClosingSteps) {
+  // Add text: the live text goes, the result is as before, no step.
+  const Bitmap24 result = main->Image2;
+  const int steps = main->History.Pos();
+  Form9->show();
+  ASSERT_TRUE(Form9->TextPreviewDrawn);
+  Escape(Form9->Edit1);
+  EXPECT_FALSE(Form9->isVisible());
+  EXPECT_FALSE(Form9->TextPreviewDrawn);
+  EXPECT_TRUE(main->Image2.SamePixels(result));
+  EXPECT_EQ(main->History.Pos(), steps);
+
+  // Modify source: the source stays, the parameters window comes back.
+  const Bitmap24 source = main->Image1;
+  Form11->show();
+  Form4->hide();
+  Form11->TrackBars[0]->setValue(60);
+  Escape(Form11);
+  EXPECT_FALSE(Form11->isVisible());
+  EXPECT_TRUE(Form4->isVisible());
+  EXPECT_TRUE(main->Image1.SamePixels(source));
+
+  // Retouch brush: the brush goes off.
+  main->SetBrushMode(true);
+  ASSERT_TRUE(Form13->isVisible());
+  Escape(Form13);
+  EXPECT_FALSE(Form13->isVisible());
+  EXPECT_FALSE(main->BrushMode);
+
+  // Print preview: closes, nothing printed.
+  Form6->show();
+  Escape(Form6->Edit1);
+  EXPECT_FALSE(Form6->isVisible());
+
+  // Another key leaves a window open.
+  Form6->show();
+  QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QApplication::sendEvent(Form6, &a);
+  EXPECT_TRUE(Form6->isVisible());
+  Form6->close();
+}
