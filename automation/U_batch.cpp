@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "automation/batch_names.h"
+#include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
 #include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
 #include "parameters/U_controls.h"
+#include "platform/file_messages.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/guard.h"
@@ -242,10 +244,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 void TForm2::OpenImage(const QString& path) {
   if (!Form1) return;
   const std::string name = Utf8(QFileInfo(path).fileName());
-  const std::vector<uint8_t> bytes = ReadFileBytes(Utf8(path));
-  if (bytes.empty()) throw PictureFileError("The file " + QuotedForMessage(name, 80) + " is empty.");
+  const std::vector<uint8_t> bytes = ReadUserFile(Utf8(path), TUserFileKind::Picture);
+  if (bytes.empty()) throw UserFileError(EmptyFileMessage(name));
   Bitmap24 picture;
   try {
+    const DecodeProgressScope alive([](long long, long long) { Pump::PumpEventsWithoutInput(); });
     // The content decides the decoder: a mislabelled file still opens.
     picture = DecodePicture(bytes);
   } catch (const PictureFileError& e) {
@@ -264,7 +267,7 @@ bool TForm2::SaveImage(const QString& outputPath) {
     case TBatchFormat::Png: bytes = EncodeSavedPng(Form1->Image2); break;
     case TBatchFormat::Bmp: bytes = EncodeBmp(Form1->Image2); break;
   }
-  WriteFileBytes(Utf8(outputPath), bytes);
+  WriteUserFile(Utf8(outputPath), bytes);
   return true;
 }
 

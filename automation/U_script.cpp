@@ -34,6 +34,7 @@
 #include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_list_widget.h"
+#include "platform/file_messages.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
@@ -208,29 +209,28 @@ EffectListIndex TForm14::getitemnumber(int code) { return ListIndexForEffect(cod
 
 bool TForm14::SaveStringGrid(const TScriptGrid& grid, const QString& fileName) {
   try {
-    WriteFileAtomically(std::filesystem::path(fileName.toStdString()), FormatScriptFile(grid));
+    WriteUserFile(fileName.toStdString(), FormatScriptFile(grid));
     return true;
   } catch (const std::exception& e) {
-    Dialogs::ShowError("The script could not be saved to " + QuotedForMessage(fileName.toStdString(), 80) + ": " +
-                       e.what());
+    Dialogs::ShowError("The script could not be saved: " + std::string(e.what()));
     return false;
   }
 }
 
 bool TForm14::LoadStringGrid(TScriptGrid& grid, const QString& fileName) {
-  const std::string name = QuotedForMessage(fileName.toStdString(), 80);
+  const std::string path = fileName.toStdString();
+  const std::string name = QuotedFileName(path);
   std::string bytes;
   try {
-    const std::filesystem::path path(fileName.toStdString());
     // A file too large to be a script is refused before it is read.
-    if (std::filesystem::file_size(path) >= ScriptMaxFileBytes) {
+    if (RegularFileSize(path) >= ScriptMaxFileBytes) {
       Dialogs::ShowError("The script " + name + " was not loaded: the file is larger than 4 MiB.");
       return false;
     }
-    const std::vector<uint8_t> data = ReadWholeFile(path);
+    const std::vector<uint8_t> data = ReadUserFile(path, TUserFileKind::Script);
     bytes.assign(data.begin(), data.end());
   } catch (const std::exception& e) {
-    Dialogs::ShowError("The script " + name + " could not be read: " + e.what());
+    Dialogs::ShowError("The script was not loaded: " + ReadFailureMessage(e, path, TUserFileKind::Script));
     return false;
   }
   TScriptParseResult parsed = ParseScriptFile(bytes);
@@ -256,8 +256,7 @@ void TForm14::StringGrid1MouseUp(Qt::MouseButton button, int col, int row, const
   if (col >= 1 && col <= ScriptCodeColumn) {
     if (Form4) SetStaysOnTop(Form4, false);
     const std::optional<std::string> typed = Dialogs::InputBox("", "# = ", Grid.Cell(col, row));
-    if (typed && ParseInteger(*typed)) {
-      Grid.SetCell(col, row, *typed);
+    if (typed && ParseInteger(*typed) && EditWithinLimits([&] { Grid.SetCell(col, row, *typed); })) {
       SetCellShown(col, row);
       const std::optional<int> code = ParseInteger(Grid.Cell(ScriptCodeColumn, row));
       if (!code) {
@@ -279,6 +278,18 @@ void TForm14::StringGrid1MouseUp(Qt::MouseButton button, int col, int row, const
   SetRow(row);
 }
 
+bool TForm14::EditWithinLimits(const std::function<void()>& edit) {
+  TScriptGrid before = Grid;
+  const int rowBefore = row_;
+  edit();
+  const std::optional<std::string> problem = ScriptLimitProblem(Grid);
+  if (!problem) return true;
+  Grid = std::move(before);
+  row_ = rowBefore;
+  Dialogs::ShowError(*problem);
+  return false;
+}
+
 void TForm14::AddCurrentEffect1Click() {
   if (gridLocked_ || !Form4) return;
   std::array<std::optional<int>, 5> sliders{};
@@ -290,14 +301,15 @@ void TForm14::AddCurrentEffect1Click() {
   const EffectListIndex item = Form4->Selection.ItemIndex();
   const std::string caption =
       item >= 0 && item < EffectListCount ? Form4->Selection.Items[static_cast<size_t>(item)] : std::string();
-  AddEffectStep(Grid, row_, caption, sliders, Form4->Selection.CurrentEffect);
+  EditWithinLimits([&] { AddEffectStep(Grid, row_, caption, sliders, Form4->Selection.CurrentEffect); });
   ShowGrid();
 }
 
 void TForm14::CommandEntryClick(int code) {
   if (gridLocked_) return;
   QAction* entry = PopupEntry(code);
-  SetCommandStep(Grid, row_, WithoutHotKey(entry ? entry->text().toStdString() : std::string()), code);
+  EditWithinLimits(
+      [&] { SetCommandStep(Grid, row_, WithoutHotKey(entry ? entry->text().toStdString() : std::string()), code); });
   ShowGrid();
 }
 
@@ -321,13 +333,17 @@ void TForm14::ResizeEntryClick(int code) {
                        std::to_string(MaxResizeHeight) + " pixels.");
     return;
   }
-  SetResizeStep(Grid, row_, caption, *x, *y, code);
+  EditWithinLimits([&] { SetResizeStep(Grid, row_, caption, *x, *y, code); });
   ShowGrid();
 }
 
 void TForm14::Insertline1Click() {
   if (gridLocked_) return;
-  Grid.InsertRow(row_);
+  if (Grid.RowCount() >= ScriptMaxRows) {
+    Dialogs::ShowError(ScriptTooManyRowsMessage);
+    return;
+  }
+  EditWithinLimits([&] { Grid.InsertRow(row_); });
   ShowGrid();
 }
 

@@ -110,6 +110,9 @@ class TForm14 : public QWidget {
   void BuildComponents();
   void SetColumnWidths();
   void SetCellShown(int col, int row);
+  // Runs one edit of the grid; an edit that would leave a script the file
+  // cannot hold is undone and said. Returns whether the edit stays.
+  bool EditWithinLimits(const std::function<void()>& edit);
   // Plays one row; false when the run is to stop there.
   bool PlayRow(int row);
   bool PlayEffect(int row, int code);

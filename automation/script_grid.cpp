@@ -44,13 +44,14 @@ void TScriptGrid::ClearRow(int row) {
   for (int col = 0; col < ColCount(); ++col) SetCell(col, row, "");
 }
 
-void TScriptGrid::InsertRow(int row) {
-  if (row < 1 || row >= rows_) return;
+bool TScriptGrid::InsertRow(int row) {
+  if (row < 1 || row >= rows_ || rows_ >= ScriptMaxRows) return false;
   Resize(ColCount(), rows_ + 1);
   for (auto& column : cells_) {
     std::move_backward(column.begin() + row, column.end() - 1, column.end());
     column[static_cast<size_t>(row)].clear();
   }
+  return true;
 }
 
 void TScriptGrid::DeleteRow(int row) {
@@ -72,6 +73,19 @@ std::string FormatScriptFile(const TScriptGrid& grid) {
   for (int col = 0; col < grid.ColCount(); ++col)
     for (int row = 0; row < grid.RowCount(); ++row) line(grid.Cell(col, row));
   return text;
+}
+
+size_t ScriptFileSize(const TScriptGrid& grid) {
+  size_t size = std::to_string(grid.ColCount()).size() + std::to_string(grid.RowCount()).size() + 4;
+  for (int col = 0; col < grid.ColCount(); ++col)
+    for (int row = 0; row < grid.RowCount(); ++row) size += grid.Cell(col, row).size() + 2;
+  return size;
+}
+
+std::optional<std::string> ScriptLimitProblem(const TScriptGrid& grid) {
+  if (grid.RowCount() > ScriptMaxRows) return ScriptTooManyRowsMessage;
+  if (ScriptFileSize(grid) >= ScriptMaxFileBytes) return ScriptTooLargeMessage;
+  return std::nullopt;
 }
 
 TScriptParseResult ParseScriptFile(std::string_view bytes) {
@@ -104,6 +118,8 @@ TScriptParseResult ParseScriptFile(std::string_view bytes) {
     }
   for (int col = *cols; col < ScriptColumnCount; ++col)
     for (int row = 0; row < *rows; ++row) grid.SetCell(col, row, "");
+  // Line ends of one byte and single-byte characters grow when saved.
+  if (ScriptFileSize(grid) >= ScriptMaxFileBytes) return fail(0, "saved, the script would reach 4 MiB");
   result.Grid = std::move(grid);
   return result;
 }

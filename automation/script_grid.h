@@ -55,7 +55,9 @@ class TScriptGrid {
   void ClearSteps();
   void ClearRow(int row);
   // One more row; the rows from `row` down move down one and `row` is empty.
-  void InsertRow(int row);
+  // Refused (false, nothing changes) when the grid already has the most
+  // rows a script file may hold.
+  bool InsertRow(int row);
   // The rows below `row` move up one; the last row is emptied; the count stays.
   void DeleteRow(int row);
 
@@ -75,11 +77,21 @@ class TScriptGrid {
 // a blank.
 std::string FormatScriptFile(const TScriptGrid& grid);
 
+// The size of the file FormatScriptFile writes for the grid, in bytes.
+size_t ScriptFileSize(const TScriptGrid& grid);
+// Why the grid could not be saved as a file that reads back (too many rows,
+// too large a file), or nothing when it can. The editor keeps every edit
+// within these limits, so whatever it holds it saves and reopens.
+std::optional<std::string> ScriptLimitProblem(const TScriptGrid& grid);
+inline constexpr const char* ScriptTooManyRowsMessage = "A script holds at most 10000 rows.";
+inline constexpr const char* ScriptTooLargeMessage = "A script file may not reach 4 MiB; the script would.";
+
 // A script file's bytes read into a new grid, or why they are not a script
 // (the 1-based line, 0 for the file as a whole). Lines may end in CR LF or LF;
 // a line that is not UTF-8 is read as Windows-1252. The grid keeps its seven
 // columns whatever the file's count (1..7); the rows are 2..10000; a file
-// that ends early leaves the remaining cells empty.
+// that ends early leaves the remaining cells empty. Both the file and the
+// file the grid would be saved as (CR LF, UTF-8) stay below 4 MiB.
 struct TScriptParseError {
   int Line = 0;
   std::string Reason;

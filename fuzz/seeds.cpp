@@ -1,13 +1,18 @@
 // Writes the harnesses' starting corpus: a few small sound files of each
 // kind, made by the program's own writers.
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "automation/script_grid.h"
 #include "imageio/picture_codec.h"
+#include "languages/language_text.h"
+#include "languages/language_table_data.h"
 #include "mainwindow/settings_file.h"
 #include "parameters/parameter_file.h"
+#include "tests/support/tiny_gif.h"
 
 namespace fs = std::filesystem;
 
@@ -60,5 +65,21 @@ int main(int argc, char** argv) {
   Put(root / "settings_reader", "window.ini", FormatSettings(settings));
   Put(root / "parameter_file_reader", "old.vlp", std::string("Pencil sketch 1\n10\n20\n30\n40\nInk\n1\n2\n3\n4\n"));
   Put(root / "parameter_file_reader", "saved.vlp", FormatParameterFile(TParameterFileContents{}));
+  TScriptGrid script;
+  SetCommandStep(script, 1, "Swap left and right images", scSwapImages);
+  int row = 2;
+  AddEffectStep(script, row, "Pencil sketch 1", {10, 20, std::nullopt, 40, 50}, 0);
+  Put(root / "script_reader", "designed.vls", FormatScriptFile(TScriptGrid()));
+  Put(root / "script_reader", "steps.vls", FormatScriptFile(script));
+  Put(root / "script_reader", "short.vls", std::string("3\n2\nAction\n\n1\n\xE9t\xE9\n"));
+  for (const EmbeddedLanguageTable& t : EmbeddedLanguageTables())
+    if (std::string(t.Name) == "English" || std::string(t.Name) == "Japanese" || std::string(t.Name) == "Arabic")
+      Put(root / "language_table_reader", std::string(t.Name) + ".txt", std::vector<uint8_t>(t.Bytes, t.Bytes + t.Size));
+  const fs::path open = root / "picture_open";
+  Put(open, "colour.jpg", EncodeJpeg(Sample(9, 7)));
+  Put(open, "density.jpg", EncodeJpeg(Sample(2, 2), dense));
+  Put(open, "rgba.png", EncodeSavedPng(Sample(3, 4)));
+  Put(open, "odd.bmp", EncodeBmp(Sample(7, 3)));
+  Put(open, "two.gif", TinyGif(5, 3, {1, 0, 1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 1, 0, 1}));
   return 0;
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
+#include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -63,6 +65,14 @@ bool ReadHeader(jpeg_decompress_struct& cinfo, ErrorManager& error, PictureBytes
   info.Components = cinfo.num_components;
   info.Density = DensityOf(cinfo);
   return true;
+}
+
+// libjpeg's progress monitor: the passes done and the share of this one.
+void MonitorProgress(j_common_ptr info) {
+  const jpeg_progress_mgr& p = *info->progress;
+  const long long passes = p.total_passes > 0 ? p.total_passes : 1;
+  const long long limit = p.pass_limit > 0 ? p.pass_limit : 1;
+  ReportDecodeProgress(p.completed_passes * limit + std::min<long long>(p.pass_counter, limit), passes * limit);
 }
 
 // Stage 2: the pixels, into a picture already sized. Returns false on error.
@@ -181,7 +191,13 @@ Bitmap24 DecodeJpeg(PictureBytes bytes, JpegInfo* infoOut) {
   CheckDecodableSize(info.Width, info.Height, 3);
   Bitmap24 picture(info.Width, info.Height);
   std::vector<uint8_t> line(static_cast<size_t>(info.Width) * 4);
+  jpeg_progress_mgr monitor{};
+  if (DecodeProgressWanted()) {
+    monitor.progress_monitor = MonitorProgress;
+    d.cinfo.progress = &monitor;
+  }
   if (!ReadPixels(d.cinfo, d.error, picture, line.data())) Fail("Bad JPEG picture", d.error.message);
+  ReportDecodeProgress(1, 1);
   if (infoOut) *infoOut = info;
   return picture;
 }

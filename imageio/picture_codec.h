@@ -81,6 +81,9 @@ std::vector<uint8_t> EncodeBmp(const Bitmap24& picture);
 // Throws PictureFileError when an uncompressed BMP holds fewer bytes than
 // its header's rows need (Qt's reader would fill the rest with black).
 void CheckBmpComplete(PictureBytes bytes);
+// Throws PictureFileError when a GIF's first frame is cut short: Qt's reader
+// would give the rows it lacks as black.
+void CheckGifComplete(PictureBytes bytes);
 // An uncompressed 24-bit file read directly, many times faster than through
 // Qt's reader; nothing for any other kind of file. Throws PictureFileError
 // when the file is cut short or its picture too large.

@@ -3,24 +3,70 @@
 // into a PictureFileError.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
+#include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
 
 namespace {
 
+// The file's bytes as a stdio stream, when someone follows the decode: the
+// simplified interface offers no row callback, but it reads the compressed
+// data as it inflates the rows, so the bytes it has consumed tell how far
+// it is.
+struct WatchedBytes {
+  PictureBytes bytes;
+  size_t at = 0;
+  long long total = 0;  // the bytes, then one unit a row converted
+};
+
+ssize_t ReadWatched(void* cookie, char* buffer, size_t size) {
+  auto* w = static_cast<WatchedBytes*>(cookie);
+  const size_t n = std::min(size, w->bytes.size() - w->at);
+  std::memcpy(buffer, w->bytes.data() + w->at, n);
+  w->at += n;
+  ReportDecodeProgress(static_cast<long long>(w->at), w->total);
+  return static_cast<ssize_t>(n);
+}
+
 struct PngReader {
   png_image image;
+  WatchedBytes watched;
+  FILE* stream = nullptr;
   explicit PngReader(PictureBytes bytes) {
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (bytes.empty()) throw PictureFileError("Not a PNG picture: the file is empty");
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-      throw PictureFileError(std::string("Bad PNG picture: ") + image.message);
+    bool begun;
+    if (DecodeProgressWanted()) {
+      watched.bytes = bytes;
+      watched.total = static_cast<long long>(bytes.size());
+      stream = fopencookie(&watched, "rb", cookie_io_functions_t{ReadWatched, nullptr, nullptr, nullptr});
+    }
+    if (stream)
+      begun = png_image_begin_read_from_stdio(&image, stream);
+    else
+      begun = png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+    if (!begun) {
+      const std::string message = image.message;
+      png_image_free(&image);
+      if (stream) std::fclose(stream);
+      throw PictureFileError("Bad PNG picture: " + message);
+    }
+    watched.total += image.height;
   }
-  ~PngReader() { png_image_free(&image); }
+  ~PngReader() {
+    png_image_free(&image);
+    if (stream) std::fclose(stream);
+  }
+  // The rows converted after the read, for the progress.
+  void Converted(int rows) const {
+    if (stream && (rows % 64 == 0 || rows == static_cast<int>(image.height)))
+      ReportDecodeProgress(static_cast<long long>(watched.bytes.size()) + rows, watched.total);
+  }
   PngReader(const PngReader&) = delete;
   PngReader& operator=(const PngReader&) = delete;
 
@@ -84,6 +130,7 @@ Bitmap24 DecodePng(PictureBytes bytes) {
       const int a = src[3];
       for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 255 * (255 - a) + 127) / 255);
     }
+    reader.Converted(y + 1);
   }
   return out;
 }

@@ -68,6 +68,43 @@ void CheckBmpComplete(PictureBytes b) {
                            " of its " + std::to_string(needed) + " bytes");
 }
 
+void CheckGifComplete(PictureBytes b) {
+  const auto cut = [] {
+    return PictureFileError("The GIF picture is incomplete: the file ends before the end of its first frame");
+  };
+  // Header, logical screen and the global colour table.
+  size_t at = 13;
+  if (b.size() < at) throw cut();
+  if (b[10] & 0x80) at += 3u << ((b[10] & 7) + 1);
+  // Sub-blocks up to their empty terminator; false when the file ends first.
+  const auto skipSubBlocks = [&b](size_t& pos) {
+    for (;;) {
+      if (pos >= b.size()) return false;
+      const size_t length = b[pos++];
+      if (length == 0) return true;
+      pos += length;
+    }
+  };
+  for (;;) {
+    if (at >= b.size()) throw cut();
+    const uint8_t kind = b[at++];
+    if (kind == 0x21) {  // an extension: its label, then sub-blocks
+      ++at;
+      if (!skipSubBlocks(at)) throw cut();
+    } else if (kind == 0x2C) {  // the first frame: descriptor, colours, code size, data
+      if (at + 9 > b.size()) throw cut();
+      const uint8_t flags = b[at + 8];
+      at += 9;
+      if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+      ++at;
+      if (!skipSubBlocks(at)) throw cut();
+      return;
+    } else {
+      return;  // the trailer or something else: left to the reader
+    }
+  }
+}
+
 namespace {
 
 QImage ReadFirstFrame(PictureBytes bytes) {
@@ -76,6 +113,7 @@ QImage ReadFirstFrame(PictureBytes bytes) {
                                                   static_cast<qsizetype>(bytes.size()));
   const bool bmp = SniffPictureFormat(bytes) == PictureFormat::Bmp;
   if (bmp) CheckBmpComplete(bytes);
+  if (SniffPictureFormat(bytes) == PictureFormat::Gif) CheckGifComplete(bytes);
   WatchedBuffer buffer;
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);

@@ -18,6 +18,7 @@
 
 #include "automation/U_batch.h"
 #include "imageio/atomic_file.h"
+#include "imageio/decode_progress.h"
 #include "imageio/jfif_density.h"
 #include "imageio/picture_codec.h"
 #include "languages/language_text.h"
@@ -32,6 +33,7 @@
 #include "platform/cursor.h"
 #include "platform/window_style.h"
 #include "platform/dialogs.h"
+#include "platform/file_messages.h"
 #include "platform/guard.h"
 #include "platform/http_download.h"
 #include "platform/pump.h"
@@ -57,11 +59,13 @@ struct TDecodedFile {
 std::optional<TDecodedFile> DecodeFileByName(const QString& path, bool anyExtension = false) {
   const std::string ext = LowerExtension(Utf8(QFileInfo(path).fileName()));
   if (!anyExtension && ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".bmp") return std::nullopt;
-  const std::vector<uint8_t> bytes = ReadFileBytes(Utf8(path));
+  const std::vector<uint8_t> bytes = ReadUserFile(Utf8(path), TUserFileKind::Picture);
   const std::string name = Utf8(QFileInfo(path).fileName());
-  if (bytes.empty()) throw PictureFileError("The file " + QuotedForMessage(name, 80) + " is empty.");
+  if (bytes.empty()) throw UserFileError(EmptyFileMessage(name));
   TDecodedFile out;
   try {
+    // A long decode keeps the window painted and its busy bar moving.
+    const DecodeProgressScope alive([](long long, long long) { Pump::PumpEventsWithoutInput(); });
     // The content decides the decoder: a mislabelled file still opens.
     out.Picture = DecodePicture(bytes);
   } catch (const PictureFileError& e) {
@@ -317,7 +321,7 @@ void TForm1::LoadImageatStartup() {
         FileHooks.ApplyStartupParameterFile(Utf8(argument));
       } else {
         // Nobody to apply it to yet; still tell the user when it is unreadable.
-        const std::vector<uint8_t> bytes = ReadWholeFile(argument.toStdString());
+        const std::vector<uint8_t> bytes = ReadUserFile(Utf8(argument), TUserFileKind::ParameterFile);
         const TStartupParameterReading reading =
             ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (!reading.Ok) Dialogs::ShowMessage(reading.Message);
@@ -404,10 +408,12 @@ bool TForm1::SaveResultAs(const QString& chosenName, int filterIndex) {
   } else {
     bytes = EncodeBmp(Image2);
   }
+  // A file that could not be replaced is said before the question is asked.
+  CheckUserFileWritable(path);
   if (QFileInfo::exists(QString::fromStdString(path)) &&
       Dialogs::AskOkCancel(InterfaceMessages.OverwriteFileMsg.toStdString(), "?") != TDialogAnswer::Ok)
     return false;
-  WriteFileBytes(path, bytes);
+  WriteUserFile(path, bytes);
   return true;
 }
 
@@ -453,7 +459,7 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
   if (folder.isEmpty()) folder = QDir::homePath();
   QDir().mkpath(folder);
   const QString path = QDir(folder).absoluteFilePath("Vellumine.bmp");
-  WriteFileBytes(Utf8(path), EncodeBmp(Image2));
+  WriteUserFile(Utf8(path), EncodeBmp(Image2));
   Pump::PumpEventsNow();
   const std::string desktop = WallpaperDesktop.empty() ? CurrentDesktopName() : WallpaperDesktop;
   const TWallpaperResult result =

@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QLabel>
 #include <filesystem>
+#include <stdexcept>
+#include <system_error>
 
 #include "imageio/atomic_file.h"
+#include "platform/dialogs.h"
+#include "platform/file_messages.h"
+#include "platform/guard.h"
 #include "mainwindow/U_About.h"
 #include "mainwindow/U_Main.h"
 #include "tools/U_controls2.h"
@@ -43,6 +48,10 @@ TSettings CollectMainWindowSettings(const TForm1& form, TSettings s, const TWind
 TWindowBounds SavedWindowBounds(const TSettings& s, TWindowBounds current) {
   if (!s.HasWindowBounds) return current;
   if (s.WindowWidth == -1) return {s.WindowLeft, s.WindowTop, -1, -1};
+  // A size no window could be used at (zero, negative, a bar without panes)
+  // is a damaged file: the default bounds, rather than a window to rescue.
+  if (s.WindowWidth < MainWindowMinWidth || (s.WindowHeight != -1 && s.WindowHeight < UsableWindowMinHeight))
+    return current;
   return {s.WindowLeft, s.WindowTop, s.WindowWidth, s.WindowHeight == -1 ? current.Height : s.WindowHeight};
 }
 
@@ -50,15 +59,16 @@ TWindowBounds SavedWindowBounds(const TSettings& s, TWindowBounds current) {
 
 QString TForm1::ResolvedSettingsPath() const {
   if (!SettingsPath.isEmpty()) return SettingsPath;
-  return QString::fromStdString(
-      ChooseSettingsPath(QCoreApplication::applicationDirPath().toStdString()).string());
+  return QString::fromStdString(UserSettingsPath().string());
 }
 
 void TForm1::LoadIniFile(TWindowBounds& bounds) {
   Settings = TSettings{};
-  const std::filesystem::path path = ResolvedSettingsPath().toStdString();
+  const std::filesystem::path path =
+      SettingsPath.isEmpty() ? SettingsPathToRead(QCoreApplication::applicationDirPath().toStdString())
+                             : std::filesystem::path(SettingsPath.toStdString());
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (!path.empty() && std::filesystem::exists(path, ec)) {
     try {
       const std::vector<uint8_t> bytes = ReadWholeFile(path);
       Settings = ParseSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -79,13 +89,19 @@ void TForm1::FormClose() {
   WindowSettings.CollectAll(Settings);
   // What the first idle moment restores: the frame's corner, the client's size.
   const TSettings out = CollectMainWindowSettings(*this, Settings, {x(), y(), width(), height()}, isMaximized());
-  // A failed write is not reported; the old file survives it.
+  // The old file survives a failed write, which is said once, here.
+  const std::string path = ResolvedSettingsPath().toStdString();
   try {
-    const std::filesystem::path path = ResolvedSettingsPath().toStdString();
+    if (path.empty()) throw std::runtime_error("there is no home folder");
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     WriteFileAtomically(path, FormatSettings(out));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    const auto* system = dynamic_cast<const std::system_error*>(&e);
+    const std::string reason = dynamic_cast<const ReadOnlyFileError*>(&e) ? std::string("the file is read-only")
+                               : system ? system->code().message()
+                                        : std::string(e.what());
+    GuardedCall([&] { Dialogs::ShowError(SettingsNotSavedMessage(path, reason)); });
   }
   for (QWidget* window : {static_cast<QWidget*>(Form9), static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form3)})
     if (window) window->close();

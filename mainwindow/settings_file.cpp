@@ -1,5 +1,6 @@
 #include "mainwindow/settings_file.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,7 +28,9 @@ class LineReader {
       ok_ = false;
       return std::nullopt;
     }
-    return std::string(lines_[pos_++]);
+    // A file written in the ANSI code page of old reads as Windows-1252.
+    const std::string_view line = lines_[pos_++];
+    return IsUtf8(line) ? std::string(line) : Windows1252ToUtf8(line);
   }
   std::optional<int> Int() {
     auto t = Text();
@@ -183,18 +186,25 @@ std::string FormatSettings(const TSettings& s) {
   return out;
 }
 
-fs::path ChooseSettingsPath(const fs::path& executableDir) {
-  const fs::path beside = executableDir / kSettingsName;
-  std::error_code ec;
-  if (fs::exists(beside, ec) || ::access(executableDir.c_str(), W_OK) == 0) return beside;
+fs::path UserSettingsPath() {
   fs::path config;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     config = xdg;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     config = fs::path(home) / ".config";
+  } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir) {
+    config = fs::path(user->pw_dir) / ".config";
   } else {
-    return beside;
+    return {};
   }
   return config / "Vellumine" / kSettingsName;
 }
 
+fs::path SettingsPathToRead(const fs::path& executableDir) {
+  const fs::path own = UserSettingsPath();
+  std::error_code ec;
+  if (!own.empty() && fs::exists(own, ec)) return own;
+  const fs::path beside = executableDir / kSettingsName;
+  if (fs::exists(beside, ec)) return beside;
+  return own;
+}

@@ -62,14 +62,18 @@ struct TSettings {
 // Reads the text of a settings file. Reading stops silently at the first
 // header out of place, at a value that is not a number where one is
 // expected, or at the end of the text: what was read so far stays, the rest
-// keeps its defaults. Lines may end in LF or CR LF.
+// keeps its defaults. Lines may end in LF or CR LF; a line that is not
+// UTF-8 (a file in the ANSI code page) is read as Windows-1252.
 TSettings ParseSettings(std::string_view text);
 
 // The 43 lines of the file, each ending in CR LF.
 std::string FormatSettings(const TSettings& settings);
 
-// Where the settings live: beside the executable when the file already exists
-// there or that folder is writable, else $XDG_CONFIG_HOME/Vellumine (or
-// ~/.config/Vellumine).
-std::filesystem::path ChooseSettingsPath(const std::filesystem::path& executableDir);
-
+// Where the user's settings live, read and written: always
+// $XDG_CONFIG_HOME/Vellumine/Vellumine.ini (~/.config/... when unset); empty
+// when the user has no home folder.
+std::filesystem::path UserSettingsPath();
+// The file read at start: the user's own, or, until the user has one, a
+// Vellumine.ini beside the executable (an installation's defaults, never
+// written). The user's path when neither exists.
+std::filesystem::path SettingsPathToRead(const std::filesystem::path& executableDir);

@@ -47,6 +47,9 @@ inline constexpr int MinZoom = 5;
 inline constexpr int MaxZoom = 1000;
 inline constexpr int MainWindowMinWidth = 770;
 inline constexpr int MainWindowMinHeight = 110;
+// The least height whose panes still show a picture; a saved height below
+// it is not restored.
+inline constexpr int UsableWindowMinHeight = 240;
 inline constexpr int ToolbarButtonCount = 17;
 inline constexpr int ToolbarButtonPitch = 38;
 inline constexpr int SplitterWidth = 8;

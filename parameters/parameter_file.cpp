@@ -1,5 +1,6 @@
 #include "parameters/parameter_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "imageio/atomic_file.h"
 #include "parameters/effect_selection.h"
+#include "platform/file_messages.h"
 #include "platform/text_lines.h"
 
 namespace {
@@ -17,12 +19,6 @@ namespace {
 // Real parameter files are about a kilobyte; anything far larger is another
 // kind of file and is not read into memory.
 constexpr std::uintmax_t MaxParameterFileBytes = 1 << 20;
-
-std::string Failure(std::string_view what, const std::string& path, const std::error_code& ec) {
-  std::string message = std::string(what) + " \"" + path + "\"";
-  if (ec) message += ": " + ec.message();
-  return message + ".";
-}
 
 }  // namespace
 
@@ -45,10 +41,18 @@ std::string FormatParameterFile(const TParameterFileContents& contents) {
   return text;
 }
 
-TParameterFileReading ParseParameterFile(std::string_view text) {
+TParameterFileReading ParseParameterFile(std::string_view text, std::string_view quotedName) {
   const std::vector<std::string_view> lines = SplitLines(text);
   TParameterFileReading reading;
+  const std::string name = quotedName.empty() ? std::string("The parameter file") : std::string(quotedName);
+  // Values a file lacks repeat its last one, but a file with none at all
+  // (empty, or headers only) is no parameter file.
+  if (std::none_of(lines.begin(), lines.end(), [](std::string_view l) { return ParseInteger(l).has_value(); })) {
+    reading.Message = name + " holds no parameters.";
+    return reading;
+  }
   // A read past the end keeps the last line read.
+  const std::string of = quotedName.empty() ? std::string("the parameter file") : std::string(quotedName);
   std::string_view current = "0";
   size_t lineNumber = 0;  // 1-based number of the line `current` came from; 0: none yet
   size_t next = 0;
@@ -63,7 +67,7 @@ TParameterFileReading ParseParameterFile(std::string_view text) {
     readLine();
     const std::optional<int> value = ParseInteger(current);
     if (!value) {
-      reading.Message = "Line " + std::to_string(lineNumber) + " of the parameter file is not a whole number (" +
+      reading.Message = "Line " + std::to_string(lineNumber) + " of " + of + " is not a whole number (" +
                         QuotedForMessage(current) + ")";
       if (next > lines.size()) reading.Message += "; the file ends early, after that line";
       reading.Message += ". No parameters were changed.";
@@ -82,7 +86,7 @@ TParameterFileReading ParseParameterFile(std::string_view text) {
   if (!readInteger(position)) return reading;
   if (position < NoListIndex || position > LastListIndex) {
     reading.Message = "The effect list position " + std::to_string(position) + " on line " +
-                      std::to_string(lineNumber) + " of the parameter file is not between -1 and " +
+                      std::to_string(lineNumber) + " of " + of + " is not between -1 and " +
                       std::to_string(LastListIndex) + ". No parameters were changed.";
     return reading;
   }
@@ -117,9 +121,9 @@ TParameterFileOutcome SaveParameterFile(const EffectSelection& selection, std::s
   TParameterFileOutcome outcome;
   outcome.Path = ParameterFileName(chosenName);
   try {
-    WriteFileAtomically(outcome.Path, FormatParameterFile(ParameterFileContentsOf(selection)));
-  } catch (const std::system_error& e) {
-    outcome.Message = Failure("Could not save the parameter file", outcome.Path, e.code());
+    WriteUserFile(outcome.Path, FormatParameterFile(ParameterFileContentsOf(selection)));
+  } catch (const std::exception& e) {
+    outcome.Message = "The parameters were not saved: " + std::string(e.what());
     return outcome;
   }
   outcome.Ok = true;
@@ -127,37 +131,23 @@ TParameterFileOutcome SaveParameterFile(const EffectSelection& selection, std::s
 }
 
 TParameterFileOutcome LoadParameterFile(EffectSelection& selection, const std::string& path) {
-  namespace fs = std::filesystem;
   TParameterFileOutcome outcome;
   outcome.Path = path;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    outcome.Message = fs::exists(path, ec) ? Failure("Not a parameter file:", path, {}) : std::string(FileNotFoundMessage);
+  std::string text;
+  try {
+    if (RegularFileSize(path) > MaxParameterFileBytes) {
+      outcome.Message = QuotedFileName(path) + " is not a parameter file: it is far too large.";
+      return outcome;
+    }
+    const std::vector<uint8_t> bytes = ReadWholeFile(path);
+    text.assign(bytes.begin(), bytes.end());
+  } catch (const std::system_error& e) {
+    outcome.Message = e.code() == std::errc::no_such_file_or_directory
+                          ? std::string(FileNotFoundMessage)
+                          : ReadFailureMessage(e, path, TUserFileKind::ParameterFile);
     return outcome;
   }
-  const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    outcome.Message = Failure("Could not read the parameter file", path, ec);
-    return outcome;
-  }
-  if (size > MaxParameterFileBytes) {
-    outcome.Message = Failure("Not a parameter file (far too large):", path, {});
-    return outcome;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    outcome.Message = Failure("Could not read the parameter file", path, std::error_code(errno, std::generic_category()));
-    return outcome;
-  }
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (in.bad()) {
-    outcome.Message = Failure("Could not read the parameter file", path, {});
-    return outcome;
-  }
-
-  const TParameterFileReading reading = ParseParameterFile(text);
+  const TParameterFileReading reading = ParseParameterFile(text, QuotedFileName(path));
   if (!reading.Ok) {
     outcome.Message = reading.Message;
     return outcome;

@@ -39,8 +39,10 @@ struct TParameterFileReading {
   std::string Message;  // why the text was refused
 };
 // Reads lines ended by LF or CR LF. A file that ends early repeats its last
-// line for every value still to read (a file with no lines reads as "0").
-TParameterFileReading ParseParameterFile(std::string_view text);
+// line for every value still to read; a file without a single value line is
+// refused. Messages name the file by quotedName ("the parameter file" when
+// empty).
+TParameterFileReading ParseParameterFile(std::string_view text, std::string_view quotedName = {});
 
 // What a save of the chooser's state writes.
 TParameterFileContents ParameterFileContentsOf(const EffectSelection& selection);

@@ -1,14 +1,20 @@
 #include "parameters/startup_parameter_file.h"
 
+#include <algorithm>
 
 #include "parameters/effect_selection.h"
 #include "platform/text_lines.h"
 
-TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
+TStartupParameterReading ParseStartupParameterFile(std::string_view text, std::string_view quotedName) {
   TStartupParameterReading r;
   const std::vector<std::string_view> lines = SplitLines(text);
+  const std::string of = quotedName.empty() ? std::string("the parameter file") : std::string(quotedName);
+  if (std::none_of(lines.begin(), lines.end(), [](std::string_view l) { return ParseInteger(l).has_value(); })) {
+    r.Message = (quotedName.empty() ? std::string("The parameter file") : of) + " holds no parameters.";
+    return r;
+  }
   if (!lines.empty() && lines[0] == "[0]") {
-    TParameterFileReading saved = ParseParameterFile(text);
+    TParameterFileReading saved = ParseParameterFile(text, quotedName);
     r.SavedLayout = true;
     r.Ok = saved.Ok;
     r.Saved = saved.Contents;
@@ -18,7 +24,7 @@ TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
   for (size_t first = 0; first < lines.size(); first += 5) {
     const size_t group = first / 5;
     if (group >= static_cast<size_t>(StartupParameterGroupLimit)) {
-      r.Message = "The parameter file has more than " + std::to_string(StartupParameterGroupLimit) +
+      r.Message = (quotedName.empty() ? std::string("The parameter file") : of) + " has more than " + std::to_string(StartupParameterGroupLimit) +
                   " groups. No parameters were changed.";
       return r;
     }
@@ -30,7 +36,7 @@ TStartupParameterReading ParseStartupParameterFile(std::string_view text) {
       const std::optional<int> parsed = ParseInteger(value);
       if (parsed) g.Values[k] = *parsed;
       if (!parsed) {
-        r.Message = "Line " + std::to_string(line + 1) + " of the parameter file is not a whole number (" +
+        r.Message = "Line " + std::to_string(line + 1) + " of " + of + " is not a whole number (" +
                     QuotedForMessage(value) + "). No parameters were changed.";
         return r;
       }

@@ -27,7 +27,7 @@ struct TStartupParameterReading {
 // At most this many groups: one per effect list item.
 inline constexpr int StartupParameterGroupLimit = EffectListCount;
 
-TStartupParameterReading ParseStartupParameterFile(std::string_view text);
+TStartupParameterReading ParseStartupParameterFile(std::string_view text, std::string_view quotedName = {});
 
 // Applies a sound reading: the saved layout as "Load parameters" does; the
 // older layout by replacing list texts and the first four values of each

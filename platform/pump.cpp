@@ -35,6 +35,13 @@ void PumpEventsNow() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void PumpEventsWithoutInput() {
+  if (interval > 0 && TickCount() - last < interval) return;
+  last = TickCount();
+  ++passes;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 std::int64_t EventPasses() { return passes; }
 
 void SetInterval(int ms) { interval = ms < 0 ? 0 : ms; }

@@ -10,6 +10,10 @@ namespace Pump {
 void PumpEvents();
 // Processes pending events now.
 void PumpEventsNow();
+// As PumpEvents, but keys and clicks wait: for work that cannot be stopped
+// and must not be entered again (decoding a picture), the window repaints
+// and animates, and nothing starts.
+void PumpEventsWithoutInput();
 // How many times PumpEvents and PumpEventsNow have processed events.
 std::int64_t EventPasses();
 // The throttle interval in milliseconds (20 by default; 0 pumps every time).

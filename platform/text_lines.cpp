@@ -126,9 +126,8 @@ std::string QuotedForMessage(std::string_view text, size_t maxChars) {
 std::string NamedPictureMessage(std::string_view message, std::string_view fileName) {
   const std::string name = QuotedForMessage(fileName, 80);
   const std::string m(message);
-  // "Unknown picture format" names the file after it, unquoted as users read it.
-  if (m.find("picture format") != std::string::npos && m.find(':') == std::string::npos)
-    return m + ": " + name.substr(1, name.size() - 2);
+  // "Unknown picture format" names the file after it.
+  if (m.find("picture format") != std::string::npos && m.find(':') == std::string::npos) return m + ": " + name;
   const size_t at = m.find("picture");
   if (at != std::string::npos) return m.substr(0, at + 7) + " " + name + m.substr(at + 7);
   return m + " (" + name + ")";

@@ -28,5 +28,5 @@ std::string Windows1252ToUtf8(std::string_view text);
 std::string QuotedForMessage(std::string_view text, size_t maxChars = 40);
 
 // A picture decoder's message with the file's name in it: "Bad JPEG picture
-// "x.jpg": ...", "Unknown picture format: x.jpg".
+// "x.jpg": ...", "Unknown picture format: "x.jpg"".
 std::string NamedPictureMessage(std::string_view message, std::string_view fileName);

@@ -19,13 +19,20 @@ inline constexpr int MaxImageColumns = 32768;
 // StretchBilinear15 indexes row bytes 0..65535.
 inline constexpr int MaxStretch15Columns = 21845;
 
-// Throws RangeError when a picture is taller than a row-pointer table holds.
-inline void CheckRowTable(int height) {
-  if (height > MaxImageRows) throw RangeError();
+// Throws RangeError when a picture, with `margin` rows added around it,
+// is taller than a row-pointer table holds; the message says how tall the
+// picture itself may be.
+inline void CheckRowTable(int height, int margin = 0) {
+  if (height > MaxImageRows - margin)
+    throw RangeError("The picture is too tall for this effect: at most " + std::to_string(MaxImageRows - margin) +
+                     " pixels");
 }
-// Throws RangeError when a picture is wider than the routine can index.
-inline void CheckColumns(int width, int limit = MaxImageColumns) {
-  if (width > limit) throw RangeError();
+// Throws RangeError when a picture, with `margin` columns added, is wider
+// than the routine can index; the message says how wide it may be.
+inline void CheckColumns(int width, int limit = MaxImageColumns, int margin = 0) {
+  if (width > limit - margin)
+    throw RangeError("The picture is too wide for this effect: at most " + std::to_string(limit - margin) +
+                     " pixels");
 }
 
 // a*b/c with a 64-bit intermediate, rounded to nearest with halves away from

@@ -148,8 +148,8 @@ void EdgeStage(const Bitmap24& softened, Bitmap24& picture, int threshold) {
 void ApplyPenAndInk2(Bitmap24& picture, int ignored, const TEffectParameters& params, RenderHost& host) {
   (void)ignored;
   const int w = picture.Width(), h = picture.Height();
-  CheckRowTable(h + 18);
-  CheckColumns(w + 18);
+  CheckRowTable(h, 18);
+  CheckColumns(w, MaxImageColumns, 18);
   if (picture.Empty()) return;
   const WaitCursorScope hourglass(host);
 
@@ -207,8 +207,8 @@ void SmudgeShading(Bitmap24& picture, const TEffectParameters& params, RenderHos
     return;
   }
   const int width = picture.Width(), height = picture.Height();
-  CheckRowTable(height + 6);
-  CheckColumns(width + 6);
+  CheckRowTable(height, 6);
+  CheckColumns(width, MaxImageColumns, 6);
   const int qw = width + 6, qh = height + 6;
   // The red channel of the picture with a white 3-pixel margin.
   std::vector<uint8_t> q(static_cast<size_t>(qw) * qh, 255);

@@ -396,7 +396,7 @@ void SlidingMedianRow(RunningMedian (&channel)[3], const uint8_t* const* rows, i
 void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, int passes, RenderHost& host) {
   n = std::clamp(n, 2, 11);
   const int w = src.Width(), h = src.Height();
-  CheckColumns(w + 2 * n);
+  CheckColumns(w, MaxImageColumns, 2 * n);
   // The window of picture pixel (x, y) spans columns x - half .. x - half + n - 1
   // and the same rows; the output for y is made at window row v = y + first.
   const int half = n / 2, first = n - half;

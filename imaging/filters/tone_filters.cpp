@@ -242,7 +242,7 @@ void ComputeMeanColour(const Bitmap24& bitmap, TMeanColour& means) {
 }
 
 void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
-  CheckColumns(bitmap.Width() + 18);
+  CheckColumns(bitmap.Width(), MaxImageColumns, 18);
   const WaitCursorScope hourglass(host);
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w >= 2 && h >= 2) {
@@ -274,7 +274,7 @@ void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
 }
 
 void SmoothOrSharpen9x9(Bitmap24& bitmap, int s, RenderHost& host) {
-  CheckColumns(bitmap.Width() + 18);
+  CheckColumns(bitmap.Width(), MaxImageColumns, 18);
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w >= 1 && h >= 1) {
     const Bitmap24 padded = NineByNineCopy(bitmap);

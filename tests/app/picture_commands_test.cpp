@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "automation/U_batch.h"
@@ -28,6 +29,7 @@
 #include "platform/wallpaper.h"
 #include "tests/app/app_support.h"
 #include "tests/support/pictures.h"
+#include "tests/support/tiny_gif.h"
 
 namespace fs = std::filesystem;
 
@@ -216,26 +218,57 @@ TEST_F(PictureCommandsTest, UnreadableFilesChangeNothing) {
       {"cut-in-pixels.bmp", {bmp.begin(), bmp.begin() + static_cast<ptrdiff_t>(bmp.size() * 6 / 10)}},
       {"text.jpg", {'h', 'e', 'l', 'l', 'o'}},
       {"huge.jpg", huge},
+      {"cut.gif", {}},
+      // Not files at all: read, they would block, flood memory or fail.
+      {"x.jpg", {}},
+      {".jpg", {}},
+      {"folder.jpg", {}},
   };
+  std::vector<uint8_t> gifBits(48 * 32);
+  for (size_t i = 0; i < gifBits.size(); ++i) gifBits[i] = static_cast<uint8_t>(i % 5 == 0);
+  const std::vector<uint8_t> gif = TinyGif(48, 32, gifBits);
   form->ImageDpi = 123;
   for (const auto& [name, bytes] : files) {
-    Write(dir / name, bytes);
+    if (name == "x.jpg") {
+      ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    } else if (name == ".jpg") {
+      fs::create_symlink("/dev/zero", dir / name);
+    } else if (name == "folder.jpg") {
+      fs::create_directory(dir / name);
+    } else {
+      Write(dir / name, name == "cut.gif" ? std::vector<uint8_t>(gif.begin(), gif.begin() + 200) : bytes);
+    }
     const Snapshot before = Take();
     ScriptedDialogs boxes;
     Choose(dir / name);
     Trigger("Ouvrir");
     ASSERT_EQ(boxes.requests.size(), 1u) << name;
-    // The message names the file; an empty one says so.
+    // The message names the file and says what is wrong with it.
     const std::string& said = boxes.requests[0].Text;
-    EXPECT_NE(said.find(name), std::string::npos) << said;
+    EXPECT_NE(said.find("\"" + name + "\""), std::string::npos) << said;
     EXPECT_EQ(said.find("is empty") != std::string::npos, name.starts_with("empty")) << said;
+    EXPECT_EQ(said.find("is a folder") != std::string::npos, name == "folder.jpg") << said;
+    EXPECT_EQ(said.find("is not a picture file") != std::string::npos, name == "x.jpg" || name == ".jpg") << said;
+    if (name == "cut.gif") EXPECT_NE(said.find("is incomplete"), std::string::npos) << said;
     EXPECT_TRUE(Take() == before) << name;
     EXPECT_TRUE(NewSteps().empty()) << name;
-    // Dropped and loaded by name alike.
-    EXPECT_FALSE(GuardedCall([&] { form->HandleDroppedFile(QString::fromStdString((dir / name).string())); }));
+    // Dropped and loaded by name alike (a GIF only opens through the dialog).
+    EXPECT_EQ(GuardedCall([&] { form->HandleDroppedFile(QString::fromStdString((dir / name).string())); }),
+              name == "cut.gif");
     EXPECT_TRUE(Take() == before) << name;
     EXPECT_TRUE(NewSteps().empty()) << name;
   }
+  // The first argument alike: refused with its message, and the window still comes up.
+  for (const char* name : {"x.jpg", "folder.jpg"}) {
+    ScriptedDialogs boxes;
+    EXPECT_FALSE(GuardedCall([&] { form->LoadImageFile(QString::fromStdString((dir / name).string())); })) << name;
+    EXPECT_EQ(boxes.requests.size(), 1u) << name;
+  }
+  // The whole GIF opens.
+  Write(dir / "whole.gif", gif);
+  Choose(dir / "whole.gif");
+  Trigger("Ouvrir");
+  EXPECT_EQ(form->Image1.Width(), 48);
   // Still alive and still opening.
   Write(dir / "good.bmp", bmp);
   Choose(dir / "good.bmp");
@@ -478,11 +511,15 @@ TEST_F(PictureCommandsTest, SettingsPersistBetweenRuns) {
   EXPECT_EQ(next.SkinNumber, 2);
   EXPECT_EQ(next.Settings.TextureIndex, 4);
 
-  // An unwritable place is not reported and the old file survives.
+  // An unwritable place is said once, and the old file survives.
   form->SettingsPath = QString::fromStdString((dir / "missing" / "\x01" / "Vellumine.ini").string());
   fs::create_directories(dir / "missing");
   Write(dir / "missing" / "\x01", {'x'});  // a file where the folder should be
+  ScriptedDialogs boxes;
   form->FormClose();
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].Text.rfind("The settings could not be saved to \"", 0), 0u) << boxes.requests[0].Text;
+  EXPECT_NE(boxes.requests[0].Text.find("\\x01/Vellumine.ini\": "), std::string::npos) << boxes.requests[0].Text;
   EXPECT_EQ(Bytes(dir / "missing" / "\x01"), std::vector<uint8_t>{'x'});
 }
 
@@ -495,6 +532,13 @@ TEST(SettingsApply, SavedBounds) {
   EXPECT_EQ(SavedWindowBounds(s, current), (TWindowBounds{1800, 100, 800, 600}));
   s.WindowWidth = -1;
   EXPECT_EQ(SavedWindowBounds(s, current).Width, -1);
+  // Sizes no window can be used at give the defaults.
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 600}, {-5, 600}, {800, 0}, {800, -7}, {769, 600}, {800, 110}}) {
+    s.WindowWidth = w, s.WindowHeight = h;
+    EXPECT_EQ(SavedWindowBounds(s, current), current) << w << " x " << h;
+  }
+  s.WindowWidth = 770, s.WindowHeight = UsableWindowMinHeight;
+  EXPECT_EQ(SavedWindowBounds(s, current), (TWindowBounds{1800, 100, 770, UsableWindowMinHeight}));
 }
 
 }  // namespace

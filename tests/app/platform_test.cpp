@@ -265,7 +265,7 @@ TEST(MessageQuoting, ShortReadableOneLineQuotes) {
 TEST(MessageQuoting, PictureMessagesNameTheFile) {
   EXPECT_EQ(NamedPictureMessage("Bad JPEG picture: Premature end", "cut.jpg"),
             "Bad JPEG picture \"cut.jpg\": Premature end");
-  EXPECT_EQ(NamedPictureMessage("Unknown picture format", "a.png"), "Unknown picture format: a.png");
+  EXPECT_EQ(NamedPictureMessage("Unknown picture format", "a.png"), "Unknown picture format: \"a.png\"");
   EXPECT_EQ(NamedPictureMessage("The BMP picture is damaged: its header is cut short", "b.bmp"),
             "The BMP picture \"b.bmp\" is damaged: its header is cut short");
   EXPECT_EQ(NamedPictureMessage("Not enough memory", "c.png"), "Not enough memory (\"c.png\")");

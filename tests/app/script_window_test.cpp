@@ -2,6 +2,8 @@
 // real windows with small pictures. Time passes only by the test clock.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -236,6 +238,58 @@ TEST_F(ScriptWindowTest, AFailedSaveSaysSoAndLeavesWhatWasThere) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// What the editor holds it saves, and what it saves it reopens, at both
+// limits: the most rows, and the largest file, counted as the writer writes
+// it (CR LF, UTF-8), not as the file read happened to be.
+TEST_F(ScriptWindowTest, AtTheLimitsWhatTheEditorHoldsItSavesAndReopens) {
+  PastTheClickGuard();
+  const auto roundTrip = [&](const char* name) {
+    const QString file = QString::fromStdString((dir / name).string());
+    EXPECT_TRUE(script->SaveStringGrid(script->Grid, file)) << name;
+    TScriptGrid back;
+    EXPECT_TRUE(script->LoadStringGrid(back, file)) << name;
+    EXPECT_TRUE(back == script->Grid) << name;
+  };
+  // The most rows: "Insert line" is refused with a message.
+  script->Grid.Resize(ScriptColumnCount, ScriptMaxRows);
+  script->Grid.SetCell(6, 9999, "14");
+  {
+    ScriptedDialogs said;
+    script->Insertline1Click();
+    EXPECT_EQ(said.Texts(), std::vector<std::string>{ScriptTooManyRowsMessage});
+  }
+  EXPECT_EQ(script->Grid.RowCount(), ScriptMaxRows);
+  roundTrip("rows.vls");
+
+  // The largest file: one byte short of 4 MiB as written.
+  script->Grid = TScriptGrid();
+  script->Grid.SetCell(0, 40, std::string(ScriptMaxFileBytes - 1 - ScriptFileSize(script->Grid), 'x'));
+  ASSERT_EQ(ScriptFileSize(script->Grid), ScriptMaxFileBytes - 1);
+  roundTrip("largest.vls");
+  EXPECT_EQ(fs::file_size(dir / "largest.vls"), ScriptMaxFileBytes - 1);
+  // Any growth past it is refused and undone.
+  const TScriptGrid full = script->Grid;
+  for (const auto& grow : std::vector<std::function<void()>>{[&] { script->Insertline1Click(); },
+                                                             [&] { script->CommandEntryClick(scSwapImages); }}) {
+    ScriptedDialogs said;
+    grow();
+    EXPECT_EQ(said.Texts(), std::vector<std::string>{ScriptTooLargeMessage});
+    EXPECT_TRUE(script->Grid == full);
+  }
+
+  // A file below 4 MiB with LF line ends that saving would take past it is
+  // refused as it is read, so no grid is ever held that saves unreadable.
+  std::string lf = "7\n50\n";
+  for (int i = 0; i < 350; ++i) lf += i == 1 ? std::string(ScriptMaxFileBytes - 1 - 400, 'y') + "\n" : "\n";
+  lf.resize(ScriptMaxFileBytes - 1, '\n');
+  Write(dir / "lf.vls", lf);
+  ScriptedDialogs said;
+  TScriptGrid refused;
+  EXPECT_FALSE(script->LoadStringGrid(refused, QString::fromStdString((dir / "lf.vls").string())));
+  ASSERT_EQ(said.requests.size(), 1u);
+  EXPECT_NE(said.requests[0].Text.find("4 MiB"), std::string::npos) << said.requests[0].Text;
 }
 
 // --- The editor ------------------------------------------------------------------

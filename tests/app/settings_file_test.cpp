@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,3 +176,57 @@ TEST(SettingsFile, FolderWithLineBreakIsWrittenEmpty) {
   EXPECT_EQ(ParseSettings(FormatSettings(s)).BrushFolder, "/home/ann/Brushes");
 }
 
+
+// A file of the ANSI code page keeps its accents: a line that is not UTF-8
+// reads as Windows-1252, so writing it back gives the same letters in UTF-8.
+TEST(SettingsFile, ALineThatIsNotUtf8ReadsAsWindows1252) {
+  std::vector<std::string> lines = Lines(FormatSettings(Sample()));
+  lines[10] = "C:\\Photos\\\xE9t\xE9 \x80";   // "été €" in Windows-1252
+  lines[26] = "Caf\xC3\xA9";                   // already UTF-8: kept as it is
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  const TSettings read = ParseSettings(text);
+  EXPECT_EQ(read.OpenFolder, "C:\\Photos\\\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(read.Text, "Caf\xC3\xA9");
+  EXPECT_EQ(ParseSettings(FormatSettings(read)), read);
+}
+
+// Every user's settings are their own, under $XDG_CONFIG_HOME (or
+// ~/.config): never the file beside the executable, even in a writable
+// program folder; that file is read only until the user has one.
+TEST(SettingsFile, EachUsersSettingsLiveInTheirOwnConfigurationFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("vellumine_settings_home_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path home = root / "home", program = root / "program";
+  fs::create_directories(home);
+  fs::create_directories(program);
+  const auto keep = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> oldHome = keep("HOME"), oldXdg = keep("XDG_CONFIG_HOME");
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+
+  const fs::path own = home / ".config" / "Vellumine" / "Vellumine.ini";
+  EXPECT_EQ(UserSettingsPath(), own);
+  EXPECT_EQ(SettingsPathToRead(program), own);  // neither exists
+  {
+    std::ofstream beside(program / "Vellumine.ini");
+    beside << FormatSettings(Sample());
+  }
+  EXPECT_EQ(SettingsPathToRead(program), program / "Vellumine.ini");  // the installation's defaults
+  fs::create_directories(own.parent_path());
+  { std::ofstream(own) << "[Skin number]\r\n2\r\n"; }
+  EXPECT_EQ(SettingsPathToRead(program), own);  // the user's own from then on
+  // A relative XDG_CONFIG_HOME is not a place; an absolute one is.
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(UserSettingsPath(), own);
+  setenv("XDG_CONFIG_HOME", (root / "xdg").c_str(), 1);
+  EXPECT_EQ(UserSettingsPath(), root / "xdg" / "Vellumine" / "Vellumine.ini");
+
+  if (oldHome) setenv("HOME", oldHome->c_str(), 1); else unsetenv("HOME");
+  if (oldXdg) setenv("XDG_CONFIG_HOME", oldXdg->c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  fs::remove_all(root);
+}

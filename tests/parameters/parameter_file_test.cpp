@@ -234,11 +234,25 @@ TEST(ParameterFile, TolerantReading) {
   ASSERT_TRUE(r.Ok) << r.Message;
   EXPECT_EQ(r.Contents.Values[0][0], 7);
   EXPECT_EQ(r.Contents.ListIndex, 3);
-  // No lines at all: every value, and the position, reads as 0.
-  r = ParseParameterFile("");
-  ASSERT_TRUE(r.Ok);
+  // One value line is enough: every later value, and the position, repeat it.
+  r = ParseParameterFile("[0]\r\n0\r\n");
+  ASSERT_TRUE(r.Ok) << r.Message;
   EXPECT_EQ(r.Contents.Values[28][4], 0);
   EXPECT_EQ(r.Contents.ListIndex, 0);
+}
+
+// A file without a single value (empty, blank lines, headers only) would set
+// every slider to 0; it is refused, by name, and changes nothing.
+TEST_F(ParameterFileTest, AFileWithoutValuesIsRefused) {
+  EffectSelection sel;
+  sel.ApplyLanguage(EnglishCatalogueLines());
+  const auto before = Take(sel);
+  for (const std::string& text : {std::string(), std::string("\r\n\r\n"), std::string("[0]\r\n[1]\r\n")}) {
+    const TParameterFileOutcome outcome = LoadParameterFile(sel, Write("empty.vlp", text));
+    EXPECT_FALSE(outcome.Ok);
+    EXPECT_EQ(outcome.Message, "\"empty.vlp\" holds no parameters.");
+    EXPECT_TRUE(Take(sel) == before);
+  }
 }
 
 TEST_F(ParameterFileTest, SaveWritesTheAppliedItemNotTheHoveredOne) {
@@ -257,7 +271,7 @@ TEST_F(ParameterFileTest, AFailedSaveLeavesTheOldFile) {
   const std::string path = Write("keep.vlp", "old contents");
   const TParameterFileOutcome bad = SaveParameterFile(sel, PathOf("missing-folder/x"));
   EXPECT_FALSE(bad.Ok);
-  EXPECT_NE(bad.Message.find("missing-folder"), std::string::npos);
+  EXPECT_NE(bad.Message.find("\"x.vlp\""), std::string::npos) << bad.Message;
 
   fs::create_directory(PathOf("folder.vlp"));  // the target is a folder: the rename fails
   EXPECT_FALSE(SaveParameterFile(sel, PathOf("folder.vlp")).Ok);

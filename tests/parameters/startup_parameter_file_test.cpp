@@ -39,6 +39,8 @@ TEST(StartupParameterFile, BadFilesChangeNothing) {
       {Groups(37), "more than 36 groups"},
       {Groups(2) + "Item 2\r\n5\r\nfive\r\n1\r\n2\r\n", "a value that is not a number"},
       {Groups(2) + "Item 2\r\n5\r\n", "a group cut short"},
+      {"", "an empty file"},
+      {"Item 1\r\n\r\n", "no value at all"},
   };
   for (const auto& c : cases) {
     EffectSelection selection;

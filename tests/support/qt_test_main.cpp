@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 
 #include "platform/timer.h"
 
@@ -16,8 +19,19 @@ int main(int argc, char** argv) {
   // The interface language a first start takes from the locale is English
   // in every test that does not choose another.
   qputenv("LC_ALL", "C.UTF-8");
+  // Windows that close write the user's settings: into a folder of this run,
+  // never the settings of whoever runs the tests.
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("vellumine_tests_config_" + std::to_string(getpid()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
   // No window test waits real time: timers tick as the tests move the clock.
   VirtualClock::Enable(true);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  int result;
+  {
+    QApplication app(argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(config, ec);
+  return result;
 }
