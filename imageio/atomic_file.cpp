@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -121,7 +122,10 @@ mode_t ModeFor(const fs::path& target) {
 int WriteTemporary(const fs::path& dir, const fs::path& target, std::span<const uint8_t> bytes, mode_t mode,
                    std::string& tmpPath) {
 #ifdef O_TMPFILE
-  {
+  // Where an unnamed file cannot be given a name (no /proc), the bytes would
+  // be written twice; after the first such save they go the named way.
+  static std::atomic<bool> cannotName{false};
+  if (!cannotName) {
     // Unnamed until complete: a crash while writing leaves nothing to see.
     Fd fd{::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)};
     if (fd.fd >= 0) {
@@ -138,7 +142,8 @@ int WriteTemporary(const fs::path& dir, const fs::path& target, std::span<const 
         }
         if (errno != EEXIST) break;
       }
-      // No way to name it (no /proc): write a named temporary instead.
+      // No way to name it: write a named temporary instead.
+      cannotName = true;
     }
   }
 #endif

@@ -13,6 +13,7 @@
 #include "mainwindow/picture_files.h"
 #include "parameters/U_controls.h"
 #include "platform/dialogs.h"
+#include "platform/file_messages.h"
 #include "platform/pump.h"
 #include "platform/text_lines.h"
 
@@ -25,7 +26,8 @@ template <typename Decoded>
 Decoded ReadBrushPicture(const QString& path, bool squareBrush, Decoded (*png)(PictureBytes),
                          Decoded (*other)(PictureBytes), Decoded (*jpeg)(PictureBytes)) {
   const QString ext = QFileInfo(path).suffix().toLower();
-  const std::vector<uint8_t> bytes = ReadFileBytes(path.toStdString());
+  const std::vector<uint8_t> bytes = ReadUserFile(path.toStdString(), TUserFileKind::Picture);
+  if (bytes.empty()) throw UserFileError(EmptyFileMessage(path.toStdString()));
   int w = -1, h = -1;
   if (ext == "jpg" || ext == "jpeg") {
     const JpegInfo info = ReadJpegInfo(bytes);
@@ -50,8 +52,6 @@ template <typename Decoded>
 Decoded ReadNamedBrushPicture(const QString& path, bool squareBrush, Decoded (*png)(PictureBytes),
                               Decoded (*other)(PictureBytes), Decoded (*jpeg)(PictureBytes)) {
   const std::string name = QFileInfo(path).fileName().toStdString();
-  if (QFileInfo(path).exists() && QFileInfo(path).size() == 0)
-    throw PictureFileError("The file " + QuotedForMessage(name, 80) + " is empty.");
   try {
     return ReadBrushPicture(path, squareBrush, png, other, jpeg);
   } catch (const PictureFileError& e) {

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "automation/U_script.h"
 #include "imageio/atomic_file.h"
@@ -26,6 +28,7 @@
 #include "parameters/startup_parameter_file.h"
 #include "parameters/up_down.h"
 #include "platform/dialogs.h"
+#include "platform/file_messages.h"
 #include "platform/guard.h"
 #include "platform/timer.h"
 
@@ -48,15 +51,22 @@ void TForm4::RunFirstActivation() {
 }
 
 void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > (1u << 20)) {
-    Dialogs::ShowMessage(ec ? FileNotFoundMessage.data() : "This is not a parameter file.");
+  std::vector<uint8_t> bytes;
+  try {
+    // Far larger than any parameter file: another kind of file, not read.
+    if (RegularFileSize(path) > (1u << 20)) {
+      Dialogs::ShowMessage(QuotedFileName(path) + " is not a parameter file: it is far too large.");
+      return;
+    }
+    bytes = ReadWholeFile(path);
+  } catch (const std::system_error& e) {
+    Dialogs::ShowMessage(e.code() == std::errc::no_such_file_or_directory
+                             ? std::string(FileNotFoundMessage)
+                             : ReadFailureMessage(e, path, TUserFileKind::ParameterFile));
     return;
   }
-  const std::vector<uint8_t> bytes = ReadWholeFile(path);
-  const TStartupParameterReading reading =
-      ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const TStartupParameterReading reading = ParseStartupParameterFile(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), QuotedFileName(path));
   if (!reading.Ok) {
     Dialogs::ShowMessage(reading.Message);
     return;
@@ -66,9 +76,11 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
 }
 
 void TForm4::FormActivate() {
-  UpDown1->Position = TextureIndex < 0 ? 0 : TextureIndex;
+  // A remembered value the controls do not offer (a damaged settings file)
+  // comes to the nearest they do.
+  UpDown1->Position = std::clamp(TextureIndex, UpDown1->Min, UpDown1->Max);
   TextureIndex = UpDown1->Position;
-  ComboBox2->setCurrentIndex(TextureStrength < 0 ? 0 : TextureStrength);
+  ComboBox2->setCurrentIndex(std::clamp(TextureStrength, 0, ComboBox2->count() - 1));
   TextureStrength = ComboBox2->currentIndex();
   WriteTextureLabel();
   RunFirstActivation();

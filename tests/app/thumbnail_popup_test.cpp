@@ -2,6 +2,8 @@
 // clock, the sample it shows, the list's keys, and its setting.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -149,6 +151,16 @@ TEST_F(ThumbnailPopupTest, PreviewAndTextureSurviveWritingAndReading) {
   EXPECT_FALSE(popup->ShowPreview);
   EXPECT_EQ(Form4->TextureIndex, 7);
   EXPECT_EQ(Form4->TextureStrength, 2);
+  // Values the window does not offer come to the nearest it does.
+  for (const auto& [index, strength, shownIndex, shownStrength] :
+       std::vector<std::array<int, 4>>{{999, 7, 9, 2}, {-5, -3, 0, 0}}) {
+    Form4->TextureIndex = index, Form4->TextureStrength = strength;
+    Form4->FormActivate();
+    EXPECT_EQ(Form4->TextureIndex, shownIndex) << index;
+    EXPECT_EQ(Form4->TextureStrength, shownStrength) << strength;
+    EXPECT_TRUE(Form4->Label12->text().trimmed().endsWith(" " + QString::number(shownIndex + 1)))
+        << Form4->Label12->text().toStdString();
+  }
   const std::vector<std::string> headers = main->WindowSettings.Headers();
   EXPECT_NE(std::find(headers.begin(), headers.end(), "[Preview]"), headers.end());
   EXPECT_NE(std::find(headers.begin(), headers.end(), "[Texture]"), headers.end());
