@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "imageio/qt_image.h"
+#include "imaging/core/display_conversion.h"
 #include "platform/timer.h"
 
 QImage DisplayImageOf(const Bitmap24& picture) { return ImageFromBitmap(picture); }
@@ -21,11 +22,8 @@ std::function<long long()>& PaneClock() {
 
 // The block r of the picture into the same pixels of the display image.
 void ConvertBlock(const Bitmap24& picture, QImage& display, const QRect& r) {
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    const uint8_t* s = picture.Row(y) + 3 * r.left();
-    auto* d = reinterpret_cast<QRgb*>(display.scanLine(y)) + r.left();
-    for (int x = 0; x < r.width(); ++x, s += 3) d[x] = qRgb(s[2], s[1], s[0]);
-  }
+  static_assert(sizeof(QRgb) == 4);
+  ConvertToDisplayWords(picture, r.left(), r.top(), r.width(), r.height(), display.bits(), display.bytesPerLine());
 }
 
 }  // namespace

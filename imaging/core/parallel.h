@@ -124,6 +124,32 @@ bool ParallelRowBatches(int begin, int end, int batchRows, int grain, Body&& bod
   return true;
 }
 
+// Rows [begin, end) of a one-thread loop that, on the calling thread, asked
+// poll(y) before row y (pump, progress, abort test, live display) and
+// stopped before the first row whose poll said false. Per batch the polls
+// run first, in row order, then the rows they let through are computed as
+// ParallelFor does; so the host sees the same calls in the same order at
+// every thread count, and a stop keeps exactly the rows before it. A loop
+// that polled after each row polls before the next instead (and once more
+// at the end). Returns false when a poll stopped it.
+template <class Poll, class Body>
+bool ParallelPolledRows(int begin, int end, int batchRows, int grain, Poll&& poll, Body&& body) {
+  batchRows = std::max(batchRows, 1);
+  for (int y = begin; y < end;) {
+    const int last = static_cast<int>(std::min<int64_t>(end, static_cast<int64_t>(y) + batchRows));
+    int through = y;
+    while (through < last && poll(through)) ++through;
+    ParallelFor(y, through, grain, body);
+    if (through < last) return false;
+    y = last;
+  }
+  return true;
+}
+
 // Rows per batch for a loop that costs about `nsPerPixel` a pixel on one
 // thread at this width, so a batch stays near 20 ms; at least one row.
 int RowsPerBatch(int width, double nsPerPixel);
+
+// The fewest rows a task of a row loop takes at this width, so that a task
+// has a few thousand pixels and splitting never costs more than it gains.
+inline int GrainRows(int width, int pixels = 4096) { return std::max(1, pixels / std::max(width, 1)); }

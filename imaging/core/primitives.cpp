@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/resample_rows.h"
 
 namespace {
@@ -131,8 +132,7 @@ void QuarterTurn(const Bitmap24& src, Bitmap24& dst, bool clockwise) {
   const int wd = dst.Width(), hd = dst.Height();  // h x w
   const uint8_t* base = src.Height() > 0 ? src.Row(0) : nullptr;
   const ptrdiff_t stride = src.Stride();
-  for (int ty = 0; ty < hd; ty += tile) {
-    const int yEnd = std::min(ty + tile, hd);
+  ParallelBands(0, hd, tile, [&](int, int ty, int yEnd) {
     for (int tx = 0; tx < wd; tx += tile) {
       const int xEnd = std::min(tx + tile, wd);
       for (int y = ty; y < yEnd; ++y) {
@@ -149,7 +149,7 @@ void QuarterTurn(const Bitmap24& src, Bitmap24& dst, bool clockwise) {
         }
       }
     }
-  }
+  });
 }
 
 // The horizontal taps of a resampler, fixed for the whole call: per
@@ -315,17 +315,22 @@ void InvertColours(Bitmap24& bitmap) {
   CheckRowTable(bitmap.Height());
   CheckColumns(bitmap.Width());
   const size_t bytes = static_cast<size_t>(bitmap.Width()) * 3;
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    uint8_t* p = bitmap.Row(y);
-    for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(255 - p[i]);
-  }
+  ParallelFor(0, bitmap.Height(), GrainRows(bitmap.Width()), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* p = bitmap.Row(y);
+      for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(255 - p[i]);
+    }
+  });
 }
 
 void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
   if (&src == &dst) return;
   const int w = src.Width(), h = src.Height(), wd = dst.Width(), hd = dst.Height();
   if (w == wd && h == hd) {
-    for (int y = 0; w > 0 && y < h; ++y) std::memcpy(dst.Row(y), src.Row(y), static_cast<size_t>(w) * 3);
+    if (w <= 0) return;
+    ParallelFor(0, h, GrainRows(w, 16384), [&](int first, int last) {
+      for (int y = first; y < last; ++y) std::memcpy(dst.Row(y), src.Row(y), static_cast<size_t>(w) * 3);
+    });
     return;
   }
   if (!HasPixels(src) || !HasPixels(dst)) return;
@@ -336,17 +341,20 @@ void StretchBilinear(const Bitmap24& src, Bitmap24& dst) {
   const int64_t stepY = MulDivNonNegative(h - 1, 65536, hd);
   const ColumnTaps taps = MakeColumnTaps(w, wd, stepX, 16);
   static const resample_rows::MixRowFn mixRow = resample_rows::WidestMixRow16();
-  GatheredRows rows(src, taps);
   const size_t n = 3 * static_cast<size_t>(wd);
-  int64_t sy = 0;
-  for (int j = 0; j < hd; ++j, sy += stepY) {
-    const int y0 = static_cast<int>(std::min<int64_t>(sy >> 16, h - 1));
-    const int y1 = y0 < h - 1 ? y0 + 1 : y0;
-    const uint32_t fy = static_cast<uint32_t>(sy & 65535);
-    const auto [tl, tr] = rows.Row(y0, y1);
-    const auto [bl, br] = rows.Row(y1, y0);
-    mixRow(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
-  }
+  // Each task gathers its own source rows; destination row j samples j stepY.
+  ParallelFor(0, hd, GrainRows(wd), [&](int first, int last) {
+    GatheredRows rows(src, taps);
+    int64_t sy = first * stepY;
+    for (int j = first; j < last; ++j, sy += stepY) {
+      const int y0 = static_cast<int>(std::min<int64_t>(sy >> 16, h - 1));
+      const int y1 = y0 < h - 1 ? y0 + 1 : y0;
+      const uint32_t fy = static_cast<uint32_t>(sy & 65535);
+      const auto [tl, tr] = rows.Row(y0, y1);
+      const auto [bl, br] = rows.Row(y1, y0);
+      mixRow(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
+    }
+  });
 }
 
 void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
@@ -361,18 +369,20 @@ void StretchBilinear15(const Bitmap24& srcIn, Bitmap24& dst) {
   const int64_t stepY = (int64_t{h - 1} << 15) / hd;
   const ColumnTaps taps = MakeColumnTaps(w, wd, stepX, 15);
   static const resample_rows::MixRowFn mixRow = resample_rows::WidestMixRow15();
-  GatheredRows rows(src, taps);
   const size_t n = 3 * static_cast<size_t>(wd);
-  int64_t sy = 0;
-  for (int j = 0; j < hd; ++j, sy += stepY) {
-    const int y0 = static_cast<int>(std::min<int64_t>(sy >> 15, h - 1));
-    // Clamped for a source one row high, where the bottom weight is 0.
-    const int y1 = std::min(y0 + 1, h - 1);
-    const uint32_t fy = static_cast<uint32_t>(sy & 32767);
-    const auto [tl, tr] = rows.Row(y0, y1);
-    const auto [bl, br] = rows.Row(y1, y0);
-    mixRow(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
-  }
+  ParallelFor(0, hd, GrainRows(wd), [&](int first, int last) {
+    GatheredRows rows(src, taps);
+    int64_t sy = first * stepY;
+    for (int j = first; j < last; ++j, sy += stepY) {
+      const int y0 = static_cast<int>(std::min<int64_t>(sy >> 15, h - 1));
+      // Clamped for a source one row high, where the bottom weight is 0.
+      const int y1 = std::min(y0 + 1, h - 1);
+      const uint32_t fy = static_cast<uint32_t>(sy & 32767);
+      const auto [tl, tr] = rows.Row(y0, y1);
+      const auto [bl, br] = rows.Row(y1, y0);
+      mixRow(tl, tr, bl, br, taps.fraction.data(), fy, dst.Row(j), n);
+    }
+  });
 }
 
 namespace {
@@ -380,10 +390,23 @@ namespace {
 // The rows of RotateImage from the bottom up with its pumps, progress and
 // abort test; sample(y) turns row y. Returns the last row sampled (hd when
 // none was).
+// Rows go bottom up: step i of the loop is row hd - 1 - i, the polls on the
+// calling thread in that order and the rows they let through split among
+// threads.
+template <class Poll, class Sample>
+bool TurnRowsBottomUp(int wd, int hd, Poll&& poll, Sample&& sample) {
+  return ParallelPolledRows(
+      0, hd, RowsPerBatch(wd, 3.0), GrainRows(wd), [&](int i) { return poll(hd - 1 - i); },
+      [&](int first, int last) {
+        for (int i = first; i < last; ++i) sample(hd - 1 - i);
+      });
+}
+
 template <class Sample>
-int TurnImageRows(int angle, int hd, RenderHost& host, Sample&& sample) {
+int TurnImageRows(int angle, int wd, int hd, RenderHost& host, Sample&& sample) {
   const bool preview = IsPreviewRender(host);
-  for (int y = hd - 1; y >= 0; --y) {
+  int stoppedAt = -1;
+  auto poll = [&](int y) {
     if (y % 50 == 0) {
       host.ProcessMessages();
       // The forward turn of a sketch is pass 1 of 3, the backward turn pass 3.
@@ -394,11 +417,14 @@ int TurnImageRows(int angle, int hd, RenderHost& host, Sample&& sample) {
           host.ShowProgress((hd - 1 - y) * 95 / 100, hd - 1, 3, 3);
       }
     }
-    if (host.AbortRendering()) return y + 1;
+    if (host.AbortRendering()) {
+      stoppedAt = y;
+      return false;
+    }
     if (preview && y % 10 == 0) PreviewProgressLine(host, (angle > 0 ? 100 : 200) - y * 100 / hd);
-    sample(y);
-  }
-  return 0;
+    return true;
+  };
+  return TurnRowsBottomUp(wd, hd, poll, sample) ? 0 : stoppedAt + 1;
 }
 
 }  // namespace
@@ -416,7 +442,7 @@ void RotateImage(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& ho
   CheckColumns(wd);
   dst.SetSize(wd, hd);
   const TurnSampler sampler(src, wd, hd, t);
-  TurnImageRows(angle, hd, host, [&](int y) { sampler.SampleRow(dst, y); });
+  TurnImageRows(angle, wd, hd, host, [&](int y) { sampler.SampleRow(dst, y); });
 }
 
 void RotateImageWindow(const Bitmap24& src, const Bitmap24& before, int angle, RenderHost& host, int left, int top,
@@ -430,7 +456,7 @@ void RotateImageWindow(const Bitmap24& src, const Bitmap24& before, int angle, R
   const int w = window.Width(), h = window.Height();
   if (left < 0 || top < 0 || left + w > wd || top + h > hd) throw RangeError("Turned window outside the picture");
   const TurnSampler sampler(src, wd, hd, t);
-  const int sampledFrom = TurnImageRows(angle, hd, host, [&](int y) {
+  const int sampledFrom = TurnImageRows(angle, wd, hd, host, [&](int y) {
     if (y >= top && y < top + h) sampler.SampleColumns(window.Row(y - top), y, left, w);
   });
   // Rows above the abort keep what the turned picture's SetSize kept of
@@ -466,7 +492,7 @@ bool RotateBitmap(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& h
     dst.SetSize(wd, hd);
     const TurnSampler sampler(src, wd, hd, t);
     const bool preview = IsPreviewRender(host);
-    for (int y = hd - 1; y >= 0; --y) {
+    auto poll = [&](int y) {
       if (!preview && y % 50 == 0) {
         if (angle == 40)
           host.ShowProgress(hd - y * 6 / 10, hd, 1, 3);
@@ -474,9 +500,9 @@ bool RotateBitmap(const Bitmap24& srcIn, Bitmap24& dst, int angle, RenderHost& h
           host.ShowProgress(hd - y * 6 / 10, hd, 3, 3);
         host.ProcessMessages();
       }
-      if (host.AbortRendering()) return true;
-      sampler.SampleRow(dst, y);
-    }
+      return !host.AbortRendering();
+    };
+    TurnRowsBottomUp(wd, hd, poll, [&](int y) { sampler.SampleRow(dst, y); });
     return true;
   } catch (...) {
     host.ShowMessage(NotEnoughMemoryMessage);

@@ -1,5 +1,7 @@
 #include "imaging/filters/block_merge.h"
 
+#include "imaging/core/parallel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -98,26 +100,29 @@ VELLUMINE_CLONES void MergeBlockRow(BlockPlanes planes, size_t count, int16_t bi
 void MergeBlocksByPixel(Bitmap24& picture, int offset, int bias) {
   const int blockRows = picture.Height() / 2 - 1;
   const int blockColumns = picture.Width() / 2 - 1;
-  for (int b = 0; b < blockRows; ++b) {
-    uint8_t* top = picture.Row(2 * b + offset) + 3 * offset;
-    uint8_t* bottom = picture.Row(2 * b + offset + 1) + 3 * offset;
-    for (int a = 0; a < blockColumns; ++a, top += 6, bottom += 6) {
-      uint8_t* const p[4] = {top, top + 3, bottom, bottom + 3};
-      const int threshold = (p[0][0] + p[0][1] + p[0][2]) / 30 + bias;
-      const bool joined[4] = {true, Joins(p[0], p[1], threshold), Joins(p[0], p[2], threshold),
-                              Joins(p[0], p[3], threshold)};
-      const int n = joined[0] + joined[1] + joined[2] + joined[3];
-      if (n == 1) continue;
-      for (int c = 0; c < 3; ++c) {
-        int sum = 0;
-        for (int i = 0; i < 4; ++i)
-          if (joined[i]) sum += p[i][c];
-        const int mean = std::min(sum / n + (sum % n > (n >> 1) ? 1 : 0), 255);
-        for (int i = 0; i < 4; ++i)
-          if (joined[i]) p[i][c] = static_cast<uint8_t>(mean);
+  // Each block row is two picture rows of its own.
+  ParallelFor(0, blockRows, GrainRows(picture.Width(), 4096) / 2 + 1, [&](int firstRow, int lastRow) {
+    for (int b = firstRow; b < lastRow; ++b) {
+      uint8_t* top = picture.Row(2 * b + offset) + 3 * offset;
+      uint8_t* bottom = picture.Row(2 * b + offset + 1) + 3 * offset;
+      for (int a = 0; a < blockColumns; ++a, top += 6, bottom += 6) {
+        uint8_t* const p[4] = {top, top + 3, bottom, bottom + 3};
+        const int threshold = (p[0][0] + p[0][1] + p[0][2]) / 30 + bias;
+        const bool joined[4] = {true, Joins(p[0], p[1], threshold), Joins(p[0], p[2], threshold),
+                                Joins(p[0], p[3], threshold)};
+        const int n = joined[0] + joined[1] + joined[2] + joined[3];
+        if (n == 1) continue;
+        for (int c = 0; c < 3; ++c) {
+          int sum = 0;
+          for (int i = 0; i < 4; ++i)
+            if (joined[i]) sum += p[i][c];
+          const int mean = std::min(sum / n + (sum % n > (n >> 1) ? 1 : 0), 255);
+          for (int i = 0; i < 4; ++i)
+            if (joined[i]) p[i][c] = static_cast<uint8_t>(mean);
+        }
       }
     }
-  }
+  });
 }
 
 // At offset 0 a block's left pixels are even column a and its right odd
@@ -127,59 +132,73 @@ TBlockMergePlanes::TBlockMergePlanes(const Bitmap24& picture)
     : width_(picture.Width()), height_(picture.Height()), stride_(static_cast<size_t>((std::max(width_, 0) + 1) / 2)),
       planes_(6 * stride_ * static_cast<size_t>(std::max(height_, 0))) {
   const size_t pairs = static_cast<size_t>(std::max(width_, 0) / 2);
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* p = picture.Row(y);
-    uint8_t *b0 = At(0, 0, y), *g0 = At(1, 0, y), *r0 = At(2, 0, y);
-    uint8_t *b1 = At(0, 1, y), *g1 = At(1, 1, y), *r1 = At(2, 1, y);
-    for (size_t a = 0; a < pairs; ++a, p += 6) {
-      b0[a] = p[0];
-      g0[a] = p[1];
-      r0[a] = p[2];
-      b1[a] = p[3];
-      g1[a] = p[4];
-      r1[a] = p[5];
+  ParallelFor(0, height_, GrainRows(width_), [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      const uint8_t* p = picture.Row(y);
+      uint8_t *b0 = At(0, 0, y), *g0 = At(1, 0, y), *r0 = At(2, 0, y);
+      uint8_t *b1 = At(0, 1, y), *g1 = At(1, 1, y), *r1 = At(2, 1, y);
+      for (size_t a = 0; a < pairs; ++a, p += 6) {
+        b0[a] = p[0];
+        g0[a] = p[1];
+        r0[a] = p[2];
+        b1[a] = p[3];
+        g1[a] = p[4];
+        r1[a] = p[5];
+      }
+      if (width_ % 2) {
+        b0[pairs] = p[0];
+        g0[pairs] = p[1];
+        r0[pairs] = p[2];
+      }
     }
-    if (width_ % 2) {
-      b0[pairs] = p[0];
-      g0[pairs] = p[1];
-      r0[pairs] = p[2];
-    }
-  }
+  });
 }
 
 void TBlockMergePlanes::WriteTo(Bitmap24& picture) const {
   const size_t pairs = static_cast<size_t>(std::max(width_, 0) / 2);
-  for (int y = 0; y < height_; ++y) {
-    uint8_t* p = picture.Row(y);
-    const uint8_t *b0 = At(0, 0, y), *g0 = At(1, 0, y), *r0 = At(2, 0, y);
-    const uint8_t *b1 = At(0, 1, y), *g1 = At(1, 1, y), *r1 = At(2, 1, y);
-    for (size_t a = 0; a < pairs; ++a, p += 6) {
-      p[0] = b0[a];
-      p[1] = g0[a];
-      p[2] = r0[a];
-      p[3] = b1[a];
-      p[4] = g1[a];
-      p[5] = r1[a];
+  ParallelFor(0, height_, GrainRows(width_), [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      uint8_t* p = picture.Row(y);
+      const uint8_t *b0 = At(0, 0, y), *g0 = At(1, 0, y), *r0 = At(2, 0, y);
+      const uint8_t *b1 = At(0, 1, y), *g1 = At(1, 1, y), *r1 = At(2, 1, y);
+      for (size_t a = 0; a < pairs; ++a, p += 6) {
+        p[0] = b0[a];
+        p[1] = g0[a];
+        p[2] = r0[a];
+        p[3] = b1[a];
+        p[4] = g1[a];
+        p[5] = r1[a];
+      }
+      if (width_ % 2) {
+        p[0] = b0[pairs];
+        p[1] = g0[pairs];
+        p[2] = r0[pairs];
+      }
     }
-    if (width_ % 2) {
-      p[0] = b0[pairs];
-      p[1] = g0[pairs];
-      p[2] = r0[pairs];
-    }
-  }
+  });
 }
 
 void TBlockMergePlanes::Pass(int offset, int bias, const std::function<void()>& beforeRowPair) {
   const int count = width_ / 2 - 1;
   const int first = offset, second = 1 - offset, shift = offset;
-  for (int b = 0; b < height_ / 2 - 1; ++b) {
-    if (beforeRowPair) beforeRowPair();
-    if (count <= 0) continue;
-    const int y0 = 2 * b + offset, y1 = y0 + 1;
-    uint8_t* const planes[12] = {At(0, first, y0),          At(1, first, y0),          At(2, first, y0),
-                                 At(0, second, y0) + shift, At(1, second, y0) + shift, At(2, second, y0) + shift,
-                                 At(0, first, y1),          At(1, first, y1),          At(2, first, y1),
-                                 At(0, second, y1) + shift, At(1, second, y1) + shift, At(2, second, y1) + shift};
-    MergeBlockRow(planes, static_cast<size_t>(count), static_cast<int16_t>(bias));
-  }
+  // Each row pair is rows of its own; the step before a row pair runs on
+  // the calling thread ahead of the pairs it lets through.
+  auto pairs = [&](int b0, int b1) {
+    if (count <= 0) return;
+    for (int b = b0; b < b1; ++b) {
+      const int y0 = 2 * b + offset, y1 = y0 + 1;
+      uint8_t* const planes[12] = {At(0, first, y0),          At(1, first, y0),          At(2, first, y0),
+                                   At(0, second, y0) + shift, At(1, second, y0) + shift, At(2, second, y0) + shift,
+                                   At(0, first, y1),          At(1, first, y1),          At(2, first, y1),
+                                   At(0, second, y1) + shift, At(1, second, y1) + shift, At(2, second, y1) + shift};
+      MergeBlockRow(planes, static_cast<size_t>(count), static_cast<int16_t>(bias));
+    }
+  };
+  const int grain = GrainRows(width_, 8192) / 2 + 1;
+  ParallelPolledRows(0, height_ / 2 - 1, RowsPerBatch(width_, 1.0) / 2 + 1, grain,
+                     [&](int) {
+                       if (beforeRowPair) beforeRowPair();
+                       return true;
+                     },
+                     pairs);
 }

@@ -9,6 +9,7 @@
 
 #include "imaging/filters/median_networks.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/progress.h"
 #include "imaging/core/vector_targets.h"
 
@@ -22,14 +23,16 @@ void DrawClipped(Bitmap24& dst, const Bitmap24& src, int ox, int oy, TRect keep 
   auto copy = [&](int y, int from, int to) {
     if (from < to) std::memcpy(dst.Row(y) + 3 * from, src.Row(y - oy) + 3 * (from - ox), static_cast<size_t>(to - from) * 3);
   };
-  for (int y = y0; y < y1; ++y) {
-    if (y >= keep.Top && y < keep.Bottom) {
-      copy(y, x0, std::min(x1, keep.Left));
-      copy(y, std::max(x0, keep.Right), x1);
-    } else {
-      copy(y, x0, x1);
+  ParallelFor(y0, y1, GrainRows(x1 - x0, 16384), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      if (y >= keep.Top && y < keep.Bottom) {
+        copy(y, x0, std::min(x1, keep.Left));
+        copy(y, std::max(x0, keep.Right), x1);
+      } else {
+        copy(y, x0, x1);
+      }
     }
-  }
+  });
 }
 
 // Saves a row as it was on entry, so the 3 x 3 filters can work in place.
@@ -37,21 +40,42 @@ void SaveRow(std::vector<uint8_t>& buffer, const Bitmap24& bitmap, int y) {
   std::memcpy(buffer.data(), bitmap.Row(y), buffer.size());
 }
 
-// Runs kernel(above, row, below, out, bytes) for rows 1 .. H - 2 on the
-// entry state of the picture; out holds the row's entry bytes on the call.
+// Runs kernel(above, row, below, out, bytes, scratch) for rows 1 .. H - 2 on
+// the entry state of the picture; out holds the row's entry bytes on the
+// call, scratch is `bytes` 16-bit values of the calling task. The rows go
+// in bands, each its own chain of saved rows; the row just above a band and
+// the one just below it are saved before any band starts, since the bands
+// beside it may have changed them by the time it reads them. The cut does
+// not change a byte, so it may follow the thread count.
 template <typename Kernel>
 void ForInteriorRows(Bitmap24& bitmap, Kernel kernel) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w < 3 || h < 3) return;
   const size_t bytes = static_cast<size_t>(w) * 3;
-  std::vector<uint8_t> above(bytes), row(bytes);
-  SaveRow(above, bitmap, 0);
-  SaveRow(row, bitmap, 1);
-  for (int y = 1; y < h - 1; ++y) {
-    kernel(above.data(), row.data(), bitmap.Row(y + 1), bitmap.Row(y), bytes);
-    std::swap(above, row);
-    if (y + 1 < h - 1) SaveRow(row, bitmap, y + 1);
+  const int interior = h - 2;
+  const int bandRows = std::max(GrainRows(w, 8192), (interior + 4 * PictureThreadCount() - 1) / (4 * PictureThreadCount()));
+  const int bands = (interior + bandRows - 1) / bandRows;
+  // Entry rows at the band edges: for band b, row 1 + b bandRows - 1 above
+  // and row 1 + (b + 1) bandRows below (the last band's is row H - 1, which
+  // no band writes).
+  std::vector<uint8_t> edges(2 * static_cast<size_t>(bands) * bytes);
+  for (int b = 0; b < bands; ++b) {
+    std::memcpy(edges.data() + 2 * b * bytes, bitmap.Row(b * bandRows), bytes);
+    std::memcpy(edges.data() + (2 * b + 1) * bytes, bitmap.Row(std::min(1 + (b + 1) * bandRows, h - 1)), bytes);
   }
+  ParallelBands(1, h - 1, bandRows, [&](int band, int first, int last) {
+    std::vector<uint8_t> above(bytes), row(bytes);
+    std::vector<uint16_t> scratch(bytes);
+    std::memcpy(above.data(), edges.data() + 2 * band * bytes, bytes);
+    SaveRow(row, bitmap, first);
+    const uint8_t* belowBand = edges.data() + (2 * band + 1) * bytes;
+    for (int y = first; y < last; ++y) {
+      kernel(above.data(), row.data(), y + 1 == last ? belowBand : bitmap.Row(y + 1), bitmap.Row(y), bytes,
+             scratch.data());
+      std::swap(above, row);
+      if (y + 1 < last) SaveRow(row, bitmap, y + 1);
+    }
+  });
 }
 
 // Column sums of three rows, one per byte.
@@ -297,10 +321,8 @@ void Soften3x3(Bitmap24& bitmap) {
     for (size_t i = 3; i + 3 < bytes; ++i) row[i] = static_cast<uint8_t>((entry[i - 3] + entry[i] + entry[i + 3]) / 3);
   };
 
-  std::vector<uint16_t> sums(bytes);
-  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
-    SoftenRow(a, b, c, out, n, sums.data());
-  });
+  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n,
+                              uint16_t* sums) { SoftenRow(a, b, c, out, n, sums); });
 
   // The interior pass leaves the first and last rows as they were.
   edgeRow(bitmap.Row(0));
@@ -316,18 +338,14 @@ void Soften3x3(Bitmap24& bitmap) {
 
 void BoxBlur3x3(Bitmap24& bitmap) {
   CheckColumns(bitmap.Width());
-  std::vector<uint16_t> sums(static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3);
-  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
-    BoxBlurRow(a, b, c, out, n, sums.data());
-  });
+  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n,
+                              uint16_t* sums) { BoxBlurRow(a, b, c, out, n, sums); });
 }
 
 void Sharpen3x3(Bitmap24& bitmap) {
   CheckColumns(bitmap.Width());
-  std::vector<uint16_t> sums(static_cast<size_t>(std::max(bitmap.Width(), 0)) * 3);
-  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n) {
-    SharpenRow(a, b, c, out, n, sums.data());
-  });
+  ForInteriorRows(bitmap, [&](const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, size_t n,
+                              uint16_t* sums) { SharpenRow(a, b, c, out, n, sums); });
 }
 
 int HistogramMedian(const uint16_t* values, int lastIndex, int start) {
@@ -403,59 +421,73 @@ void HistogramMedianFilter(const Bitmap24& src, Bitmap24& dst, int n, int pass, 
   const size_t rowBytes = 3 * static_cast<size_t>(std::max(w, 0) + n - 1);
   // Every row of the result is written below before it replaces dst.
   Bitmap24 result(std::max(w, 0), std::max(h, 0), kEveryPixelWritten);
-  std::optional<SmallWindowMedians> small;
-  if (SmallWindowMedians::Handles(n)) small.emplace(n);
-  // Small windows read the picture's rows in place and only their first and
-  // last few pixels from padded spans; the sliding histogram reads whole
-  // padded rows, the last n of them kept in a ring (row r in slot (r + n) mod n).
-  std::vector<uint8_t> white, edges, ring;
-  if (small) {
-    white.assign(3 * static_cast<size_t>(std::max(w, 0)), 255);
-    edges.resize(static_cast<size_t>(n) * 3 * (2 * static_cast<size_t>(n)));
-  } else {
-    ring.resize(static_cast<size_t>(n) * rowBytes);
-  }
-  auto slot = [&](int r) { return ring.data() + static_cast<size_t>((r + n) % n) * rowBytes; };
-  int nextRow = -half;
-  RunningMedian channel[3];
-  const uint8_t* rows[11];
+  const bool useSmall = SmallWindowMedians::Handles(n);
+  const std::vector<uint8_t> white(useSmall ? 3 * static_cast<size_t>(std::max(w, 0)) : 0, 255);
 
-  for (int v = 0; v < h + n; ++v) {
-    host.ShowProgress(v, h - n - 1, pass, passes);
-    if (!IsPreviewRender(host)) host.ProcessMessages();
-    if (host.AbortRendering()) return;
-    const int y = v - first;
-    if (y < 0 || y >= h || w <= 0) continue;
-    uint8_t* out = result.Row(y);
-    if (!small) {
-      for (; nextRow < y - half + n; ++nextRow)
-        PaddedSpan(src, n, PaddedSourceRow(nextRow, n, h), -half, w + n - 1, slot(nextRow));
-      for (int k = 0; k < n; ++k) rows[k] = slot(y - half + k);
-      SlidingMedianRow(channel, rows, n, w, out);
-      continue;
+  // Rows y0 .. y1 - 1 of the result, with the state of one task. Small
+  // windows read the picture's rows in place and only their first and last
+  // few pixels from padded spans; the sliding histogram reads whole padded
+  // rows, the last n of them kept in a ring (row r in slot (r + n) mod n).
+  auto rowsOfResult = [&](int y0, int y1) {
+    std::optional<SmallWindowMedians> small;
+    std::vector<uint8_t> edges, ring;
+    if (useSmall) {
+      small.emplace(n);
+      edges.resize(static_cast<size_t>(n) * 3 * (2 * static_cast<size_t>(n)));
+    } else {
+      ring.resize(static_cast<size_t>(n) * rowBytes);
     }
-    int source[6];
-    for (int k = 0; k < n; ++k) source[k] = PaddedSourceRow(y - half + k, n, h);
-    // Pixels x0 .. x1 - 1 from padded spans of their windows' columns.
-    auto edge = [&](int x0, int x1) {
-      if (x0 >= x1) return;
-      const int count = x1 - x0 + n - 1;
-      for (int k = 0; k < n; ++k) {
-        uint8_t* span = edges.data() + static_cast<size_t>(k) * 6 * static_cast<size_t>(n);
-        PaddedSpan(src, n, source[k], x0 - half, count, span);
-        rows[k] = span;
+    auto slot = [&](int r) { return ring.data() + static_cast<size_t>((r + n) % n) * rowBytes; };
+    int nextRow = y0 - half;
+    RunningMedian channel[3];
+    const uint8_t* rows[11];
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* out = result.Row(y);
+      if (!small) {
+        for (; nextRow < y - half + n; ++nextRow)
+          PaddedSpan(src, n, PaddedSourceRow(nextRow, n, h), -half, w + n - 1, slot(nextRow));
+        for (int k = 0; k < n; ++k) rows[k] = slot(y - half + k);
+        SlidingMedianRow(channel, rows, n, w, out);
+        continue;
       }
-      small->Run(rows, out + 3 * x0, 3 * static_cast<size_t>(x1 - x0));
-    };
-    const int inner0 = std::min(half, w), inner1 = std::max(inner0, w - (n - 1 - half));
-    edge(0, inner0);
-    if (inner0 < inner1) {
-      for (int k = 0; k < n; ++k) rows[k] = source[k] < 0 ? white.data() : src.Row(source[k]);
-      small->Run(rows, out + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
+      int source[6];
+      for (int k = 0; k < n; ++k) source[k] = PaddedSourceRow(y - half + k, n, h);
+      // Pixels x0 .. x1 - 1 from padded spans of their windows' columns.
+      auto edge = [&](int x0, int x1) {
+        if (x0 >= x1) return;
+        const int count = x1 - x0 + n - 1;
+        for (int k = 0; k < n; ++k) {
+          uint8_t* span = edges.data() + static_cast<size_t>(k) * 6 * static_cast<size_t>(n);
+          PaddedSpan(src, n, source[k], x0 - half, count, span);
+          rows[k] = span;
+        }
+        small->Run(rows, out + 3 * x0, 3 * static_cast<size_t>(x1 - x0));
+      };
+      const int inner0 = std::min(half, w), inner1 = std::max(inner0, w - (n - 1 - half));
+      edge(0, inner0);
+      if (inner0 < inner1) {
+        for (int k = 0; k < n; ++k) rows[k] = source[k] < 0 ? white.data() : src.Row(source[k]);
+        small->Run(rows, out + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
+      }
+      edge(inner1, w);
     }
-    edge(inner1, w);
-  }
-  dst = std::move(result);
+  };
+
+  // Window row v makes result row v - first; before it the host sees the
+  // progress, the pump (final render) and the abort test.
+  const bool final = !IsPreviewRender(host);
+  auto poll = [&](int v) {
+    host.ShowProgress(v, h - n - 1, pass, passes);
+    if (final) host.ProcessMessages();
+    return !host.AbortRendering();
+  };
+  const double nsPerPixel = useSmall ? 4.0 : 6.0 * n;
+  const bool done = ParallelPolledRows(0, h + n, RowsPerBatch(w, nsPerPixel), GrainRows(w, 2048), poll,
+                                       [&](int v0, int v1) {
+                                         const int y0 = std::max(v0 - first, 0), y1 = std::min(v1 - first, h);
+                                         if (y0 < y1 && w > 0) rowsOfResult(y0, y1);
+                                       });
+  if (done) dst = std::move(result);
 }
 
 namespace {
@@ -519,35 +551,43 @@ void ClippedSmallMedianRow(const Bitmap24& src, int r, int y, int x0, int x1, Bi
 // Columns x0 .. x1 - 1 of the median, row by row: for r <= 2 (small given)
 // the windows that lie whole inside the picture go through the sorting
 // network, all others through the sliding histogram.
-void MedianColumns(const Bitmap24& src, int r, int x0, int x1, SmallWindowMedians* small, RunningMedian (&channel)[3],
-                   Bitmap24& result) {
+// The rows go among threads, each task with its own sorting planes and
+// histograms.
+void MedianColumns(const Bitmap24& src, int r, int x0, int x1, bool useSmall, Bitmap24& result) {
   const int w = src.Width(), h = src.Height();
   if (r == 0) {
-    for (int y = 0; y < h; ++y)
-      std::memcpy(result.Row(y) + 3 * x0, src.Row(y) + 3 * x0, 3 * static_cast<size_t>(x1 - x0));
+    ParallelFor(0, h, GrainRows(x1 - x0, 16384), [&](int first, int last) {
+      for (int y = first; y < last; ++y)
+        std::memcpy(result.Row(y) + 3 * x0, src.Row(y) + 3 * x0, 3 * static_cast<size_t>(x1 - x0));
+    });
     return;
   }
   const int inner0 = std::clamp(r, x0, x1), inner1 = std::clamp(w - r, inner0, x1);
-  auto clipped = [&](int y, int from, int to) {
-    // Sorting outright pays for the pixel beside the left and right borders
-    // of the 3 x 3 median (at most 6 values a channel); along a whole border
-    // row, and for the 5 x 5 median's 15 to 20 values, the histogram is cheaper.
-    if (small && r == 1 && to - from <= r)
-      ClippedSmallMedianRow(src, r, y, from, to, result);
-    else
-      ClippedMedianRow(src, r, y, from, to, channel, result);
-  };
-  for (int y = 0; y < h; ++y) {
-    if (!small || inner0 == inner1 || y < r || y >= h - r) {
-      clipped(y, x0, x1);
-      continue;
+  ParallelFor(0, h, GrainRows(x1 - x0, 2048), [&](int first, int last) {
+    RunningMedian channel[3];
+    std::optional<SmallWindowMedians> small;
+    if (useSmall) small.emplace(2 * r + 1);
+    auto clipped = [&](int y, int from, int to) {
+      // Sorting outright pays for the pixel beside the left and right borders
+      // of the 3 x 3 median (at most 6 values a channel); along a whole border
+      // row, and for the 5 x 5 median's 15 to 20 values, the histogram is cheaper.
+      if (small && r == 1 && to - from <= r)
+        ClippedSmallMedianRow(src, r, y, from, to, result);
+      else
+        ClippedMedianRow(src, r, y, from, to, channel, result);
+    };
+    for (int y = first; y < last; ++y) {
+      if (!small || inner0 == inner1 || y < r || y >= h - r) {
+        clipped(y, x0, x1);
+        continue;
+      }
+      if (x0 < inner0) clipped(y, x0, inner0);
+      const uint8_t* rows[5];
+      for (int k = 0; k <= 2 * r; ++k) rows[k] = src.Row(y - r + k) + 3 * (inner0 - r);
+      small->Run(rows, result.Row(y) + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
+      if (inner1 < x1) clipped(y, inner1, x1);
     }
-    if (x0 < inner0) clipped(y, x0, inner0);
-    const uint8_t* rows[5];
-    for (int k = 0; k <= 2 * r; ++k) rows[k] = src.Row(y - r + k) + 3 * (inner0 - r);
-    small->Run(rows, result.Row(y) + 3 * inner0, 3 * static_cast<size_t>(inner1 - inner0));
-    if (inner1 < x1) clipped(y, inner1, x1);
-  }
+  });
 }
 
 }  // namespace
@@ -559,9 +599,7 @@ Bitmap24 MedianFilter(const Bitmap24& src, int size, RenderHost& host) {
   const int r = std::max(size / 2, 0);
   // Every column is computed, or on abort whitened, before it is returned.
   Bitmap24 result(w, h, kEveryPixelWritten);
-  RunningMedian channel[3];
-  std::optional<SmallWindowMedians> small;
-  if (r > 0 && SmallWindowMedians::Handles(2 * r + 1)) small.emplace(2 * r + 1);
+  const bool small = r > 0 && SmallWindowMedians::Handles(2 * r + 1);
 
   // The work goes across rows, in blocks of columns. The host still sees its
   // pump and abort test before every column: a block's columns are polled
@@ -579,9 +617,11 @@ Bitmap24 MedianFilter(const Bitmap24& src, int size, RenderHost& host) {
         aborted = true;
         break;
       }
-    if (x0 < x1) MedianColumns(src, r, x0, x1, small ? &*small : nullptr, channel, result);
+    if (x0 < x1) MedianColumns(src, r, x0, x1, small, result);
     if (aborted) {
-      for (int y = 0; y < h; ++y) std::memset(result.Row(y) + 3 * x1, 255, 3 * static_cast<size_t>(w - x1));
+      ParallelFor(0, h, GrainRows(w - x1, 16384), [&](int first, int last) {
+        for (int y = first; y < last; ++y) std::memset(result.Row(y) + 3 * x1, 255, 3 * static_cast<size_t>(w - x1));
+      });
       return result;
     }
     x0 = x1;

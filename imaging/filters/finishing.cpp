@@ -5,6 +5,7 @@
 
 #include "imaging/filters/blur_filters.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/vector_targets.h"
 
 int TextureStrengthValue(int item) {
@@ -41,31 +42,35 @@ void ApplyPaperTexture(Bitmap24& picture, int strength, const Bitmap24& tile, in
   const int w = picture.Width(), h = picture.Height();
   if (strength >= 0 && strength <= kMaxLaneStrength) {
     // Along a row the tile's bytes run on until the period wraps.
-    for (int y = 1; y < h; ++y) {
-      uint8_t* row = picture.Row(y);
-      const uint8_t* tileRow = tile.Row(y % periodY);
-      for (int x = 1, tx = 1 % periodX; x < w; tx = 0) {
-        const int run = std::min(periodX - tx, w - x);
-        TextureBytes(row + 3 * x, tileRow + 3 * tx, 3 * static_cast<size_t>(run), static_cast<int16_t>(strength),
-                     static_cast<uint16_t>(k));
-        x += run;
+    ParallelFor(1, h, GrainRows(w), [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        uint8_t* row = picture.Row(y);
+        const uint8_t* tileRow = tile.Row(y % periodY);
+        for (int x = 1, tx = 1 % periodX; x < w; tx = 0) {
+          const int run = std::min(periodX - tx, w - x);
+          TextureBytes(row + 3 * x, tileRow + 3 * tx, 3 * static_cast<size_t>(run), static_cast<int16_t>(strength),
+                       static_cast<uint16_t>(k));
+          x += run;
+        }
       }
-    }
+    });
     return;
   }
   std::array<int, 256> offset{};
   for (int t = 0; t < 256; ++t) offset[static_cast<size_t>(t)] = strength - (t * k) / 10;
-  for (int y = 1; y < h; ++y) {
-    uint8_t* row = picture.Row(y);
-    const uint8_t* tileRow = tile.Row(y % periodY);
-    int tx = 1 % periodX;
-    for (int x = 1; x < w; ++x) {
-      const uint8_t* t = tileRow + 3 * tx;
-      uint8_t* p = row + 3 * x;
-      for (int c = 0; c < 3; ++c) p[c] = ClampByte(p[c] + offset[t[c]]);
-      if (++tx == periodX) tx = 0;
+  ParallelFor(1, h, GrainRows(w), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* row = picture.Row(y);
+      const uint8_t* tileRow = tile.Row(y % periodY);
+      int tx = 1 % periodX;
+      for (int x = 1; x < w; ++x) {
+        const uint8_t* t = tileRow + 3 * tx;
+        uint8_t* p = row + 3 * x;
+        for (int c = 0; c < 3; ++c) p[c] = ClampByte(p[c] + offset[t[c]]);
+        if (++tx == periodX) tx = 0;
+      }
     }
-  }
+  });
 }
 
 void ApplyFinishingOptions(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {

@@ -11,6 +11,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/progress.h"
 #include "imaging/core/vector_targets.h"
 
@@ -37,10 +38,11 @@ VELLUMINE_CLONES void NineColumnSums(const int32_t* at, int32_t* out, size_t n) 
 // per byte of picture row y, the sum of that channel over the block.
 class BlockSums9 {
  public:
-  BlockSums9(const Bitmap24& padded, int width)
-      : padded_(padded), width_(width), columns_(static_cast<size_t>(padded.Width()) * 3),
+  // Ready for picture row `first` and the rows after it.
+  BlockSums9(const Bitmap24& padded, int width, int first = 0)
+      : padded_(padded), width_(width), columns_(static_cast<size_t>(padded.Width()) * 3), row_(first),
         column_(columns_, 0), block_(static_cast<size_t>(width) * 3) {
-    for (int r = 5; r <= 13; ++r) AddRow(r, 1);
+    for (int r = first + 5; r <= first + 13; ++r) AddRow(r, 1);
   }
 
   const int32_t* Sums(int y) {
@@ -145,10 +147,12 @@ VELLUMINE_CLONES void LocalContrastBytes(uint8_t* row, const int32_t* sum, const
 
 void MapRows(Bitmap24& bitmap, const std::array<uint8_t, 256>& map) {
   const size_t bytes = RowBytes(bitmap);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    uint8_t* row = bitmap.Row(y);
-    for (size_t i = 0; i < bytes; ++i) row[i] = map[row[i]];
-  }
+  ParallelFor(0, bitmap.Height(), GrainRows(bitmap.Width()), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* row = bitmap.Row(y);
+      for (size_t i = 0; i < bytes; ++i) row[i] = map[row[i]];
+    }
+  });
 }
 
 }  // namespace
@@ -158,12 +162,14 @@ void AdjustBrightness(Bitmap24& bitmap, int s) {
   const size_t bytes = RowBytes(bitmap);
   if (s == 0 || bytes == 0) return;
   if (std::abs(s) <= kMaxDirectStrength) {
-    for (int y = 0; y < bitmap.Height(); ++y) {
-      if (s > 0)
-        BrightenBytes(bitmap.Row(y), bytes, static_cast<uint16_t>(s));
-      else
-        DarkenBytes(bitmap.Row(y), bytes, static_cast<uint16_t>(-s));
-    }
+    ParallelFor(0, bitmap.Height(), GrainRows(bitmap.Width()), [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        if (s > 0)
+          BrightenBytes(bitmap.Row(y), bytes, static_cast<uint16_t>(s));
+        else
+          DarkenBytes(bitmap.Row(y), bytes, static_cast<uint16_t>(-s));
+      }
+    });
     return;
   }
   std::array<uint8_t, 256> map{};
@@ -176,8 +182,10 @@ void AdjustContrast(Bitmap24& bitmap, int pivot, int s) {
   const size_t bytes = RowBytes(bitmap);
   if (s == 0 || bytes == 0) return;
   if (pivot >= 0 && pivot <= 255 && std::abs(s) <= kMaxDirectStrength) {
-    for (int y = 0; y < bitmap.Height(); ++y)
-      ContrastBytes(bitmap.Row(y), bytes, static_cast<uint8_t>(pivot), static_cast<int16_t>(s));
+    ParallelFor(0, bitmap.Height(), GrainRows(bitmap.Width()), [&](int first, int last) {
+      for (int y = first; y < last; ++y)
+        ContrastBytes(bitmap.Row(y), bytes, static_cast<uint8_t>(pivot), static_cast<int16_t>(s));
+    });
     return;
   }
   std::array<uint8_t, 256> map{};
@@ -188,53 +196,75 @@ void AdjustContrast(Bitmap24& bitmap, int pivot, int s) {
 void AdjustSaturation(Bitmap24& bitmap, int s, RenderHost& host) {
   CheckColumns(bitmap.Width());
   const bool direct = std::abs(s) <= kMaxDirectStrength;
-  std::vector<uint8_t> grey(direct ? RowBytes(bitmap) : 0);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    uint8_t* p = bitmap.Row(y);
-    if (direct) {
-      SaturateRow(p, static_cast<size_t>(bitmap.Width()), grey.data(), static_cast<int16_t>(s));
-    } else {
-      for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  auto rows = [&](int first, int last) {
+    std::vector<uint8_t> grey(direct ? RowBytes(bitmap) : 0);
+    for (int y = first; y < last; ++y) {
+      uint8_t* p = bitmap.Row(y);
+      if (direct) {
+        SaturateRow(p, static_cast<size_t>(w), grey.data(), static_cast<int16_t>(s));
+        continue;
+      }
+      for (int x = 0; x < w; ++x, p += 3) {
         const int g = (p[0] + p[1] + p[2]) / 3;
         for (int k = 0; k < 3; ++k) p[k] = ClampByte(p[k] + s * (p[k] - g) / 100);
       }
     }
-    if (!IsPreviewRender(host)) host.ProcessMessages();
-    if (host.AbortRendering()) return;
-  }
+  };
+  // After each row: the pump in a final render, then the abort test; polled
+  // here before the next row, and once more after the last.
+  const bool final = !IsPreviewRender(host);
+  auto afterRow = [&] {
+    if (final) host.ProcessMessages();
+    return !host.AbortRendering();
+  };
+  if (ParallelPolledRows(0, h, RowsPerBatch(w, 2.0), GrainRows(w), [&](int y) { return y == 0 || afterRow(); }, rows) &&
+      h > 0)
+    afterRow();
 }
 
 void BoostColours(const Bitmap24& src, Bitmap24& dst) {
   CheckRowTable(src.Height());
   CheckColumns(src.Width());
   if (&src != &dst && (dst.Width() != src.Width() || dst.Height() != src.Height())) dst = src;
-  for (int y = 0; y < src.Height(); ++y) {
-    const uint8_t* p = src.Row(y);
-    uint8_t* q = dst.Row(y);
-    for (int x = 0; x < src.Width(); ++x, p += 3, q += 3) {
-      int hue = 0, light = 0, sat = 0;
-      ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
-      if (sat > 10) sat = std::min(240, sat * ((255 - sat) / 7 + 100) / 100);
-      if (light > 10) light = std::min(240, light * ((255 - light) / 28 + 100) / 100);
-      const TColor c = ColorHLSToRGB(hue, light, sat);
-      q[0] = GetBValue(c);
-      q[1] = GetGValue(c);
-      q[2] = GetRValue(c);
+  ParallelFor(0, src.Height(), GrainRows(src.Width(), 1024), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* p = src.Row(y);
+      uint8_t* q = dst.Row(y);
+      for (int x = 0; x < src.Width(); ++x, p += 3, q += 3) {
+        int hue = 0, light = 0, sat = 0;
+        ColorRGBToHLS(RGB(p[2], p[1], p[0]), hue, light, sat);
+        if (sat > 10) sat = std::min(240, sat * ((255 - sat) / 7 + 100) / 100);
+        if (light > 10) light = std::min(240, light * ((255 - light) / 28 + 100) / 100);
+        const TColor c = ColorHLSToRGB(hue, light, sat);
+        q[0] = GetBValue(c);
+        q[1] = GetGValue(c);
+        q[2] = GetRValue(c);
+      }
     }
-  }
+  });
 }
 
 void ComputeMeanColour(const Bitmap24& bitmap, TMeanColour& means) {
   if (bitmap.Empty()) return;
+  // Per band of rows, added up in band order afterwards.
+  constexpr int kBandRows = 64;
+  const int bands = (bitmap.Height() + kBandRows - 1) / kBandRows;
+  std::vector<std::array<int64_t, 3>> bandSums(static_cast<size_t>(bands), {0, 0, 0});
+  ParallelBands(0, bitmap.Height(), kBandRows, [&](int band, int first, int last) {
+    auto& sum = bandSums[static_cast<size_t>(band)];
+    for (int y = first; y < last; ++y) {
+      const uint8_t* p = bitmap.Row(y);
+      // Per row in 32 bits (at most 32768 * 255), then into the 64-bit totals.
+      uint32_t row[3] = {0, 0, 0};
+      for (int x = 0; x < bitmap.Width(); ++x, p += 3)
+        for (int k = 0; k < 3; ++k) row[k] += p[k];
+      for (int k = 0; k < 3; ++k) sum[static_cast<size_t>(k)] += row[k];
+    }
+  });
   int64_t sum[3] = {0, 0, 0};
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* p = bitmap.Row(y);
-    // Per row in 32 bits (at most 32768 * 255), then into the 64-bit totals.
-    uint32_t row[3] = {0, 0, 0};
-    for (int x = 0; x < bitmap.Width(); ++x, p += 3)
-      for (int k = 0; k < 3; ++k) row[k] += p[k];
-    for (int k = 0; k < 3; ++k) sum[k] += row[k];
-  }
+  for (const auto& band : bandSums)
+    for (int k = 0; k < 3; ++k) sum[k] += band[static_cast<size_t>(k)];
   const int64_t pixels = int64_t{bitmap.Width()} * bitmap.Height();
   means.Blue = static_cast<int>(sum[0] / pixels);
   means.Green = static_cast<int>(sum[1] / pixels);
@@ -248,28 +278,37 @@ void EnhanceLocalContrast(Bitmap24& bitmap, int s, RenderHost& host) {
   if (w >= 2 && h >= 2) {
     const Bitmap24 padded = NineByNineCopy(bitmap);
     const auto mean = MeansByByte(host.SourceMeanColour());
-    BlockSums9 blocks(padded, w - 1);
     // With the means of bytes and a moderate strength every term fits 32
     // bits, so a row goes through in vector lanes; otherwise 64-bit sums.
     const bool narrow = std::abs(s) <= kMaxNarrowLocalStrength &&
                         std::all_of(mean.begin(), mean.end(), [](int64_t m) { return m >= 0 && m <= 255; });
     std::vector<int32_t> meanRow(narrow ? static_cast<size_t>(w - 1) * 3 : 0);
     for (size_t i = 0; i < meanRow.size(); ++i) meanRow[i] = static_cast<int32_t>(mean[i % 3]);
-    for (int y = 0; y <= h - 2; ++y) {
-      if ((y + 5) % 25 == 0 && host.Busy()) host.ProcessMessages();
-      const int32_t* sum = blocks.Sums(y);
-      uint8_t* row = bitmap.Row(y);
-      if (narrow) {
-        LocalContrastBytes(row, sum, meanRow.data(), meanRow.size(), s);
-        continue;
-      }
-      for (size_t i = 0; i < static_cast<size_t>(w - 1) * 3; ++i) {
-        const int c = row[i];
-        const int n = (sum[i] - c) / 80;
-        const int64_t ref = (mean[i % 3] + 2 * n) / 3;
-        row[i] = ClampByte(static_cast<int>(c + s * (c - ref) / 100));
-      }
-    }
+    // Every block is read from the copy, so the rows are independent; the
+    // pump comes before the rows whose copy row is a multiple of 25.
+    ParallelPolledRows(
+        0, h - 1, RowsPerBatch(w, 3.0), GrainRows(w, 2048),
+        [&](int y) {
+          if ((y + 5) % 25 == 0 && host.Busy()) host.ProcessMessages();
+          return true;
+        },
+        [&](int first, int last) {
+          BlockSums9 blocks(padded, w - 1, first);
+          for (int y = first; y < last; ++y) {
+            const int32_t* sum = blocks.Sums(y);
+            uint8_t* row = bitmap.Row(y);
+            if (narrow) {
+              LocalContrastBytes(row, sum, meanRow.data(), meanRow.size(), s);
+              continue;
+            }
+            for (size_t i = 0; i < static_cast<size_t>(w - 1) * 3; ++i) {
+              const int c = row[i];
+              const int n = (sum[i] - c) / 80;
+              const int64_t ref = (mean[i % 3] + 2 * n) / 3;
+              row[i] = ClampByte(static_cast<int>(c + s * (c - ref) / 100));
+            }
+          }
+        });
   }
 }
 
@@ -280,20 +319,22 @@ void SmoothOrSharpen9x9(Bitmap24& bitmap, int s, RenderHost& host) {
     const Bitmap24 padded = NineByNineCopy(bitmap);
     const auto mean = MeansByByte(host.SourceMeanColour());
     const int64_t limit[3] = {mean[0] / 2, mean[1] / 2, mean[2] / 2};
-    BlockSums9 blocks(padded, w);
-    for (int y = 0; y < h; ++y) {
-      const int32_t* sum = blocks.Sums(y);
-      uint8_t* p = bitmap.Row(y);
-      for (int x = 0; x < w; ++x, p += 3, sum += 3) {
-        int d[3];
-        bool smooth = true;
-        for (int k = 0; k < 3; ++k) {
-          d[k] = p[k] - (sum[k] - p[k]) / 80;
-          smooth = smooth && std::abs(d[k]) <= limit[k];
+    ParallelFor(0, h, GrainRows(w, 2048), [&](int first, int last) {
+      BlockSums9 blocks(padded, w, first);
+      for (int y = first; y < last; ++y) {
+        const int32_t* sum = blocks.Sums(y);
+        uint8_t* p = bitmap.Row(y);
+        for (int x = 0; x < w; ++x, p += 3, sum += 3) {
+          int d[3];
+          bool smooth = true;
+          for (int k = 0; k < 3; ++k) {
+            d[k] = p[k] - (sum[k] - p[k]) / 80;
+            smooth = smooth && std::abs(d[k]) <= limit[k];
+          }
+          for (int k = 0; k < 3; ++k) p[k] = ClampByte(smooth ? p[k] - s * d[k] / 100 : p[k] + s * d[k] / 100);
         }
-        for (int k = 0; k < 3; ++k) p[k] = ClampByte(smooth ? p[k] - s * d[k] / 100 : p[k] + s * d[k] / 100);
       }
-    }
+    });
   }
 }
 
@@ -358,9 +399,9 @@ void LocalContrastTiles(Bitmap24& bitmap, int s, RenderHost& host) {
   // bytes as they were, then the running targets, then every row of the
   // band levelled in one run. With `eachTile`, AbortRendering is asked after
   // each tile and the row ends at the first that sees it set. False then.
-  std::vector<int32_t> columns, targets;
-  std::vector<int> sums;
   auto levelRow = [&](int left, int top, int count, bool eachTile) {
+    std::vector<int32_t> columns, targets;
+    std::vector<int> sums;
     TileSums(bitmap, left, top, count, columns, sums);
     targets.resize(static_cast<size_t>(30 * count));
     int target = 127, done = count;
@@ -376,6 +417,41 @@ void LocalContrastTiles(Bitmap24& bitmap, int s, RenderHost& host) {
     return done == count;
   };
 
+  // Rows of whole tiles are ten picture rows apart and each reads and
+  // writes only its own, so they go among threads; before each (but the
+  // first) the host sees what followed the row before it in one thread: in
+  // a final render the pump and the abort test. In the second pass each
+  // tile is followed by an abort test, which only a pump could change: a
+  // row that starts with the flag set levels its first tile and stops.
+  const int rowBatch = std::max(1, RowsPerBatch(w, 3.0) / 10);
+  if (w >= 15 && h >= 15) {
+    const int grain = std::max(1, GrainRows(w, 2048) / 10);
+    auto between = [&] { return !(final && PollAbort(host)); };
+    if (!ParallelPolledRows(0, (h - 10) / 10 + 1, rowBatch, grain, [&](int i) { return i == 0 || between(); },
+                            [&](int i0, int i1) {
+                              for (int i = i0; i < i1; ++i) levelRow(0, 10 * i, (w - 10) / 10 + 1, false);
+                            }))
+      return;
+    if (!between()) return;
+    int partial = -1;
+    const bool whole = ParallelPolledRows(
+        0, (h - 15) / 10 + 1, rowBatch, grain,
+        [&](int i) {
+          if (i > 0 && !between()) return false;
+          // A row of one tile is whole once its tile is done.
+          if ((w - 15) / 10 + 1 > 1 && host.AbortRendering()) {
+            partial = i;
+            return false;
+          }
+          return true;
+        },
+        [&](int i0, int i1) {
+          for (int i = i0; i < i1; ++i) levelRow(5, 10 * i + 5, (w - 15) / 10 + 1, false);
+        });
+    if (partial >= 0) levelRow(5, 10 * partial + 5, (w - 15) / 10 + 1, true);
+    if (whole) between();
+    return;
+  }
   for (int i = 0; i <= (h - 10) / 10; ++i) {
     const int tiles = (w - 10) / 10 + 1;
     if (w >= 10 && h >= 10) {
@@ -405,14 +481,28 @@ void ComputeHistograms(const Bitmap24& bitmap, THistogram& red, THistogram& gree
   red.fill(0);
   green.fill(0);
   blue.fill(0);
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* p = bitmap.Row(y);
-    for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
-      ++blue[p[0]];
-      ++green[p[1]];
-      ++red[p[2]];
+  // Counts per band of rows, added up in band order afterwards.
+  constexpr int kBandRows = 64;
+  const int bands = (bitmap.Height() + kBandRows - 1) / kBandRows;
+  std::vector<std::array<THistogram, 3>> bandCounts(static_cast<size_t>(bands));
+  ParallelBands(0, bitmap.Height(), kBandRows, [&](int band, int first, int last) {
+    auto& count = bandCounts[static_cast<size_t>(band)];
+    for (auto& c : count) c.fill(0);
+    for (int y = first; y < last; ++y) {
+      const uint8_t* p = bitmap.Row(y);
+      for (int x = 0; x < bitmap.Width(); ++x, p += 3) {
+        ++count[0][p[0]];
+        ++count[1][p[1]];
+        ++count[2][p[2]];
+      }
     }
-  }
+  });
+  for (const auto& count : bandCounts)
+    for (size_t v = 0; v < 256; ++v) {
+      blue[v] += count[0][v];
+      green[v] += count[1][v];
+      red[v] += count[2][v];
+    }
 }
 
 void AccumulateHistogram(const THistogramWeights& weights, THistogramWeights& out) {
@@ -440,11 +530,13 @@ void EqualizeHistogram(Bitmap24& bitmap, float exponent) {
       map[k][v] = ClampByte(static_cast<int>(std::trunc(level)));
     }
   }
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    uint8_t* p = bitmap.Row(y);
-    for (int x = 0; x < bitmap.Width(); ++x, p += 3)
-      for (int k = 0; k < 3; ++k) p[k] = map[k][p[k]];
-  }
+  ParallelFor(0, bitmap.Height(), GrainRows(bitmap.Width()), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* p = bitmap.Row(y);
+      for (int x = 0; x < bitmap.Width(); ++x, p += 3)
+        for (int k = 0; k < 3; ++k) p[k] = map[k][p[k]];
+    }
+  });
 }
 
 namespace {
@@ -558,16 +650,18 @@ void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& p
   host.ShowProgress(0, 100, 1, 1);
   const int t1 = params.SliderValues[0], t2 = params.SliderValues[1], t3 = params.SliderValues[2];
   const int productDivisor = 455 - 4 * t3;  // odd, so never 0
-  for (int y = 0; y < a.Height(); ++y) {
-    const uint8_t* pa = a.Row(y);
-    uint8_t* pb = b.Row(y);
-    for (size_t i = 0; i < RowBytes(a); ++i) {
-      const int va = pa[i], vb = pb[i];
-      const int mix = (255 - t1) * va / 255 + vb * t1 / 255;
-      const int product = std::min(255, va * vb / productDivisor);
-      pb[i] = ClampByte((255 - t2) * mix / 255 + product * t2 / 255);
+  ParallelFor(0, a.Height(), GrainRows(a.Width()), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* pa = a.Row(y);
+      uint8_t* pb = b.Row(y);
+      for (size_t i = 0; i < RowBytes(a); ++i) {
+        const int va = pa[i], vb = pb[i];
+        const int mix = (255 - t1) * va / 255 + vb * t1 / 255;
+        const int product = std::min(255, va * vb / productDivisor);
+        pb[i] = ClampByte((255 - t2) * mix / 255 + product * t2 / 255);
+      }
     }
-  }
+  });
   host.ShowProgress(100, 100, 1, 1);
   host.SetBusy(false);
 }

@@ -69,6 +69,30 @@ TEST(ParallelTest, BatchesStopWhenTheStepBetweenSaysSo) {
   }
 }
 
+TEST(ParallelTest, PolledRowsPollInRowOrderAndKeepTheRowsBeforeAStop) {
+  for (int threads : {1, 3, 8}) {
+    ScopedPictureThreads scope(threads);
+    for (int stopAt : {-1, 0, 5, 16, 37, 99}) {
+      std::vector<std::atomic<int>> rows(100);
+      std::vector<int> polls;
+      const bool finished = ParallelPolledRows(
+          0, 100, 16, 1,
+          [&](int y) {
+            polls.push_back(y);
+            return y != stopAt;
+          },
+          [&](int first, int last) {
+            for (int y = first; y < last; ++y) rows[static_cast<size_t>(y)]++;
+          });
+      const int through = stopAt < 0 ? 100 : stopAt;
+      EXPECT_EQ(finished, stopAt < 0);
+      ASSERT_EQ(polls.size(), static_cast<size_t>(stopAt < 0 ? 100 : stopAt + 1)) << threads << " " << stopAt;
+      for (size_t i = 0; i < polls.size(); ++i) EXPECT_EQ(polls[i], static_cast<int>(i));
+      for (int y = 0; y < 100; ++y) EXPECT_EQ(rows[static_cast<size_t>(y)], y < through ? 1 : 0) << threads << " " << y;
+    }
+  }
+}
+
 TEST(ParallelTest, AWorkersExceptionReachesTheCaller) {
   ScopedPictureThreads scope(4);
   EXPECT_THROW(ParallelFor(0, 1000, 1,
