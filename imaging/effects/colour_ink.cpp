@@ -14,6 +14,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/core/hls.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/core/resample_rows.h"
 #include "imaging/core/vector_targets.h"
@@ -69,20 +70,23 @@ void AverageIteration(const Bitmap24& p, const Bitmap24& k, Bitmap24& dst, int t
   const int w = p.Width(), h = p.Height();
   if (w < 5 || h < 5) return;
   const size_t bytes = static_cast<size_t>(3 * w);
-  std::vector<uint16_t> column(bytes);
-  std::vector<uint8_t> mean(bytes), distance(bytes);
-  for (int y = 2; y <= h - 3; ++y) {
-    const uint8_t* mid = p.Row(y);
-    ThreeRowSums(p.Row(y - 1), mid, p.Row(y + 1), column.data(), bytes);
-    BlockMeans(column.data(), mid, mean.data(), distance.data(), 6, bytes - 6);
-    ChooseColours(k.Row(y) + 6, mean.data() + 6, distance.data() + 6, dst.Row(y) + 6, static_cast<size_t>(w - 4),
-                  tolerance);
-  }
+  ParallelFor(2, h - 2, GrainRows(w, 2048), [&](int first, int last) {
+    std::vector<uint16_t> column(bytes);
+    std::vector<uint8_t> mean(bytes), distance(bytes);
+    for (int y = first; y < last; ++y) {
+      const uint8_t* mid = p.Row(y);
+      ThreeRowSums(p.Row(y - 1), mid, p.Row(y + 1), column.data(), bytes);
+      BlockMeans(column.data(), mid, mean.data(), distance.data(), 6, bytes - 6);
+      ChooseColours(k.Row(y) + 6, mean.data() + 6, distance.data() + 6, dst.Row(y) + 6, static_cast<size_t>(w - 4),
+                    tolerance);
+    }
+  });
 }
 
 // Coloured outlines where p changes sharply, the brightness shift elsewhere.
 void OutlinesAndBrightness(const Bitmap24& p, Bitmap24& dst, int threshold, int shift) {
-  for (int y = 1; y < p.Height(); ++y) {
+  ParallelFor(1, p.Height(), GrainRows(p.Width(), 2048), [&](int first, int last) {
+  for (int y = first; y < last; ++y) {
     const uint8_t* row = p.Row(y);
     const uint8_t* above = p.Row(y - 1);
     uint8_t* d = dst.Row(y);
@@ -101,6 +105,7 @@ void OutlinesAndBrightness(const Bitmap24& p, Bitmap24& dst, int threshold, int 
       }
     }
   }
+  });
 }
 
 // Black ink where the 5 x 5 edge kernel (30 at the centre, -5 two rows below
@@ -111,18 +116,22 @@ void InkAndLightness(const Bitmap24& softened, Bitmap24& dst, int threshold) {
   if (w < 5 || h < 5) return;
   // Channel sums R + G + B, and their five-row column sums.
   std::vector<int> sums(static_cast<size_t>(w) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* s = softened.Row(y);
-    int* out = &sums[static_cast<size_t>(y) * static_cast<size_t>(w)];
-    for (int x = 0; x < w; ++x) out[x] = s[3 * x] + s[3 * x + 1] + s[3 * x + 2];
-  }
+  ParallelFor(0, h, GrainRows(w), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* s = softened.Row(y);
+      int* out = &sums[static_cast<size_t>(y) * static_cast<size_t>(w)];
+      for (int x = 0; x < w; ++x) out[x] = s[3 * x] + s[3 * x + 1] + s[3 * x + 2];
+    }
+  });
   auto sumAt = [&](int x, int y) { return sums[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; };
+  // Rows among threads, each task with the column sums of its first row.
+  ParallelFor(2, h - 2, GrainRows(w, 1024), [&](int first, int last) {
   std::vector<int> column(static_cast<size_t>(w), 0);
-  for (int y = 0; y < 5; ++y)
+  for (int y = first - 2; y < first + 3; ++y)
     for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] += sumAt(x, y);
 
-  for (int y = 2; y <= h - 3; ++y) {
-    if (y > 2)
+  for (int y = first; y < last; ++y) {
+    if (y > first)
       for (int x = 0; x < w; ++x) column[static_cast<size_t>(x)] += sumAt(x, y + 2) - sumAt(x, y - 3);
     int box = 0;
     for (int x = 0; x < 5; ++x) box += column[static_cast<size_t>(x)];
@@ -142,6 +151,7 @@ void InkAndLightness(const Bitmap24& softened, Bitmap24& dst, int threshold) {
       hls::ToBgr(hue, std::clamp(light + 25 - sat / 10, 10, hls::HlsMax), sat, p);
     }
   }
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/core/parallel.h"
 #include "imaging/core/angle_table.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
@@ -186,16 +187,18 @@ bool DrawStrokes(const Bitmap24& src, Bitmap24& dst, const StrokeRule& rule, Ren
 // Screen and multiply of drawing and source, mixed by c5, interior only.
 void MixSourceColours(const Bitmap24& src, Bitmap24& dst, int c5) {
   const int w = src.Width(), h = src.Height();
-  for (int y = 1; y <= h - 2; ++y) {
-    const uint8_t* s = src.Row(y) + 3;
-    uint8_t* d = dst.Row(y) + 3;
-    for (int i = 0; i < 3 * (w - 2); ++i) {
-      const int sv = s[i], dv = d[i];
-      const int screen = ((255 - sv) * (255 - dv)) / 256;
-      const int product = (dv * sv) >> 8;
-      d[i] = ClampByte((c5 * product + (255 - c5) * (255 - screen)) / 256);
+  ParallelFor(1, h - 1, GrainRows(w), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* s = src.Row(y) + 3;
+      uint8_t* d = dst.Row(y) + 3;
+      for (int i = 0; i < 3 * (w - 2); ++i) {
+        const int sv = s[i], dv = d[i];
+        const int screen = ((255 - sv) * (255 - dv)) / 256;
+        const int product = (dv * sv) >> 8;
+        d[i] = ClampByte((c5 * product + (255 - c5) * (255 - screen)) / 256);
+      }
     }
-  }
+  });
 }
 
 // dst becomes white at src's size; returns the picture to read, a copy when

@@ -8,6 +8,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/block_merge.h"
 #include "imaging/filters/blur_filters.h"
@@ -48,10 +49,12 @@ void ScatterEllipses(Bitmap24& dst, const TEffectParameters& params, RenderHost&
 void ShiftBrightnessInside(Bitmap24& dst, int shift) {
   std::array<uint8_t, 256> table{};
   for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = ClampByte(c + shift);
-  for (int y = 1; y < dst.Height(); ++y) {
-    uint8_t* p = dst.Row(y);
-    for (int i = 3; i < 3 * dst.Width(); ++i) p[i] = table[p[i]];
-  }
+  ParallelFor(1, dst.Height(), GrainRows(dst.Width()), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* p = dst.Row(y);
+      for (int i = 3; i < 3 * dst.Width(); ++i) p[i] = table[p[i]];
+    }
+  });
 }
 
 }  // namespace

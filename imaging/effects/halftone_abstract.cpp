@@ -8,6 +8,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/blur_filters.h"
@@ -215,11 +216,13 @@ void ApplyAbstract(const Bitmap24& src, Bitmap24& dst, int r, int b, const TEffe
         Ellipse(tmp, l, t, rr, bb);
       if (k % 50 == 0) host.ProcessMessages();
     }
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* s = tmp.Row(y);
-      uint16_t* sum = sums.data() + static_cast<size_t>(y) * rowBytes;
-      for (size_t i = 0; i < rowBytes; ++i) sum[i] = static_cast<uint16_t>(sum[i] + s[i]);
-    }
+    ParallelFor(0, h, GrainRows(w, 8192), [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        const uint8_t* s = tmp.Row(y);
+        uint16_t* sum = sums.data() + static_cast<size_t>(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) sum[i] = static_cast<uint16_t>(sum[i] + s[i]);
+      }
+    });
     ++passes;
     host.ProcessMessages();
     host.ShowProgress(it, b, 1, 3);
@@ -230,11 +233,13 @@ void ApplyAbstract(const Bitmap24& src, Bitmap24& dst, int r, int b, const TEffe
   // sum div passes plus the brightness shift, for every sum the passes can make.
   std::vector<uint8_t> level(static_cast<size_t>(passes) * 255 + 1);
   for (size_t s = 0; s < level.size(); ++s) level[s] = ClampByte(static_cast<int>(s) / passes + rows[3] - 127);
-  for (int y = 0; y < h; ++y) {
-    const uint16_t* sum = sums.data() + static_cast<size_t>(y) * rowBytes;
-    uint8_t* d = dst.Row(y);
-    for (size_t i = 0; i < rowBytes; ++i) d[i] = level[sum[i]];
-  }
+  ParallelFor(0, h, GrainRows(w, 8192), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint16_t* sum = sums.data() + static_cast<size_t>(y) * rowBytes;
+      uint8_t* d = dst.Row(y);
+      for (size_t i = 0; i < rowBytes; ++i) d[i] = level[sum[i]];
+    }
+  });
   for (int x = 0; x < w; ++x) host.ShowProgress(x, w - 1, 2, 3);
 
   host.ShowProgress(33, 100, 3, 3);

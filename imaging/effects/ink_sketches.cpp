@@ -8,6 +8,7 @@
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/tone_filters.h"
@@ -68,10 +69,15 @@ void ApplyPenAndInkSketch(Bitmap24& source, Bitmap24& destination, const TEffect
   const auto& v = params.SliderValues;
   const int threshold = v[0], outlineGrey = 255 - v[1], shift = v[3] - 127;
   const bool finalRender = !IsPreviewRender(host);
-  for (int y = 1; y <= h - 1; ++y) {
+  // Each row reads the source and writes its own row; the host sees its
+  // progress, pump and abort test before each row, ahead of the batch.
+  auto poll = [&](int y) {
     host.ShowProgress(y - 1, h - 2, 1, 1);
     if (finalRender) host.ProcessMessages();
-    if (host.AbortRendering()) return;
+    return !host.AbortRendering();
+  };
+  auto rows = [&](int first, int last) {
+  for (int y = first; y < last; ++y) {
     std::array<const uint8_t*, HatchTileCount> tileRow;
     for (int k = 0; k < HatchTileCount; ++k) tileRow[k] = tiles[k].Row(y % HatchTileHeight);
     const uint8_t* up = src.Row(y - 1);
@@ -97,6 +103,8 @@ void ApplyPenAndInkSketch(Bitmap24& source, Bitmap24& destination, const TEffect
       }
     }
   }
+  };
+  if (!ParallelPolledRows(1, h, RowsPerBatch(w, 4.0), GrainRows(w, 2048), poll, rows)) return;
 
   if (params.SoftenEdges) Soften3x3(destination);
   const Bitmap24* tile = host.PaperTile();
@@ -113,16 +121,20 @@ void EdgeStage(const Bitmap24& softened, Bitmap24& picture, int threshold) {
   const int w = softened.Width(), h = softened.Height();
   if (w < 5 || h < 5) return;
   std::vector<int> lum(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* p = softened.Row(y);
-    int* l = lum.data() + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x, p += 3) l[x] = p[0] + p[1] + p[2];
-  }
+  ParallelFor(0, h, GrainRows(w), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* p = softened.Row(y);
+      int* l = lum.data() + static_cast<size_t>(y) * w;
+      for (int x = 0; x < w; ++x, p += 3) l[x] = p[0] + p[1] + p[2];
+    }
+  });
+  // Rows among threads, each task with the running column sums of its first row.
+  ParallelFor(2, h - 2, GrainRows(w, 2048), [&](int first, int last) {
   std::vector<int> column(w, 0);
-  for (int y = 0; y < 5; ++y)
+  for (int y = first - 2; y < first + 3; ++y)
     for (int x = 0; x < w; ++x) column[x] += lum[static_cast<size_t>(y) * w + x];
-  for (int y = 2; y <= h - 3; ++y) {
-    if (y > 2) {
+  for (int y = first; y < last; ++y) {
+    if (y > first) {
       const int* add = lum.data() + static_cast<size_t>(y + 2) * w;
       const int* sub = lum.data() + static_cast<size_t>(y - 3) * w;
       for (int x = 0; x < w; ++x) column[x] += add[x] - sub[x];
@@ -141,6 +153,7 @@ void EdgeStage(const Bitmap24& softened, Bitmap24& picture, int threshold) {
       }
     }
   }
+  });
 }
 
 }  // namespace
@@ -164,14 +177,24 @@ void ApplyPenAndInk2(Bitmap24& picture, int ignored, const TEffectParameters& pa
   const int64_t lighten = 192 - params.SliderValues[1];
   const int64_t base[3] = {mean.Blue + lighten, mean.Green + lighten, mean.Red + lighten};
   const int pw = padded.Width();
+  // After each row, in one thread: the pump every 50 copy rows while Busy,
+  // the progress every 25 in a final render, the abort test; polled here
+  // before the next row, and once more after the last.
+  auto afterRow = [&](int y) {
+    const int r = y + 5;
+    if (r % 50 == 0 && host.Busy()) host.ProcessMessages();
+    if (r % 25 == 0 && finalRender) host.ShowProgress(r, h - 1, 1, 2);
+    return !host.AbortRendering();
+  };
+  auto rows = [&](int first, int last) {
   // Channel sums of the 9 rows of each padded column under the current row.
   std::vector<int> column(static_cast<size_t>(3) * pw, 0);
-  for (int r = 5; r < 14; ++r) {
+  for (int r = first + 5; r < first + 14; ++r) {
     const uint8_t* p = padded.Row(r);
     for (int i = 0; i < 3 * pw; ++i) column[i] += p[i];
   }
-  for (int y = 0; y < h; ++y) {
-    if (y > 0) {
+  for (int y = first; y < last; ++y) {
+    if (y > first) {
       const uint8_t* add = padded.Row(y + 13);
       const uint8_t* sub = padded.Row(y + 4);
       for (int i = 0; i < 3 * pw; ++i) column[i] += add[i] - sub[i];
@@ -191,11 +214,12 @@ void ApplyPenAndInk2(Bitmap24& picture, int ignored, const TEffectParameters& pa
       uint8_t* o = out + 3 * x;
       o[0] = o[1] = o[2] = value;
     }
-    const int r = y + 5;
-    if (r % 50 == 0 && host.Busy()) host.ProcessMessages();
-    if (r % 25 == 0 && finalRender) host.ShowProgress(r, h - 1, 1, 2);
-    if (host.AbortRendering()) return;
   }
+  };
+  if (!ParallelPolledRows(0, h, RowsPerBatch(w, 5.0), GrainRows(w, 2048),
+                          [&](int y) { return y == 0 || afterRow(y - 1); }, rows) ||
+      !afterRow(h - 1))
+    return;
 
   EdgeStage(softened, picture, 5 * (params.SliderValues[0] - 15));
 }
@@ -214,7 +238,6 @@ void SmudgeShading(Bitmap24& picture, const TEffectParameters& params, RenderHos
   std::vector<uint8_t> q(static_cast<size_t>(qw) * qh, 255);
   if (!IsPreviewRender(host)) host.ShowProgress(0, 10 * height, 2, 2);
   const int lo = 175 * h, hi = 175 * (255 - h);
-  std::vector<int> columnSum(qw), columnWeighted(qw);
 
   for (int k = 0; k <= 10; ++k) {
     for (int y = 0; y < height; ++y) {
@@ -222,8 +245,22 @@ void SmudgeShading(Bitmap24& picture, const TEffectParameters& params, RenderHos
       uint8_t* d = q.data() + static_cast<size_t>(y + 3) * qw + 3;
       for (int x = 0; x < width; ++x) d[x] = p[3 * x + 2];
     }
-    int changes = 0;
-    for (int y = 0; y < height; ++y) {
+    // Rows among threads, each reading the margin copy and writing its own
+    // red bytes; the changes are counted per row and added in row order.
+    // After each row the one-thread loop reported and pumped every 50 rows
+    // while Busy and tested the abort flag: polled before the next row.
+    std::vector<int> rowChanges(static_cast<size_t>(height), 0);
+    auto afterRow = [&](int y) {
+      if (y % 50 == 0 && host.Busy()) {
+        host.ShowProgress(k * height + y, 10 * height, 2, 2);
+        host.ProcessMessages();
+      }
+      return !host.AbortRendering();
+    };
+    auto rows = [&](int firstRow, int lastRow) {
+    std::vector<int> columnSum(qw), columnWeighted(qw);
+    for (int y = firstRow; y < lastRow; ++y) {
+      int changes = 0;
       // Weight 7 - |dx| - |dy| = (7 - |dx|) - |dy|: first the column sums
       // plain and weighted by |dy|, then across with 7 - |dx|.
       const uint8_t* top = q.data() + static_cast<size_t>(y) * qw;
@@ -249,15 +286,17 @@ void SmudgeShading(Bitmap24& picture, const TEffectParameters& params, RenderHos
           ++changes;
         }
       }
-      if (y % 50 == 0 && host.Busy()) {
-        host.ShowProgress(k * height + y, 10 * height, 2, 2);
-        host.ProcessMessages();
-      }
-      if (host.AbortRendering()) {
-        host.ShowProgress(101, 100, 2, 2);
-        return;
-      }
+      rowChanges[static_cast<size_t>(y)] = changes;
     }
+    };
+    if (!ParallelPolledRows(0, height, RowsPerBatch(width, 6.0), GrainRows(width, 2048),
+                            [&](int y) { return y == 0 || afterRow(y - 1); }, rows) ||
+        (height > 0 && !afterRow(height - 1))) {
+      host.ShowProgress(101, 100, 2, 2);
+      return;
+    }
+    int changes = 0;
+    for (int c : rowChanges) changes += c;
     if (changes < 20) break;
   }
   for (int y = 0; y < height; ++y) {

@@ -12,6 +12,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/core/vector_targets.h"
@@ -227,7 +228,8 @@ void OutlineRow(const Bitmap24& work, Sheet& sheet, int y, int divisor, int step
 // bits, with x div 255 = (x + 1 + x div 256) div 256 there.
 void ColourStage(const Bitmap24& work, Bitmap24& dst, int c) {
   const size_t bytes = 3 * static_cast<size_t>(dst.Width());
-  for (int y = 0; y < dst.Height(); ++y) {
+  ParallelFor(0, dst.Height(), GrainRows(dst.Width()), [&](int first, int last) {
+  for (int y = first; y < last; ++y) {
     const uint8_t* w = work.Row(y);
     uint8_t* d = dst.Row(y);
     if (c >= 0 && c <= 255) {
@@ -245,6 +247,7 @@ void ColourStage(const Bitmap24& work, Bitmap24& dst, int c) {
       }
     }
   }
+  });
 }
 
 int PencilTextureStrength(int item) {
@@ -355,9 +358,6 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
   // at most 255 every sum below is at most 255 x 255, so the byte lanes may
   // work in 16 bits, with x div 255 = (x + 1 + x div 256) div 256 there.
   const bool narrow = blend >= 0 && blend <= 255;
-  std::vector<uint8_t> tileBlend(3 * static_cast<size_t>(w)), weight(3 * static_cast<size_t>(w));
-  uint8_t* const ps = tileBlend.data();
-  uint8_t* const gs = weight.data();
   // (v r) div 24 for r = 0..24.
   static const std::array<std::array<uint8_t, 256>, 25> partOf = [] {
     std::array<std::array<uint8_t, 256>, 25> t{};
@@ -365,8 +365,13 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
       for (int v = 0; v < 256; ++v) t[static_cast<size_t>(r)][static_cast<size_t>(v)] = static_cast<uint8_t>(v * r / 24);
     return t;
   }();
+  // Each row reads the source and its own row of dst.
+  ParallelFor(0, h, GrainRows(w, 2048), [&](int firstRow, int lastRow) {
+  std::vector<uint8_t> tileBlend(3 * static_cast<size_t>(w)), weight(3 * static_cast<size_t>(w));
+  uint8_t* const ps = tileBlend.data();
+  uint8_t* const gs = weight.data();
   const uint8_t* tileRows[TileCount + 1];
-  for (int y = 0; y < h; ++y) {
+  for (int y = firstRow; y < lastRow; ++y) {
     const uint8_t* s = source.Row(y);
     uint8_t* d = dst.Row(y);
     const int ty = y % TileHeight;
@@ -406,6 +411,7 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
       }
     }
   }
+  });
 }
 
 void FinishPencilSketch5(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {

@@ -9,6 +9,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/vector_targets.h"
 #include "imaging/filters/tone_filters.h"
 
@@ -30,9 +31,9 @@ void ShiftRow(uint8_t* p, int count, const std::array<uint8_t, 256>& shift) {
 
 // The vivify edge test and darkening for the columns x0..x1 of every row but
 // the last.
-void VivifyColumns(const Bitmap24& src, Bitmap24& dst, int x0, int x1, int threshold, int divisor,
+void VivifyColumns(const Bitmap24& src, Bitmap24& dst, int x0, int x1, int y0, int y1, int threshold, int divisor,
                    const std::array<uint8_t, 256>& shift) {
-  for (int y = 0; y + 1 < src.Height(); ++y) {
+  for (int y = y0; y < y1; ++y) {
     const uint8_t* s = src.Row(y) + 3 * x0;
     const uint8_t* below = src.Row(y + 1) + 3 * x0;
     uint8_t* d = dst.Row(y) + 3 * x0;
@@ -181,7 +182,7 @@ VELLUMINE_CLONES void SepiaPixels(const uint8_t* __restrict s, uint8_t* __restri
 
 // The sepia steps for columns x0..x1, the stain read from the paper's
 // red channel, which repeats every px columns and py rows.
-void SepiaColourColumns(const Bitmap24& src, const Bitmap24* paper, Bitmap24& dst, int x0, int x1,
+void SepiaColourColumns(const Bitmap24& src, const Bitmap24* paper, Bitmap24& dst, int x0, int x1, int y0, int y1,
                         const TEffectParameters& params) {
   const int s0 = params.SliderValues[0], s3 = params.SliderValues[3];
   const int shift = params.SliderValues[4] - 127;
@@ -193,7 +194,7 @@ void SepiaColourColumns(const Bitmap24& src, const Bitmap24* paper, Bitmap24& ds
   if (count <= 0) return;
   std::vector<int32_t> stains(static_cast<size_t>(count), 0);
 
-  for (int y = 0; y < src.Height(); ++y) {
+  for (int y = y0; y < y1; ++y) {
     if (paper) {
       const uint8_t* paperRow = paper->Row(y % py);
       for (int x = x0, tx = x0 % px; x <= x1; ++x) {
@@ -226,11 +227,23 @@ void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& param
 
   const auto shift = ShiftTable(params.SliderValues[3] - 127);
   const int divisor = std::max(256 - params.SliderValues[1], 1);
-  // Column strips ending on the columns that report progress.
+  // Column strips ending on the columns that report progress; the strips of
+  // about 20 ms of work at a time go through together, their rows among
+  // threads, and then their progress reports follow in order.
+  const int batchColumns = std::max(20, RowsPerBatch(h, 3.0));
   for (int x0 = 0; x0 <= w - 2;) {
-    const int x1 = std::min(x0 == 0 ? 0 : (x0 + 19) / 20 * 20, w - 2);
-    VivifyColumns(source, dst, x0, x1, params.SliderValues[0], divisor, shift);
-    if (x1 % 20 == 0) host.ShowProgress(x1, w, 1, 1);
+    std::vector<int> reports;
+    int x1 = x0 - 1;
+    while (x1 < w - 2 && (x1 - x0 + 1 < batchColumns || reports.empty())) {
+      const int strip0 = x1 + 1;
+      x1 = std::min(strip0 == 0 ? 0 : (strip0 + 19) / 20 * 20, w - 2);
+      if (x1 % 20 == 0) reports.push_back(x1);
+      if (x1 % 20 != 0) break;
+    }
+    ParallelFor(0, h - 1, GrainRows(x1 - x0 + 1, 2048), [&](int first, int last) {
+      VivifyColumns(source, dst, x0, x1, first, last, params.SliderValues[0], divisor, shift);
+    });
+    for (int x : reports) host.ShowProgress(x, w, 1, 1);
     x0 = x1 + 1;
   }
   if (w > 0 && h > 0) {
@@ -264,8 +277,9 @@ void ApplyVignette(Bitmap24& picture) {
   std::vector<uint8_t> shade(static_cast<size_t>(half) + 1);
   for (int i = 0; i <= half; ++i)
     shade[static_cast<size_t>(i)] = static_cast<uint8_t>(std::max(((half - (16 * i) / 10) * 255) / half, 0));
+  ParallelFor(0, h, GrainRows(w, 2048), [&](int firstRow, int lastRow) {
   std::vector<uint8_t> rowMask(static_cast<size_t>(w));
-  for (int y = 0; y < h; ++y) {
+  for (int y = firstRow; y < lastRow; ++y) {
     const i64 dy = 2 * i64{y} + 1 - h;
     int ring = 0;
     for (int x = (w - 1) / 2 + (w % 2 == 0 ? 1 : 0); x < w; ++x) {
@@ -284,6 +298,7 @@ void ApplyVignette(Bitmap24& picture) {
       for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * m) >> 8);
     }
   }
+  });
 }
 
 void ApplySepia(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
@@ -312,11 +327,17 @@ void ApplySepia(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params
   }
 
   if (final) host.ShowProgress(0, w - 1, 2, 2);
-  // Strips of columns, each pixel on its own, then the per-column pumps.
+  // Strips of columns, each pixel on its own, then the per-column pumps; the
+  // strips of about 20 ms of work at a time together, their rows among
+  // threads, and then their columns' pumps in order.
   constexpr int Strip = 32;
-  for (int x0 = 0; x0 < w; x0 += Strip) {
-    const int x1 = std::min(x0 + Strip, w) - 1;
-    SepiaColourColumns(source, paper, dst, x0, x1, params);
+  const int batchColumns = std::max(Strip, RowsPerBatch(h, 4.0) / Strip * Strip);
+  for (int x0 = 0; x0 < w; x0 += batchColumns) {
+    const int x1 = std::min(x0 + batchColumns, w) - 1;
+    ParallelFor(0, h, GrainRows(x1 - x0 + 1, 2048), [&](int first, int last) {
+      for (int s0 = x0; s0 <= x1; s0 += Strip)
+        SepiaColourColumns(source, paper, dst, s0, std::min(s0 + Strip - 1, x1), first, last, params);
+    });
     for (int x = x0; x <= x1; ++x) {
       host.ProcessMessages();
       if (final) host.ShowProgress(x, w - 1, 2, 2);

@@ -9,6 +9,7 @@
 // digest the failure prints.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@
 #include "imaging/core/display_conversion.h"
 #include "imaging/core/parallel.h"
 #include "imaging/core/primitives.h"
+#include "imaging/core/random.h"
+#include "imaging/effects/colour_ink.h"
+#include "imaging/effects/edge_sketches.h"
+#include "imaging/effects/filter_paintings.h"
+#include "imaging/effects/halftone_abstract.h"
+#include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/pencil_sketch.h"
+#include "imaging/effects/pencil_sketch5.h"
+#include "imaging/effects/photo_effects.h"
 #include "imaging/filters/block_merge.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
@@ -263,9 +273,87 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(ThreadIdentity, EveryRoutineGivesTheSameBytesAndHostCallsAtEveryThreadCount) {
+// A whole effect render with the catalogue's default sliders, from a fixed
+// seed; the seed it leaves goes into the digest.
+template <class Render>
+std::function<Bitmap24(const Bitmap24&, RecordingHost&)> Effect(std::array<int, 5> sliders, Render render) {
+  return [sliders, render](const Bitmap24& src, RecordingHost& host) {
+    RandSeed = 1234567;
+    Bitmap24 result;
+    render(src, result, WithSliders(sliders), host);
+    Bitmap24 out(result.Width() + 1, std::max(result.Height(), 1));
+    for (int y = 0; y < result.Height(); ++y) std::memcpy(out.Row(y), result.Row(y), 3 * static_cast<size_t>(result.Width()));
+    SetPixelAt(out, result.Width(), 0, Bgr{static_cast<uint8_t>(RandSeed), static_cast<uint8_t>(RandSeed >> 8),
+                                            static_cast<uint8_t>(RandSeed >> 16)});
+    return out;
+  };
+}
+
+const std::vector<Case>& EffectCases() {
+  static const std::vector<Case> cases = {
+      {"effect 0", Mode::Busy, 0, Effect({25, 100, 80, 160, 25}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPencilSketch1Final(s, r, p, h);
+       }),
+       0x6d3e520dc4f7aa30ull},
+      {"effect 1", Mode::Busy, 0, Effect({7, 127, 30, 127, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPencilSketch2(s, r, p, h);
+       }),
+       0x5b3fc98e2e0d9f8full},
+      {"effect 2", Mode::Busy, 0, Effect({10, 200, 20, 50, 50}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPencilSketch3(s, r, p, h);
+       }),
+       0x38a8cbf40470a7fbull},
+      {"effect 3", Mode::Busy, 0, Effect({50, 50, 90, 110, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPenAndInkSketch1(s, r, p, h);
+       }),
+       0x7909a25769e62875ull},
+      {"effect 5", Mode::Busy, 0, Effect({35, 255, 30, 140, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPainting2(s, r, p, h);
+       }),
+       0xca124eb907073b41ull},
+      {"effect 6", Mode::Busy, 0, Effect({35, 5, 30, 140, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPainting3(s, r, p, h);
+       }),
+       0x8009d159745e0648ull},
+      {"effect 7", Mode::Busy, 0, Effect({5, 30, 60, 140, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPainting4(s, r, p, h);
+       }),
+       0xa1d3b7032448a26aull},
+      {"effect 12", Mode::Busy, 0, Effect({35, 100, 55, 128, 20}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderVivify(s, r, p, h);
+       }),
+       0x554479e3280fa848ull},
+      {"effect 18", Mode::Busy, 0, Effect({30, 30, 10, 127, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderColourInk(s, r, p, h);
+       }),
+       0xf534e9a9685a8a09ull},
+      {"effect 19", Mode::Busy, 0, Effect({255, 127, 50, 220, 140}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderSepia(s, r, p, h);
+       }),
+       0x341a1d82fba9287full},
+      {"effect 21", Mode::Busy, 0, Effect({40, 160, 40, 0, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPenAndInkSketch2(s, r, p, h);
+       }),
+       0x29d42f935e304124ull},
+      {"effect 24", Mode::Busy, 0, Effect({50, 150, 25, 128, 200}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderPencilSketch5(s, r, p, h);
+       }),
+       0x968112c189cdd620ull},
+      {"effect 26", Mode::Busy, 0, Effect({12, 45, 100, 0, 0}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderHalfToneLines(s, r, p, h);
+       }),
+       0x71c76c18f205172full},
+      {"effect 29", Mode::Busy, 0, Effect({150, 15, 55, 127, 127}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderAbstract(s, r, p, h);
+       }),
+       0xbac065ef2c6f1ec2ull},
+  };
+  return cases;
+}
+
+void ExpectTheSameAtEveryThreadCount(const std::vector<Case>& table) {
   std::vector<uint64_t> got;
-  for (const Case& c : Cases()) {
+  for (const Case& c : table) {
     uint64_t first = 0;
     for (int threads : {1, 2, 3, 8}) {
       ScopedPictureThreads scope(threads);
@@ -276,7 +364,13 @@ TEST(ThreadIdentity, EveryRoutineGivesTheSameBytesAndHostCallsAtEveryThreadCount
     }
     got.push_back(first);
   }
-  if (HasFailure()) ADD_FAILURE() << "digests at one thread, in table order:\n" << DigestLiterals(got);
+  if (::testing::Test::HasFailure()) ADD_FAILURE() << "digests at one thread, in table order:\n" << DigestLiterals(got);
+}
+
+TEST(ThreadIdentity, EveryRoutineGivesTheSameBytesAndHostCallsAtEveryThreadCount) { ExpectTheSameAtEveryThreadCount(Cases()); }
+
+TEST(ThreadIdentity, EveryEffectGivesTheSameBytesAndHostCallsAtEveryThreadCount) {
+  ExpectTheSameAtEveryThreadCount(EffectCases());
 }
 
 }  // namespace
