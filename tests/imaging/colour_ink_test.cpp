@@ -212,7 +212,9 @@ TEST(ColourInk, EveryVectorBuildOfThePickEqualsThePlainOne) {
   using namespace colour_ink_rows;
   std::vector<size_t (*)(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, size_t, int)> builds{
       ChooseColoursSse2};
+#if !defined(VELLUMINE_SINGLE_TARGET)
   if (resample_rows::HasAvx2()) builds.push_back(ChooseColoursAvx2);
+#endif
   uint32_t seed = 77;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
