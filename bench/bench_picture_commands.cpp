@@ -74,6 +74,25 @@ void BM_CvEqualizeHistPerChannel_12MP(benchmark::State& state) {
   }
 }
 
+// The same work as the automatic contrast in OpenCV: each channel equalised,
+// a sharpen by the deviation from the 5 x 5 neighbour mean, and the colours
+// through HLS with saturation and lightness raised.
+void BM_CvAutomaticContrastWork_12MP(benchmark::State& state) {
+  const cv::Mat src = AsMat(Photo());
+  std::vector<cv::Mat> planes;
+  cv::Mat equalised, mean, sharpened, hls, boosted;
+  const double k = 20.0 / 236.0;
+  for (auto _ : state) {
+    CvEqualizeHistPerChannel(src, planes, equalised);
+    cv::blur(equalised, mean, cv::Size(5, 5));
+    cv::addWeighted(equalised, 1.0 + k, mean, -k, 0.0, sharpened);
+    cv::cvtColor(sharpened, hls, cv::COLOR_BGR2HLS);
+    cv::multiply(hls, cv::Scalar(1.0, 1.04, 1.2), hls);
+    cv::cvtColor(hls, boosted, cv::COLOR_HLS2BGR);
+    benchmark::DoNotOptimize(boosted.data);
+  }
+}
+
 // The main window with the photograph as source and result, as after an open.
 TForm1& Window() {
   static TForm1* form = [] {
@@ -137,6 +156,7 @@ BENCHMARK(BM_CvRotate90_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AutomaticContrast_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptAutoContrast_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvEqualizeHistPerChannel_12MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvAutomaticContrastWork_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Invert1Execute_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotateright1Click_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Automaticcontrast1Click_12MP)->Unit(benchmark::kMillisecond);

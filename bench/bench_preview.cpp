@@ -10,6 +10,7 @@
 
 #include "bench/bench_host.h"
 #include "bench/bench_report.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/live_preview.h"
@@ -79,8 +80,11 @@ Bitmap24 TestPicture(int w, int h) {
   return b;
 }
 
-void PreviewTick(benchmark::State& state) {
+// The tick on every thread (PreviewTick, wall clock) and on one
+// (PreviewTick1, processor time).
+void PreviewTickOn(benchmark::State& state, int threads) {
   cv::setNumThreads(1);
+  ScopedPictureThreads scope(threads);
   const TEffectId effect = static_cast<TEffectId>(state.range(0));
   const int zoom = static_cast<int>(state.range(1));
   static const Bitmap24 source = TestPicture(1600, 1200);
@@ -99,6 +103,9 @@ void PreviewTick(benchmark::State& state) {
   state.SetLabel(std::string(PreviewChains()[effect].Routines) + (zoom == 25 ? ", 800 x 800" : ", 200 x 200"));
 }
 
+void PreviewTick(benchmark::State& state) { PreviewTickOn(state, 0); }
+void PreviewTick1(benchmark::State& state) { PreviewTickOn(state, 1); }
+
 void EveryEffect(benchmark::internal::Benchmark* b) {
   for (int id = 0; id < EffectCount; ++id)
     for (int zoom : {25, 100}) b->Args({id, zoom});
@@ -106,6 +113,7 @@ void EveryEffect(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(PreviewTick)->Apply(EveryEffect)->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTick)->Apply(EveryEffect)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PreviewTick1)->Apply(EveryEffect)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

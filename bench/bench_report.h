@@ -15,15 +15,22 @@
 #include <string>
 #include <vector>
 
+// From imaging/core/parallel.h, whose oneTBB headers do not mix with the Qt
+// headers some benchmark programs include first.
+void SetPictureThreadCount(int threads);
+
 class TimeKeepingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      // Processor time: every benchmark runs on one thread, and on a shared
-      // machine the wall clock also counts the others' work.
-      const double ms = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+      // Processor time: a benchmark on one thread, where on a shared machine
+      // the wall clock also counts the others' work; the wall clock for
+      // those that ask for real time (the ones on every thread).
       const std::string name = r.run_name.str();
+      const bool wall = name.find("/real_time") != std::string::npos;
+      const double ms = (wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) /
+                        benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
       if (r.run_type == Run::RT_Aggregate) {
         if (r.aggregate_name == "median") medians_[name] = ms;
       } else if (r.iterations > 0) {
@@ -61,11 +68,13 @@ class TimeKeepingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> runs_;
 };
 
-// Single-threaded OpenCV, the reporter above; after the runs, `after` may
-// print more from the reporter's times.
+// Single-threaded OpenCV and picture routines (a benchmark that wants every
+// thread asks with ScopedPictureThreads(0) and real time), the reporter
+// above; after the runs, `after` may print more from the reporter's times.
 template <typename After>
 int RunBenchmarks(int argc, char** argv, After after) {
   cv::setNumThreads(1);
+  SetPictureThreadCount(1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TimeKeepingReporter reporter;
