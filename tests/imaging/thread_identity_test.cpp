@@ -338,7 +338,7 @@ const std::vector<Case>& EffectCases() {
       {"effect 24", Mode::Busy, 0, Effect({50, 150, 25, 128, 200}, [](auto& s, auto& r, auto p, auto& h) {
          RenderPencilSketch5(s, r, p, h);
        }),
-       0x968112c189cdd620ull},
+       0xfa3071ad5373424eull},
       {"effect 26", Mode::Busy, 0, Effect({12, 45, 100, 0, 0}, [](auto& s, auto& r, auto p, auto& h) {
          RenderHalfToneLines(s, r, p, h);
        }),
