@@ -1,6 +1,10 @@
 # Writes a C++ source holding every language table's bytes, so that the
 # program carries its texts with it. Called at build time with
 #   -DOUTPUT=<file.cpp> -DNAMES=<Name;Name;...> -DSOURCE_DIR=<dir of the .txt files>
+#   [-DFUNCTION=<name of the function that lists them>]
+if(NOT FUNCTION)
+  set(FUNCTION EmbeddedLanguageTables)
+endif()
 set(body "// Made at build time from languages/tables/*.txt; do not edit.\n")
 string(APPEND body "#include \"languages/language_table_data.h\"\n\nnamespace {\n")
 set(entries "")
@@ -13,7 +17,7 @@ foreach(name IN LISTS NAMES)
   string(APPEND entries "    {\"${name}\", k${name}, ${byteCount}},\n")
 endforeach()
 string(APPEND body "const EmbeddedLanguageTable kTables[] = {\n${entries}};\n}  // namespace\n\n")
-string(APPEND body "std::span<const EmbeddedLanguageTable> EmbeddedLanguageTables() { return kTables; }\n")
+string(APPEND body "std::span<const EmbeddedLanguageTable> ${FUNCTION}() { return kTables; }\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")

@@ -9,10 +9,13 @@
 #include "languages/U_Repository.h"
 #include "languages/language_bindings.h"
 #include "languages/locale_language.h"
+#include "languages/message_texts.h"
+#include "languages/qt_translations.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/toolbar.h"
 #include "platform/guard.h"
+#include "platform/text_fit.h"
 #include "parameters/U_controls.h"
 
 namespace {
@@ -123,11 +126,25 @@ void ApplyLanguage(TForm1& form, const TLanguageText& table) {
     if (pane) pane->setLayoutDirection(Qt::LeftToRight);
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w != &form && !qobject_cast<QMenu*>(w)) w->setLayoutDirection(Qt::LeftToRight);
+  // The main window's drop-downs and pop-ups are windows of their own, which
+  // take no direction from it: they read as its menu bar does.
+  for (QMenu* menu : form.findChildren<QMenu*>()) menu->setLayoutDirection(direction);
   // 2 and 6. The shared messages.
   InterfaceMessages.Fill(table);
   // 3 .. 15. Every window's bound texts, window by window.
   SetCurrentLanguage(table, name);
+  // The program's own messages and Qt's own dialogs follow the same choice.
+  const TUiLanguageEntry* entry = FindUiLanguage(name);
+  SetMessageLanguage(entry ? entry->TableFile : "English");
+  ApplyQtTranslations(name);
   ApplyBindings(table, name);
+  // Every text shows whole: controls grow to their texts in this language,
+  // and a window kept left to right aligns right-to-left texts to the left.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMenu*>(w)) continue;
+    if (w != &form) KeepTextsLeftToRight(w);
+    FitTextsToControls(w);
+  }
   // 16. A shown parameters window is shown again, so that its show handler
   // runs with the new texts.
   if (Form4 && Form4->isVisible()) {
@@ -197,5 +214,7 @@ void InstallLanguageChoice(TForm1& form) {
 
 void ResetLanguageState() {
   SetCurrentLanguage(EnglishTable(), QStringLiteral("void"));
+  SetMessageLanguage("English");
+  ApplyQtTranslations(QString());
   InterfaceMessages.Fill(EnglishTable());
 }

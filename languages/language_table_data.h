@@ -12,3 +12,5 @@ struct EmbeddedLanguageTable {
 };
 
 std::span<const EmbeddedLanguageTable> EmbeddedLanguageTables();
+// The second table of each language (languages/messages), same names.
+std::span<const EmbeddedLanguageTable> EmbeddedMessageTables();

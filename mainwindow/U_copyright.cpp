@@ -1,6 +1,8 @@
 #include "mainwindow/U_copyright.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
+#include <cmath>
 
 const char* const EnglishLegalNotice =
     "Vellumine is free to use, at home and at work.\n"
@@ -36,7 +38,6 @@ TCopyright::TCopyright(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialo
     QFont f("Arial");
     f.setPixelSize(12);
     m->setFont(f);
-    m->setStyleSheet("QPlainTextEdit { color: rgb(128, 128, 128); background: transparent; }");
     return m;
   };
   Memo1 = memo("Memo1", FrenchLegalNotice);
@@ -44,7 +45,33 @@ TCopyright::TCopyright(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialo
   setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+double RelativeLuminance(const QColor& c) {
+  const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double x = RelativeLuminance(a), y = RelativeLuminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+}  // namespace
+
+QColor LegalNoticeGrey(const QColor& background) {
+  // Lighter greys on a dark window, darker ones on a light window.
+  const bool dark = background.lightness() < 128;
+  for (int step = 0; step <= 127; ++step) {
+    const int level = dark ? 128 + step : 128 - step;
+    const QColor grey(level, level, level);
+    if (Contrast(grey, background) >= 4.6) return grey;
+  }
+  return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 void TCopyright::FormShow() {
+  // The grey follows the window style in force.
+  const QColor grey = LegalNoticeGrey(palette().color(QPalette::Window));
+  for (QPlainTextEdit* m : {Memo1, Memo2})
+    m->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(grey.name()));
   const bool french = LanguageName == "French";
   Memo1->setVisible(french);
   Memo2->setVisible(!french);

@@ -3,6 +3,7 @@
 // neither takes the focus, so no caret shows.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -19,6 +20,10 @@ class TCopyright : public QWidget {
  protected:
   void showEvent(QShowEvent*) override;
 };
+
+// The grey of the notices on a window of that colour: the grey nearest the
+// middle that still reads at 4.5 : 1 or better.
+QColor LegalNoticeGrey(const QColor& background);
 
 // The notices' texts.
 extern const char* const EnglishLegalNotice;

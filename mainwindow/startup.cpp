@@ -133,8 +133,10 @@ int ProgramMain(int argc, char** argv) {
   auto* splash = new TSplashForm;
   splash->show();
   Pump::PumpEventsNow();
+  // The name alone, no display name: the toolkit would append a display name
+  // to every window's title, and it gives the plain name to a window that has
+  // no title of its own.
   QApplication::setApplicationName("Vellumine");
-  QApplication::setApplicationDisplayName("Vellumine");
   splash->SetPercent("0 %");
 
   CreateProgramWindows([splash](const std::string& name) { CreateWindowByName(name, splash); },

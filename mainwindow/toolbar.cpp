@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QToolTip>
 
 #include "mainwindow/view_geometry.h"
@@ -96,7 +97,8 @@ void TToolbarPanel::paintEvent(QPaintEvent*) {
   }
   for (int b = 1; b <= ToolbarButtonCount; ++b) {
     const bool enabled = !ButtonEnabled || ButtonEnabled(b);
-    DrawToolbarGlyph(p, b, QRect(IconLeft(b), (PanelHeight - IconSize) / 2, IconSize, IconSize), enabled);
+    ToolbarIcon(b, palette()).paint(&p, QRect(IconLeft(b), (PanelHeight - IconSize) / 2, IconSize, IconSize),
+                                    Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
   }
 }
 
@@ -110,10 +112,39 @@ void Magnifier(QPainter& p, const QRectF& r, int sign) {
 }
 }  // namespace
 
-void DrawToolbarGlyph(QPainter& p, int button, const QRect& box, bool enabled) {
+namespace {
+bool LightWindow(const QPalette& palette) { return palette.color(QPalette::Window).lightness() >= 128; }
+}  // namespace
+
+QColor ToolbarInk(const QPalette& palette) {
+  return LightWindow(palette) ? QColor(28, 34, 40) : QColor(225, 228, 232);
+}
+
+QColor ToolbarAccent(const QPalette& palette) {
+  return LightWindow(palette) ? QColor(60, 130, 200) : QColor(120, 180, 235);
+}
+
+QIcon ToolbarIcon(int button, const QPalette& palette) {
+  // The pictures of one palette are drawn once.
+  static qint64 cachedFor = -1;
+  static std::array<QIcon, ToolbarButtonCount + 1> icons;
+  if (cachedFor != palette.cacheKey()) {
+    for (int b = 1; b <= ToolbarButtonCount; ++b) {
+      QPixmap picture(TToolbarPanel::IconSize, TToolbarPanel::IconSize);
+      picture.fill(Qt::transparent);
+      QPainter p(&picture);
+      p.setRenderHint(QPainter::Antialiasing);
+      DrawToolbarGlyph(p, b, picture.rect(), ToolbarInk(palette), ToolbarAccent(palette));
+      p.end();
+      icons[b] = QIcon(picture);
+    }
+    cachedFor = palette.cacheKey();
+  }
+  return button >= 1 && button <= ToolbarButtonCount ? icons[button] : QIcon();
+}
+
+void DrawToolbarGlyph(QPainter& p, int button, const QRect& box, const QColor& ink, const QColor& accent) {
   p.save();
-  const QColor ink = enabled ? QColor(225, 228, 232) : QColor(110, 112, 116);
-  const QColor accent = enabled ? QColor(120, 180, 235) : QColor(90, 96, 104);
   p.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
   const QRectF r = QRectF(box).adjusted(2, 2, -2, -2);

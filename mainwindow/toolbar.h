@@ -3,6 +3,7 @@
 // read-out on the right.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -50,5 +51,14 @@ class TToolbarPanel : public QWidget {
   int pressed_ = 0;
 };
 
-// Draws the picture of a tool-bar button into a 32 x 32 square.
-void DrawToolbarGlyph(class QPainter& painter, int button, const QRect& box, bool enabled);
+// Draws the picture of a tool-bar button into a 32 x 32 square, its lines in
+// `ink` and its fillings in shades of `accent`.
+void DrawToolbarGlyph(class QPainter& painter, int button, const QRect& box, const QColor& ink, const QColor& accent);
+
+// The icon of a tool-bar button for a palette: dark lines on a light window,
+// light lines on a dark one. A button that is not available is painted in the
+// icon's disabled mode, the same way in every style.
+QIcon ToolbarIcon(int button, const QPalette& palette);
+// The colours ToolbarIcon draws with on that palette.
+QColor ToolbarInk(const QPalette& palette);
+QColor ToolbarAccent(const QPalette& palette);

@@ -10,9 +10,18 @@
 namespace {
 Dialogs::Responder responder;
 Dialogs::InputResponder inputResponder;
+Dialogs::TextTranslator translator;
 
-TDialogAnswer Show(const TDialogRequest& request) {
+std::string InLanguage(const std::string& text) { return translator ? translator(text) : text; }
+
+// A box with no caption of its own is captioned with the program's name.
+QString Caption(const std::string& caption) {
+  return caption.empty() ? QApplication::applicationName() : QString::fromStdString(caption);
+}
+
+TDialogAnswer Show(TDialogRequest request) {
   IdleGate gate;
+  request.Text = InLanguage(request.Text);
   // Stay-on-top windows let a question show over them.
   struct TopmostPause {
     bool on;
@@ -27,13 +36,17 @@ TDialogAnswer Show(const TDialogRequest& request) {
   QMessageBox box;
   // Texts may come from a server or a file name: never markup.
   box.setTextFormat(Qt::PlainText);
-  box.setWindowTitle(QString::fromStdString(request.Caption.empty() ? std::string(" ") : request.Caption));
+  box.setWindowTitle(Caption(request.Caption));
   box.setText(QString::fromStdString(request.Text));
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setWindowModality(Qt::ApplicationModal);
   switch (request.Kind) {
     case TDialogKind::Message:
       box.setIcon(QMessageBox::NoIcon);
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case TDialogKind::Warning:
+      box.setIcon(QMessageBox::Warning);
       box.setStandardButtons(QMessageBox::Ok);
       break;
     case TDialogKind::Error:
@@ -59,6 +72,10 @@ void ShowMessage(const std::string& text) {
   Show({TDialogKind::Message, QApplication::applicationName().toStdString(), text});
 }
 
+void ShowWarning(const std::string& text) {
+  Show({TDialogKind::Warning, QApplication::applicationName().toStdString(), text});
+}
+
 void ShowError(const std::string& text) {
   Show({TDialogKind::Error, QApplication::applicationName().toStdString(), text});
 }
@@ -69,6 +86,8 @@ TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption) {
 
 void SetResponder(Responder r) { responder = std::move(r); }
 
+void SetTextTranslator(TextTranslator t) { translator = std::move(t); }
+
 std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt, const std::string& preset) {
   IdleGate gate;
   NormalizeTopmostWindows();
@@ -77,7 +96,7 @@ std::optional<std::string> InputBox(const std::string& caption, const std::strin
   } restore;
   if (inputResponder) return inputResponder({caption, prompt, preset});
   QInputDialog box;
-  box.setWindowTitle(QString::fromStdString(caption.empty() ? std::string(" ") : caption));
+  box.setWindowTitle(Caption(caption));
   box.setLabelText(QString::fromStdString(prompt));
   box.setTextValue(QString::fromStdString(preset));
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

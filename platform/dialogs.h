@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-enum class TDialogKind { Message, Error, Question };
+enum class TDialogKind { Message, Warning, Error, Question };
 enum class TDialogAnswer { Ok, Cancel };
 
 struct TDialogRequest {
@@ -19,7 +19,9 @@ namespace Dialogs {
 
 // A plain message with an OK button.
 void ShowMessage(const std::string& text);
-// An error message.
+// A warning (bad input the user can mend) with the warning icon.
+void ShowWarning(const std::string& text);
+// An error message with the error icon.
 void ShowError(const std::string& text);
 // A question with OK and Cancel and the question icon, brought to the front.
 TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption = "?");
@@ -28,6 +30,11 @@ TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption = 
 // answer. An empty function brings the real boxes back.
 using Responder = std::function<TDialogAnswer(const TDialogRequest&)>;
 void SetResponder(Responder responder);
+
+// Gives every box's text in the interface language (the language layer
+// installs it); an empty function shows texts as they come.
+using TextTranslator = std::function<std::string(const std::string&)>;
+void SetTextTranslator(TextTranslator translator);
 
 // A one-line input box with a caption, a prompt and the text it starts with;
 // nothing when cancelled.

@@ -2,7 +2,16 @@
 
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <algorithm>
+
+QFont FontAsDrawn(const QFont& font) {
+  const QFontInfo drawn(font);
+  QFont f = font;
+  f.setFamily(drawn.family());
+  f.setStyleName(drawn.styleName());
+  return f;
+}
 
 std::optional<TTextFont> ChooseTextFont(QWidget* parent, const TTextFont& current) {
   QFont initial(current.Family);
@@ -11,6 +20,10 @@ std::optional<TTextFont> ChooseTextFont(QWidget* parent, const TTextFont& curren
   initial.setItalic(current.Italic);
   initial.setUnderline(current.Underline);
   initial.setStrikeOut(current.Strikeout);
+  // The dialog opens on the font as it is drawn: the family and style the
+  // font database matched (a family that is not installed is drawn in
+  // another, and a style it cannot name would be picked from the list).
+  initial = FontAsDrawn(initial);
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
   if (!ok) return std::nullopt;

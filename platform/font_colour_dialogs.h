@@ -2,12 +2,17 @@
 // nothing when the user cancels.
 #pragma once
 
+#include <QFont>
 #include <optional>
 
 #include "imaging/core/bitmap24.h"
 #include "platform/text_service.h"
 
 class QWidget;
+
+// A font with the family and style name it is drawn in (what the font dialog
+// opens on).
+QFont FontAsDrawn(const QFont& font);
 
 // The family, size and styles; the colour is not the font dialog's to
 // change and comes back as it went in.

@@ -4,10 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "languages/language_table_data.h"
 #include "languages/language_text.h"
+#include "languages/message_texts.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -143,4 +145,96 @@ TEST(LanguageTables, AShortTableGivesEmptyTextsForItsMissingLines) {
   EXPECT_EQ(t[1].toStdString(), "b ");
   EXPECT_EQ(t[2].toStdString(), "");
   EXPECT_EQ(t[-1].toStdString(), "");
+}
+
+// The second table of each language: the program's own messages.
+namespace {
+
+const QString kMessageDir = QStringLiteral(VELLUMINE_SOURCE_DIR "/languages/messages");
+
+QByteArray ReadMessageFile(const QString& name) {
+  QFile f(kMessageDir + "/" + name + ".txt");
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+QStringList Placeholders(const QString& text) {
+  QStringList found;
+  static const QRegularExpression placeholder("%[1-9]");
+  for (const QRegularExpressionMatch& m : placeholder.globalMatch(text)) found << m.captured();
+  found.sort();
+  found.removeDuplicates();
+  return found;
+}
+
+}  // namespace
+
+TEST(MessageTables, EveryLanguageHasEveryMessageOfEnglishWithItsPlaceholders) {
+  const QStringList english = RawLines(ReadMessageFile("English"));
+  ASSERT_GT(english.size(), 50);
+  for (const EmbeddedLanguageTable& t : EmbeddedMessageTables()) {
+    QByteArray embedded(reinterpret_cast<const char*>(t.Bytes), static_cast<qsizetype>(t.Size));
+    EXPECT_EQ(embedded, ReadMessageFile(t.Name)) << t.Name;
+  }
+  for (const QString& name : kAllTables) {
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray bytes = ReadMessageFile(name);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    (void)decoder(bytes);
+    EXPECT_FALSE(decoder.hasError()) << "not valid UTF-8";
+    EXPECT_FALSE(bytes.contains('\r'));
+    EXPECT_FALSE(bytes.contains('\t'));
+    EXPECT_TRUE(bytes.endsWith('\n'));
+    const QStringList lines = RawLines(bytes);
+    ASSERT_EQ(lines.size(), english.size());
+    int sameAsEnglish = 0;
+    for (int n = 0; n < lines.size(); ++n) {
+      const QString key = english[n].section('=', 0, 0), en = english[n].section('=', 1);
+      const QString text = lines[n].section('=', 1);
+      SCOPED_TRACE(key.toStdString());
+      EXPECT_EQ(lines[n].section('=', 0, 0).toStdString(), key.toStdString());
+      EXPECT_FALSE(text.trimmed().isEmpty());
+      EXPECT_EQ(text, text.trimmed());
+      EXPECT_EQ(Placeholders(text), Placeholders(en)) << text.toStdString();
+      EXPECT_EQ(text.contains("Vellumine"), en.contains("Vellumine"));
+      if (text == en) ++sameAsEnglish;
+    }
+    if (name != "English") EXPECT_LT(sameAsEnglish, 3);
+    if (HasFailure()) break;
+  }
+}
+
+TEST(MessageTables, ABuiltMessageIsTranslatedWithItsPartsAndAKeyFallsBackToEnglish) {
+  const TMessageTable german = EmbeddedMessageTable("German");
+  struct Case {
+    const char* English;
+    const char* German;
+  } cases[] = {
+      // a whole message
+      {"Choose an output folder that exists.", "Wählen Sie einen vorhandenen Ausgabeordner."},
+      // its parts in place, a part that is a message itself translated too
+      {"The script \"a.vls\" could not be read: Cannot read a.vls: No such file or directory",
+       "Das Skript \"a.vls\" konnte nicht gelesen werden: a.vls kann nicht gelesen werden: No such file or directory"},
+      // the name the picture layer puts after "picture"
+      {"Not a JPEG picture \"x.jpg\": the file is empty", "Kein JPEG-Bild \"x.jpg\": Die Datei ist leer"},
+      // paragraph by paragraph, line by line
+      {"The batch run was stopped at b.png.\n3 files were written.\n\nThese pictures were stopped at the stop "
+       "marker and not written:\nc.png",
+       "Die Stapelverarbeitung wurde bei b.png angehalten.\n3 Dateien wurden geschrieben.\n\nDiese Bilder wurden an "
+       "der Stoppmarke angehalten und nicht geschrieben:\nc.png"},
+      // the entry with the most fixed text wins
+      {"Cannot write the PNG picture: out of memory", "Das PNG-Bild kann nicht geschrieben werden: out of memory"},
+      // what matches nothing stays as it is, a "%2" in a part too
+      {"Something else entirely %2", "Something else entirely %2"},
+      {"The server answered %2", "Der Server antwortete %2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TranslateMessage(QString::fromUtf8(c.English), german).toStdString(), std::string(c.German));
+  SetMessageLanguage("German");
+  EXPECT_EQ(MessageText("FilesWritten", {"4"}), "4 Dateien wurden geschrieben.");
+  EXPECT_EQ(InCurrentLanguage("1 file was written."), "1 Datei wurde geschrieben.");
+  EXPECT_EQ(MessageText("NoSuchKey"), "");
+  SetMessageLanguage("English");
+  EXPECT_EQ(MessageText("FilesWritten", {"4"}), "4 files were written.");
+  EXPECT_EQ(InCurrentLanguage("1 file was written."), "1 file was written.");
 }
