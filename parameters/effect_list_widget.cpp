@@ -1,6 +1,7 @@
 #include "parameters/effect_list_widget.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,8 +12,11 @@ TEffectListWidget::TEffectListWidget(EffectSelection& selection, QWidget* parent
     : QWidget(parent), selection_(selection) {
   setObjectName("ListBox1");
   setMouseTracking(true);
+  // 11 pixels high where the rows hold the letters whole; a font whose
+  // descenders would reach into the next row is drawn a size smaller.
   QFont f = font();
   f.setPixelSize(11);
+  while (f.pixelSize() > 8 && QFontMetrics(f).height() > EffectListItemHeight) f.setPixelSize(f.pixelSize() - 1);
   setFont(f);
   resize(sizeHint());
 }

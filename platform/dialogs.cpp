@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "platform/idle.h"
+#include "platform/text_fit.h"
 #include "platform/window_style.h"
 
 namespace {
@@ -59,6 +62,10 @@ TDialogAnswer Show(TDialogRequest request) {
       box.setDefaultButton(QMessageBox::Ok);
       break;
   }
+  // As wide as its caption needs, so that the title bar shows it whole.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
   box.show();
   box.raise();
   box.activateWindow();
@@ -101,6 +108,7 @@ std::optional<std::string> InputBox(const std::string& caption, const std::strin
   box.setTextValue(QString::fromStdString(preset));
   box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   box.setWindowModality(Qt::ApplicationModal);
+  box.setMinimumWidth(TitleBarWidth(box.windowTitle()));
   if (box.exec() != QDialog::Accepted) return std::nullopt;
   return box.textValue().toStdString();
 }

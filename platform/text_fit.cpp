@@ -191,6 +191,14 @@ void KeepBelowTitle(QGroupBox* box) {
   if (box->isCheckable()) opt.subControls |= QStyle::SC_GroupBoxCheckBox;
   const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
   if (box->title().isEmpty() || label.isEmpty()) return;
+  // A title wider than its box widens the box.
+  if (label.right() + 8 > box->width() && !PlacedByLayout(box)) {
+    QRect g = box->geometry();
+    const int wider = label.right() + 8 - box->width();
+    if (box->parentWidget() && RightToLeftOf(box->parentWidget())) g.setLeft(g.left() - wider);
+    else g.setWidth(g.width() + wider);
+    Grow(box, g);
+  }
   int top = 1 << 30;
   const QList<QWidget*> children = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   for (QWidget* c : children)
@@ -205,7 +213,6 @@ void KeepBelowTitle(QGroupBox* box) {
 }  // namespace
 
 QSize TextExtentOf(const QWidget* w) {
-  if (PlacedByLayout(w)) return {};
   const QSize text = NeededTextSize(w);
   if (text.isEmpty()) return {};
   const QRect c = ContentsRect(w);
@@ -215,6 +222,8 @@ QSize TextExtentOf(const QWidget* w) {
 void FitTextsToControls(QWidget* window) {
   if (!window) return;
   window->ensurePolished();
+  // Laid-out controls are measured where their layout puts them now.
+  if (QLayout* layout = window->layout()) layout->activate();
   // Children before the boxes that hold them, the boxes' titles last.
   QList<QWidget*> controls = window->findChildren<QWidget*>();
   for (QWidget* w : controls) {
@@ -222,6 +231,11 @@ void FitTextsToControls(QWidget* window) {
     w->ensurePolished();
     const QSize need = TextExtentOf(w);
     if (need.isEmpty() || (need.width() <= w->width() && need.height() <= w->height())) continue;
+    if (PlacedByLayout(w)) {
+      // The layout gives it the room once it asks for it.
+      w->setMinimumSize(w->minimumSize().expandedTo(need));
+      continue;
+    }
     QRect g = w->geometry();
     if (need.width() > g.width()) {
       if (w->parentWidget() && RightToLeftOf(w->parentWidget())) g.setLeft(g.right() + 1 - need.width());
@@ -232,6 +246,15 @@ void FitTextsToControls(QWidget* window) {
   }
   for (QGroupBox* box : window->findChildren<QGroupBox*>())
     if (box->isVisibleTo(window)) KeepBelowTitle(box);
+  if (QLayout* layout = window->layout()) {
+    layout->activate();
+    const QSize least = layout->minimumSize();
+    if (window->width() < least.width() || window->height() < least.height()) {
+      const QSize size = window->size().expandedTo(least);
+      if (window->minimumSize() == window->maximumSize()) window->setFixedSize(size);
+      else window->resize(size);
+    }
+  }
   const int title = TitleBarWidth(window->windowTitle());
   if (window->width() < title) {
     if (window->minimumWidth() == window->maximumWidth()) window->setFixedWidth(title);

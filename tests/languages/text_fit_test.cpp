@@ -1,0 +1,257 @@
+// Every text a user can see shows whole, in every language: each window's
+// labels, buttons, check boxes, radio buttons, list items and choices are
+// measured in their own fonts against the rectangle their control draws the
+// text in, and every control lies inside its parent, below its group's title.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <sstream>
+
+#include "languages/language_choice.h"
+#include "parameters/U_controls.h"
+#include "parameters/effect_list_widget.h"
+#include "platform/text_fit.h"
+#include "tests/support/look_display.h"
+
+namespace {
+
+QString Shown(QString text) {
+  text.replace("&&", QString(QChar(1)));
+  text.remove('&');
+  text.replace(QChar(1), "&");
+  return text;
+}
+
+QSize Extent(const QFontMetrics& fm, const QString& text) {
+  const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
+  return {std::max(r.width(), fm.horizontalAdvance(text)), std::max(r.height(), fm.height())};
+}
+
+QString Name(const QWidget* w) {
+  return QString("%1 %2").arg(w->metaObject()->className(), w->objectName().isEmpty() ? "(unnamed)" : w->objectName());
+}
+
+struct Misfit {
+  QString Where, Text;
+  QSize Needed, Room;
+};
+
+class Walker {
+ public:
+  std::vector<Misfit> Found;
+
+  void Check(const QWidget* where, const QString& text, QSize needed, QRect room) {
+    if (needed.width() > room.width() || needed.height() > room.height())
+      Found.push_back({Name(where), text, needed, room.size()});
+  }
+
+  void Window(QWidget* window) {
+    window->ensurePolished();
+    if (window->layout()) window->layout()->activate();
+    if (TitleBarWidth(window->windowTitle()) > window->width())
+      Found.push_back({Name(window) + " title", window->windowTitle(), {TitleBarWidth(window->windowTitle()), 0},
+                       window->size()});
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (w->isWindow() || !w->isVisibleTo(window)) continue;
+      w->ensurePolished();
+      Control(w);
+      Inside(w);
+    }
+  }
+
+ private:
+  void Control(QWidget* w) {
+    const QFontMetrics fm = w->fontMetrics();
+    QStyle* style = w->style();
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      if (b->text().isEmpty()) return;
+      QStyleOptionButton opt;
+      opt.initFrom(b);
+      opt.text = b->text();
+      if (b->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+      QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+      if (!b->icon().isNull()) room.setWidth(room.width() - b->iconSize().width() - 4);
+      Check(b, b->text(), Extent(fm, Shown(b->text())), room);
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      if (c->text().isEmpty()) return;
+      QStyleOptionButton opt;
+      opt.initFrom(c);
+      opt.text = c->text();
+      Check(c, c->text(), Extent(fm, Shown(c->text())), style->subElementRect(QStyle::SE_CheckBoxContents, &opt, c));
+    } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+      if (r->text().isEmpty()) return;
+      QStyleOptionButton opt;
+      opt.initFrom(r);
+      opt.text = r->text();
+      Check(r, r->text(), Extent(fm, Shown(r->text())), style->subElementRect(QStyle::SE_RadioButtonContents, &opt, r));
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+      if (l->text().isEmpty() || l->wordWrap()) return;
+      const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+      QSize needed = Extent(fm, l->text());
+      if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))) {
+        QTextDocument doc;
+        doc.setDefaultFont(l->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(l->text());
+        needed = QSize(static_cast<int>(std::ceil(doc.idealWidth())), fm.height());
+      }
+      Check(l, l->text(), needed, room);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+      QStyleOptionComboBox opt;
+      opt.initFrom(c);
+      opt.editable = c->isEditable();
+      opt.frame = c->hasFrame();
+      const QRect room = style->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+      for (int i = 0; i < c->count(); ++i) Check(c, c->itemText(i), Extent(fm, c->itemText(i)), room);
+    } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      if (!e->isReadOnly() || e->text().isEmpty()) return;
+      QStyleOptionFrame opt;
+      opt.initFrom(e);
+      opt.lineWidth = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+      Check(e, e->text(), Extent(fm, e->text()),
+            style->subElementRect(QStyle::SE_LineEditContents, &opt, e).adjusted(2, 0, -2, 0));
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+      for (int i = 0; i < list->count(); ++i) {
+        const QRect room = list->visualItemRect(list->item(i)).adjusted(2, 0, -2, 0);
+        if (room.isValid()) Check(list, list->item(i)->text(), Extent(fm, list->item(i)->text()), room);
+      }
+    } else if (auto* effects = qobject_cast<TEffectListWidget*>(w); effects && Form4) {
+      QFont bold = effects->font();
+      bold.setBold(true);
+      for (int item = 0; item < EffectListCount; ++item) {
+        const QString text = QString::fromStdString(EffectListDisplayText(item, Form4->Selection.Items[item]));
+        const QFontMetrics m(IsEffectListHeading(item) ? bold : effects->font());
+        Check(effects, text, Extent(m, text), QRect(0, 0, effects->width() - 4, EffectListItemHeight));
+      }
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+      if (box->title().isEmpty()) return;
+      QStyleOptionGroupBox opt;
+      opt.initFrom(box);
+      opt.text = box->title();
+      opt.lineWidth = 1;
+      opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+      const QRect label = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+      if (label.right() >= box->width()) Found.push_back({Name(box), box->title(), label.size(), box->size()});
+      for (QWidget* c : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c->isVisibleTo(box) && c->geometry().intersects(label))
+          Found.push_back({Name(c) + " on the title of " + Name(box), box->title(), c->size(), label.size()});
+    }
+  }
+
+  // A control that reaches past its parent is cut there.
+  void Inside(QWidget* w) {
+    const QWidget* parent = w->parentWidget();
+    if (!parent || qobject_cast<const QAbstractScrollArea*>(parent) || parent->inherits("QScrollArea") ||
+        parent->objectName() == "qt_scrollarea_viewport")
+      return;
+    const QRect g = w->geometry();
+    const bool text = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w);
+    if (text && !TextExtentOf(w).isEmpty() && (g.right() >= parent->width() || g.left() < 0))
+      Found.push_back({Name(w) + " outside " + Name(parent), {}, g.size(), parent->size()});
+  }
+};
+
+// The windows a user meets (not the picture store, the pause window, the
+// thumbnail pop-up or the full-screen view).
+bool UsersWindow(const QWidget* w) {
+  static const QStringList hidden = {"Repository", "Form7", "Form15", "Form16"};
+  return w->objectName().startsWith("Form") && !hidden.contains(w->objectName()) && !qobject_cast<const QMenu*>(w);
+}
+
+}  // namespace
+
+// The whole program, made once for the suite as the program makes it.
+class TextFit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    settings_ = new QTemporaryDir;
+    started_ = StartProgramOnDisplay(1400, 860, [](const std::string& name) {
+      if (name == "Form1") Form1->SettingsPath = settings_->filePath("Vellumine.ini");
+    });
+  }
+  static void TearDownTestSuite() {
+    DestroyProgramWindows();
+    delete settings_;
+  }
+  void SetUp() override { ASSERT_TRUE(started_); }
+  static inline QTemporaryDir* settings_ = nullptr;
+  static inline bool started_ = false;
+};
+
+// The columns of a picture's row band that differ clearly from its first
+// pixel: the ink of a text.
+std::pair<int, int> InkColumns(const QImage& image, const QRect& band) {
+  const QColor background = image.pixelColor(band.left(), band.top());
+  int first = -1, last = -1;
+  for (int x = band.left(); x <= band.right(); ++x)
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.lightness() - background.lightness()) > 60) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return {first, last};
+}
+
+TEST_F(TextFit, EveryVisibleTextFitsItsControlInEveryLanguage) {
+  std::ostringstream report;
+  int misfits = 0;
+  for (const TUiLanguageEntry& language : UiLanguages()) {
+    SetLanguage(*Form1, language);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!UsersWindow(window)) continue;
+      Walker walker;
+      walker.Window(window);
+      for (const Misfit& m : walker.Found) {
+        if (++misfits > 60) continue;
+        report << language.Name << " / " << window->objectName().toStdString() << " / " << m.Where.toStdString()
+               << ": \"" << m.Text.toStdString() << "\" needs " << m.Needed.width() << " x " << m.Needed.height()
+               << ", has " << m.Room.width() << " x " << m.Room.height() << "\n";
+      }
+    }
+  }
+  EXPECT_EQ(misfits, 0) << report.str();
+}
+
+TEST_F(TextFit, RightToLeftMenusAlignRightAndAWindowKeptLeftToRightAlignsLeft) {
+  SetLanguage(*Form1, *FindUiLanguage("Arab"));
+  // The Help menu of the mirrored menu bar: its entries end at its right
+  // ("About", the last, has no shortcut beside it).
+  QMenu* help = Form1->findChild<QMenu*>("About1");
+  ASSERT_NE(help, nullptr);
+  help->ensurePolished();
+  help->resize(help->sizeHint());
+  const QImage menu = help->grab().toImage();
+  const QRect item = help->actionGeometry(help->actions().last()).adjusted(4, 2, -4, -2);
+  const auto [menuFirst, menuLast] = InkColumns(menu, item);
+  ASSERT_GE(menuFirst, 0);
+  EXPECT_LT(item.right() - menuLast, menuFirst - item.left()) << "the entry's text sits at the left";
+  // The parameters window stays left to right: an option's caption starts
+  // at its left, beside its check box.
+  QLabel* soften = Form4->Label11;
+  ASSERT_FALSE(soften->text().isEmpty());
+  soften->ensurePolished();
+  const QImage label = soften->grab().toImage();
+  const auto [labelFirst, labelLast] = InkColumns(label, label.rect());
+  ASSERT_GE(labelFirst, 0);
+  EXPECT_LT(labelFirst, 6) << "the caption sits at the right of its label";
+  SetLanguage(*Form1, *FindUiLanguage("English"));
+}
