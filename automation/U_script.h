@@ -27,7 +27,6 @@ inline constexpr const char* ScriptFileExtension = ".vls";
 class TForm14 : public QWidget {
   Q_OBJECT
  public:
-  static constexpr bool Built = true;
   explicit TForm14(QWidget* parent = nullptr);
   ~TForm14() override;
 

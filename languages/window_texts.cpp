@@ -21,7 +21,6 @@
 #include "tools/U_resize.h"
 #include "tools/U_retouch.h"
 #include "tools/U_text.h"
-#include "platform/modal_window.h"
 
 void BindBatchTexts(TForm2& f) {
   TLanguageBinder bind(&f, TLanguageStep::Batch);
@@ -66,10 +65,7 @@ void BindParametersWindowTexts(TForm4& f) {
   bind.Text(f.SpeedButton1, 80, QString(7, ' '));
   bind.Items(f.ComboBox2, {108, 109, 110});
   bind.Custom([&f](const TLanguageApplication& a) { f.ComboBox2->setPlaceholderText(a.Line(107)); });
-  bind.Custom([&f](const TLanguageApplication& a) {
-    // While the script window is not in this build its icon says so instead.
-    if (f.Image10->toolTip() != NotInThisVersionHint) f.Image10->setToolTip(a.Line(208));
-  });
+  bind.Hint(f.Image10, 208);
   bind.Hint(f.Label3, 41);
   bind.Text(f.Loadparameters1, 111);
   bind.Text(f.Saveparameters1, 112);

@@ -74,7 +74,6 @@ void TForm1::PlugCommand(const QString& name, QObject* receiver, std::function<v
   QAction* a = Action(name);
   if (!a) return;
   a->setEnabled(true);
-  a->setToolTip(QString());
   if (run) connect(a, &QAction::triggered, receiver, [run = std::move(run)] { GuardedCall(run); });
 }
 

@@ -278,8 +278,9 @@ class TForm1 : public QWidget {
   // Puts the progress display back to idle (the guard's restore).
   void EndProgressDisplay();
 
-  // Every command whose code is not there yet is present and disabled.
-  static const char* const PendingCommands[];
+  // The commands another window plugs (PlugCommand) when it is created:
+  // present and disabled until then.
+  static const char* const WindowPluggedCommands[];
 
   // ===== Effect dispatch, final render, final stage, history, stop ========
   // "Draw!": false while the batch window is open (the parameters window

@@ -8,11 +8,9 @@
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "platform/guard.h"
-#include "platform/modal_window.h"
 #include "platform/timer.h"
 
-// The commands whose code comes later: present and disabled until then.
-const char* const TForm1::PendingCommands[] = {
+const char* const TForm1::WindowPluggedCommands[] = {
     "Batch1", "Scripting1", "AjouterTexte1",
     "Coffee1", "Thx1", "Apropos1",
     nullptr};
@@ -81,10 +79,7 @@ void TForm1::BuildActions() {
     group->addAction(a);
   }
 
-  for (const char* const* name = PendingCommands; *name; ++name) {
-    actions_[*name]->setEnabled(false);
-    actions_[*name]->setToolTip(NotInThisVersionHint);
-  }
+  for (const char* const* name = WindowPluggedCommands; *name; ++name) actions_[*name]->setEnabled(false);
   connect(actions_["Cancel1"], &QAction::triggered, this, [this] { GuardedCall([this] { Annuler1Click(); }); });
   connect(actions_["Retablir1"], &QAction::triggered, this, [this] { GuardedCall([this] { Rtablir1Click(); }); });
   connect(actions_["CancelProcess1"], &QAction::triggered, this,
@@ -144,9 +139,6 @@ void TForm1::BuildMenus() {
   help->addAction(Action("Check4update1"));
   help->addAction(Action("Thx1"));
   help->addAction(Action("Apropos1"));
-
-  // A command not in this version says so.
-  for (QMenu* m : {file, edit, help, languages, styles}) m->setToolTipsVisible(true);
 
   // The processing bar replaces the main bar while progress shows.
   ActionMainMenuBar2 = new QMenuBar(this);

@@ -8,7 +8,6 @@
 #include <QToolTip>
 
 #include "mainwindow/view_geometry.h"
-#include "platform/modal_window.h"
 
 TToolbarPanel::TToolbarPanel(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
@@ -33,7 +32,6 @@ void TToolbarPanel::ShowToolbarHighlight(int button, QPoint globalPos) {
   update();
   QString hint = Hints[button - 1];
   if (hint.isEmpty()) return;
-  if (ButtonEnabled && !ButtonEnabled(button)) hint += " (" + NotInThisVersionHint + ")";
   // Hints appear centred under the pointer.
   const int half = QFontMetrics(QToolTip::font()).horizontalAdvance(hint) / 2;
   QToolTip::showText(globalPos + QPoint(-half, 20), hint, this);

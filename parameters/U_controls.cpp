@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "automation/U_batch.h"
-#include "automation/U_script.h"
 #include "languages/language_bindings.h"
 #include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
@@ -26,13 +25,10 @@
 #include "parameters/up_down.h"
 #include "platform/browser.h"
 #include "platform/guard.h"
-#include "platform/modal_window.h"
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
 #include "platform/web_addresses.h"
-#include "tools/U_controls2.h"
-#include "tools/U_text.h"
 
 TForm4* Form4 = nullptr;
 
@@ -478,14 +474,6 @@ void TForm4::BuildComponents() {
   ListBox1->ShowThumbnail = [](int image) {
     if (Form16) Form16->SetImageIndex(image);
   };
-
-  // Windows that are only shells so far open from nowhere.
-  if (!TForm5::Built)
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox1, Label13, Button2}) MarkNotInThisVersion(w);
-  if (!TForm9::Built)
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox4, Label14, Button3}) MarkNotInThisVersion(w);
-  if (!TForm14::Built)
-    for (QWidget* w : std::initializer_list<QWidget*>{Image11, Image10}) MarkNotInThisVersion(w);
 
   Timer1 = new TTimer(this);
   Timer1->OnTimer = [this] { Timer1Timer(); };

@@ -82,7 +82,6 @@ void TForm4::RestoreFromThumbnail() {
 }
 
 void TForm4::Image10Click() {
-  if (!TForm14::Built) return;
   Image11->show();
   Image10->hide();
   if (Form1)

@@ -18,7 +18,6 @@
 void TForm4::ShowModally(QWidget* window) { ShowWindowModally(window); }
 
 void TForm4::Button2Click() {
-  if (!TForm5::Built) return;
   CheckBox1->setChecked(true);
   hide();
   ShowModally(Form5);
@@ -26,7 +25,6 @@ void TForm4::Button2Click() {
 }
 
 void TForm4::Button3Click() {
-  if (!TForm9::Built) return;
   CheckBox4->setChecked(true);
   if (Form2 && Form2->isVisible()) {
     hide();

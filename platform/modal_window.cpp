@@ -46,9 +46,3 @@ void CloseOnEscape(QWidget* window) {
   // Owned by the window: it goes when the window goes.
   qApp->installEventFilter(new TEscapeCloses(window, window));
 }
-
-void MarkNotInThisVersion(QWidget* control) {
-  if (!control) return;
-  control->setEnabled(false);
-  control->setToolTip(NotInThisVersionHint);
-}

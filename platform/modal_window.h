@@ -13,10 +13,3 @@ void ShowWindowModally(QWidget* window);
 // From now on Esc anywhere in the window closes it, through its own close
 // handling, as its close button does.
 void CloseOnEscape(QWidget* window);
-
-// What a control says while the window or command it opens is not in this
-// version of the program.
-inline const QString NotInThisVersionHint = QStringLiteral("Not in this version yet");
-
-// Disables the control and tells why in its tooltip.
-void MarkNotInThisVersion(QWidget* control);

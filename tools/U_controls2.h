@@ -73,7 +73,6 @@ void DrawFramePreviewBorder(Bitmap24& preview);
 class TForm5 : public QWidget {
   Q_OBJECT
  public:
-  static constexpr bool Built = true;
   explicit TForm5(QWidget* parent = nullptr);
   ~TForm5() override;
 

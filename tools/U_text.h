@@ -25,7 +25,6 @@ struct TSettings;
 class TForm9 : public QWidget {
   Q_OBJECT
  public:
-  static constexpr bool Built = true;
   explicit TForm9(QWidget* parent = nullptr);
   ~TForm9() override;
 

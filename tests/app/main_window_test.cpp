@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, CreatedWithTheDesignPicturesAndTheFieldDefaults) {
   EXPECT_FALSE(form->Action("Cancel1")->isEnabled());
   EXPECT_FALSE(form->Action("Retablir1")->isEnabled());
   EXPECT_TRUE(form->Action("Quitter1")->isEnabled());
-  for (const char* const* name = TForm1::PendingCommands; *name; ++name)
+  for (const char* const* name = TForm1::WindowPluggedCommands; *name; ++name)
     EXPECT_FALSE(form->Action(*name)->isEnabled()) << *name;
   EXPECT_EQ(form->minimumSize(), QSize(770, 110));
 }

@@ -26,7 +26,6 @@
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
 #include "platform/idle.h"
-#include "platform/modal_window.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
@@ -132,7 +131,6 @@ TEST_F(ScriptWindowTest, TheScriptCommandAndTheParametersWindowIconOpenIt) {
   EXPECT_EQ(Form4->y(), script->y());
   EXPECT_EQ(Form4->x(), script->x() + script->frameGeometry().width());
   script->hide();
-  EXPECT_NE(Form4->Image10->toolTip(), NotInThisVersionHint);
   Form4->Image10Click();
   EXPECT_TRUE(script->isVisible());
   // Refused while work runs.

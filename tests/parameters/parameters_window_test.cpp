@@ -633,35 +633,6 @@ TEST_F(ParametersWindowTest, SavingProposesTheEffectAndItsSlidersAndTheFieldShow
   EXPECT_TRUE(proposed[1].startsWith("Vellumine_portrait_Frame, texture and text only_")) << proposed[1].toStdString();
 }
 
-TEST_F(ParametersWindowTest, ControlsOfWindowsNotBuiltYetAreDisabledAndSaySo) {
-  form->show();
-  struct Shell {
-    bool built;
-    std::vector<QWidget*> controls;
-  };
-  const Shell shells[] = {{TForm5::Built, {form->CheckBox1, form->Label13, form->Button2}},
-                          {TForm9::Built, {form->CheckBox4, form->Label14, form->Button3}},
-                          {TForm14::Built, {form->Image11, form->Image10}}};
-  for (const Shell& shell : shells) {
-    if (shell.built) continue;
-    for (QWidget* w : shell.controls) {
-      EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
-      EXPECT_EQ(w->toolTip(), NotInThisVersionHint);
-    }
-  }
-  // A click that reaches them anyway opens nothing and ticks nothing.
-  if (!TForm5::Built) form->Button2Click();
-  if (!TForm9::Built) form->Button3Click();
-  if (!TForm14::Built) form->Image10Click();
-  form->Label13->OnClick();
-  form->Label14->OnClick();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_TRUE(form->isVisible());
-  const TEffectParameters p = form->EffectParameters();
-  if (!TForm5::Built) EXPECT_FALSE(p.UseFrame);
-  if (!TForm9::Built) EXPECT_FALSE(p.UseText);
-}
-
 TEST(ModalWindow, EscClosesIt) {
   EnsureQtApplication();
   QWidget window;
