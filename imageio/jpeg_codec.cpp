@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <utility>
 
 #include "imageio/decode_progress.h"
+#include "imageio/exif_orientation.h"
 #include "imageio/picture_codec.h"
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -178,6 +180,7 @@ JpegInfo ReadJpegInfo(PictureBytes bytes) {
   Decompressor d;
   JpegInfo info;
   if (!ReadHeader(d.cinfo, d.error, bytes, info)) Fail("Bad JPEG picture", d.error.message);
+  if (OrientationSwapsSides(ReadExifOrientation(bytes))) std::swap(info.Width, info.Height);
   return info;
 }
 
@@ -188,7 +191,12 @@ Bitmap24 DecodeJpeg(PictureBytes bytes, JpegInfo* infoOut) {
   if (!ReadHeader(d.cinfo, d.error, bytes, info)) Fail("Bad JPEG picture", d.error.message);
   // Sizes are checked before anything is allocated; the picture is handed
   // over only when every row has been decoded.
+  // A camera's turn is applied here, once: the picture is upright wherever
+  // it goes. A quarter turn needs a second picture while it runs.
+  const int orientation = ReadExifOrientation(bytes);
+  const bool swaps = OrientationSwapsSides(orientation);
   CheckDecodableSize(info.Width, info.Height, 3);
+  if (swaps) CheckDecodableSize(info.Height, info.Width, 6);
   Bitmap24 picture(info.Width, info.Height);
   std::vector<uint8_t> line(static_cast<size_t>(info.Width) * 4);
   jpeg_progress_mgr monitor{};
@@ -197,6 +205,8 @@ Bitmap24 DecodeJpeg(PictureBytes bytes, JpegInfo* infoOut) {
     d.cinfo.progress = &monitor;
   }
   if (!ReadPixels(d.cinfo, d.error, picture, line.data())) Fail("Bad JPEG picture", d.error.message);
+  ApplyExifOrientation(picture, orientation);
+  if (swaps) std::swap(info.Width, info.Height);
   ReportDecodeProgress(1, 1);
   if (infoOut) *infoOut = info;
   return picture;
