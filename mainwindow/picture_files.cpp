@@ -104,5 +104,7 @@ std::string WithSaveExtension(std::string_view chosenName, TPictureKind kind) {
   std::string name(chosenName);
   if (kind == TPictureKind::Jpeg && !EndsWithLower(name, ".jpg")) name += ".jpg";
   if (kind == TPictureKind::Png && !EndsWithLower(name, ".png")) name += ".png";
+  // Opening goes by the extension: a bare name could not be opened again.
+  if (kind == TPictureKind::Bmp && LowerExtension(name).empty()) name += ".bmp";
   return name;
 }

@@ -40,7 +40,7 @@ std::string ProposedInProgressName(int progressPosition, std::string_view source
 
 // The chosen name with the extension a save adds: ".jpg" unless the name
 // already ends in ".jpg" (so "photo.jpeg" becomes "photo.jpeg.jpg"), ".png"
-// likewise; BMP names are kept as chosen.
+// likewise; a BMP name gets ".bmp" only when it has no extension at all.
 std::string WithSaveExtension(std::string_view chosenName, TPictureKind kind);
 
 // Removes path separators and control characters.

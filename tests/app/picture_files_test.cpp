@@ -68,5 +68,8 @@ TEST(PictureFiles, SaveExtensions) {
   EXPECT_EQ(WithSaveExtension("photo.JPG", TPictureKind::Jpeg), "photo.JPG");
   EXPECT_EQ(WithSaveExtension("photo", TPictureKind::Png), "photo.png");
   EXPECT_EQ(WithSaveExtension("photo.PNG", TPictureKind::Png), "photo.PNG");
-  EXPECT_EQ(WithSaveExtension("photo", TPictureKind::Bmp), "photo");
+  EXPECT_EQ(WithSaveExtension("photo", TPictureKind::Bmp), "photo.bmp");
+  EXPECT_EQ(WithSaveExtension("/pictures.d/photo", TPictureKind::Bmp), "/pictures.d/photo.bmp");
+  EXPECT_EQ(WithSaveExtension("photo.BMP", TPictureKind::Bmp), "photo.BMP");
+  EXPECT_EQ(WithSaveExtension("photo.png", TPictureKind::Bmp), "photo.png");
 }
