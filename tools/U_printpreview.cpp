@@ -16,6 +16,7 @@
 #include "imaging/core/primitives.h"
 #include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
@@ -192,10 +193,8 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool) {
   UpDown2->OnClick = [this] { UpDown2Click(); };
   UpDown3->OnClick = [this] { UpDown3Click(); };
 
-  // The default printer, or a PDF file when there is none.
-  std::unique_ptr<PrintTarget> target = MakeDefaultPrinterTarget();
-  NoPrinter = !target;
-  SetTarget(target ? std::move(target) : MakePdfPrintTarget());
+  // The printer is looked for when the window first opens: asking the
+  // printing service at start would cost every start a round trip.
 
   // The refresh runs from creation; hidden, its ticks do nothing.
   Timer1 = new TTimer(this, RefreshInterval);
@@ -209,13 +208,28 @@ TForm6::~TForm6() {
   if (Form6 == this) Form6 = nullptr;
 }
 
+std::function<std::unique_ptr<PrintTarget>()> PrintTargetFactory;
+
 void TForm6::SetTarget(std::unique_ptr<PrintTarget> target) {
   Target = std::move(target);
+  PdfPath.clear();
   ShowPrinterName();
   ReadMetrics();
 }
 
-void TForm6::ShowPrinterName() { Memo1->setPlainText(Target ? Target->PrinterName() : QString()); }
+void TForm6::FindPrinter() {
+  if (Target) return;
+  // The default printer, or a PDF file when there is none.
+  std::unique_ptr<PrintTarget> target = PrintTargetFactory ? PrintTargetFactory() : MakeDefaultPrinterTarget();
+  NoPrinter = !target;
+  SetTarget(target ? std::move(target) : MakePdfPrintTarget());
+}
+
+void TForm6::ShowPrinterName() {
+  QString text = Target ? Target->PrinterName() : QString();
+  if (Target && Target->WritesFile() && !PdfPath.isEmpty()) text += "\n" + QFileInfo(PdfPath).fileName();
+  Memo1->setPlainText(text);
+}
 
 void TForm6::ReadMetrics() {
   if (!Target) return;
@@ -257,6 +271,7 @@ void TForm6::Timer1Timer() {
 }
 
 void TForm6::FormShow() {
+  FindPrinter();
   if (!Target || !Form1) return;
   Target->SetLandscape(Form1->ResultHeight < Form1->ResultWidth);
   ReadMetrics();
@@ -333,6 +348,11 @@ void TForm6::Edit1Done() {
 
 void TForm6::BitBtn1Click() {
   if (!Target) return;
+  // A file target's only setting is the file.
+  if (Target->WritesFile()) {
+    ChoosePdfFile();
+    return;
+  }
   Target->RunSetupDialog(this);
   ShowPrinterName();
   ReadMetrics();
@@ -344,20 +364,7 @@ void TForm6::BitBtn1Click() {
 bool TForm6::Button2Click() {
   if (!Target || !Form1 || Form1->Busy) return false;
   Edit1Done();
-  if (Target->WritesFile()) {
-    TFileDialogRequest request;
-    request.Save = true;
-    const QString stem = QFileInfo(Form1->SourceName).completeBaseName();
-    request.FileName = (stem.isEmpty() ? QString("Vellumine image") : stem) + ".pdf";
-    request.Filter = PdfFileFilter;
-    request.DefaultExtension = "pdf";
-    const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
-    if (!choice) return false;
-    QString path = choice->Path;
-    if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-    if (QFileInfo::exists(path) && Dialogs::AskOkCancel(OverwriteFileMsg, "?") != TDialogAnswer::Ok) return false;
-    Target->SetOutputFile(path);
-  }
+  if (Target->WritesFile() && PdfPath.isEmpty() && !ChoosePdfFile()) return false;
   ReadMetrics();
   const TPoint pageSize = PreviewPageSize(Metrics);
   const TRect dest = PrintRect(Metrics, pageSize, Form1->Image2.Width(), Form1->Image2.Height(), Scale,
@@ -367,13 +374,41 @@ bool TForm6::Button2Click() {
     Dialogs::ShowMessage(error);
     return false;
   }
+  // The next print asks for its file again.
+  PdfPath.clear();
+  ShowPrinterName();
   close();
+  return true;
+}
+
+bool TForm6::ChoosePdfFile() {
+  if (!Target || !Target->WritesFile()) return false;
+  TFileDialogRequest request;
+  request.Save = true;
+  if (!PdfPath.isEmpty()) {
+    request.Folder = QFileInfo(PdfPath).absolutePath();
+    request.FileName = QFileInfo(PdfPath).fileName();
+  } else {
+    const QString stem = Form1 ? QFileInfo(Form1->SourceName).completeBaseName() : QString();
+    request.FileName = (stem.isEmpty() ? QString("Vellumine image") : stem) + ".pdf";
+  }
+  request.Filter = PdfFileFilter;
+  request.DefaultExtension = "pdf";
+  const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
+  if (!choice) return false;
+  QString path = choice->Path;
+  if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+  if (QFileInfo::exists(path) && Dialogs::AskOkCancel(OverwriteFileMsg, "?") != TDialogAnswer::Ok) return false;
+  PdfPath = path;
+  Target->SetOutputFile(path);
+  ShowPrinterName();
   return true;
 }
 
 void TForm6::Button3Click() { close(); }
 
 void TForm6::showEvent(QShowEvent*) {
+  PlaceToolWindow(*this, Form1);
   GuardedCall([this] { FormShow(); });
 }
 

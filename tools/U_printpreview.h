@@ -63,6 +63,13 @@ class TForm6 : public QWidget {
 
   // Replaces the target (tests, the set-up dialog) and reads its metrics.
   void SetTarget(std::unique_ptr<PrintTarget> target);
+  // The default printer, or the PDF file, when the window first opens.
+  void FindPrinter();
+  // The PDF file the next print writes; empty until chosen.
+  QString PdfPath;
+  // The save dialog for the PDF file; false when cancelled or when the user
+  // declined to replace an existing file.
+  bool ChoosePdfFile();
 
   // --- Components ------------------------------------------------------------------
   QLabel* Label6 = nullptr;            // "Printer "
@@ -118,6 +125,10 @@ class TForm6 : public QWidget {
 };
 
 extern TForm6* Form6;
+
+// Makes the default printer's target (null when there is none); tests
+// replace it. Empty: the system's default printer.
+extern std::function<std::unique_ptr<PrintTarget>()> PrintTargetFactory;
 
 // The save dialog's filter of the PDF target.
 inline constexpr const char* PdfFileFilter = "PDF files (*.pdf)|*.PDF";

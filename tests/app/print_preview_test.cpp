@@ -435,3 +435,43 @@ TEST_F(PrintPreviewTest, ReplacingAPdfAsksFirst) {
   EXPECT_EQ(no.Texts(), (std::vector<std::string>{OverwriteFileMsg}));
   EXPECT_EQ(fs::file_size(chosen), 3u);
 }
+
+TEST_F(PrintPreviewTest, ThePrinterIsLookedForOnlyWhenThePreviewOpens) {
+  int lookups = 0;
+  PrintTargetFactory = [&lookups]() -> std::unique_ptr<PrintTarget> {
+    ++lookups;
+    return std::make_unique<RecordingTarget>();
+  };
+  struct Reset {
+    ~Reset() { PrintTargetFactory = {}; }
+  } reset;
+  // Made at start like every window: the printing service is not asked.
+  TForm6 fresh;
+  EXPECT_EQ(fresh.Target, nullptr);
+  EXPECT_EQ(form->Target, nullptr);
+  EXPECT_EQ(lookups, 0);
+  main->Imprimer1Click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(lookups, 1);
+  EXPECT_EQ(form->Memo1->toPlainText(), "Recorder");
+  form->hide();
+  form->show();
+  EXPECT_EQ(lookups, 1);
+}
+
+TEST_F(PrintPreviewTest, TheButtonOfAPdfTargetChoosesTheFile) {
+  form->SetTarget(MakePdfPrintTarget());
+  form->show();
+  chosen = dir / "chosen";
+  form->BitBtn1->click();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].Save);
+  EXPECT_EQ(requests[0].FileName, "holiday.photo.pdf");
+  EXPECT_EQ(form->Memo1->toPlainText(), "PDF file\nchosen.pdf");
+  // OK writes the file chosen, without asking again.
+  chosen.clear();
+  ASSERT_TRUE(form->Button2Click());
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(fs::exists(dir / "chosen.pdf"));
+  EXPECT_EQ(form->Memo1->toPlainText(), "PDF file");
+}
