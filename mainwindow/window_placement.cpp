@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 TRect AvailableScreenArea(const QWidget* window) {
@@ -35,4 +36,14 @@ void CentreWindowOver(QWidget& window, const QWidget* over) {
   }
   window.move(area.left() + area.width() / 2 - window.width() / 2, area.top() + area.height() / 2 - window.height() / 2);
   KeepWindowOnScreen(window);
+}
+
+void PlaceToolWindow(QWidget& window, const QWidget* mainWindow) {
+  static const char* const Placed = "vellumineToolWindowPlaced";
+  if (window.property(Placed).toBool()) {
+    KeepWindowOnScreen(window);
+    return;
+  }
+  window.setProperty(Placed, true);
+  CentreWindowOver(window, mainWindow);
 }

@@ -20,3 +20,8 @@ void KeepWindowOnScreen(QWidget& window);
 // Centres a window over another (the screen's area when there is none),
 // inside the available area.
 void CentreWindowOver(QWidget& window, const QWidget* over);
+// A tool window's place at its first show: centred over the main window
+// (over the screen while the main window is hidden), inside the available
+// area. Later shows keep the place the user gave it, pulled back inside the
+// area when the screen has shrunk. Called from the window's show event.
+void PlaceToolWindow(QWidget& window, const QWidget* mainWindow);

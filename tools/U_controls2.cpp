@@ -22,6 +22,7 @@
 #include "languages/language_bindings.h"
 #include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
@@ -714,6 +715,7 @@ void TForm5::Timer1Timer() {
 // --- Events -----------------------------------------------------------------------------------
 
 void TForm5::showEvent(QShowEvent* e) {
+  PlaceToolWindow(*this, Form1);
   GuardedCall([this] { FormShow(); });
   QWidget::showEvent(e);
 }

@@ -13,6 +13,7 @@
 #include "automation/U_batch.h"
 #include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
@@ -229,6 +230,7 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm10::showEvent(QShowEvent*) {
+  PlaceToolWindow(*this, Form1);
   GuardedCall([this] { FormActivate(); });
 }
 

@@ -10,6 +10,7 @@
 #include "automation/U_batch.h"
 #include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
@@ -231,6 +232,7 @@ void TForm11::FormActivate() {
 }
 
 void TForm11::showEvent(QShowEvent*) {
+  PlaceToolWindow(*this, Form1);
   GuardedCall([this] { FormShow(); });
 }
 

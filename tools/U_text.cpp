@@ -15,6 +15,7 @@
 
 #include "languages/window_texts.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/settings_file.h"
@@ -339,6 +340,7 @@ void TForm9::GiveShortcutsBack() {
 }
 
 void TForm9::showEvent(QShowEvent* event) {
+  PlaceToolWindow(*this, Form1);
   QWidget::showEvent(event);
   GuardedCall([this] {
     TakeShortcuts();
