@@ -547,7 +547,7 @@ class TForm1 : public QWidget {
   void BrushEdgeScroll(QPoint panePos);
   bool TextUnder(int px, int py) const;
   void SetCropBand(TPane* pane, const TRect& band);
-  void BrushPress();
+  void BrushPress(int px, int py);
   void BrushStamp(int px, int py);
   void BrushRelease(int px, int py);
   void EndStroke();
@@ -559,6 +559,8 @@ class TForm1 : public QWidget {
   Bitmap32 strokeTint_;
   int strokeWidth_ = 0, strokeHeight_ = 0;
   bool stroking_ = false;
+  // Where the stroke's last stamp (or its press) lay, in picture pixels.
+  TPoint lastStampAt_;
   QPoint ringAt_{-1, -1};
   QImage cropHighlight_;
   QRect cropHighlightRect_;

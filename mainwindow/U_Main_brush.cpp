@@ -4,6 +4,8 @@
 // blends it into the result through the stroke's mask.
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 
 #include "imaging/effects/brush3d.h"
 #include "imaging/effects/brush_strokes.h"
@@ -152,7 +154,8 @@ void TForm1::EndStroke() {
   ScrollBox2->SetOverlay(olBrushTint, {});
 }
 
-void TForm1::BrushPress() {
+void TForm1::BrushPress(int px, int py) {
+  lastStampAt_ = {px, py};
   ClearStrokeTint();
   strokeBox_ = {};
   // The mask anew over the result as it is now.
@@ -189,12 +192,16 @@ void TForm1::BrushStamp(int px, int py) {
     return;
   }
   Busy = true;
-  const int w = ManualBrushTip.Width(), h = ManualBrushTip.Height();
-  const int x = px - w / 2, y = py - h / 2;
-  StampManualBrush(ManualBrushTip, Form13 ? Form13->Strength() : MaxBrushStrength, x, y, ManualBrushMask,
-                   strokeBox_, &Image2, &strokeTint_);
+  // The pointer reports only some of the positions it passed: the stamps
+  // fill the segment from the last one.
+  const TPoint from = lastStampAt_, to{px, py};
+  StampManualBrushAlong(ManualBrushTip, Form13 ? Form13->Strength() : MaxBrushStrength, from, to, ManualBrushMask,
+                        strokeBox_, &Image2, &strokeTint_);
+  lastStampAt_ = to;
   Busy = false;
-  ScrollBox2->UpdatePictureRect(QRect(x, y, w, h));
+  const int w = ManualBrushTip.Width(), h = ManualBrushTip.Height();
+  ScrollBox2->UpdatePictureRect(QRect(std::min(from.X, to.X) - w / 2, std::min(from.Y, to.Y) - h / 2,
+                                      std::abs(to.X - from.X) + w, std::abs(to.Y - from.Y) + h));
 }
 
 bool TForm1::ProcessManualBrush(Bitmap24& p, Bitmap24& q) {
@@ -238,9 +245,8 @@ void TForm1::BrushRelease(int px, int py) {
     ox = PicturePixel((shownResult.Width - shownSource.Width) / 2);
     oy = PicturePixel((shownResult.Height - shownSource.Height) / 2);
   }
-  const int w = ManualBrushTip.Width(), h = ManualBrushTip.Height();
-  StampManualBrush(ManualBrushTip, Form13 ? Form13->Strength() : MaxBrushStrength, px - w / 2, py - h / 2,
-                   ManualBrushMask, strokeBox_, &Image2, &strokeTint_);
+  StampManualBrushAlong(ManualBrushTip, Form13 ? Form13->Strength() : MaxBrushStrength, lastStampAt_, {px, py},
+                        ManualBrushMask, strokeBox_, &Image2, &strokeTint_);
   const TRect box = strokeBox_.Widened(Image2.Width(), Image2.Height());
   if (box.Width() <= 0 || box.Height() <= 0) {
     dropStroke();  // nothing of the stroke lay on the picture

@@ -260,7 +260,7 @@ void TForm1::Image2MouseDown(const TPaneMouse& m) {
   }
   if (Busy || PreviewInProgress()) return;
   if (BrushMode) {
-    if (m.Button == Qt::LeftButton) BrushPress();
+    if (m.Button == Qt::LeftButton) BrushPress(px, py);
   } else if (CropArmed) {
     CropStartX = px;
     CropStartY = py;

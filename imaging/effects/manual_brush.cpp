@@ -126,6 +126,32 @@ void StampManualBrush(const Bitmap24& tip, int strength, int x, int y, TBrushMas
   box.Add(lowered);
 }
 
+namespace {
+// a / n rounded to the nearest integer, halves away from zero (n > 0).
+int RoundedQuotient(int64_t a, int64_t n) { return static_cast<int>(a >= 0 ? (2 * a + n) / (2 * n) : -((-2 * a + n) / (2 * n))); }
+}  // namespace
+
+std::vector<TPoint> StampCentresAlong(TPoint from, TPoint to, int spacing) {
+  spacing = std::max(1, spacing);
+  const int64_t dx = static_cast<int64_t>(to.X) - from.X, dy = static_cast<int64_t>(to.Y) - from.Y;
+  const int64_t longest = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+  const int64_t steps = std::max<int64_t>(1, (longest + spacing - 1) / spacing);
+  std::vector<TPoint> centres;
+  centres.reserve(static_cast<size_t>(steps));
+  for (int64_t i = 1; i <= steps; ++i)
+    centres.push_back({from.X + RoundedQuotient(dx * i, steps), from.Y + RoundedQuotient(dy * i, steps)});
+  return centres;
+}
+
+int StampSpacing(int tipSide) { return std::max(1, tipSide / 8); }
+
+void StampManualBrushAlong(const Bitmap24& tip, int strength, TPoint from, TPoint to, TBrushMask& mask,
+                           TStrokeBox& box, const Bitmap24* result, Bitmap32* tint) {
+  const int w = tip.Width(), h = tip.Height();
+  for (const TPoint c : StampCentresAlong(from, to, StampSpacing(std::max(w, h))))
+    StampManualBrush(tip, strength, c.X - w / 2, c.Y - h / 2, mask, box, result, tint);
+}
+
 void BlendThroughMask(Bitmap24& result, const Bitmap24& q, const TBrushMask& mask, const TRect& box) {
   const int left = std::max({0, box.Left}), top = std::max({0, box.Top});
   const int right = std::min({box.Right, result.Width(), mask.Width()});

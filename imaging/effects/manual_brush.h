@@ -89,6 +89,20 @@ struct TStrokeBox {
 void StampManualBrush(const Bitmap24& tip, int strength, int x, int y, TBrushMask& mask, TStrokeBox& box,
                       const Bitmap24* result = nullptr, Bitmap32* tint = nullptr);
 
+// The stamp centres that carry a stroke from one pointer position to the
+// next: evenly spaced along the segment, at most `spacing` pixels apart in
+// either direction, the first one step after `from` and the last exactly at
+// `to`; just `to` when the two are that close or equal.
+std::vector<TPoint> StampCentresAlong(TPoint from, TPoint to, int spacing);
+// The spacing at which a tip's stamps merge into one smooth stroke: an
+// eighth of its side, at least one pixel.
+int StampSpacing(int tipSide);
+// Stamps the tip (centred) at every centre along the segment, so a fast
+// pointer leaves a continuous stroke instead of separate dabs. The mask's
+// minimum rule makes the extra stamps change nothing but the gaps.
+void StampManualBrushAlong(const Bitmap24& tip, int strength, TPoint from, TPoint to, TBrushMask& mask,
+                           TStrokeBox& box, const Bitmap24* result = nullptr, Bitmap32* tint = nullptr);
+
 // One channel of the blend: m = 255 keeps p, m = 0 gives q.
 inline int BlendThroughMaskChannel(int m, int p, int q) { return (m * p + q * (255 - m)) / 255; }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "imaging/effects/manual_brush.h"
 
 namespace {
@@ -135,4 +139,51 @@ TEST(ManualBrush, MaskTooLargeFailsAsMemory) {
   PictureMemory::SetFailureHook({});
   mask.Reset(100, 100);
   EXPECT_EQ(mask.Width(), 100);
+}
+
+TEST(ManualBrush, StampCentresFillTheSegment) {
+  struct Case {
+    TPoint from, to;
+    int spacing;
+    std::vector<std::pair<int, int>> centres;
+  };
+  const Case cases[] = {
+      {{3, 4}, {3, 4}, 5, {{3, 4}}},  // a repeated position: one stamp, as before
+      {{0, 0}, {10, 0}, 5, {{5, 0}, {10, 0}}},
+      {{0, 0}, {11, 3}, 5, {{4, 0}, {7, 1}, {11, 3}}},
+      {{10, 10}, {0, 0}, 4, {{7, 7}, {3, 3}, {0, 0}}},
+      {{0, 0}, {2, -1}, 0, {{1, -1}, {2, -1}}},  // spacing at least 1
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> got;
+    for (const TPoint p : StampCentresAlong(c.from, c.to, c.spacing)) got.emplace_back(p.X, p.Y);
+    EXPECT_EQ(got, c.centres) << c.to.X << "," << c.to.Y;
+  }
+  EXPECT_EQ(StampSpacing(100), 12);
+  EXPECT_EQ(StampSpacing(6), 1);
+}
+
+// Two pointer reports 260 pixels apart leave one even stroke: the core is
+// painted all along the line and the soft edge beside it does not swell and
+// shrink from dab to dab.
+TEST(ManualBrush, AFastMoveLeavesAContinuousStroke) {
+  const int side = 40;
+  Bitmap24 tip(side, side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const double d = std::hypot(x - side / 2 + 0.5, y - side / 2 + 0.5);
+      const int grey = d < 6 ? 0 : (d > 18 ? 255 : static_cast<int>((d - 6) * 255 / 12));
+      std::fill_n(tip.Row(y) + 3 * x, 3, static_cast<uint8_t>(grey));
+    }
+  TBrushMask mask;
+  mask.Reset(300, 100);
+  TStrokeBox box;
+  StampManualBrushAlong(tip, 100, {20, 50}, {280, 50}, mask, box);
+  for (int x = 20; x <= 280; ++x) EXPECT_EQ(mask.At(x, 50), 0) << x;
+  int lo = 255, hi = 0;
+  for (int x = 40; x <= 260; ++x) lo = std::min<int>(lo, mask.At(x, 60)), hi = std::max<int>(hi, mask.At(x, 60));
+  EXPECT_LT(hi, 255);
+  EXPECT_LE(hi - lo, 24);
+  EXPECT_EQ(box.MinX, 20 - side / 2 + 2);
+  EXPECT_EQ(box.MaxX, 280 + side / 2 - 3);
 }
