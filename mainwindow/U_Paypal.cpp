@@ -7,6 +7,9 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
 
 #include "languages/window_texts.h"
 #include "languages/U_Repository.h"
@@ -14,6 +17,7 @@
 #include "mainwindow/link_label.h"
 #include "mainwindow/window_placement.h"
 #include "platform/browser.h"
+#include "platform/dialogs.h"
 #include "platform/pump.h"
 #include "platform/web_addresses.h"
 
@@ -22,7 +26,11 @@ TForm8* Form8 = nullptr;
 namespace {
 constexpr int DonationWidth = 420;
 constexpr int DonationHeight = 400;
+constexpr int MemoTop = 12;
+constexpr int MemoDesignHeight = DonationHeight - 110;
 }  // namespace
+
+const char* const NoDonationPageMessage = "This copy of Vellumine has no donation page.";
 
 QPixmap ThankYouPicture(const QString& text) {
   QPixmap p(170, 52);
@@ -75,7 +83,7 @@ TForm8::TForm8(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt::
   // The text is only read: it never takes the focus, so no caret shows.
   Memo2->setFocusPolicy(Qt::NoFocus);
   Memo2->setTextInteractionFlags(Qt::NoTextInteraction);
-  Memo2->setGeometry(12, 12, DonationWidth - 24, DonationHeight - 110);
+  Memo2->setGeometry(MemoTop, MemoTop, DonationWidth - 2 * MemoTop, MemoDesignHeight);
 
   Image1 = new TLinkLabel(QString(), this);
   Image1->setObjectName("Image1");
@@ -110,21 +118,42 @@ void TForm8::FormShow() {
   QStringList lines;
   if (Repository) lines = Repository->DonationMemo(language);
   Memo2->setPlainText(lines.join('\n'));
+  FitToText();
   const bool french = language == "French";
   Image2->setVisible(french);
   Image1->setVisible(!french);
 }
 
+// The memo grows to hold its whole text (wrapped lines and a script's taller
+// glyphs included), and the window with it: a donation text is read once,
+// not scrolled.
+void TForm8::FitToText() {
+  const QFontMetrics metrics(Memo2->font());
+  const int margin = static_cast<int>(std::ceil(Memo2->document()->documentMargin()));
+  const int frame = Memo2->frameWidth();
+  const int textWidth = Memo2->width() - 2 * frame - 2 * margin - 2;
+  const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, Memo2->toPlainText());
+  // One line to spare for glyphs from a fallback font with a taller line.
+  const int memoHeight = std::max(MemoDesignHeight, text.height() + metrics.lineSpacing() + 2 * margin + 2 * frame);
+  const int height = MemoTop + memoHeight + (DonationHeight - MemoTop - MemoDesignHeight);
+  Memo2->setGeometry(MemoTop, MemoTop, DonationWidth - 2 * MemoTop, memoHeight);
+  for (TLinkLabel* i : {Image1, Image2}) i->move(DonationWidth / 2 - 85, height - 90);
+  Button1->move(DonationWidth - 92, height - 32);
+  setFixedSize(DonationWidth, height);
+}
+
 void TForm8::showEvent(QShowEvent* e) {
+  FormShow();
   CentreWindowOver(*this, Form1);
   QWidget::showEvent(e);
-  FormShow();
 }
 
 void TForm8::Image1Click() {
   const std::string page = WebAddresses::DonationPage();
-  // Without a configured page the picture only closes the window.
-  if (!page.empty()) {
+  if (page.empty()) {
+    // The text speaks of a page: say why none opens.
+    Dialogs::ShowMessage(NoDonationPageMessage);
+  } else {
     OpenWebPage(page);
     Pump::PumpEvents();
   }

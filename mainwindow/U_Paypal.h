@@ -1,6 +1,7 @@
 // TForm8: the donation window. The text is the donation memo of the
 // interface language, rebuilt at every show; a click on the thank-you
-// picture opens the donation page when one is configured, then closes.
+// picture opens the donation page when one is configured (or says that this
+// copy has none), then closes.
 #pragma once
 
 #include <QWidget>
@@ -28,6 +29,8 @@ class TForm8 : public QWidget {
   void FormShow();
   void Image1Click();  // both pictures
   void Button1Click();
+  // Sizes the memo and the window to the whole text.
+  void FitToText();
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -37,3 +40,6 @@ class TForm8 : public QWidget {
 QPixmap ThankYouPicture(const QString& text);
 
 extern TForm8* Form8;
+
+// Said when the picture is clicked in a copy built without a donation page.
+extern const char* const NoDonationPageMessage;

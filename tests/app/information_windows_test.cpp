@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollBar>
 
 #include "automation/U_batch.h"
 #include "languages/U_Repository.h"
@@ -217,7 +218,8 @@ TEST_F(InformationWindowsTest, DonationTextAndPictureFollowTheLanguage) {
     const char* language;
     const QStringList* memo;
     bool french;
-  } cases[] = {{"French", &Repository->FrenchMemo, true},
+  } cases[] = {{"English", &Repository->EnglishMemo, false},
+               {"French", &Repository->FrenchMemo, true},
                {"Hangul", &Repository->HangulMemo, false},
                {"Swedish", &Repository->EnglishMemo, false},
                {"Japanese", &Repository->JapaneseMemo, false}};
@@ -228,6 +230,10 @@ TEST_F(InformationWindowsTest, DonationTextAndPictureFollowTheLanguage) {
     EXPECT_EQ(Form8->Image2->isVisible(), c.french) << c.language;
     EXPECT_EQ(Form8->Image1->isVisible(), !c.french) << c.language;
     EXPECT_EQ(Form8->Memo2->focusPolicy(), Qt::NoFocus);
+    // The whole text shows, nothing to scroll; the window holds the memo.
+    Form8->grab();
+    EXPECT_EQ(Form8->Memo2->verticalScrollBar()->maximum(), 0) << c.language;
+    EXPECT_LE(Form8->Memo2->geometry().bottom(), Form8->Image1->geometry().top()) << c.language;
     Form8->hide();
   }
 }
@@ -253,7 +259,11 @@ TEST_F(InformationWindowsTest, ThePictureOpensTheDonationPageOnlyWhenConfigured)
   RecordingBrowser browser;
   Form8 = new TForm8;
   Form8->show();
-  Click(Form8->Image1);
+  {
+    ScriptedDialogs told;
+    Click(Form8->Image1);
+    EXPECT_EQ(told.Texts(), std::vector<std::string>{NoDonationPageMessage});
+  }
   EXPECT_TRUE(browser.Opened.empty());
   EXPECT_FALSE(Form8->isVisible());
 
