@@ -443,6 +443,11 @@ void TForm1::Savepicture1Click() {
 }
 
 void TForm1::Saveinprogress1Click() {
+  // The dialog and the questions come over the windows that stay on top.
+  NormalizeTopmostWindows();
+  struct Restore {
+    ~Restore() { RestoreTopmostWindows(); }
+  } restore;
   const QString proposed = QString::fromStdString(ProposedInProgressName(ProgressBar1->value(), Utf8(SourceName)));
   const std::optional<TFileDialogChoice> choice = RunSaveDialog(proposed);
   if (!choice) return;

@@ -22,6 +22,7 @@
 #include "parameters/U_controls.h"
 #include "platform/dialogs.h"
 #include "platform/timer.h"
+#include "platform/window_style.h"
 
 namespace {
 
@@ -85,7 +86,10 @@ bool TForm1::TextUnder(int px, int py) const {
 // --- Crop ---------------------------------------------------------------------------
 
 void TForm1::CropStart() {
-  SetBrushMode(false);  // the brush is off during a crop
+  // The brush is off during a crop. Closing its window switches it off the
+  // way the user's close does: the work stops and the parameters return.
+  if (Form13 && Form13->isVisible()) Form13->close();
+  SetBrushMode(false);
   ScrollBox1->setCursor(Qt::CrossCursor);
   ScrollBox2->setCursor(Qt::CrossCursor);
   CropArmed = true;
@@ -339,6 +343,8 @@ void TForm1::Image2MouseUp(const TPaneMouse& m) {
 
 void TForm1::Image1DblClick() {
   if (Busy) return;
+  // The full-screen view must not lie under the parameters window.
+  if (Visible(Form4)) SetStaysOnTop(Form4, false);
   PanActive = false;
   TextDragActive = false;
   ShowFullScreen(Image1);

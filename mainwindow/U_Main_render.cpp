@@ -307,7 +307,12 @@ void TForm1::ProcessCartoonify() {
 }
 
 // Effects 18 and 24 soften and texture on their own.
-void TForm1::ProcessColourInk() { RunWholeChain(false, true, RenderColourInk); }
+// Effect 18 asks for the parameters window again even when the final stage
+// took its abort path.
+void TForm1::ProcessColourInk() {
+  RunWholeChain(false, true, RenderColourInk);
+  if (!(Form2 && Form2->isVisible())) ReshowParameters = true;
+}
 void TForm1::ProcessPencilSketch5() { RunWholeChain(true, true, RenderPencilSketch5); }
 
 // Effect 23 draws on a white result the size of the source.
