@@ -403,6 +403,7 @@ class TForm1 : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent*) override;
+  void moveEvent(QMoveEvent*) override;
   void paintEvent(QPaintEvent*) override;
   void wheelEvent(QWheelEvent*) override;
   void closeEvent(QCloseEvent*) override;

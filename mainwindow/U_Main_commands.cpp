@@ -13,6 +13,7 @@
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
+#include "parameters/live_preview.h"
 #include "platform/cursor.h"
 #include "platform/window_style.h"
 #include "platform/guard.h"
@@ -205,6 +206,16 @@ void TForm1::Sketchit1Click() {
   ShowInFront(Form4);
   Form4->repaint();
   if (thumbnail) Form4->RestoreFromThumbnail();
+}
+
+// The collapsed parameters window sits as a thumbnail on the main window
+// and goes where the main window goes.
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!Form4 || !Form4->Collapsed || !Form4->Panel1 || !Form4->Panel1->isVisible() || Form4->width() >= 100) return;
+  if (Form4->Panel1->property("animating").toBool()) return;
+  const TPoint corner = ThumbnailPosition(x(), y());
+  Form4->setGeometry(corner.X, corner.Y, Form4->width(), Form4->height());
 }
 
 void TForm1::Ajoutdetexte1Click() {

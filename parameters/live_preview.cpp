@@ -102,7 +102,9 @@ Bitmap24 CustomBrushSquare(const Bitmap24& picture) {
 namespace {
 
 constexpr int ThumbnailOffsetX = 11;
-constexpr int ThumbnailOffsetY = 112;
+// The thumbnail's corner sits where the main window's pane area begins; the
+// main window keeps it there when it moves.
+constexpr int ThumbnailOffsetY = 106;
 
 TCollapseFrame FrameAt(int n, double qx, double qy, int mainLeft, int mainTop, int opacity) {
   TCollapseFrame f;

@@ -104,14 +104,14 @@ TEST(CollapseGeometry, FramesRunFromTheWindowToTheThumbnail) {
   const std::vector<TCollapseFrame> c = CollapseFrames(600, 300, 100, 50);
   ASSERT_EQ(c.size(), 90u);
   // n = 105: the whole way, 525 wide; n = 16: at the thumbnail corner.
-  EXPECT_EQ(c.front(), (TCollapseFrame{600 - 100 - 11 + 111, 300 - 50 - 112 + 162, 525, 210}));
-  EXPECT_EQ(c.back(), (TCollapseFrame{111, 162, 80, 166}));
+  EXPECT_EQ(c.front(), (TCollapseFrame{600 - 100 - 11 + 111, 300 - 50 - 106 + 156, 525, 210}));
+  EXPECT_EQ(c.back(), (TCollapseFrame{111, 156, 80, 166}));
   // Opacity truncates toward zero: n = 44 gives -1 div 2 = 0.
   EXPECT_EQ(c[105 - 44].Opacity, 180);
   EXPECT_EQ(c[105 - 43].Opacity, 179);
   const std::vector<TCollapseFrame> r = RestoreFrames(600, 300, 100, 50);
   ASSERT_EQ(r.size(), 90u);
-  EXPECT_EQ(r.front(), (TCollapseFrame{111, 162, 80, 210}));
+  EXPECT_EQ(r.front(), (TCollapseFrame{111, 156, 80, 210}));
   EXPECT_EQ(r.back().Side, 525);
   EXPECT_EQ(r.back().Opacity, 255);
   EXPECT_EQ(r.back().Left, 600);
