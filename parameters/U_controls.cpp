@@ -136,6 +136,8 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
                                                   [this](TSettings& s) {
                                                     s.TextureIndex = TextureIndex;
                                                     s.TextureStrength = TextureStrength;
+                                                    // Written in the frames section, never read back.
+                                                    s.UseFrame = CheckBox1->isChecked();
                                                   }});
   }
 }

@@ -208,6 +208,8 @@ class TForm4 : public QWidget {
   // --- Handlers ------------------------------------------------------------------
   // A parameter file given on the command line, checked whole, then applied.
   void ApplyStartupParameterFileAt(const std::string& path);
+  // The texture spinner, strength list and label from the stored values.
+  void ShowStoredTexture();
   void FormActivate();
   void FormShow();
   // A key the window sees before its controls; true when it used the key.

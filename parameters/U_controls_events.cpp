@@ -22,6 +22,7 @@
 #include "imaging/effects/paint_textures.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/program_host.h"
+#include "mainwindow/toolbar.h"
 #include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "parameters/parameter_file.h"
@@ -30,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_messages.h"
 #include "platform/guard.h"
+#include "platform/pump.h"
 #include "platform/timer.h"
 
 // --- Window events ------------------------------------------------------------------------------
@@ -75,7 +77,7 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
   FormActivate();
 }
 
-void TForm4::FormActivate() {
+void TForm4::ShowStoredTexture() {
   // A remembered value the controls do not offer (a damaged settings file)
   // comes to the nearest they do.
   UpDown1->Position = std::clamp(TextureIndex, UpDown1->Min, UpDown1->Max);
@@ -83,6 +85,10 @@ void TForm4::FormActivate() {
   ComboBox2->setCurrentIndex(std::clamp(TextureStrength, 0, ComboBox2->count() - 1));
   TextureStrength = ComboBox2->currentIndex();
   WriteTextureLabel();
+}
+
+void TForm4::FormActivate() {
+  ShowStoredTexture();
   RunFirstActivation();
 }
 
@@ -92,6 +98,17 @@ void TForm4::FormShow() {
     if (y() + 600 > screenHeight) move(x(), std::max(0, screenHeight - 600));
   }
   if (!Collapsed) KeepWindowOnScreen(*this);
+  // The main window comes to the front with the focus on its tool bar; this
+  // window stays over it.
+  if (Form1 && Form1->isVisible()) {
+    Form1->raise();
+    Form1->activateWindow();
+    if (Form1->Panel1) Form1->Panel1->setFocus();
+  }
+  Pump::PumpEventsNow();
+  // Shown without being activated, the window still shows the remembered
+  // texture (the settings file set it before any activation).
+  ShowStoredTexture();
   const bool brushShowing = Form1 && Form1->BrushMode && Selection.CurrentEffect != MergeEffect;
   const Bitmap24* source = SourcePicture();
   if (!brushShowing && source) {

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include "parameters/parameter_file.h"
 #include "mainwindow/picture_files.h"
+#include "mainwindow/settings_file.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
 #include "platform/modal_window.h"
@@ -601,7 +602,7 @@ TEST_F(ParametersWindowTest, CollapseIntoTheThumbnailAndRestore) {
   EXPECT_TRUE(form->Collapsed);
   EXPECT_TRUE(form->Panel1->isVisible());
   EXPECT_EQ(form->size(), QSize(ThumbnailSide, ThumbnailSide));
-  EXPECT_EQ(form->geometry().topLeft(), QPoint(main->x() + 11, main->y() + 112));
+  EXPECT_EQ(form->geometry().topLeft(), QPoint(main->x() + 11, main->y() + 106));
   EXPECT_NEAR(form->windowOpacity(), 180 / 255.0, 0.01);
   form->Image8MouseEnter();
   EXPECT_FALSE(form->Collapsed);
@@ -730,4 +731,49 @@ TEST_F(ParametersWindowTest, ChoosingThroughTheModelReachesTheNameAndTheSliders)
   const int defaults[] = {20, 100, 25, 10, 140};
   for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(form->TrackBars[slot]->value(), defaults[slot]) << slot;
   EXPECT_EQ(form->Edit1->text().toStdString(), "Pencil sketch 4");
+}
+
+TEST_F(ParametersWindowTest, TheCollapsedThumbnailFollowsTheMainWindow) {
+  main->show();
+  main->move(100, 50);
+  form->show();
+  form->Image7Click();
+  ASSERT_TRUE(form->Collapsed);
+  main->move(240, 130);
+  QApplication::processEvents();
+  EXPECT_EQ(form->geometry().topLeft(), QPoint(main->x() + 11, main->y() + 106));
+  // Restored, the window stays where it is when the main window moves.
+  form->Image8MouseEnter();
+  const QPoint restored = form->pos();
+  main->move(300, 160);
+  QApplication::processEvents();
+  EXPECT_EQ(form->pos(), restored);
+}
+
+TEST_F(ParametersWindowTest, TheTextureFromTheSettingsShowsAtTheFirstShow) {
+  TSettings settings;
+  settings.TextureIndex = 3;
+  settings.TextureStrength = 2;
+  main->WindowSettings.ApplyAll(settings);
+  // Shown without being activated (the main window keeps the focus).
+  form->FormShow();
+  EXPECT_EQ(form->ComboBox2->currentIndex(), 2);
+  EXPECT_EQ(form->Label12->text(), InterfaceMessages.TextureCaption + " 4  ");
+}
+
+TEST_F(ParametersWindowTest, TheSettingsFileKeepsTheFrameBox) {
+  for (const bool ticked : {true, false}) {
+    form->CheckBox1->setChecked(ticked);
+    TSettings settings;
+    main->WindowSettings.CollectAll(settings);
+    const std::string text = FormatSettings(settings);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_EQ(lines[24], ticked ? "Checked" : "Unchecked");
+  }
 }
