@@ -25,6 +25,7 @@
 #include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "platform/guard.h"
+#include "platform/hint_timing.h"
 #include "platform/idle.h"
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
@@ -96,6 +97,7 @@ void TForm1::FormCreate(TSplashForm* splash) {
   hints.setColor(QPalette::ToolTipBase, QColor(0xED, 0xED, 0xED));
   hints.setColor(QPalette::ToolTipText, Qt::black);
   QToolTip::setPalette(hints);
+  HintTiming::Set(500, 2500);
   qApp->installEventFilter(this);  // key preview
 
   ScrollBox1->setCursor(Qt::OpenHandCursor);

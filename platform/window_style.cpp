@@ -4,11 +4,11 @@
 #include <QPalette>
 #include <QPointer>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/hint_timing.h"
 #include "resources/window_styles.h"
 
 namespace {
@@ -51,8 +51,7 @@ bool ApplyWindowStyle(const std::string& name) {
     Dialogs::ShowError("The window style \"" + name + "\" cannot be applied.");
     return false;
   }
-  if (!app->style() || app->style()->name().compare("fusion", Qt::CaseInsensitive) != 0)
-    app->setStyle(QStyleFactory::create("Fusion"));
+  if (!HintTiming::IsOurStyle(app->style())) app->setStyle(HintTiming::MakeStyle());
   app->setPalette(PaletteOf(style->Colours));
   app->setStyleSheet(QString::fromUtf8(style->StyleSheet));
   current = name;
