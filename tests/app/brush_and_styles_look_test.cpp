@@ -66,6 +66,15 @@ TEST(BrushAndStylesLook, OnARealDisplay) {
   shot("brush-result.png");
   SavePictureFile(out + "brush-result-picture.png", Form1->Image2);
   EXPECT_FALSE(Form1->Image2.SamePixels(portrait));
+  // A fast stroke: the pointer reports only every 70th pixel of its way.
+  Form1->Image2MouseDown(Mouse(x0, y0 + 160, Qt::LeftButton, Qt::LeftButton));
+  for (int i = 1; i <= 5; ++i)
+    Form1->Image2MouseMove(Mouse(x0 + 70 * i, y0 + 160 + (i % 2) * 40, Qt::NoButton, Qt::LeftButton));
+  RunLoopFor(300);
+  shot("brush-fast-stroke.png");
+  Form1->Image2MouseUp(Mouse(x0 + 350, y0 + 200, Qt::LeftButton, Qt::NoButton));
+  RunLoopFor(300);
+  shot("brush-fast-result.png");
   Form1->SetBrushMode(false);
   TheRenderHost().CurrentEffectOf = {};
   RunLoopFor(300);

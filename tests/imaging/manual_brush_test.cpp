@@ -150,7 +150,8 @@ TEST(ManualBrush, StampCentresFillTheSegment) {
   const Case cases[] = {
       {{3, 4}, {3, 4}, 5, {{3, 4}}},  // a repeated position: one stamp, as before
       {{0, 0}, {10, 0}, 5, {{5, 0}, {10, 0}}},
-      {{0, 0}, {11, 3}, 5, {{4, 0}, {7, 1}, {11, 3}}},
+      {{0, 0}, {11, 3}, 5, {{4, 1}, {7, 2}, {11, 3}}},
+      {{0, 0}, {11, 2}, 5, {{4, 1}, {7, 1}, {11, 2}}},  // 2/3 and 4/3 rounded
       {{10, 10}, {0, 0}, 4, {{7, 7}, {3, 3}, {0, 0}}},
       {{0, 0}, {2, -1}, 0, {{1, -1}, {2, -1}}},  // spacing at least 1
   };
@@ -184,6 +185,7 @@ TEST(ManualBrush, AFastMoveLeavesAContinuousStroke) {
   for (int x = 40; x <= 260; ++x) lo = std::min<int>(lo, mask.At(x, 60)), hi = std::max<int>(hi, mask.At(x, 60));
   EXPECT_LT(hi, 255);
   EXPECT_LE(hi - lo, 24);
-  EXPECT_EQ(box.MinX, 20 - side / 2 + 2);
+  // The first stamp lies one spacing after the segment's start.
+  EXPECT_EQ(box.MinX, 20 + StampSpacing(side) - side / 2 + 2);
   EXPECT_EQ(box.MaxX, 280 + side / 2 - 3);
 }
