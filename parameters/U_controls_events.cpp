@@ -98,14 +98,6 @@ void TForm4::FormShow() {
     if (y() + 600 > screenHeight) move(x(), std::max(0, screenHeight - 600));
   }
   if (!Collapsed) KeepWindowOnScreen(*this);
-  // The main window comes to the front with the focus on its tool bar; this
-  // window stays over it.
-  if (Form1 && Form1->isVisible()) {
-    Form1->raise();
-    Form1->activateWindow();
-    if (Form1->Panel1) Form1->Panel1->setFocus();
-  }
-  Pump::PumpEventsNow();
   // Shown without being activated, the window still shows the remembered
   // texture (the settings file set it before any activation).
   ShowStoredTexture();

@@ -379,7 +379,8 @@ TEST_F(PictureCommandsTest, SaveWritesEachKindWithItsName) {
 
   Choose(dir / "plain", 3);
   Trigger("Savedrawing1");
-  EXPECT_TRUE(DecodePicture(Bytes(dir / "plain")).SamePixels(form->Image2));
+  // A BMP name without an extension gets one, so the program opens it again.
+  EXPECT_TRUE(DecodePicture(Bytes(dir / "plain.bmp")).SamePixels(form->Image2));
 }
 
 TEST_F(PictureCommandsTest, DeclinedOverwriteAndFailedSaveKeepTheOldFile) {
