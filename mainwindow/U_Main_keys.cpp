@@ -39,8 +39,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   bool handled = false;
   GuardedCall([&] {
     if (event->type() == QEvent::KeyPress) {
+      // A key the window acts on ends here: passed on to the parents of a
+      // focused child, it would act a second time (Insert would step the
+      // style twice, once the style change has moved the focus).
+      const bool asks = key->key() == Qt::Key_Escape && Busy;
       FormKeyDown(key->key(), keypad);
-      handled = keypad && (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus);
+      handled = (keypad && (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Minus)) ||
+                key->key() == Qt::Key_Insert || asks;
     } else {
       FormKeyUp(key->key(), keypad);
       handled = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||

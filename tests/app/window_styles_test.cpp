@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMimeData>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QUrl>
 #include <filesystem>
 #include <unistd.h>
@@ -53,6 +54,25 @@ class WindowStylesTest : public ::testing::Test {
   static bool OnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
   TForm1* form = nullptr;
 };
+
+// Insert pressed while a child of the main window holds the focus (as
+// after a click on the tool bar) steps the style once.
+TEST_F(WindowStylesTest, OneInsertIsOneStepWhenAChildHasTheFocus) {
+  form->show();
+  form->activateWindow();
+  form->ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+  form->ScrollBox1->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), form->ScrollBox1);
+  form->Carbon1Click();
+  form->show();
+  form->activateWindow();
+  form->ScrollBox1->setFocus();
+  QApplication::processEvents();
+  QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+  QApplication::sendEvent(form->ScrollBox1, &insert);
+  EXPECT_EQ(form->SkinNumber, 3);  // Charcoal -> Obsidian, not on to Slate
+}
 
 TEST_F(WindowStylesTest, InsertCyclesThroughTheStylesAndEachShowsItsOwnDecorations) {
   struct Expect {
