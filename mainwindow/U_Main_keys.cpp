@@ -28,6 +28,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
+  if (event->type() == QEvent::ToolTip) {
+    // The result pane's hint shows only while no work runs and no press or
+    // double click on the pane has put it away.
+    auto* over = qobject_cast<QWidget*>(watched);
+    return over && (over == ScrollBox2 || ScrollBox2->isAncestorOf(over)) && (Busy || !ResultHintAllowed);
+  }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this || watched == SkinEdit1) return false;

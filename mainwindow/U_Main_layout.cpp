@@ -71,7 +71,7 @@ void TForm1::BuildComponents() {
   ScrollBox2 = new TPane(this);
   ScrollBox2->setObjectName("ScrollBox2");
   ScrollBox1->WorkRunning = ScrollBox2->WorkRunning = [this] { return Busy; };
-  ScrollBox2->setToolTip("");
+  ScrollBox2->setToolTip(ResultPaneHint);
   ResizeImage = new TSplitterBar(this);
   ResizeImage->setObjectName("ResizeImage");
 

@@ -248,7 +248,6 @@ void TForm1::Image1MouseDown(const TPaneMouse& m) {
 void TForm1::Image2MouseDown(const TPaneMouse& m) {
   if (FullScreenShown) return;
   ResultHintAllowed = false;
-  ScrollBox2->setToolTip(QString());
   QToolTip::hideText();
   const int px = PicturePixel(m.Pos.x()), py = PicturePixel(m.Pos.y());
   if (m.Button == Qt::LeftButton && !BrushMode && !CropArmed) {
@@ -287,7 +286,8 @@ void TForm1::Image1MouseMove(const TPaneMouse& m) {
 
 void TForm1::Image2MouseMove(const TPaneMouse& m) {
   if (FinishingBusy) return;
-  ScrollBox2->setToolTip(!Busy && ResultHintAllowed ? ResultPaneHint : QString());
+  // The hint keeps the text its language gave it; it is only kept from showing.
+  if (Busy || !ResultHintAllowed) QToolTip::hideText();
   const int px = PicturePixel(m.Pos.x()), py = PicturePixel(m.Pos.y());
   if (TextDragActive) {
     if (TextDrag.MoveTo) TextDrag.MoveTo(px, py);
@@ -353,7 +353,7 @@ void TForm1::Image1DblClick() {
 void TForm1::Image2DblClick() {
   if (Busy || BrushMode) return;
   ResultHintAllowed = false;
-  ScrollBox2->setToolTip(QString());
+  QToolTip::hideText();
   PanActive = false;
   TextDragActive = false;
   ShowFullScreen(Image2);

@@ -192,6 +192,24 @@ TEST_F(PaneMouseTest, PaneForwardsRealMouseEvents) {
   EXPECT_EQ(dialogs.requests.size(), 1u);
 }
 
+// The result pane's hint keeps the text its language gave it when the mouse
+// moves; a press puts it away without changing it.
+TEST_F(PaneMouseTest, TheResultHintKeepsItsLanguage) {
+  Pictures(Gradient(60, 40), Gradient(60, 40));
+  const QString french = QString::fromUtf8("Double-cliquez pour voir en plein écran");
+  form->ScrollBox2->setToolTip(french);  // as the language binding writes it
+  const TPanePicture pic = form->ScrollBox2->Picture();
+  const QPoint at(pic.Left + 5, pic.Top + 5);
+  QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(form->ScrollBox2->mapToGlobal(at)), Qt::NoButton,
+                   Qt::NoButton, {});
+  QCoreApplication::sendEvent(form->ScrollBox2, &move);
+  EXPECT_EQ(form->ScrollBox2->toolTip(), french);
+  EXPECT_TRUE(form->ResultHintAllowed);
+  form->ResultHintAllowed = false;  // after a press on the pane
+  QCoreApplication::sendEvent(form->ScrollBox2, &move);
+  EXPECT_EQ(form->ScrollBox2->toolTip(), french);
+}
+
 // --- Pan ----------------------------------------------------------------------------
 
 TEST_F(PaneMouseTest, InertiaOnlyAfterAFastDiagonalDrag) {
