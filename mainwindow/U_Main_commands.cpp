@@ -3,6 +3,7 @@
 // windows. Each refuses silently while work runs.
 #include <QAction>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "automation/U_batch.h"
 #include "automation/U_script.h"
@@ -124,6 +125,15 @@ void TForm1::RotatePictures(int angle) {
   SourceHeight = Image1.Height();
   ResultWidth = Image2.Width();
   ResultHeight = Image2.Height();
+  // The status line names the turned size; its name and the rest stay.
+  static const QRegularExpression size(QStringLiteral(" - \\d+x\\d+( - |$)"));
+  QString status = Label1->text();
+  QRegularExpressionMatch at;  // the last: a name may hold the pattern too
+  for (QRegularExpressionMatchIterator i = size.globalMatch(status); i.hasNext();) at = i.next();
+  if (at.hasMatch())
+    status.replace(at.capturedStart(), at.capturedLength(),
+                   QString(" - %1x%2%3").arg(SourceWidth).arg(SourceHeight).arg(at.captured(1)));
+  Label1->setText(status);
   FitPanesToPictures();
   TrackBar3Change();
   CenterImages();

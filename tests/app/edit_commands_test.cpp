@@ -126,7 +126,10 @@ TEST_F(EditCommandsTest, RotatingTurnsBothPicturesAndKeepsZoomAndHistory) {
   const Bitmap24 source = form->Image1, result = form->Image2;
   form->SetZoom(50);
   form->BrushMode = true;
+  form->Label1->setText("/pictures/v1 - 300x200 - 2/photo.jpg - 300x200 - 300 dpi");
   Trigger("RotLeft1");
+  // The status line names the turned size.
+  EXPECT_EQ(form->Label1->text(), "/pictures/v1 - 300x200 - 2/photo.jpg - 200x300 - 300 dpi");
   ASSERT_EQ(form->Image1.Width(), 200);
   ASSERT_EQ(form->Image1.Height(), 300);
   EXPECT_EQ(form->SourceWidth, 200);
