@@ -183,7 +183,10 @@ void TForm1::ToolbarPress(int button, Qt::MouseButton mouse) {
       ZoomDirection = button == 15 ? 1 : 3;
       if (mouse != Qt::RightButton) {
         AccelTimer->SetInterval(0);
-        SetContinuousZoom(10);
+        // One step at once, so a quick click zooms too; then the held
+        // button accelerates at the pace of the numpad keys.
+        SetContinuousZoom(25);
+        Timer3Timer();
       }
       break;
     case 16:

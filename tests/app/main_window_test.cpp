@@ -211,14 +211,27 @@ TEST_F(MainWindowTest, ToolbarZoomButtons) {
   const TPanePicture fit = form->ScrollBox1->Picture();
   EXPECT_LE(fit.Width, form->ScrollBox1->width());
   EXPECT_LE(fit.Height, form->ScrollBox1->height());
+  // A quick click makes one step at once.
+  form->SetZoom(100);
+  form->ToolbarPress(17, Qt::LeftButton);
+  form->ToolbarRelease(17, Qt::LeftButton);
+  EXPECT_EQ(form->Zoom(), 103);
+  form->SetZoom(100);
+  form->ToolbarPress(15, Qt::LeftButton);
+  form->ToolbarRelease(15, Qt::LeftButton);
+  EXPECT_EQ(form->Zoom(), 98);
   // Holding "zoom +" zooms continuously and faster; release stops it.
   form->SetZoom(100);
   form->ToolbarPress(17, Qt::LeftButton);
   EXPECT_TRUE(form->Timer3->Running());
-  EXPECT_EQ(form->Timer3->Interval(), 10);
+  EXPECT_EQ(form->Timer3->Interval(), 25);
   for (int tick = 0; tick < 8; ++tick) form->Timer3->Tick();  // by its ticks, whatever the machine's load
-  form->ToolbarRelease(17, Qt::LeftButton);
   EXPECT_GT(form->Zoom(), 110);
+  // Held half a second (on the test clock): well on its way, not yet at the top.
+  RunLoopFor(500);
+  EXPECT_GT(form->Zoom(), 150);
+  EXPECT_LT(form->Zoom(), 500);
+  form->ToolbarRelease(17, Qt::LeftButton);
   EXPECT_FALSE(form->Timer3->Running());
   EXPECT_EQ(form->ZoomTicks, 1);
   EXPECT_EQ(form->ZoomDirection, -1);
