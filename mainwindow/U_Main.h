@@ -613,6 +613,9 @@ class TForm1 : public QWidget {
   void FileHistoryStep(int kind);
   void InstallFileByName(const QString& path, Bitmap24 picture);
   void FitZoomToPanes();
+  // The parameters window's preview zoom and crop from the new source, and
+  // the main zoom fitted to the panes, as after the open command.
+  void ResetPreviewAndFit();
   void ShowParametersUnlessBatch();
   std::optional<TFileDialogChoice> RunSaveDialog(const QString& proposedName);
 

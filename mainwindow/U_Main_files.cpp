@@ -39,6 +39,7 @@
 #include "platform/pump.h"
 #include "platform/startup_arguments.h"
 #include "platform/text_lines.h"
+#include "tools/U_retouch.h"
 #include "tools/U_text.h"
 
 namespace {
@@ -152,6 +153,19 @@ void TForm1::InstallNewSource(Bitmap24 picture) {
   SetZoom(100);
   ScrollBox1->SetPictureSize(SourceWidth, SourceHeight);
   ScrollBox2->SetPictureSize(ResultWidth, ResultHeight);
+  // An open modify-source window works on the new picture from now on.
+  if (Visible(Form11)) Form11->SourceReplaced();
+}
+
+void TForm1::ResetPreviewAndFit() {
+  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
+  if (FileHooks.ResetPreviewPosition)
+    FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+                                   SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
+  // Hidden (the start-up argument), the window has not laid its panes out
+  // for its size yet.
+  if (!isVisible()) FormResize();
+  FitZoomToPanes();
 }
 
 void TForm1::FitZoomToPanes() {
@@ -247,6 +261,9 @@ void TForm1::InstallFileByName(const QString& path, Bitmap24 picture) {
   Pump::PumpEventsNow();
   WriteStatusText(path);
   CenterImages();
+  // As the open command leaves it: the preview's crop from the new picture,
+  // the zoom fitted to the panes.
+  ResetPreviewAndFit();
   ResultIsSource = true;
   Label4->clear();
   ResultName.clear();
@@ -302,6 +319,7 @@ void TForm1::LoadImageatStartup() {
       Pump::PumpEventsNow();
       WriteStatusText(DefaultPictureName);
       CenterImages();
+      ResetPreviewAndFit();
       FileHistoryStep(hkSource);
       FileHistoryStep(hkResult);
       break;
@@ -344,6 +362,7 @@ void TForm1::Colleruneimagedepuislepressepapier1Click() {
     ScrollBox1->SetPicture(&Image1);
     SourceName = DefaultPictureName;
     ResultName.clear();
+    if (Visible(Form11)) Form11->SourceReplaced();
   }
   Pump::PumpEventsNow();
   if (Image1.Width() != Image2.Width() || Image1.Height() != Image2.Height()) {

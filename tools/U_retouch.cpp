@@ -225,6 +225,15 @@ void TForm11::FormShow() {
   Button3Click();
 }
 
+void TForm11::SourceReplaced() {
+  if (!Form1) return;
+  Work = Form1->Image1;
+  Origin = {ModifyPreviewStartX, 0};
+  Dragging = false;
+  ShowBlock(ModifyPreviewBlock(Work, Origin));
+  Timer1->SetInterval(ModifyPreviewDelay);
+}
+
 void TForm11::FormActivate() {
   if (Form4 && Form4->isVisible()) Form4->hide();
   Button3->setFocus();

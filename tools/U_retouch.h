@@ -64,6 +64,9 @@ class TForm11 : public QWidget {
   void Image1MouseUp();
   void Timer1Timer();
   void FormShow();
+  // The source was replaced while the window is open: the preview takes
+  // the new picture, with the settings as they are.
+  void SourceReplaced();
   void FormActivate();
 
  protected:

@@ -260,3 +260,14 @@ TEST_F(ModifySourceWindowTest, ResetValuesCountsOnlySlidersThatChange) {
   EXPECT_EQ(form->LastMoved, 3);
   EXPECT_EQ(form->Timer1->Interval(), 200);
 }
+
+// A picture opened while the window is open: the preview shows it, not the
+// picture before, and the settings run on it.
+TEST_F(ModifySourceWindowTest, ANewSourceReachesTheOpenWindow) {
+  form->TrackBars[0]->setValue(25);
+  const Bitmap24 other = NoisePicture(400, 300, 9);
+  main->InstallNewSource(other);
+  EXPECT_TRUE(form->Work.SamePixels(other));
+  EXPECT_TRUE(form->Preview.SamePixels(ModifyPreviewBlock(other, {110, 0})));
+  EXPECT_EQ(form->Timer1->Interval(), 200);
+}

@@ -12,6 +12,7 @@
 #include "automation/U_batch.h"
 #include "imageio/picture_codec.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
@@ -100,4 +101,39 @@ TEST_F(PreviewResetTest, OpenAndPasteResetThePreview) {
   ASSERT_EQ(main->Image1.Width(), 150);
   ExpectReset({0, 0}, 500);
   EXPECT_EQ(PixelAt(Form4->PreviewCrop, 3, 4), PixelAt(main->Image1, 3, 4));
+}
+
+// A dropped picture and a picture given at start-up leave the preview and
+// the zoom as the open command does: the crop from the new picture, the
+// zoom fitted to the panes.
+TEST_F(PreviewResetTest, DropAndTheStartupArgumentResetThePreviewAndFit) {
+  const std::string path = (dir / "photo.png").string();
+  {
+    const std::vector<uint8_t> png = EncodePng(NoisePicture(1000, 800, 4));
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  const auto expect = [&] {
+    EXPECT_EQ(main->Image1.Width(), 1000);
+    EXPECT_EQ(Form4->PreviewZoom, 100);
+    EXPECT_EQ(Form4->TrackBar6->value(), 25);
+    EXPECT_EQ(Form4->PreviewOrigin, (TPreviewOrigin{400, 300}));
+    EXPECT_EQ(Form4->PanAnchor.X, 0);
+    // Fitted: the whole picture inside its pane.
+    EXPECT_LT(main->Zoom(), 100);
+    EXPECT_LE(1000 * main->Zoom() / 100, main->ScrollBox1->width());
+    EXPECT_LE(800 * main->Zoom() / 100, main->ScrollBox1->height());
+  };
+  main->SetZoom(250);
+  Wander();
+  main->HandleDroppedFile(QString::fromStdString(path));
+  expect();
+
+  windows.UsePictures(NoisePicture(60, 40, 1), NoisePicture(60, 40, 1));
+  main->SetZoom(250);
+  Wander();
+  SetStartupArguments({QString::fromStdString(path)});
+  main->LoadImageatStartup();
+  SetStartupArguments({});
+  expect();
 }
