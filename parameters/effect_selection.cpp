@@ -45,6 +45,29 @@ void EffectSelection::SetEdit1Text(const std::string& text) {
 }
 
 void EffectSelection::Edit1Change() {
+  // A selection made from the events this one pumps replaces it whole: it
+  // is noted here and applied from the start once the pump returns, so no
+  // selection's steps ever mix with another's.
+  if (pumping_) {
+    superseded_ = true;
+    return;
+  }
+  do {
+    superseded_ = false;
+    ApplySelectedItem();
+  } while (superseded_);
+}
+
+void EffectSelection::PumpDuringSelection() {
+  pumping_ = true;
+  struct Reset {
+    bool& Flag;
+    ~Reset() { Flag = false; }
+  } reset{pumping_};
+  Run(Hooks.ProcessMessages);
+}
+
+void EffectSelection::ApplySelectedItem() {
   Run(Hooks.HideEditCaret);
   CheckBox6Visible = CheckBox8Visible = Button6Visible = Button7Visible = false;
   if (itemIndex_ < 0) {
@@ -56,7 +79,8 @@ void EffectSelection::Edit1Change() {
   const EffectListIndex item = itemIndex_;
   appliedItem_ = item;
   Run(Hooks.SetAbortRendering);
-  Run(Hooks.ProcessMessages);
+  PumpDuringSelection();
+  if (superseded_) return;
   Run(Hooks.RepaintPreviewImage);
 
   ++selecting_;
@@ -66,7 +90,13 @@ void EffectSelection::Edit1Change() {
 
   ApplyRange(Rows[0], SliderRowRange(effect, 0), effect == 7 ? std::optional<int>(5) : std::nullopt);
   ApplyRange(Rows[1], SliderRowRange(effect, 1), effect == 6 ? std::optional<int>(5) : std::nullopt);
-  if (effect == 6) Run(Hooks.ProcessMessages);
+  if (effect == 6) {
+    PumpDuringSelection();
+    if (superseded_) {
+      --selecting_;
+      return;
+    }
+  }
 
   for (int slot = 0; slot < SliderRowCount; ++slot) {
     Rows[slot].SetPosition(ParamValues[effect][slot]);

@@ -132,8 +132,15 @@ class EffectSelection {
     if (hook) hook();
   }
 
+  // One pass of the selection procedure; it stops early when a newer
+  // selection arrived while it pumped.
+  void ApplySelectedItem();
+  void PumpDuringSelection();
+
   EffectListIndex itemIndex_ = NoListIndex;
   EffectListIndex appliedItem_ = NoListIndex;
   std::string edit1Text_;
   int selecting_ = 0;
+  bool pumping_ = false;
+  bool superseded_ = false;
 };

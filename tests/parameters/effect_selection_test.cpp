@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,49 @@ TEST(EffectSelection, UpAndDownAtTheEndsAndAcrossHeadings) {
   EXPECT_EQ(c.sel.ItemIndex(), 35);
   EXPECT_EQ(c.sel.CurrentEffect, 14);
   EXPECT_EQ(c.sel.Edit1Text(), c.sel.Items[35]);
+}
+
+// A selection made by an event that an earlier selection's pump runs (a
+// second Down key, a click) replaces the earlier one whole: the list, Edit1,
+// CurrentEffect, the captions and the positions all name the later item.
+TEST(EffectSelection, ASelectionFromInsideAnotherOnesPumpReplacesItWhole) {
+  struct Case {
+    EffectListIndex from;
+    int pumpToInjectAt;  // the pumps of the first selection, counted from 1
+    std::function<void(EffectSelection&)> first, second;
+    EffectListIndex expectedItem;
+  };
+  const std::vector<Case> cases = {
+      // Pencil sketch 5, Down onto the heading, Down again during its pump.
+      {6, 1, [](EffectSelection& s) { s.KeyDown(); }, [](EffectSelection& s) { s.KeyDown(); }, 8},
+      // Painting 3 pumps a second time in the middle of its steps.
+      {1, 2, [](EffectSelection& s) { s.ClickItem(13); }, [](EffectSelection& s) { s.ClickItem(8); }, 8},
+      {1, 1, [](EffectSelection& s) { s.ClickItem(13); }, [](EffectSelection& s) { s.ClickItem(14); }, 14},
+  };
+  for (const Case& k : cases) {
+    Chooser c;
+    c.Choose(k.from);
+    int pumps = 0;
+    bool injected = false;
+    c.sel.Hooks.ProcessMessages = [&] {
+      if (++pumps == k.pumpToInjectAt && !injected) {
+        injected = true;
+        k.second(c.sel);
+      }
+    };
+    k.first(c.sel);
+    ASSERT_TRUE(injected);
+    const TEffectId effect = EffectForListIndex(k.expectedItem);
+    EXPECT_EQ(c.sel.ItemIndex(), k.expectedItem);
+    EXPECT_EQ(c.sel.AppliedItem(), k.expectedItem);
+    EXPECT_EQ(c.sel.Edit1Text(), c.sel.Items[k.expectedItem]);
+    EXPECT_EQ(c.sel.CurrentEffect, effect);
+    for (int slot = 0; slot < SliderRowCount; ++slot) {
+      EXPECT_EQ(c.sel.Rows[slot].Caption, c.sel.ParamCaptions[effect][slot]) << "item " << k.expectedItem;
+      EXPECT_EQ(c.sel.Rows[slot].Position(), c.sel.ParamValues[effect][slot]) << "item " << k.expectedItem;
+      EXPECT_EQ(c.sel.Rows[slot].Max(), SliderRowRange(effect, slot).Max) << "item " << k.expectedItem;
+    }
+  }
 }
 
 TEST(EffectSelection, EqualSizeRuleOfTheMergeItem) {
