@@ -253,6 +253,14 @@ void ApplyPencilSketch(const Bitmap24& srcIn, Bitmap24& dst, const TEffectParame
 
 bool RenderPencilSketch1Final(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                               RenderHost& host) {
+  // The sketch is drawn on the picture turned by 40 degrees, which every
+  // routine after the turn must still hold.
+  int turnedWidth = 0, turnedHeight = 0;
+  TurnedImageSize(source.Width(), source.Height(), 40, turnedWidth, turnedHeight);
+  if (turnedWidth > MaxImageColumns || turnedHeight > MaxImageRows)
+    throw RangeError("The picture is too large for this effect, which turns it by 40 degrees: turned, it would be " +
+                     std::to_string(turnedWidth) + " x " + std::to_string(turnedHeight) + " pixels, at most " +
+                     std::to_string(MaxImageColumns) + " x " + std::to_string(MaxImageRows));
   try {
     Bitmap24 work(source.Width(), source.Height());
     host.ShowProgress(0, 100, 1, 3);

@@ -1,3 +1,4 @@
+#include "imaging/core/numeric.h"
 #include "imaging/effects/pencil_sketch.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,22 @@ TEST_F(PencilSketchTest, FinalChainTurnsSketchesTurnsBackAndCrops) {
   Bitmap24 again = src;
   ASSERT_TRUE(RenderPencilSketch1Final(src, again, PencilDefaults(), host));
   EXPECT_TRUE(again.SamePixels(result));
+}
+
+// A picture the layer holds but whose turned copy it does not: the widest
+// there is. The message says why, before any work, and nothing is drawn.
+TEST_F(PencilSketchTest, FinalChainRefusesAPictureTooLargeOnceTurned) {
+  host.busy = true;
+  const Bitmap24 src(MaxImageColumns, 4);
+  Bitmap24 result(8, 8);
+  try {
+    RenderPencilSketch1Final(src, result, PencilDefaults(), host);
+    ADD_FAILURE() << "drawn";
+  } catch (const RangeError& e) {
+    EXPECT_NE(std::string(e.what()).find("turns it by 40 degrees"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(result.Width(), 8);
+  EXPECT_TRUE(host.progress.empty());
 }
 
 TEST_F(PencilSketchTest, FinalChainReportsAMemoryFailureOnce) {
