@@ -1,5 +1,5 @@
 #include "automation/U_batch.h"
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +51,17 @@ QString WrittenCount(int n) {
 }
 
 QString FolderWithSeparator(const QString& folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+
+void BindBatchTexts(TForm2& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Batch);
+  bind.Text(f.Label1, 33);
+  bind.Text(f.Label2, 34);
+  bind.Text(f.CheckBox1, 35);
+  bind.Title(&f, 36);
+  bind.Text(f.Button1, 37);
+  bind.Text(f.Button4, 38);
+  bind.Text(f.Button5, 39);
+}
 
 }  // namespace
 

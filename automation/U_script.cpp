@@ -26,7 +26,7 @@
 #include "imaging/core/primitives.h"
 #include "imaging/filters/tone_filters.h"
 #include "languages/language_text.h"
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
@@ -64,6 +64,13 @@ constexpr TCommandEntry CommandEntries[] = {
     {scResizeLeftImage, 219, "Resizeleftimage1"},  {scResizeRightImage, 220, "Resizerightimage1"},
     {scAutoContrast, 17, "Autocontrast1"},         {scInvertColors, 236, "Invertcolors1"},
 };
+
+void BindScriptTexts(TForm14& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Script);
+  // The window sets its caption, menus, pop-up, header, button and question
+  // together, so that the grid shows the header of the language at once.
+  bind.Custom([&f](const TLanguageApplication& a) { f.ApplyTexts([&a](int line) { return a.Line(line); }); });
+}
 
 }  // namespace
 

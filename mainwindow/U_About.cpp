@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <cstring>
 
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "imaging/core/cylinder_banner.h"
 #include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
@@ -31,6 +31,14 @@ constexpr int AboutWidth = 230;
 constexpr int AboutHeight = 178;
 // About 60 frames a second.
 constexpr int FrameInterval = 16;
+
+void BindAboutTexts(TForm3& f) {
+  TLanguageBinder bind(&f, TLanguageStep::About);
+  bind.Title(&f, 23);
+  bind.Text(f.Label1, 40);
+  bind.Hint(f.Label1, 41);
+  bind.Custom([&f](const TLanguageApplication& a) { f.ApplyLanguage(a.LanguageName); });
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "languages/U_Repository.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/link_label.h"
@@ -28,6 +28,15 @@ constexpr int DonationWidth = 420;
 constexpr int DonationHeight = 400;
 constexpr int MemoTop = 12;
 constexpr int MemoDesignHeight = DonationHeight - 110;
+
+void BindDonationTexts(TForm8& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Donation);
+  bind.Title(&f, 135);
+  bind.Text(f.Label1, 136);
+  bind.Text(f.Button1, 137);
+  bind.Items(f.ComboBox1, {183, 184, 185, 186, 187, 188, 189});
+}
+
 }  // namespace
 
 const char* const NoDonationPageMessage = "This copy of Vellumine has no donation page.";

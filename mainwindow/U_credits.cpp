@@ -2,7 +2,7 @@
 
 #include <QPushButton>
 
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "languages/language_text.h"
 #include "languages/translation_credits.h"
 #include "mainwindow/U_Main.h"
@@ -16,6 +16,15 @@ TForm12* Form12 = nullptr;
 namespace {
 constexpr int LineHeight = 17;
 constexpr int CreditsWidth = 340;
+
+void BindCreditsTexts(TForm12& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Credits);
+  bind.Title(&f, 169);
+  bind.Custom([&f](const TLanguageApplication& a) {
+    f.ApplyTexts([&a](int line) { return a.Line(line); }, a.LanguageName);
+  });
+}
+
 }  // namespace
 
 TForm12::TForm12(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog | Qt::WindowStaysOnTopHint) {

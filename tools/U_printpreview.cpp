@@ -14,7 +14,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/window_placement.h"
 #include "parameters/effect_catalogue.h"
@@ -61,6 +61,22 @@ class TArrowButton : public QToolButton {
  private:
   TUpDownButtons* owner_;
 };
+
+void BindPrintPreviewTexts(TForm6& f) {
+  TLanguageBinder bind(&f, TLanguageStep::PrintPreview);
+  bind.Custom([&f](const TLanguageApplication& a) { f.Button2->setText(a.OkText()); });
+  bind.Title(&f, 126);
+  bind.Text(f.Button3, 137);
+  bind.Text(f.Label6, 127);
+  bind.Text(f.Label1, 128);
+  bind.Text(f.RadioGroup1, 190);
+  bind.Text(f.RadioButton4, 129);
+  bind.Text(f.RadioButton5, 130);
+  bind.Text(f.GroupBox1, 131);
+  bind.Text(f.RadioButton1, 132);
+  bind.Text(f.RadioButton2, 133);
+  bind.Text(f.RadioButton3, 134);
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 
 #include "automation/U_batch.h"
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
@@ -29,6 +29,17 @@ QString Line(int n) { return QString::fromStdString(EnglishCatalogueLine(n)); }
 
 // The parameters window's preview after a resize.
 constexpr int ResizePreviewDelay = 300;
+
+void BindResizeTexts(TForm10& f) {
+  TLanguageBinder bind(&f, TLanguageStep::Resize);
+  bind.Custom([&f](const TLanguageApplication& a) { f.Button1->setText(a.OkText()); });
+  bind.Title(&f, 153);
+  bind.Text(f.Label1, 154);
+  bind.Text(f.Label2, 155);
+  bind.Text(f.CheckBox1, 156);
+  bind.Text(f.CheckBox2, 157);
+  bind.Text(f.Button2, 137);
+}
 
 }  // namespace
 

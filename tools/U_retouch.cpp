@@ -8,7 +8,7 @@
 #include <QSlider>
 
 #include "automation/U_batch.h"
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/window_placement.h"
 #include "mainwindow/pane.h"
@@ -41,6 +41,15 @@ constexpr std::array<TSliderDesign, 5> SliderDesigns{{{"TrackBar1", 159, -100, 1
 constexpr int ModifyPreviewDelay = 200;
 // The parameters window's preview after the source changed.
 constexpr int ParametersPreviewDelay = 100;
+
+void BindModifySourceTexts(TForm11& f) {
+  TLanguageBinder bind(&f, TLanguageStep::ModifySource);
+  bind.Title(&f, 158);
+  for (int i = 0; i < 5; ++i) bind.Text(f.CaptionLabels[i], 159 + i);  // Label7 .. Label11
+  bind.Text(f.Button3, 164);
+  bind.Text(f.Button1, 137);
+  bind.Text(f.Button2, 165);
+}
 
 }  // namespace
 

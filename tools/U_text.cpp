@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "languages/window_texts.h"
+#include "languages/language_bindings.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/window_placement.h"
 #include "mainwindow/history.h"
@@ -51,6 +51,18 @@ struct FlagScope {
   explicit FlagScope(bool& f) : flag(f) { flag = true; }
   ~FlagScope() { flag = false; }
 };
+
+void BindAddTextTexts(TForm9& f) {
+  TLanguageBinder bind(&f, TLanguageStep::AddText);
+  bind.Custom([&f](const TLanguageApplication& a) { f.Button1->setText(a.OkText()); });
+  bind.Title(&f, 138);
+  bind.Text(f.Label1, 139);
+  bind.Text(f.BitBtn1, 140);
+  bind.Text(f.BitBtn2, 141);
+  bind.Items(f.ComboBox1, {142, 143, 144, 145, 146, 147, 148, 149, 150, 151});
+  bind.Text(f.CheckBox1, 152);
+  bind.Text(f.Button3, 137);
+}
 
 }  // namespace
 
