@@ -297,7 +297,7 @@ void TForm2::Button5Click() {
   }
   const QString folder = Edit1->text();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    Dialogs::ShowMessage(NoOutputFolderMsg);
+    Dialogs::ShowWarning(NoOutputFolderMsg);
     return;
   }
   Run();

@@ -293,7 +293,7 @@ bool TForm14::EditWithinLimits(const std::function<void()>& edit) {
   if (!problem) return true;
   Grid = std::move(before);
   row_ = rowBefore;
-  Dialogs::ShowError(*problem);
+  Dialogs::ShowWarning(*problem);
   return false;
 }
 
@@ -331,12 +331,12 @@ void TForm14::ResizeEntryClick(int code) {
   if (!y) return;
   const std::optional<int> w = ParseInteger(*x), h = ParseInteger(*y);
   if (!w || !h) {
-    Dialogs::ShowError("The width and the height must be whole numbers.");
+    Dialogs::ShowWarning("The width and the height must be whole numbers.");
     return;
   }
   if (*w <= 0 || *h <= 0) return;
   if (*w > MaxResizeWidth || *h > MaxResizeHeight) {
-    Dialogs::ShowError("A picture can be at most " + std::to_string(MaxResizeWidth) + " x " +
+    Dialogs::ShowWarning("A picture can be at most " + std::to_string(MaxResizeWidth) + " x " +
                        std::to_string(MaxResizeHeight) + " pixels.");
     return;
   }
@@ -347,7 +347,7 @@ void TForm14::ResizeEntryClick(int code) {
 void TForm14::Insertline1Click() {
   if (gridLocked_) return;
   if (Grid.RowCount() >= ScriptMaxRows) {
-    Dialogs::ShowError(ScriptTooManyRowsMessage);
+    Dialogs::ShowWarning(ScriptTooManyRowsMessage);
     return;
   }
   EditWithinLimits([&] { Grid.InsertRow(row_); });

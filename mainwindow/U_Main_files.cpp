@@ -430,7 +430,7 @@ bool TForm1::SaveResultAs(const QString& chosenName, int filterIndex) {
   // A file that could not be replaced is said before the question is asked.
   CheckUserFileWritable(path);
   if (QFileInfo::exists(QString::fromStdString(path)) &&
-      Dialogs::AskOkCancel(InterfaceMessages.OverwriteFileMsg.toStdString(), "?") != TDialogAnswer::Ok)
+      Dialogs::AskOkCancelWarning(InterfaceMessages.OverwriteFileMsg.toStdString(), "?") != TDialogAnswer::Ok)
     return false;
   WriteUserFile(path, bytes);
   return true;

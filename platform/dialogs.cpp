@@ -57,7 +57,7 @@ TDialogAnswer Show(TDialogRequest request) {
       box.setStandardButtons(QMessageBox::Ok);
       break;
     case TDialogKind::Question:
-      box.setIcon(QMessageBox::Question);
+      box.setIcon(request.WarningIcon ? QMessageBox::Warning : QMessageBox::Question);
       box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
       box.setDefaultButton(QMessageBox::Ok);
       break;
@@ -89,6 +89,10 @@ void ShowError(const std::string& text) {
 
 TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption) {
   return Show({TDialogKind::Question, caption, text});
+}
+
+TDialogAnswer AskOkCancelWarning(const std::string& text, const std::string& caption) {
+  return Show({TDialogKind::Question, caption, text, true});
 }
 
 void SetResponder(Responder r) { responder = std::move(r); }

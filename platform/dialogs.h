@@ -13,6 +13,9 @@ struct TDialogRequest {
   TDialogKind Kind = TDialogKind::Message;
   std::string Caption;
   std::string Text;
+  // A question about losing something (overwriting a file) shows the
+  // warning icon instead of the question icon.
+  bool WarningIcon = false;
 };
 
 namespace Dialogs {
@@ -25,6 +28,8 @@ void ShowWarning(const std::string& text);
 void ShowError(const std::string& text);
 // A question with OK and Cancel and the question icon, brought to the front.
 TDialogAnswer AskOkCancel(const std::string& text, const std::string& caption = "?");
+// The same question with the warning icon: the answer may lose something.
+TDialogAnswer AskOkCancelWarning(const std::string& text, const std::string& caption = "?");
 
 // Replaces the real boxes: the function sees each request and gives the
 // answer. An empty function brings the real boxes back.

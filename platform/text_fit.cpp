@@ -118,9 +118,10 @@ bool PlacedByLayout(const QWidget* w) {
 
 bool RightToLeftOf(const QWidget* w) { return w->layoutDirection() == Qt::RightToLeft; }
 
-// Makes `parent` big enough for its children (each child keeps its margin to
-// the far side it had at most... the design's margins are kept by growing by
-// the overflow plus the smallest design margin, 4 pixels).
+// Makes `parent` big enough for its children: wide enough for the rightmost
+// one and a 4-pixel margin (the smallest the designs leave), tall enough for
+// the lowest. Children pushed past the left edge (right to left) move back
+// in first. A parent that is not a window grows in turn inside its own.
 void GrowToContain(QWidget* parent);
 
 // Gives `w` the rectangle `to` (wider and/or taller than before): the

@@ -414,7 +414,7 @@ bool TForm6::ChoosePdfFile() {
   if (!choice) return false;
   QString path = choice->Path;
   if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
-  if (QFileInfo::exists(path) && Dialogs::AskOkCancel(OverwriteFileMsg, "?") != TDialogAnswer::Ok) return false;
+  if (QFileInfo::exists(path) && Dialogs::AskOkCancelWarning(OverwriteFileMsg, "?") != TDialogAnswer::Ok) return false;
   PdfPath = path;
   Target->SetOutputFile(path);
   ShowPrinterName();

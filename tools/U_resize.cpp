@@ -200,7 +200,7 @@ bool TForm10::Button1Click() {
   Model.KeepWithinLimits();
   ShowModel();
   if (!Model.RequestedSizeUsable()) {
-    Dialogs::ShowMessage(ResizeTooSmallMessage);
+    Dialogs::ShowWarning(ResizeTooSmallMessage);
     return false;
   }
   const int w = Model.RequestedWidth(), h = Model.RequestedHeight();

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -219,6 +223,46 @@ TEST(GuardTest, AFailingTickIsShownAndTheStateRestored) {
   EXPECT_EQ(dialogs.requests.back().Text, NotEnoughMemoryMessage);
   EXPECT_TRUE(GuardedCall([] {}));
   EXPECT_EQ(dialogs.requests.size(), 2u);
+}
+
+// Each kind of box shows its platform icon: none for a plain message, the
+// warning, error and question icons, and the warning icon on a question that
+// may lose something.
+TEST(DialogsTest, ARealBoxShowsTheIconOfItsKind) {
+  TestApp();
+  const struct {
+    std::function<void()> show;
+    QMessageBox::Icon icon;
+    int buttons;
+  } cases[] = {
+      {[] { Dialogs::ShowMessage("m"); }, QMessageBox::NoIcon, 1},
+      {[] { Dialogs::ShowWarning("w"); }, QMessageBox::Warning, 1},
+      {[] { Dialogs::ShowError("e"); }, QMessageBox::Critical, 1},
+      {[] { Dialogs::AskOkCancel("q"); }, QMessageBox::Question, 2},
+      {[] { Dialogs::AskOkCancelWarning("o"); }, QMessageBox::Warning, 2},
+  };
+  for (const auto& c : cases) {
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    int buttons = 0;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible() || seen) continue;
+        seen = true;
+        shown = box->icon();
+        buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+      }
+    });
+    poll.start(10);
+    c.show();
+    poll.stop();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(shown, c.icon);
+    EXPECT_EQ(buttons, c.buttons);
+  }
 }
 
 TEST(PumpTest, ThrottledPumpSkipsCallsWithinTheInterval) {

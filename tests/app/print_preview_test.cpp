@@ -434,6 +434,9 @@ TEST_F(PrintPreviewTest, ReplacingAPdfAsksFirst) {
   ScriptedDialogs no(TDialogAnswer::Cancel);
   EXPECT_FALSE(form->Button2Click());
   EXPECT_EQ(no.Texts(), (std::vector<std::string>{OverwriteFileMsg}));
+  ASSERT_EQ(no.requests.size(), 1u);
+  EXPECT_EQ(no.requests[0].Kind, TDialogKind::Question);
+  EXPECT_TRUE(no.requests[0].WarningIcon);
   EXPECT_EQ(fs::file_size(chosen), 3u);
 }
 

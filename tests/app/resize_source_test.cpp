@@ -186,6 +186,7 @@ TEST_F(ResizeWindowTest, OkBelowTwoPixelsChangesNothing) {
   EXPECT_EQ(main->Image1.Width(), 1000);
   ASSERT_EQ(boxes.requests.size(), 2u);
   EXPECT_EQ(boxes.requests[0].Text, ResizeTooSmallMessage);
+  EXPECT_EQ(boxes.requests[0].Kind, TDialogKind::Warning);
   // A later percent still divides by the real source size.
   Type(form->Edit3, "50");
   EXPECT_EQ(form->Edit1->text(), "500");

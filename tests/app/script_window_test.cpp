@@ -257,6 +257,8 @@ TEST_F(ScriptWindowTest, AtTheLimitsWhatTheEditorHoldsItSavesAndReopens) {
     ScriptedDialogs said;
     script->Insertline1Click();
     EXPECT_EQ(said.Texts(), std::vector<std::string>{ScriptTooManyRowsMessage});
+    ASSERT_EQ(said.requests.size(), 1u);
+    EXPECT_EQ(said.requests[0].Kind, TDialogKind::Warning);
   }
   EXPECT_EQ(script->Grid.RowCount(), ScriptMaxRows);
   roundTrip("rows.vls");
@@ -274,6 +276,8 @@ TEST_F(ScriptWindowTest, AtTheLimitsWhatTheEditorHoldsItSavesAndReopens) {
     ScriptedDialogs said;
     grow();
     EXPECT_EQ(said.Texts(), std::vector<std::string>{ScriptTooLargeMessage});
+    ASSERT_EQ(said.requests.size(), 1u);
+    EXPECT_EQ(said.requests[0].Kind, TDialogKind::Warning);
     EXPECT_TRUE(script->Grid == full);
   }
 

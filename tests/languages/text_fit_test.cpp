@@ -214,19 +214,38 @@ std::pair<int, int> InkColumns(const QImage& image, const QRect& band) {
 TEST_F(TextFit, EveryVisibleTextFitsItsControlInEveryLanguage) {
   std::ostringstream report;
   int misfits = 0;
+  const auto note = [&](const char* language, const QWidget* window, const std::vector<Misfit>& found) {
+    for (const Misfit& m : found) {
+      if (++misfits > 60) continue;
+      report << language << " / " << window->objectName().toStdString() << " / " << m.Where.toStdString() << ": \""
+             << m.Text.toStdString() << "\" needs " << m.Needed.width() << " x " << m.Needed.height() << ", has "
+             << m.Room.width() << " x " << m.Room.height() << "\n";
+    }
+  };
   for (const TUiLanguageEntry& language : UiLanguages()) {
     SetLanguage(*Form1, language);
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (!UsersWindow(window)) continue;
       Walker walker;
       walker.Window(window);
-      for (const Misfit& m : walker.Found) {
-        if (++misfits > 60) continue;
-        report << language.Name << " / " << window->objectName().toStdString() << " / " << m.Where.toStdString()
-               << ": \"" << m.Text.toStdString() << "\" needs " << m.Needed.width() << " x " << m.Needed.height()
-               << ", has " << m.Room.width() << " x " << m.Room.height() << "\n";
-      }
+      note(language.Name, window, walker.Found);
     }
+    // The slider captions and options change with the effect: every effect's
+    // rows are measured as choosing it shows them.
+    const EffectListIndex chosen = Form4->Selection.AppliedItem();
+    for (EffectListIndex item = 0; item < EffectListCount; ++item) {
+      if (IsEffectListHeading(item)) continue;
+      ASSERT_TRUE(Form4->Selection.SelectItem(item));
+      Form4->Selection.Edit1Change();
+      Walker walker;
+      walker.Window(Form4);
+      std::vector<Misfit> captions;
+      for (const Misfit& m : walker.Found)
+        if (!m.Where.startsWith("TEffectListWidget")) captions.push_back(m);
+      note(language.Name, Form4, captions);
+    }
+    Form4->Selection.SelectItem(chosen);
+    Form4->Selection.Edit1Change();
   }
   EXPECT_EQ(misfits, 0) << report.str();
 }
