@@ -75,7 +75,9 @@ void TForm1::InstallRenderHostParts() {
     ScrollBox2->ShowLiveChanges();
   };
   host.PanesCenter = [this] {
-    ShowPanesAtNaturalSize();
+    // Only a render shown at 100 % draws the panes at the pictures' own
+    // size; a preview must leave the zoomed panes as they are.
+    if (Zoom() == 100) ShowPanesAtNaturalSize();
     CenterImages();
   };
   host.Pictures = [this](std::string_view name) { return BuiltInPictureNamed(name); };

@@ -137,3 +137,25 @@ TEST_F(PreviewResetTest, DropAndTheStartupArgumentResetThePreviewAndFit) {
   SetStartupArguments({});
   expect();
 }
+
+// The edge sketches re-centre the panes as they start; in a preview that must
+// not redraw the zoomed main panes at the pictures' own size.
+TEST_F(PreviewResetTest, APreviewLeavesTheZoomedPanesAtTheirZoom) {
+  windows.UsePictures(NoisePicture(600, 400, 5), NoisePicture(600, 400, 5));
+  main->SetZoom(50);
+  main->TrackBar3Change();
+  ASSERT_EQ(main->ScrollBox1->Picture().Width, 300);
+  Form4->show();
+  for (const int effect : {1, 2}) {
+    SCOPED_TRACE(effect);
+    Form4->Selection.SelectItem(ListIndexForEffect(effect));
+    Form4->Selection.ListBox1Click();
+    main->SetAbortRendering(false);
+    Form4->Timer1->Tick();
+    for (TPane* pane : {main->ScrollBox1, main->ScrollBox2}) {
+      EXPECT_EQ(pane->Picture().Width, 300);
+      EXPECT_EQ(pane->Picture().Height, 200);
+    }
+  }
+  Form4->hide();
+}
