@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "automation/U_batch.h"
 #include "automation/U_script.h"
 #include "imaging/core/supersample.h"
 #include "mainwindow/U_Main.h"
@@ -23,7 +22,6 @@
 #include "mainwindow/pane.h"
 #include "mainwindow/settings_file.h"
 #include "parameters/U_controls.h"
-#include "platform/startup_arguments.h"
 #include "platform/text_service.h"
 #include "tests/app/app_support.h"
 #include "tests/app/draw_fixture.h"
@@ -229,35 +227,7 @@ TEST(WriteAntiAlias, AHugeTextWorksOnlyOnThePictureItCovers) {
 
 class AddTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    main = new TForm1;
-    text = new TForm9;
-    Form9 = text;
-    Form4 = new TForm4;
-  }
-  void TearDown() override {
-    delete Form4;
-    Form4 = nullptr;
-    delete text;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
-  }
-  void Install(const Bitmap24& source, const Bitmap24& result) {
-    main->Image1 = source;
-    main->Image2 = result;
-    main->SourceWidth = source.Width();
-    main->SourceHeight = source.Height();
-    main->ResultWidth = result.Width();
-    main->ResultHeight = result.Height();
-    main->ScrollBox1->SetPicture(&main->Image1);
-    main->ScrollBox2->SetPicture(&main->Image2);
-    main->SaveToHistory(hkSource);
-    main->SaveToHistory(hkResult);
-  }
+  void Install(const Bitmap24& source, const Bitmap24& result) { windows_.InstallPictures(source, result); }
   // A repaint of the result pane, as the screen would have it.
   void PaintResultPane() { (void)main->ScrollBox2->grab(); }
   void Type(QWidget* w, const QString& letters) {
@@ -271,8 +241,9 @@ class AddTextTest : public ::testing::Test {
   }
   size_t ResultSteps() const { return main->History.ResultStepCount(); }
 
-  TForm1* main = nullptr;
-  TForm9* text = nullptr;
+  MainAndParametersWindows windows_{[](WindowsInOrder& tools) { tools.Make(Form9); }};
+  TForm1* main = windows_.main;
+  TForm9* text = Form9;
 };
 
 TEST_F(AddTextTest, NothingIsDrawnBeforeTheFirstActivation) {

@@ -27,69 +27,25 @@
 #include "platform/dialogs.h"
 #include "tests/support/look_display.h"
 #include "tests/support/photo_like.h"
+#include "tests/support/tiny_gif.h"
 
 namespace {
 
-// A real GIF file (GIF89a, one frame, the 6 x 6 x 6 colour cube) of the
-// picture, written without compression: every pixel a literal code of 9
-// bits, the code table cleared often enough that the width never grows.
-std::vector<uint8_t> EncodeUncompressedGif(const Bitmap24& picture) {
-  const int w = picture.Width(), h = picture.Height();
-  std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  const auto word = [&out](int v) {
-    out.push_back(static_cast<uint8_t>(v & 255));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  word(w);
-  word(h);
-  out.insert(out.end(), {0xF7, 0, 0});  // a global table of 256 colours
-  for (int i = 0; i < 256; ++i) {
-    const int r = i < 216 ? i / 36 : 0, g = i < 216 ? i / 6 % 6 : 0, b = i < 216 ? i % 6 : 0;
-    out.insert(out.end(), {static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51)});
-  }
-  out.push_back(0x2C);
-  word(0);
-  word(0);
-  word(w);
-  word(h);
-  out.push_back(0);  // no local table, not interlaced
-  out.push_back(8);  // the smallest code size
-  std::vector<uint8_t> data;
-  uint32_t bits = 0;
-  int count = 0;
-  const auto code = [&](int c) {
-    bits |= static_cast<uint32_t>(c) << count;
-    count += 9;
-    while (count >= 8) {
-      data.push_back(static_cast<uint8_t>(bits & 255));
-      bits >>= 8;
-      count -= 8;
-    }
-  };
-  int sinceClear = 0;
-  code(256);
-  for (int y = 0; y < h; ++y) {
+// A real GIF file of the picture in the 6 x 6 x 6 colour cube.
+std::vector<uint8_t> CubeGif(const Bitmap24& picture) {
+  std::vector<uint8_t> palette;
+  for (int i = 0; i < 216; ++i)
+    palette.insert(palette.end(), {static_cast<uint8_t>(i / 36 * 51), static_cast<uint8_t>(i / 6 % 6 * 51),
+                                   static_cast<uint8_t>(i % 6 * 51)});
+  const auto six = [](uint8_t v) { return (v * 5 + 127) / 255; };
+  std::vector<uint8_t> indices;
+  indices.reserve(static_cast<size_t>(picture.Width()) * static_cast<size_t>(picture.Height()));
+  for (int y = 0; y < picture.Height(); ++y) {
     const uint8_t* row = picture.Row(y);
-    for (int x = 0; x < w; ++x) {
-      if (sinceClear == 200) {
-        code(256);
-        sinceClear = 0;
-      }
-      const auto six = [](uint8_t v) { return (v * 5 + 127) / 255; };
-      code(six(row[3 * x + 2]) * 36 + six(row[3 * x + 1]) * 6 + six(row[3 * x]));
-      ++sinceClear;
-    }
+    for (int x = 0; x < picture.Width(); ++x)
+      indices.push_back(static_cast<uint8_t>(six(row[3 * x + 2]) * 36 + six(row[3 * x + 1]) * 6 + six(row[3 * x])));
   }
-  code(257);
-  if (count > 0) data.push_back(static_cast<uint8_t>(bits & 255));
-  for (size_t at = 0; at < data.size(); at += 255) {
-    const size_t n = std::min<size_t>(255, data.size() - at);
-    out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(at), data.begin() + static_cast<ptrdiff_t>(at + n));
-  }
-  out.push_back(0);
-  out.push_back(0x3B);
-  return out;
+  return UncompressedGif(picture.Width(), picture.Height(), palette, indices);
 }
 
 struct TLookFile {
@@ -124,7 +80,7 @@ TEST(BatchLook, OnARealDisplay) {
   SavePictureFile((in + files[1].Input).toStdString(), Sky(1600, 1000));
   SavePictureFile((in + files[2].Input).toStdString(), DarkScene(1200, 800));
   SavePictureFile((in + files[3].Input).toStdString(), Sky(4000, 3000));
-  WriteFileBytes((in + files[4].Input).toStdString(), EncodeUncompressedGif(Portrait(600, 800)));
+  WriteFileBytes((in + files[4].Input).toStdString(), CubeGif(Portrait(600, 800)));
   WriteFileBytes((in + files[5].Input).toStdString(), EncodePng(DarkScene(640, 480)));
   QStringList inputs;
   for (const TLookFile& f : files) inputs << in + f.Input;

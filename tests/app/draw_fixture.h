@@ -31,18 +31,7 @@ class DrawFixture : public ::testing::Test {
     TheRenderHost().CurrentEffectOf = {};
   }
   // Both panes' pictures, with one source and one result step.
-  void UsePictures(const Bitmap24& source, const Bitmap24& result) {
-    form->Image1 = source;
-    form->Image2 = result;
-    form->SourceWidth = source.Width();
-    form->SourceHeight = source.Height();
-    form->ResultWidth = result.Width();
-    form->ResultHeight = result.Height();
-    form->ScrollBox1->PictureChanged();
-    form->ScrollBox2->PictureChanged();
-    form->SaveToHistory(hkSource);
-    form->SaveToHistory(hkResult);
-  }
+  void UsePictures(const Bitmap24& source, const Bitmap24& result) { InstallPictures(*form, source, result); }
   // One render of the effect, as the tick runs it after the idle moment.
   void Draw(int id) {
     effect = id;

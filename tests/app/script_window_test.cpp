@@ -72,13 +72,7 @@ class ScriptWindowTest : public ::testing::Test {
     windows_.reset();
     fs::remove_all(dir);
   }
-  void UsePictures(const Bitmap24& source, const Bitmap24& result) {
-    windows_->UsePictures(source, result);
-    main->ScrollBox1->PictureChanged();
-    main->ScrollBox2->PictureChanged();
-    main->SaveToHistory(hkSource);
-    main->SaveToHistory(hkResult);
-  }
+  void UsePictures(const Bitmap24& source, const Bitmap24& result) { windows_->InstallPictures(source, result); }
   void Choose(const fs::path& path) {
     FileDialogs::SetResponder([path, this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
       fileRequests.push_back(r);

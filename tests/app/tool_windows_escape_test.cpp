@@ -7,13 +7,11 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "automation/U_batch.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/U_manualbrush.h"
 #include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
-#include "platform/startup_arguments.h"
-#include "tests/app/app_support.h"
+#include "tests/app/program_windows.h"
 #include "tests/support/pictures.h"
 #include "tools/U_printpreview.h"
 #include "tools/U_retouch.h"
@@ -23,47 +21,20 @@ namespace {
 
 class ToolWindowsEscapeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TestApp();
-    SetStartupArguments({});
-    Form2 = new TForm2;
-    main = new TForm1;
-    Form9 = new TForm9;
-    Form11 = new TForm11;
-    Form13 = new TForm13;
-    Form6 = new TForm6;
-    Form4 = new TForm4;
-    main->Image1 = NoisePicture(400, 300, 1);
-    main->Image2 = NoisePicture(400, 300, 2);
-    main->SourceWidth = main->ResultWidth = 400;
-    main->SourceHeight = main->ResultHeight = 300;
-    main->ScrollBox1->SetPicture(&main->Image1);
-    main->ScrollBox2->SetPicture(&main->Image2);
-    main->SaveToHistory(hkSource);
-    main->SaveToHistory(hkResult);
-  }
-  void TearDown() override {
-    delete Form4;
-    Form4 = nullptr;
-    delete Form6;
-    Form6 = nullptr;
-    delete Form13;
-    Form13 = nullptr;
-    delete Form11;
-    Form11 = nullptr;
-    delete Form9;
-    Form9 = nullptr;
-    delete main;
-    delete Form2;
-    Form2 = nullptr;
-  }
+  void SetUp() override { windows_.InstallPictures(NoisePicture(400, 300, 1), NoisePicture(400, 300, 2)); }
   static void Escape(QWidget* to) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(to, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(to, &release);
   }
-  TForm1* main = nullptr;
+  MainAndParametersWindows windows_{[](WindowsInOrder& tools) {
+    tools.Make(Form9);
+    tools.Make(Form11);
+    tools.Make(Form13);
+    tools.Make(Form6);
+  }};
+  TForm1* main = windows_.main;
 };
 
 }  // namespace
