@@ -293,6 +293,9 @@ class TForm4 : public QWidget {
   void ShowExtraControls(TEffectId effect);
   void PlaceCornerIcons();
   void RunFirstActivation();
+  // The main window to the front with the focus on its tool bar, once the
+  // show has run its course.
+  void BringMainWindowForwardAfterShow();
   // The collapse or restore animation, one frame at a time.
   void PlayFrames(const std::vector<TCollapseFrame>& frames);
   void WriteTextureLabel();
@@ -307,6 +310,7 @@ class TForm4 : public QWidget {
 
   bool syncing_ = false;
   bool forceClose_ = false;
+  bool bringForwardQueued_ = false;
   int textureSettings_ = 0;  // the "[Texture]" section
   int restorerId_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -98,6 +99,7 @@ void TForm4::FormShow() {
     if (y() + 600 > screenHeight) move(x(), std::max(0, screenHeight - 600));
   }
   if (!Collapsed) KeepWindowOnScreen(*this);
+  BringMainWindowForwardAfterShow();
   // Shown without being activated, the window still shows the remembered
   // texture (the settings file set it before any activation).
   ShowStoredTexture();
@@ -114,6 +116,29 @@ void TForm4::FormShow() {
   // visible then, not only at activation.
   RunFirstActivation();
   if (!brushShowing) ArmPreview(PreviewDelay::WindowShown);
+}
+
+void TForm4::BringMainWindowForwardAfterShow() {
+  // Queued rather than done here with a pump of our own: a window whose
+  // closing steps show this one is still open now, and events run from
+  // inside the show would reach it half closed (its activation would hide
+  // this window again). Queued, it also comes after the activation this
+  // window gets from being shown.
+  if (bringForwardQueued_) return;
+  bringForwardQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        bringForwardQueued_ = false;
+        // Hidden meanwhile, or shown modally (the main window takes no
+        // input then): nothing to bring forward.
+        if (!isVisible() || windowModality() != Qt::NonModal) return;
+        if (!Form1 || !Form1->isVisible()) return;
+        Form1->raise();
+        Form1->activateWindow();
+        if (Form1->Panel1) Form1->Panel1->setFocus(Qt::OtherFocusReason);
+      },
+      Qt::QueuedConnection);
 }
 
 void TForm4::showEvent(QShowEvent*) {

@@ -255,7 +255,10 @@ void TForm11::showEvent(QShowEvent*) {
 }
 
 void TForm11::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::ActivationChange && isActiveWindow()) GuardedCall([this] { FormActivate(); });
+  // An activation that arrives after the window closed (asked for while it
+  // showed) would hide the parameters window its closing brought back.
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+    GuardedCall([this] { FormActivate(); });
   QWidget::changeEvent(e);
 }
 

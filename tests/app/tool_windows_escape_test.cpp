@@ -60,6 +60,10 @@ TEST_F(ToolWindowsEscapeTest, EscClosesEachToolWindowWithItsClosingSteps) {
   EXPECT_FALSE(Form11->isVisible());
   EXPECT_TRUE(Form4->isVisible());
   EXPECT_TRUE(main->Image1.SamePixels(source));
+  // Also once the events the closing left behind have run.
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_FALSE(Form11->isVisible());
+  EXPECT_TRUE(Form4->isVisible());
 
   // Retouch brush: the brush goes off.
   main->SetBrushMode(true);

@@ -37,6 +37,7 @@
 #include "platform/modal_window.h"
 #include "automation/U_script.h"
 #include "tools/U_controls2.h"
+#include "mainwindow/toolbar.h"
 #include "tools/U_text.h"
 #include <QKeyEvent>
 #include "platform/idle.h"
@@ -776,4 +777,42 @@ TEST_F(ParametersWindowTest, TheSettingsFileKeepsTheFrameBox) {
     ASSERT_GE(lines.size(), 25u);
     EXPECT_EQ(lines[24], ticked ? "Checked" : "Unchecked");
   }
+}
+
+TEST_F(ParametersWindowTest, ShowingBringsTheMainWindowForwardWithTheFocusOnItsToolBar) {
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  main->show();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  settle();
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  // Shown and activated, as the drawing-parameters command shows it.
+  form->show();
+  form->raise();
+  form->activateWindow();
+  settle();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(main));
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(main->Panel1));
+  form->hide();
+
+  // Hidden again before the show had run its course: nothing moves.
+  other.activateWindow();
+  settle();
+  form->show();
+  form->hide();
+  settle();
+  EXPECT_NE(QApplication::activeWindow(), main);
+
+  // Shown modally, as the batch run shows it: this window keeps the keys.
+  form->setWindowModality(Qt::ApplicationModal);
+  form->show();
+  form->activateWindow();
+  settle();
+  EXPECT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(form));
+  form->hide();
+  form->setWindowModality(Qt::NonModal);
 }
