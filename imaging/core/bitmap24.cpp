@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELLUMINE_ASAN 1
@@ -215,6 +216,34 @@ void FillRow(uint8_t* row, int width, TColor colour) {
   }
 }
 
+// Calls f(first, last) on bands of whole rows covering [0, height). A large
+// picture's rows are filled or copied by every thread: the first touch of a
+// fresh block costs its page faults, and those are spread too. Each byte is
+// written once whatever the cut, so the bytes never depend on it.
+template <class F>
+void ForRowBands(int height, size_t rowBytes, F&& f) {
+  constexpr size_t kParallelBytes = size_t{4} << 20;
+  if (height <= 0) return;
+  if (rowBytes * static_cast<size_t>(height) < kParallelBytes) {
+    f(0, height);
+    return;
+  }
+  const int grain = static_cast<int>(std::max<size_t>(1, (size_t{256} << 10) / std::max<size_t>(rowBytes, 1)));
+  ParallelFor(0, height, grain, f);
+}
+
+// The first `bytes` of a block of `stride`-byte rows, copied by bands.
+void CopyBlock(uint8_t* to, const uint8_t* from, size_t bytes, size_t stride) {
+  if (bytes == 0) return;
+  const int rows = static_cast<int>(bytes / stride);
+  ForRowBands(rows, stride, [&](int first, int last) {
+    std::memcpy(to + static_cast<size_t>(first) * stride, from + static_cast<size_t>(first) * stride,
+                static_cast<size_t>(last - first) * stride);
+  });
+  const size_t rest = bytes - static_cast<size_t>(rows) * stride;
+  if (rest > 0) std::memcpy(to + bytes - rest, from + bytes - rest, rest);
+}
+
 size_t BytesFor(int width, int height, size_t& stride) {
   stride = Bitmap24::StrideFor(width);
   if (height > 0 && stride > std::numeric_limits<size_t>::max() / static_cast<size_t>(height)) throw std::bad_alloc();
@@ -284,7 +313,7 @@ Bitmap24::Bitmap24(const Bitmap24& other) : Canvas(other.Canvas) {
   const Block b = AllocatePicture(other.bytes_);
   data_ = b.data;
   capacity_ = b.capacity;
-  if (data_) std::memcpy(data_, other.data_, other.bytes_);
+  if (data_) CopyBlock(data_, other.data_, other.bytes_, other.stride_);
   width_ = other.width_;
   height_ = other.height_;
   stride_ = other.stride_;
@@ -294,7 +323,7 @@ Bitmap24::Bitmap24(const Bitmap24& other) : Canvas(other.Canvas) {
 Bitmap24& Bitmap24::operator=(const Bitmap24& other) {
   if (this == &other) return *this;
   if (data_ && other.bytes_ > 0 && Fits(capacity_, other.bytes_)) {
-    std::memcpy(data_, other.data_, other.bytes_);
+    CopyBlock(data_, other.data_, other.bytes_, other.stride_);
     Canvas = other.Canvas;
     width_ = other.width_;
     height_ = other.height_;
@@ -352,15 +381,17 @@ void Bitmap24::SetSize(int width, int height) {
   Bitmap24 fresh;
   fresh.Allocate(width, height);
   const int keepW = std::min(width, width_), keepH = std::min(height, height_);
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = fresh.Row(y);
-    int from = 0;
-    if (y < keepH && keepW > 0) {
-      std::memcpy(row, Row(y), static_cast<size_t>(keepW) * 3);
-      from = keepW;
+  ForRowBands(height, stride, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uint8_t* row = fresh.Row(y);
+      int from = 0;
+      if (y < keepH && keepW > 0) {
+        std::memcpy(row, Row(y), static_cast<size_t>(keepW) * 3);
+        from = keepW;
+      }
+      FillRow(row + 3 * from, width - from, Canvas.Brush.Color);
     }
-    FillRow(row + 3 * from, width - from, Canvas.Brush.Color);
-  }
+  });
   fresh.Canvas = Canvas;
   *this = std::move(fresh);
 }
@@ -382,11 +413,13 @@ void Bitmap24::Reshape(int width, int height, size_t stride) {
   height_ = height;
   bytes_ = stride * static_cast<size_t>(height);
   const size_t used = static_cast<size_t>(width) * 3;
-  for (int y = 0; y < height; ++y) {
-    const int from = y < keepH ? keepW : 0;
-    FillRow(Row(y) + 3 * static_cast<size_t>(from), width - from, Canvas.Brush.Color);
-    if (stride > used) std::memset(Row(y) + used, 0, stride - used);
-  }
+  ForRowBands(height, stride, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const int from = y < keepH ? keepW : 0;
+      FillRow(Row(y) + 3 * static_cast<size_t>(from), width - from, Canvas.Brush.Color);
+      if (stride > used) std::memset(Row(y) + used, 0, stride - used);
+    }
+  });
 }
 
 uint8_t* Bitmap24::ScanLine(int y) {
@@ -400,7 +433,9 @@ const uint8_t* Bitmap24::ScanLine(int y) const {
 }
 
 void Bitmap24::Fill(TColor colour) {
-  for (int y = 0; y < height_; ++y) FillRow(Row(y), width_, colour);
+  ForRowBands(height_, stride_, [&](int first, int last) {
+    for (int y = first; y < last; ++y) FillRow(Row(y), width_, colour);
+  });
 }
 
 bool Bitmap24::SamePixels(const Bitmap24& other) const {

@@ -14,6 +14,7 @@
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/core/vector_targets.h"
 #include "imaging/effects/paint_textures.h"
@@ -565,6 +566,15 @@ void PrepareDestination(const Bitmap24& src, Bitmap24& dst) {
   dst.Fill(clWhite);
 }
 
+// f(row, bytes) on every row of the picture, rows split among the threads.
+template <class F>
+void ForEachRowBytes(Bitmap24& picture, F&& f) {
+  const int bytes = 3 * picture.Width();
+  ParallelFor(0, picture.Height(), GrainRows(picture.Width()), [&](int first, int last) {
+    for (int y = first; y < last; ++y) f(picture.Row(y), bytes);
+  });
+}
+
 // The start both routines share: the size checks, the white mask, the live
 // pane blanked, dst white, the first report and the seed phase. False when
 // the run ends there: an empty picture (Busy cleared) or an abort (Busy as
@@ -586,21 +596,30 @@ bool GrowRegions(const Bitmap24& src, Bitmap24& dst, Bitmap24& mask, const TEffe
 
 // --- The paintings' passes after the seed phase ---------------------------------
 
+// Every byte of the picture through the table.
+void ApplyTable(Bitmap24& bmp, const std::array<uint8_t, 256>& table) {
+  ForEachRowBytes(bmp, [&table](uint8_t* d, int n) {
+    for (int i = 0; i < n; ++i) d[i] = table[d[i]];
+  });
+}
+
 // What no region covered: the source, shaded by the texture, below white.
 void FillLeftover(const Bitmap24& src, Bitmap24& dst, const TTextureTerm& texture) {
   const int w = src.Width();
-  for (int y = 0; y < src.Height(); ++y) {
-    const uint8_t* s = src.Row(y);
-    uint8_t* d = dst.Row(y);
-    const int ty = y % TexturePeriodY;
-    for (int x = 0, tx = 0; x < w; ++x, s += 3, d += 3) {
-      if (IsWhite(d)) {
-        const int delta = texture.At(tx, ty);
-        for (int c = 0; c < 3; ++c) d[c] = Cap254(s[c] + delta);
+  ParallelFor(0, src.Height(), GrainRows(w), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* s = src.Row(y);
+      uint8_t* d = dst.Row(y);
+      const int ty = y % TexturePeriodY;
+      for (int x = 0, tx = 0; x < w; ++x, s += 3, d += 3) {
+        if (IsWhite(d)) {
+          const int delta = texture.At(tx, ty);
+          for (int c = 0; c < 3; ++c) d[c] = Cap254(s[c] + delta);
+        }
+        if (++tx == TexturePeriodX) tx = 0;
       }
-      if (++tx == TexturePeriodX) tx = 0;
     }
-  }
+  });
 }
 
 // Every pixel gets the brightness offset and, in watercolour, a lift by its
@@ -614,26 +633,27 @@ void TonePass(Bitmap24& dst, bool watercolour, int offset) {
     const auto shift = [offset](int c) { return ClampByte(c + offset); };
     std::array<uint8_t, 256> table{};
     for (int c = 0; c < 256; ++c) table[static_cast<size_t>(c)] = shift(c);
-    for (int y = 0; y < h; ++y) {
-      uint8_t* d = dst.Row(y);
-      for (int i = 0; i < 3 * w; ++i) d[i] = table[d[i]];
-    }
+    ApplyTable(dst, table);
   } else if (pixels > 0) {
     const uint32_t stepAdd = RandomSeedAfter(0, u64(h));
     const uint32_t stepMul = RandomSeedAfter(1, u64(h)) - stepAdd;
-    uint32_t rowSeed = start;
-    for (int y = 0; y < h; ++y) {
-      rowSeed = RandomSeedAfter(rowSeed, 1);  // the draw of (0, y)
-      uint32_t seed = rowSeed;
-      uint8_t* d = dst.Row(y);
-      for (int x = 0; x < w; ++x, d += 3) {
-        int a = (d[0] + d[1] + d[2]) >> 5;
-        a += static_cast<int>((u64(seed) * u64(uint32_t(a >> 2))) >> 32);
-        seed = seed * stepMul + stepAdd;
-        const int lift = a + offset;
-        for (int c = 0; c < 3; ++c) d[c] = ClampByte(d[c] + lift);
+    // Row y's first draw is the (y + 1)th from the start, so a band of rows
+    // starts from its own seed.
+    ParallelFor(0, h, GrainRows(w), [&](int first, int last) {
+      uint32_t rowSeed = RandomSeedAfter(start, u64(first));
+      for (int y = first; y < last; ++y) {
+        rowSeed = RandomSeedAfter(rowSeed, 1);  // the draw of (0, y)
+        uint32_t seed = rowSeed;
+        uint8_t* d = dst.Row(y);
+        for (int x = 0; x < w; ++x, d += 3) {
+          int a = (d[0] + d[1] + d[2]) >> 5;
+          a += static_cast<int>((u64(seed) * u64(uint32_t(a >> 2))) >> 32);
+          seed = seed * stepMul + stepAdd;
+          const int lift = a + offset;
+          for (int c = 0; c < 3; ++c) d[c] = ClampByte(d[c] + lift);
+        }
       }
-    }
+    });
   }
   RandSeed = RandomSeedAfter(start, pixels);
 }
@@ -645,9 +665,10 @@ void DarkenEdges(const Bitmap24& src, Bitmap24& dst) {
   const int w = src.Width(), h = src.Height();
   if (w < 2) return;
   const int n = w - 1;
+  ParallelFor(0, h - 1, GrainRows(w), [&](int first, int last) {
   std::vector<uint8_t> amount(static_cast<size_t>(3 * n));
   uint8_t* a = amount.data();
-  for (int y = 0; y + 1 < h; ++y) {
+  for (int y = first; y < last; ++y) {
     const uint8_t* s = src.Row(y);
     const uint8_t* below = src.Row(y + 1);
     uint8_t* d = dst.Row(y);
@@ -666,26 +687,22 @@ void DarkenEdges(const Bitmap24& src, Bitmap24& dst) {
     }
     for (int i = 0; i < 3 * n; ++i) d[i] = static_cast<uint8_t>(d[i] > a[i] ? d[i] - a[i] : 0);
   }
+  });
 }
 
 // --- The cartoon's passes after the seed phase -------------------------------------
 
 void FillLeftoverFromSource(const Bitmap24& src, Bitmap24& dst) {
   const int w = src.Width();
-  for (int y = 0; y < src.Height(); ++y) {
-    const uint8_t* s = src.Row(y);
-    uint8_t* d = dst.Row(y);
-    for (int x = 0; x < w; ++x, s += 3, d += 3)
-      if (IsWhite(d))
-        for (int c = 0; c < 3; ++c) d[c] = std::min<uint8_t>(s[c], 254);
-  }
-}
-
-void ApplyTable(Bitmap24& bmp, const std::array<uint8_t, 256>& table) {
-  for (int y = 0; y < bmp.Height(); ++y) {
-    uint8_t* d = bmp.Row(y);
-    for (int i = 0; i < 3 * bmp.Width(); ++i) d[i] = table[d[i]];
-  }
+  ParallelFor(0, src.Height(), GrainRows(w), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint8_t* s = src.Row(y);
+      uint8_t* d = dst.Row(y);
+      for (int x = 0; x < w; ++x, s += 3, d += 3)
+        if (IsWhite(d))
+          for (int c = 0; c < 3; ++c) d[c] = std::min<uint8_t>(s[c], 254);
+    }
+  });
 }
 
 std::array<uint8_t, 256> BrightnessTable(int s) {
@@ -799,45 +816,50 @@ void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int s3, RenderH
   const int w = dst.Width(), h = dst.Height();
   const int threshold = 255 - s3;
   constexpr int Strip = 64;
-  for (int x0 = 1; x0 <= w - 2; x0 += Strip) {
-    const int x1 = std::min(x0 + Strip - 1, w - 2);
-    // Each column's report and pump, then the strip row by row.
+  // Each pixel depends only on the blurred picture, so the strips of a batch
+  // are drawn together after the batch's column reports and pumps, which the
+  // host sees as the strip-by-strip loop made them. A batch is about 20 ms
+  // of one thread's work.
+  const int batchColumns = std::max(Strip, Strip * (RowsPerBatch(std::max(h, 1), 3.0) / Strip));
+  for (int batch0 = 1; batch0 <= w - 2; batch0 += batchColumns) {
+    const int batch1 = std::min(batch0 + batchColumns - 1, w - 2);
     if (hidden)
-      for (int x = x0; x <= x1; ++x) {
+      for (int x = batch0; x <= batch1; ++x) {
         host.ShowProgress(x, w, 3, 3);
         host.ProcessMessages();
       }
-    uint16_t parts[3 * Strip];
-    for (int y = 1; y + 1 < h; ++y) {
-      const int i0 = 3 * x0;
-      ContrastParts(blurred.Row(y - 1) + i0, blurred.Row(y) + i0, blurred.Row(y + 1) + i0, parts, 3 * (x1 - x0 + 1));
-      uint8_t* d = dst.Row(y) + i0;
-      for (int k = 0; k <= x1 - x0; ++k, d += 3) {
-        const int e = std::min((parts[3 * k] + parts[3 * k + 1] + parts[3 * k + 2]) / 3, 255);
-        if (e > threshold)
-          for (int c = 0; c < 3; ++c) d[c] = ClampByte(d[c] + 1 - 2 * e);
-      }
-    }
+    ParallelFor(1, h - 1, GrainRows(batch1 - batch0 + 1), [&](int first, int last) {
+      uint16_t parts[3 * Strip];
+      for (int y = first; y < last; ++y)
+        for (int x0 = batch0; x0 <= batch1; x0 += Strip) {
+          const int x1 = std::min(x0 + Strip - 1, batch1);
+          const int i0 = 3 * x0;
+          ContrastParts(blurred.Row(y - 1) + i0, blurred.Row(y) + i0, blurred.Row(y + 1) + i0, parts,
+                        3 * (x1 - x0 + 1));
+          uint8_t* d = dst.Row(y) + i0;
+          for (int k = 0; k <= x1 - x0; ++k, d += 3) {
+            const int e = std::min((parts[3 * k] + parts[3 * k + 1] + parts[3 * k + 2]) / 3, 255);
+            if (e > threshold)
+              for (int c = 0; c < 3; ++c) d[c] = ClampByte(d[c] + 1 - 2 * e);
+          }
+        }
+    });
   }
 }
 
 uint8_t CartoonPosterizeLevel(int c) { return static_cast<uint8_t>(std::min(c / 11 * 12, 255)); }
 
-void ApplyCartoonPosterize(Bitmap24& picture) {
-  for (int y = 0; y < picture.Height(); ++y) PosterizeBytes(picture.Row(y), 3 * picture.Width());
-}
+void ApplyCartoonPosterize(Bitmap24& picture) { ForEachRowBytes(picture, PosterizeBytes); }
 
 void ApplyCartoonBrightness(Bitmap24& picture, int s) {
   if (s < -100 || s > 100) {
     ApplyTable(picture, BrightnessTable(s));
     return;
   }
-  for (int y = 0; y < picture.Height(); ++y) {
-    if (s > 0)
-      LightenBytes(picture.Row(y), 3 * picture.Width(), static_cast<uint32_t>(s));
-    else if (s < 0)
-      DarkenBytes(picture.Row(y), 3 * picture.Width(), static_cast<uint32_t>(-s));
-  }
+  if (s > 0)
+    ForEachRowBytes(picture, [s](uint8_t* d, int n) { LightenBytes(d, n, static_cast<uint32_t>(s)); });
+  else if (s < 0)
+    ForEachRowBytes(picture, [s](uint8_t* d, int n) { DarkenBytes(d, n, static_cast<uint32_t>(-s)); });
 }
 
 TRegionGrowingMode RegionGrowingModeNamed(std::string_view name) {

@@ -19,13 +19,16 @@
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/colour_ink.h"
+#include "imaging/effects/coloured_shapes.h"
 #include "imaging/effects/edge_sketches.h"
 #include "imaging/effects/filter_paintings.h"
 #include "imaging/effects/halftone_abstract.h"
 #include "imaging/effects/ink_sketches.h"
+#include "imaging/effects/mosaics.h"
 #include "imaging/effects/pencil_sketch.h"
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
+#include "imaging/effects/region_growing.h"
 #include "imaging/filters/block_merge.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/finishing.h"
@@ -269,6 +272,25 @@ const std::vector<Case>& Cases() {
          return out;
        },
        0x217bec3714f5e13dull},
+      {"ApplyCartoonPosterize then ApplyCartoonBrightness 40 and -30", Mode::Final, 0, InPlace([](Bitmap24& b, RecordingHost&) {
+         ApplyCartoonPosterize(b);
+         ApplyCartoonBrightness(b, 40);
+         ApplyCartoonBrightness(b, -30);
+       }),
+       0x7741bc8b90289499ull},
+      {"MergeCartoonBlocks", Mode::Final, 0, InPlace([](Bitmap24& b, RecordingHost& h) { MergeCartoonBlocks(b, h, true); }), 0x8c9206f31944074cull},
+      {"BlurInPlace3x3", Mode::Final, 0, InPlace([](Bitmap24& b, RecordingHost&) { BlurInPlace3x3(b); }), 0x740fdfa639df4e90ull},
+      {"DrawCartoonOutlines 220", Mode::Final, 0, InPlace([](Bitmap24& b, RecordingHost& h) {
+         Bitmap24 blurred = b;
+         BoxBlur3x3(blurred);
+         DrawCartoonOutlines(blurred, b, 220, h, true);
+       }),
+       0x46d7e33ea0e0a196ull},
+      {"DrawCartoonOutlines 120 preview", Mode::Preview, 0, InPlace([](Bitmap24& b, RecordingHost& h) {
+         const Bitmap24 blurred = b;
+         DrawCartoonOutlines(blurred, b, 120, h, false);
+       }),
+       0x5125d6e095d1c456ull},
   };
   return cases;
 }
@@ -347,6 +369,67 @@ const std::vector<Case>& EffectCases() {
          RenderAbstract(s, r, p, h);
        }),
        0xbac065ef2c6f1ec2ull},
+      {"effect 8", Mode::Busy, 0, Effect({200, 10, 60, 160, 70}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderRegionGrowing(s, r, TRegionGrowingMode::Watercolor, p, h);
+       }),
+       0x56e955ad78c83f1full},
+      {"effect 8 preview", Mode::Preview, 0, Effect({200, 40, 60, 160, 70}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderRegionGrowing(s, r, TRegionGrowingMode::Watercolor, p, h);
+       }),
+       0x11620b74e71696a8ull},
+      {"effect 9", Mode::Busy, 0, Effect({200, 10, 60, 140, 50}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderRegionGrowing(s, r, TRegionGrowingMode::Impasto, p, h);
+       }),
+       0x4e7057d6643d14fbull},
+      {"effect 9 stopped at pump 40", Mode::Busy, 40, Effect({200, 10, 60, 140, 50}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderRegionGrowing(s, r, TRegionGrowingMode::Impasto, p, h);
+       }),
+       0xe66c6f30f928b66aull},
+      {"effect 10", Mode::Busy, 0, Effect({65, 100, 55, 15, 180}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderColouredShapes(s, r, TShapeKind::FilledSquare, p, h);
+       }),
+       0x2554a5e6f2645ae5ull},
+      {"effect 11", Mode::Busy, 0, Effect({65, 100, 55, 15, 180}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderColouredShapes(s, r, TShapeKind::OutlinedDisc, p, h);
+       }),
+       0xc47a27a31555fd7dull},
+      {"effect 11 preview", Mode::Preview, 0, Effect({65, 100, 55, 15, 180}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderColouredShapes(s, r, TShapeKind::OutlinedDisc, p, h);
+       }),
+       0xf3d840ffc7fdfb79ull},
+      {"effect 10 stopped at pump 3", Mode::Busy, 3, Effect({65, 100, 55, 15, 180}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderColouredShapes(s, r, TShapeKind::FilledSquare, p, h);
+       }),
+       0xd5a1f445499e4ea1ull},
+      {"effect 17", Mode::Busy, 0, Effect({225, 70, 55, 220, 127}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderCartoonEffect(s, r, p, h);
+       }),
+       0xd3666e0d8af93385ull},
+      {"effect 17 preview", Mode::Preview, 0, Effect({225, 30, 70, 180, 60}, [](auto& s, auto& r, auto p, auto& h) {
+         Bitmap24 source = s;
+         PreviewCartoonEffect(source, r, p, h);
+       }),
+       0xd14384f540987b1full},
+      {"effect 17 stopped at pump 60", Mode::Busy, 60, Effect({225, 70, 55, 220, 127}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderCartoonEffect(s, r, p, h);
+       }),
+       0x5078143651f94798ull},
+      {"effect 22", Mode::Busy, 0, Effect({100, 80, 30, 25, 130}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderRandomPolygons(s, r, p, h);
+       }),
+       0xca6b15daab0ae4caull},
+      {"effect 22 preview", Mode::Preview, 0, Effect({100, 80, 30, 25, 130}, [](auto& s, auto& r, auto p, auto& h) {
+         PreviewRandomPolygons(s, r, p, h);
+       }),
+       0xe875987480bfd459ull},
+      {"effect 25", Mode::Busy, 0, Effect({130, 100, 10, 15, 180}, [](auto& s, auto& r, auto p, auto& h) {
+         RenderShadedTriangles(s, r, p, h);
+       }),
+       0x543b4f3f2a638429ull},
+      {"effect 25 preview stopped at pump 30", Mode::Preview, 30, Effect({130, 100, 10, 15, 180}, [](auto& s, auto& r, auto p, auto& h) {
+         PreviewShadedTriangles(s, r, p, h);
+       }),
+       0xf2230fcd8df1d1f3ull},
   };
   return cases;
 }
