@@ -244,7 +244,9 @@ class TSeedPhase {
     }
     for (int first = small + 1; first <= rmax;) {
       const int last = std::min(rmax, first + std::max(16, first / 8) - 1);
-      const int stop = GrowBand(x, y, first, last);
+      // A band of large rings is split among the threads ring by ring.
+      const bool split = static_cast<i64>(last - first + 1) * first >= ParallelBandVisits && PictureThreadCount() > 1;
+      const int stop = split ? GrowBandSplit(x, y, first, last) : GrowBand(x, y, first, last);
       if (stop > 0) return stop;
       first = last + 1;
     }
@@ -255,6 +257,87 @@ class TSeedPhase {
 
   int Tolerance(int r) const { return std::max(s1_ - r, s1_ >> 3) + 1 + growth_; }
   static bool Stops(int r, int sum) { return (r < 20 && sum < 4) || (r >= 20 && sum < 11); }
+
+  // An eighth of the pixel visits of a band worth splitting (about 0.1 ms
+  // of one thread's work): smaller bands would wait more on the threads
+  // than they gain.
+  static constexpr i64 ParallelBandVisits = 8192;
+
+  // GrowBand with each ring on its own: a task takes a run of neighbouring
+  // rings, their top and bottom rows and then their sides row by row, and
+  // keeps each ring's mask writes in the ring's own list. Rings share no
+  // pixel, and a pixel joins or not by src and the unpainted bits alone,
+  // which the growth does not change, so the sums and writes are those of
+  // GrowBand at any cut.
+  int GrowBandSplit(int x, int y, int first, int last) {
+    const int count = last - first + 1;
+    sums_.assign(static_cast<size_t>(count), 0);
+    if (ringUndo_.size() < static_cast<size_t>(count)) ringUndo_.resize(static_cast<size_t>(count));
+    ParallelFor(0, count, 1, [&](int k0, int k1) {
+      const int rFirst = first + k0, rLast = first + k1 - 1;
+      std::vector<int> runs(static_cast<size_t>(4 * (k1 - k0)), 0);
+      int* leftRun = runs.data();
+      int* leftLongest = leftRun + (k1 - k0);
+      int* rightRun = leftLongest + (k1 - k0);
+      int* rightLongest = rightRun + (k1 - k0);
+      for (int r = rFirst; r <= rLast; ++r) {
+        const size_t k = static_cast<size_t>(r - first);
+        TUndoList& undo = ringUndo_[k];
+        undo.Count = 0;
+        const int tolerance = Tolerance(r);
+        const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
+        for (const int py : {y - r, y + r}) {
+          if (py < 0 || py > h_ - 1) continue;
+          const uint8_t* s = src_.Row(py);
+          uint8_t* m = mask_.Row(py);
+          int run = 0, longest = 0;
+          undo.Reserve(static_cast<size_t>(x1 - x0 + 1));
+          ForEachUnpainted(UnpaintedRow(py), x0, x1,
+                           [&](int px) { VisitInto(s + 3 * px, m + 3 * px, tolerance, run, longest, undo, r); });
+          sums_[k] += longest;
+        }
+      }
+      for (int py = std::max(y - rLast, 0); py <= std::min(y + rLast, h_ - 1); ++py) {
+        const int rFrom = std::max(rFirst, std::abs(py - y));
+        const uint8_t* s = src_.Row(py);
+        const u64* bits = UnpaintedRow(py);
+        uint8_t* m = mask_.Row(py);
+        if (const int rTo = std::min(rLast, x); rFrom <= rTo)
+          ForEachUnpainted(bits, x - rTo, x - rFrom, [&](int px) {
+            const int r = x - px;
+            const int j = r - rFirst;
+            TUndoList& undo = ringUndo_[static_cast<size_t>(r - first)];
+            undo.Reserve(1);
+            VisitInto(s + 3 * px, m + 3 * px, Tolerance(r), leftRun[j], leftLongest[j], undo, r);
+          });
+        if (const int rTo = std::min(rLast, w_ - 1 - x); rFrom <= rTo)
+          ForEachUnpainted(bits, x + rFrom, x + rTo, [&](int px) {
+            const int r = px - x;
+            const int j = r - rFirst;
+            TUndoList& undo = ringUndo_[static_cast<size_t>(r - first)];
+            undo.Reserve(1);
+            VisitInto(s + 3 * px, m + 3 * px, Tolerance(r), rightRun[j], rightLongest[j], undo, r);
+          });
+      }
+      for (int j = 0; j < k1 - k0; ++j) sums_[static_cast<size_t>(k0 + j)] += leftLongest[j] + rightLongest[j];
+    });
+    for (int r = first; r <= last; ++r) {
+      if (!Stops(r, sums_[static_cast<size_t>(r - first)])) continue;
+      // Each ring's writes undone newest first, so a pixel written twice
+      // gets back its first value.
+      for (int past = r + 1; past <= last; ++past) {
+        const TUndoList& undo = ringUndo_[static_cast<size_t>(past - first)];
+        for (size_t e = undo.Count; e-- > 0;) {
+          const TUndo& u = undo.Entries[e];
+          u.Pixel[0] = u.B;
+          u.Pixel[1] = u.G;
+          u.Pixel[2] = u.R;
+        }
+      }
+      return r;
+    }
+    return 0;
+  }
 
   // Rings first..last; the first that stops, or 0. The mask writes of the
   // rings past the stopping one are undone.
@@ -324,6 +407,21 @@ class TSeedPhase {
       undo_[undoCount_] = {m, m[0], m[1], m[2], ring};
       undoCount_ += joins;
     }
+    m[0] = joins ? b0_ : m[0];
+    m[1] = joins ? g0_ : m[1];
+    m[2] = joins ? r0_ : m[2];
+    run = joins ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+
+  // Visit with the undo entry kept in a ring's own list (room reserved).
+  struct TUndoList;
+  inline void VisitInto(const uint8_t* s, uint8_t* m, int tolerance, int& run, int& longest, TUndoList& undo,
+                        int ring) const {
+    const int diff = std::abs(s[2] - r0_) + std::abs(s[1] - g0_) + std::abs(s[0] - b0_);
+    const bool joins = diff < tolerance;
+    undo.Entries[undo.Count] = {m, m[0], m[1], m[2], ring};
+    undo.Count += joins;
     m[0] = joins ? b0_ : m[0];
     m[1] = joins ? g0_ : m[1];
     m[2] = joins ? r0_ : m[2];
@@ -537,6 +635,15 @@ class TSeedPhase {
   std::vector<int> sums_, tolerances_, leftRun_, leftLongest_, rightRun_, rightLongest_;
   std::vector<TUndo> undo_;  // the first undoCount_ are in use
   size_t undoCount_ = 0;
+  // GrowBandSplit's lists, one a ring of the band.
+  struct TUndoList {
+    std::vector<TUndo> Entries;  // the first Count are in use
+    size_t Count = 0;
+    void Reserve(size_t n) {
+      if (Entries.size() < Count + n) Entries.resize(std::max(2 * Entries.size(), Count + n + 64));
+    }
+  };
+  std::vector<TUndoList> ringUndo_;
   // The hole filling's green-127 counts of each column over five rows.
   std::vector<int> columnCells_;
   std::array<std::array<uint8_t, 3>, 256> colours_{};

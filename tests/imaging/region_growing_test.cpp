@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "imaging/core/numeric.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/paint_textures.h"
 #include "tests/support/paint_texture_pictures.h"
@@ -615,4 +616,53 @@ TEST_F(RegionGrowing, OutputsKeepTheirDigests) {
     got += "},\n";
   }
   EXPECT_TRUE(same) << "digests now:\n" << got;
+}
+
+// Pictures large enough for rings past a hundred pixels, whose bands of
+// rings are split among the threads, and for regions whose painting is:
+// every thread count paints the bytes, draws the numbers and makes the host
+// calls (pumps, reports, pane repaints) of one thread.
+TEST_F(RegionGrowing, LargeRegionsGrowAndPaintAtEveryThreadCountAsOnOne) {
+  struct Run {
+    const char* Name;
+    Bitmap24 (*Make)();
+    int Routine;  // 0 watercolour, 1 impasto, 2 cartoon
+    bool Final;
+  };
+  const Run runs[] = {
+      {"portrait watercolour", [] { return Portrait(523, 611); }, 0, true},
+      {"sky impasto preview", [] { return Sky(640, 301); }, 1, false},
+      {"portrait cartoon", [] { return Portrait(611, 389); }, 2, true},
+  };
+  {
+    // Loaded before, so that the first run's pumps are not the loading's.
+    RecordingHost loader;
+    GivePaintTexturePictures(loader);
+    EnsurePaintTextures(loader);
+  }
+  for (const Run& run : runs) {
+    const Bitmap24 src = run.Make();
+    uint64_t first = 0;
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      PaneHost host;
+      GivePaintTexturePictures(host);
+      host.pane = Bitmap24(src.Width(), src.Height());
+      host.mode = run.Final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+      host.busy = true;
+      RandSeed = 777;
+      Bitmap24 dst;
+      const TEffectParameters params = run.Routine == 2 ? CartoonDefaults : Sliders(200, 40, 60, 150, 70);
+      if (run.Routine == 2)
+        ApplyCartoonEffect(src, dst, params, host);
+      else
+        ApplyRegionGrowing(src, dst, run.Routine == 0 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto,
+                           params, host);
+      uint64_t d = PixelDigest(dst, RandSeed);
+      d = PixelDigest(host.pane, d ^ (static_cast<uint64_t>(host.pumps) << 20) ^
+                                     (static_cast<uint64_t>(host.paneRepaints) << 40) ^ host.progress.size());
+      if (threads == 1) first = d;
+      EXPECT_EQ(d, first) << run.Name << " at " << threads << " threads";
+    }
+  }
 }
