@@ -27,6 +27,7 @@
 #include "imaging/filters/tone_filters.h"
 #include "languages/language_text.h"
 #include "languages/language_bindings.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
@@ -219,7 +220,7 @@ bool TForm14::SaveStringGrid(const TScriptGrid& grid, const QString& fileName) {
     WriteUserFile(fileName.toStdString(), FormatScriptFile(grid));
     return true;
   } catch (const std::exception& e) {
-    Dialogs::ShowError("The script could not be saved: " + std::string(e.what()));
+    Dialogs::ShowError(MessageText("ScriptNotSavedBecause", {InCurrentLanguage(e.what())}));
     return false;
   }
 }
@@ -231,19 +232,22 @@ bool TForm14::LoadStringGrid(TScriptGrid& grid, const QString& fileName) {
   try {
     // A file too large to be a script is refused before it is read.
     if (RegularFileSize(path) >= ScriptMaxFileBytes) {
-      Dialogs::ShowError("The script " + name + " was not loaded: the file is larger than 4 MiB.");
+      Dialogs::ShowError(MessageText("ScriptTooLarge", {name}));
       return false;
     }
     const std::vector<uint8_t> data = ReadUserFile(path, TUserFileKind::Script);
     bytes.assign(data.begin(), data.end());
   } catch (const std::exception& e) {
-    Dialogs::ShowError("The script was not loaded: " + ReadFailureMessage(e, path, TUserFileKind::Script));
+    Dialogs::ShowError(
+        MessageText("ScriptNotLoadedBecause", {InCurrentLanguage(ReadFailureMessage(e, path, TUserFileKind::Script))}));
     return false;
   }
   TScriptParseResult parsed = ParseScriptFile(bytes);
   if (!parsed.Grid) {
-    const std::string where = parsed.Error.Line > 0 ? "line " + std::to_string(parsed.Error.Line) + ": " : "";
-    Dialogs::ShowError("The script " + name + " was not loaded: " + where + parsed.Error.Reason + ".");
+    const std::string reason = InCurrentLanguage(parsed.Error.Reason);
+    Dialogs::ShowError(parsed.Error.Line > 0
+                           ? MessageText("ScriptNotLoadedAtLine", {name, std::to_string(parsed.Error.Line), reason})
+                           : MessageText("ScriptNotLoaded", {name, reason}));
     return false;
   }
   grid = std::move(*parsed.Grid);
@@ -293,7 +297,7 @@ bool TForm14::EditWithinLimits(const std::function<void()>& edit) {
   if (!problem) return true;
   Grid = std::move(before);
   row_ = rowBefore;
-  Dialogs::ShowWarning(*problem);
+  Dialogs::ShowWarning(InCurrentLanguage(*problem));
   return false;
 }
 
@@ -331,13 +335,13 @@ void TForm14::ResizeEntryClick(int code) {
   if (!y) return;
   const std::optional<int> w = ParseInteger(*x), h = ParseInteger(*y);
   if (!w || !h) {
-    Dialogs::ShowWarning("The width and the height must be whole numbers.");
+    Dialogs::ShowWarning(MessageText("WholeNumbers"));
     return;
   }
   if (*w <= 0 || *h <= 0) return;
   if (*w > MaxResizeWidth || *h > MaxResizeHeight) {
-    Dialogs::ShowWarning("A picture can be at most " + std::to_string(MaxResizeWidth) + " x " +
-                       std::to_string(MaxResizeHeight) + " pixels.");
+    Dialogs::ShowWarning(
+        MessageText("ResizeTooLarge", {std::to_string(MaxResizeWidth), std::to_string(MaxResizeHeight)}));
     return;
   }
   EditWithinLimits([&] { SetResizeStep(Grid, row_, caption, *x, *y, code); });
@@ -347,7 +351,7 @@ void TForm14::ResizeEntryClick(int code) {
 void TForm14::Insertline1Click() {
   if (gridLocked_) return;
   if (Grid.RowCount() >= ScriptMaxRows) {
-    Dialogs::ShowWarning(ScriptTooManyRowsMessage);
+    Dialogs::ShowWarning(MessageText("ScriptTooManyRows", {std::to_string(ScriptMaxRows)}));
     return;
   }
   EditWithinLimits([&] { Grid.InsertRow(row_); });

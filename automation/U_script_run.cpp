@@ -16,6 +16,7 @@
 #include "automation/U_script.h"
 #include "imaging/core/primitives.h"
 #include "imaging/filters/tone_filters.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
@@ -178,8 +179,9 @@ void TForm14::Timer2Timer() {
     Pump::PumpEventsNow();
     if (Form7) Form7->close();
     close();
-    const std::string where = error->Row > 0 ? "row " + std::to_string(error->Row) : "the finishing pass";
-    Dialogs::ShowError("The script stopped at " + where + ": " + error->Cause + ".");
+    const std::string where =
+        error->Row > 0 ? MessageText("ScriptAtRow", {std::to_string(error->Row)}) : MessageText("ScriptAtFinishing");
+    Dialogs::ShowError(MessageText("ScriptStopped", {where, InCurrentLanguage(error->Cause)}));
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "languages/language_bindings.h"
 #include "languages/U_Repository.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/link_label.h"
 #include "mainwindow/window_placement.h"
@@ -38,8 +39,6 @@ void BindDonationTexts(TForm8& f) {
 }
 
 }  // namespace
-
-const char* const NoDonationPageMessage = "This copy of Vellumine has no donation page.";
 
 QPixmap ThankYouPicture(const QString& text) {
   QPixmap p(170, 52);
@@ -161,7 +160,7 @@ void TForm8::Image1Click() {
   const std::string page = WebAddresses::DonationPage();
   if (page.empty()) {
     // The text speaks of a page: say why none opens.
-    Dialogs::ShowMessage(NoDonationPageMessage);
+    Dialogs::ShowMessage(MessageText("NoDonationPage"));
   } else {
     OpenWebPage(page);
     Pump::PumpEvents();

@@ -40,6 +40,3 @@ class TForm8 : public QWidget {
 QPixmap ThankYouPicture(const QString& text);
 
 extern TForm8* Form8;
-
-// Said when the picture is clicked in a copy built without a donation page.
-extern const char* const NoDonationPageMessage;

@@ -8,9 +8,11 @@
 #include <system_error>
 
 #include "imageio/atomic_file.h"
+#include "languages/message_texts.h"
 #include "platform/dialogs.h"
 #include "platform/file_messages.h"
 #include "platform/guard.h"
+#include "platform/text_lines.h"
 #include "mainwindow/U_About.h"
 #include "mainwindow/U_Main.h"
 #include "tools/U_controls2.h"
@@ -92,16 +94,16 @@ void TForm1::FormClose() {
   // The old file survives a failed write, which is said once, here.
   const std::string path = ResolvedSettingsPath().toStdString();
   try {
-    if (path.empty()) throw std::runtime_error("there is no home folder");
+    if (path.empty()) throw std::runtime_error(MessageText("ReasonNoHomeFolder"));
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     WriteFileAtomically(path, FormatSettings(out));
   } catch (const std::exception& e) {
     const auto* system = dynamic_cast<const std::system_error*>(&e);
-    const std::string reason = dynamic_cast<const ReadOnlyFileError*>(&e) ? std::string("the file is read-only")
-                               : system ? system->code().message()
+    const std::string reason = dynamic_cast<const ReadOnlyFileError*>(&e) ? MessageText("ReasonFileReadOnly")
+                               : system ? InCurrentLanguage(system->code().message())
                                         : std::string(e.what());
-    GuardedCall([&] { Dialogs::ShowError(SettingsNotSavedMessage(path, reason)); });
+    GuardedCall([&] { Dialogs::ShowError(MessageText("SettingsNotSaved", {QuotedForMessage(path, 200), reason})); });
   }
   for (QWidget* window : {static_cast<QWidget*>(Form9), static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form3)})
     if (window) window->close();

@@ -21,6 +21,7 @@
 #include "imageio/atomic_file.h"
 #include "imaging/core/drawing.h"
 #include "imaging/effects/paint_textures.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/program_host.h"
 #include "mainwindow/toolbar.h"
@@ -58,7 +59,7 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
   try {
     // Far larger than any parameter file: another kind of file, not read.
     if (RegularFileSize(path) > (1u << 20)) {
-      Dialogs::ShowMessage(QuotedFileName(path) + " is not a parameter file: it is far too large.");
+      Dialogs::ShowMessage(MessageText("NamedParameterFarTooLarge", {QuotedFileName(path)}));
       return;
     }
     bytes = ReadWholeFile(path);

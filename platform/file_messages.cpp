@@ -9,14 +9,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* KindWord(TUserFileKind kind) {
+// Whole sentences, so that each language can word them its own way.
+const char* NotOfKind(TUserFileKind kind) {
   switch (kind) {
-    case TUserFileKind::Picture: return "a picture file";
-    case TUserFileKind::ParameterFile: return "a parameter file";
-    case TUserFileKind::Script: return "a script file";
-    case TUserFileKind::Settings: return "a settings file";
+    case TUserFileKind::Picture: return " is not a picture file.";
+    case TUserFileKind::ParameterFile: return " is not a parameter file.";
+    case TUserFileKind::Script: return " is not a script file.";
+    case TUserFileKind::Settings: return " is not a settings file.";
   }
-  return "a file";
+  return " is not a file.";
 }
 
 std::string Reason(const std::exception& failure) {
@@ -37,13 +38,9 @@ std::string NoParametersMessage(std::string_view path) { return QuotedFileName(p
 
 std::string ReadOnlyMessage(std::string_view path) { return QuotedFileName(path) + " is read-only."; }
 
-std::string SettingsNotSavedMessage(std::string_view path, std::string_view reason) {
-  return "The settings could not be saved to " + QuotedForMessage(path, 200) + ": " + std::string(reason) + ".";
-}
-
 std::string ReadFailureMessage(const std::exception& failure, std::string_view path, TUserFileKind kind) {
   if (const auto* special = dynamic_cast<const NotAFileError*>(&failure))
-    return QuotedFileName(path) + (special->IsFolder() ? " is a folder." : std::string(" is not ") + KindWord(kind) + ".");
+    return QuotedFileName(path) + (special->IsFolder() ? " is a folder." : NotOfKind(kind));
   if (dynamic_cast<const UserFileError*>(&failure)) return failure.what();
   return "Cannot read " + QuotedFileName(path) + ": " + Reason(failure) + ".";
 }

@@ -26,7 +26,6 @@ std::string QuotedFileName(std::string_view path);
 std::string EmptyFileMessage(std::string_view path);
 std::string NoParametersMessage(std::string_view path);
 std::string ReadOnlyMessage(std::string_view path);
-std::string SettingsNotSavedMessage(std::string_view path, std::string_view reason);
 // The message for a failure of reading path (a folder, a FIFO, a missing or
 // unreadable file).
 std::string ReadFailureMessage(const std::exception& failure, std::string_view path, TUserFileKind kind);

@@ -262,7 +262,7 @@ TEST_F(InformationWindowsTest, ThePictureOpensTheDonationPageOnlyWhenConfigured)
   {
     ScriptedDialogs told;
     Click(Form8->Image1);
-    EXPECT_EQ(told.Texts(), std::vector<std::string>{NoDonationPageMessage});
+    EXPECT_EQ(told.Texts(), std::vector<std::string>{"This copy of Vellumine has no donation page."});
   }
   EXPECT_TRUE(browser.Opened.empty());
   EXPECT_FALSE(Form8->isVisible());

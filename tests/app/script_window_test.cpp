@@ -22,6 +22,7 @@
 #include "automation/U_script.h"
 #include "automation/script_grid.h"
 #include "imaging/core/primitives.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
@@ -230,6 +231,30 @@ TEST_F(ScriptWindowTest, AFailedSaveSaysSoAndLeavesWhatWasThere) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// In another language the script window's messages and the parts they are
+// made of are in that language.
+TEST_F(ScriptWindowTest, ItsMessagesAreInTheInterfaceLanguage) {
+  const fs::path folder = dir / "taken.vls";
+  fs::create_directories(folder);
+  SetMessageLanguage("German");
+  ScriptedDialogs dialogs;
+  TScriptGrid loaded;
+  EXPECT_FALSE(script->LoadStringGrid(loaded, QString::fromStdString(folder.string())));
+  EXPECT_FALSE(script->SaveStringGrid(script->Grid, QString::fromStdString(folder.string())));
+  Write(dir / "bad.vls", "7\r\n1\r\n");
+  EXPECT_FALSE(script->LoadStringGrid(loaded, QString::fromStdString((dir / "bad.vls").string())));
+  script->Grid.Resize(ScriptColumnCount, ScriptMaxRows);
+  script->Insertline1Click();
+  SetMessageLanguage("English");
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{
+                                 "Das Skript wurde nicht geladen: \"taken.vls\" ist ein Ordner.",
+                                 "Das Skript konnte nicht gespeichert werden: \"taken.vls\" ist ein Ordner.",
+                                 "Das Skript \"bad.vls\" wurde nicht geladen: Zeile 2: die Zeilenzahl muss 2 bis 10000 "
+                                 "sein.",
+                                 "Ein Skript hat höchstens 10000 Zeilen.",
+                             }));
 }
 
 // What the editor holds it saves, and what it saves it reopens, at both

@@ -3,13 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cerrno>
+#include <system_error>
 
+#include "automation/script_grid.h"
+#include "imageio/atomic_file.h"
+#include "imageio/picture_codec.h"
+#include "imaging/core/numeric.h"
 #include "languages/language_table_data.h"
 #include "languages/language_text.h"
 #include "languages/message_texts.h"
+#include "parameters/parameter_file.h"
+#include "parameters/startup_parameter_file.h"
+#include "platform/file_messages.h"
+#include "platform/text_lines.h"
+#include "tests/support/tiny_gif.h"
 
 // Readable failure messages for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -214,7 +226,8 @@ TEST(MessageTables, ABuiltMessageIsTranslatedWithItsPartsAndAKeyFallsBackToEngli
       {"Choose an output folder that exists.", "Wählen Sie einen vorhandenen Ausgabeordner."},
       // its parts in place, a part that is a message itself translated too
       {"The script \"a.vls\" could not be read: Cannot read a.vls: No such file or directory",
-       "Das Skript \"a.vls\" konnte nicht gelesen werden: a.vls kann nicht gelesen werden: No such file or directory"},
+       "Das Skript \"a.vls\" konnte nicht gelesen werden: a.vls kann nicht gelesen werden: Datei oder Verzeichnis "
+       "nicht gefunden"},
       // the name the picture layer puts after "picture"
       {"Not a JPEG picture \"x.jpg\": the file is empty", "Kein JPEG-Bild \"x.jpg\": Die Datei ist leer"},
       // paragraph by paragraph, line by line
@@ -223,7 +236,7 @@ TEST(MessageTables, ABuiltMessageIsTranslatedWithItsPartsAndAKeyFallsBackToEngli
        "Die Stapelverarbeitung wurde bei b.png angehalten.\n3 Dateien wurden geschrieben.\n\nDiese Bilder wurden an "
        "der Stoppmarke angehalten und nicht geschrieben:\nc.png"},
       // the entry with the most fixed text wins
-      {"Cannot write the PNG picture: out of memory", "Das PNG-Bild kann nicht geschrieben werden: out of memory"},
+      {"Cannot write the PNG picture: out of memory", "Das PNG-Bild kann nicht geschrieben werden: nicht genug Speicher"},
       // what matches nothing stays as it is, a "%2" in a part too
       {"Something else entirely %2", "Something else entirely %2"},
       {"The server answered %2", "Der Server antwortete %2"},
@@ -237,4 +250,110 @@ TEST(MessageTables, ABuiltMessageIsTranslatedWithItsPartsAndAKeyFallsBackToEngli
   SetMessageLanguage("English");
   EXPECT_EQ(MessageText("FilesWritten", {"4"}), "4 files were written.");
   EXPECT_EQ(InCurrentLanguage("1 file was written."), "1 file was written.");
+}
+
+namespace {
+
+// What a call gives as its message, or the message of what it throws.
+template <typename F>
+std::string Said(F&& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// Every message the lower layers build in English, as they build it: the
+// message boxes give each in the interface language by its English entry.
+std::vector<std::string> BuiltMessages() {
+  const std::string path = "/home/u/Bilder/a.png", name = QuotedFileName(path);
+  std::vector<std::string> all = {
+      ReadFailureMessage(NotAFileError(path, true), path, TUserFileKind::Picture),
+      WriteFailureMessage(NotAFileError(path, true), path),
+      WriteFailureMessage(NotAFileError(path, false), path),
+      WriteFailureMessage(ReadOnlyFileError(path), path),
+      ReadFailureMessage(std::system_error(EACCES, std::generic_category()), path, TUserFileKind::Script),
+      ReadFailureMessage(std::system_error(ENOENT, std::generic_category()), path, TUserFileKind::Picture),
+      WriteFailureMessage(std::system_error(ENOSPC, std::generic_category()), path),
+      WriteFailureMessage(std::system_error(EROFS, std::generic_category()), path),
+      NoParametersMessage(path),
+      EmptyFileMessage(path),
+      Said([] { CheckColumns(MaxImageColumns + 1); }),
+      Said([] { CheckRowTable(MaxImageRows + 1); }),
+      ScriptTooManyRowsMessage,
+      ScriptTooLargeMessage,
+  };
+  for (const TUserFileKind kind :
+       {TUserFileKind::Picture, TUserFileKind::ParameterFile, TUserFileKind::Script, TUserFileKind::Settings})
+    all.push_back(ReadFailureMessage(NotAFileError(path, false), path, kind));
+  // A GIF cut inside its first frame, named as opening names it.
+  const std::vector<uint8_t> gif = TinyGif(8, 8, std::vector<uint8_t>(64, 1));
+  all.push_back(NamedPictureMessage(Said([&] { DecodePicture(std::vector<uint8_t>(gif.begin(), gif.end() - 3)); }),
+                                    "a.gif"));
+  for (const char* file : {"x\r\n", "9\r\n2\r\n", "7\r\nx\r\n", "7\r\n1\r\n"})
+    all.push_back(ParseScriptFile(file).Error.Reason);
+  for (const std::string_view quoted : {std::string_view(), std::string_view(name)}) {
+    all.push_back(ParseParameterFile("[0]\r\n", quoted).Message);
+    all.push_back(ParseParameterFile("[0]\r\n1\r\nx\r\n", quoted).Message);
+    all.push_back(ParseParameterFile("[0]\r\n1\r\n1\r\n1\r\n1\r\n1\r\n[1]", quoted).Message);  // ends early
+    std::string wrongPosition;
+    for (int i = 0; i < ParameterFileEffectCount; ++i) wrongPosition += "[0]\r\n1\r\n1\r\n1\r\n1\r\n1\r\n";
+    all.push_back(ParseParameterFile(wrongPosition + "99\r\n", quoted).Message);
+    std::string groups;
+    for (int i = 0; i <= StartupParameterGroupLimit; ++i) groups += "a\r\n1\r\n1\r\n1\r\n1\r\n";
+    all.push_back(ParseStartupParameterFile(groups, quoted).Message);
+    all.push_back(ParseStartupParameterFile("", quoted).Message);
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(MessageTables, EveryMessageTheProgramBuildsHasItsEntryInEveryLanguage) {
+  const std::vector<std::string> built = BuiltMessages();
+  EXPECT_EQ(std::count_if(built.begin(), built.end(),
+                          [](const std::string& m) { return m.find("the file ends early") != std::string::npos; }),
+            2);
+  for (const std::string& english : built) {
+    ASSERT_FALSE(english.empty());
+    for (const EmbeddedLanguageTable& t : EmbeddedMessageTables()) {
+      if (qstrcmp(t.Name, "English") == 0) continue;
+      const QString translated = TranslateMessage(QString::fromStdString(english), EmbeddedMessageTable(t.Name));
+      EXPECT_NE(translated.toStdString(), english) << t.Name;
+    }
+  }
+  // Whole, with every part in the language.
+  const TMessageTable german = EmbeddedMessageTable("German");
+  const auto inGerman = [&german](const std::string& english) {
+    return TranslateMessage(QString::fromStdString(english), german).toStdString();
+  };
+  EXPECT_EQ(inGerman(built[4]), "\"a.png\" kann nicht gelesen werden: Keine Berechtigung.");
+  EXPECT_EQ(inGerman(built[10]), "Das Bild ist für diesen Effekt zu breit: höchstens " +
+                                     std::to_string(MaxImageColumns) + " Pixel");
+  EXPECT_EQ(inGerman(ReadFailureMessage(NotAFileError("a.vls", false), "a.vls", TUserFileKind::Script)),
+            "\"a.vls\" ist keine Skriptdatei.");
+}
+
+// A message the windows take from the table by its key finds it there.
+TEST(MessageTables, EveryKeyTheProgramAsksForIsInTheTable) {
+  const QRegularExpression asked(QStringLiteral("MessageText\\(\\s*\"(\\w+)\""));
+  int keys = 0;
+  for (const char* folder : {"app", "mainwindow", "parameters", "tools", "automation", "languages", "platform"}) {
+    QDirIterator files(QStringLiteral(VELLUMINE_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile f(files.next());
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      const QString text = QString::fromUtf8(f.readAll());
+      for (const QRegularExpressionMatch& m : asked.globalMatch(text)) {
+        if (m.captured(1) == "Key") continue;  // the example in the header
+        ++keys;
+        EXPECT_FALSE(EnglishMessages().Text(m.captured(1)).isEmpty()) << f.fileName().toStdString() << ": "
+                                                                      << m.captured(1).toStdString();
+      }
+    }
+  }
+  EXPECT_GT(keys, 0);
 }
