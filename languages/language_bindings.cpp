@@ -105,20 +105,24 @@ void TLanguageBinder::Custom(std::function<void(const TLanguageApplication&)> ap
   Add(window_, std::move(apply));
 }
 
-void ApplyBindings(TLanguageStep step, const TLanguageText& table, const QString& languageName) {
+void ApplyBindings(TLanguageStep first, TLanguageStep last, const TLanguageText& table,
+                   const QString& languageName) {
   Prune();
   // A binding may create windows that bind: walk a copy.
-  const std::vector<Binding> snapshot = Bindings();
-  for (const Binding& b : snapshot)
-    if (b.Step == step) Run(b, table, languageName);
-}
-
-void ApplyBindings(const TLanguageText& table, const QString& languageName) {
-  Prune();
-  std::vector<Binding> snapshot = Bindings();
+  std::vector<Binding> snapshot;
+  for (const Binding& b : Bindings())
+    if (first <= b.Step && b.Step <= last) snapshot.push_back(b);
   std::stable_sort(snapshot.begin(), snapshot.end(),
                    [](const Binding& x, const Binding& y) { return x.Step < y.Step; });
   for (const Binding& b : snapshot) Run(b, table, languageName);
+}
+
+void ApplyBindings(TLanguageStep step, const TLanguageText& table, const QString& languageName) {
+  ApplyBindings(step, step, table, languageName);
+}
+
+void ApplyBindings(const TLanguageText& table, const QString& languageName) {
+  ApplyBindings(TLanguageStep::Direction, TLanguageStep::ShownAgain, table, languageName);
 }
 
 const TLanguageText& CurrentLanguageTable() {

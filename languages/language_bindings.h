@@ -30,6 +30,7 @@ class QWidget;
 
 // ApplyLanguage's walk through the windows, in this order.
 enum class TLanguageStep {
+  Direction = 1,  // which windows read right to left, before any text
   MainWindow = 3,
   Batch = 4,
   About = 5,
@@ -42,6 +43,7 @@ enum class TLanguageStep {
   ModifySource = 13,
   Credits = 14,
   Script = 15,
+  ShownAgain = 16,  // after every text is in and fitted: windows shown again
 };
 
 // What a binding sees: the table being applied and the language's name
@@ -75,10 +77,13 @@ class TLanguageBinder {
 // menu, group box, line edit, window); unknown kinds are left alone.
 void SetTargetText(QObject* target, const QString& text);
 
-// Runs every live binding of `step` (all steps when none is given) with
-// `table`, in registration order within a step.
+// Runs every live binding of `step` (all steps when none is given, or the
+// steps from `first` to `last`) with `table`, step by step, in registration
+// order within a step.
 void ApplyBindings(const TLanguageText& table, const QString& languageName);
 void ApplyBindings(TLanguageStep step, const TLanguageText& table, const QString& languageName);
+void ApplyBindings(TLanguageStep first, TLanguageStep last, const TLanguageText& table,
+                   const QString& languageName);
 
 // The language the bindings were last applied with (English until a
 // language is applied), so that a window created later starts in it.

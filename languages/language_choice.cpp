@@ -16,7 +16,6 @@
 #include "mainwindow/toolbar.h"
 #include "platform/guard.h"
 #include "platform/text_fit.h"
-#include "parameters/U_controls.h"
 
 namespace {
 
@@ -60,6 +59,22 @@ void WidenMenu(QMenu* menu, const QString& firstEntry, int blanks) {
 }
 
 void BindMainWindowTexts(TForm1& form) {
+  // Only the main window and its menu bar read right to left, for Arabic;
+  // the panes keep their left-to-right drawing and every other window is
+  // left to right whatever it inherits.
+  TLanguageBinder direction(&form, TLanguageStep::Direction);
+  direction.Custom([&form](const TLanguageApplication& a) {
+    const Qt::LayoutDirection d = a.LanguageName == QLatin1String("Arab") ? Qt::RightToLeft : Qt::LeftToRight;
+    form.setLayoutDirection(d);
+    if (form.ActionMainMenuBar1) form.ActionMainMenuBar1->setLayoutDirection(d);
+    for (QWidget* pane : {static_cast<QWidget*>(form.ScrollBox1), static_cast<QWidget*>(form.ScrollBox2)})
+      if (pane) pane->setLayoutDirection(Qt::LeftToRight);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != &form && !qobject_cast<QMenu*>(w)) w->setLayoutDirection(Qt::LeftToRight);
+    // The main window's drop-downs and pop-ups are windows of their own, which
+    // take no direction from it: they read as its menu bar does.
+    for (QMenu* menu : form.findChildren<QMenu*>()) menu->setLayoutDirection(d);
+  });
   TLanguageBinder bind(&form, TLanguageStep::MainWindow);
   // The menus of the menu bar and the two submenus of Help.
   bind.Text(form.findChild<QMenu*>("File1"), 0);
@@ -114,21 +129,10 @@ const TLanguageText& TableOf(const TUiLanguageEntry& language) {
   return Repository->*kTables[&language - kLanguages];
 }
 
-void ApplyLanguage(TForm1& form, const TLanguageText& table) {
-  const QString name = form.LanguageName;
-  // 1. Only the main window and its menu bar read right to left, for Arabic;
-  // the panes keep their left-to-right drawing and every other window is
-  // left to right whatever it inherits.
-  const Qt::LayoutDirection direction = name == QLatin1String("Arab") ? Qt::RightToLeft : Qt::LeftToRight;
-  form.setLayoutDirection(direction);
-  if (form.ActionMainMenuBar1) form.ActionMainMenuBar1->setLayoutDirection(direction);
-  for (QWidget* pane : {static_cast<QWidget*>(form.ScrollBox1), static_cast<QWidget*>(form.ScrollBox2)})
-    if (pane) pane->setLayoutDirection(Qt::LeftToRight);
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != &form && !qobject_cast<QMenu*>(w)) w->setLayoutDirection(Qt::LeftToRight);
-  // The main window's drop-downs and pop-ups are windows of their own, which
-  // take no direction from it: they read as its menu bar does.
-  for (QMenu* menu : form.findChildren<QMenu*>()) menu->setLayoutDirection(direction);
+void ApplyLanguage(TLanguageHost& host, const TLanguageText& table) {
+  const QString name = host.LanguageName;
+  // 1. Which windows read right to left.
+  ApplyBindings(TLanguageStep::Direction, table, name);
   // 2 and 6. The shared messages.
   InterfaceMessages.Fill(table);
   // 3 .. 15. Every window's bound texts, window by window.
@@ -137,30 +141,28 @@ void ApplyLanguage(TForm1& form, const TLanguageText& table) {
   const TUiLanguageEntry* entry = FindUiLanguage(name);
   SetMessageLanguage(entry ? entry->TableFile : "English");
   ApplyQtTranslations(name);
-  ApplyBindings(table, name);
+  ApplyBindings(TLanguageStep::MainWindow, TLanguageStep::Script, table, name);
   // Every text shows whole: controls grow to their texts in this language,
-  // and a window kept left to right aligns right-to-left texts to the left.
+  // and a window kept left to right (all but the host's own) aligns
+  // right-to-left texts to the left.
+  const QWidget* own = dynamic_cast<const QWidget*>(&host);
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (qobject_cast<QMenu*>(w)) continue;
-    if (w != &form) KeepTextsLeftToRight(w);
+    if (w != own) KeepTextsLeftToRight(w);
     FitTextsToControls(w);
   }
-  // 16. A shown parameters window is shown again, so that its show handler
-  // runs with the new texts.
-  if (Form4 && Form4->isVisible()) {
-    Form4->hide();
-    Form4->show();
-  }
+  // 16. Windows shown again, so that their show handlers run with the new texts.
+  ApplyBindings(TLanguageStep::ShownAgain, table, name);
 }
 
-void SetLanguage(TForm1& form, const TUiLanguageEntry& language) {
-  form.LanguageName = QString::fromLatin1(language.Name);
-  ApplyLanguage(form, TableOf(language));
-  if (QAction* a = form.Action(language.Action)) a->setChecked(true);
+void SetLanguage(TLanguageHost& host, const TUiLanguageEntry& language) {
+  host.LanguageName = QString::fromLatin1(language.Name);
+  ApplyLanguage(host, TableOf(language));
+  if (QAction* a = host.Action(language.Action)) a->setChecked(true);
 }
 
 #define VELLUMINE_LANGUAGE_SETTER(Suffix, Name) \
-  void SetLanguage##Suffix(TForm1& form) { SetLanguage(form, Entry(Name)); }
+  void SetLanguage##Suffix(TLanguageHost& host) { SetLanguage(host, Entry(Name)); }
 VELLUMINE_LANGUAGE_SETTER(English, "English")
 VELLUMINE_LANGUAGE_SETTER(French, "French")
 VELLUMINE_LANGUAGE_SETTER(German, "German")
@@ -186,13 +188,13 @@ VELLUMINE_LANGUAGE_SETTER(Japanese, "Japanese")
 VELLUMINE_LANGUAGE_SETTER(Hangul, "Hangul")
 #undef VELLUMINE_LANGUAGE_SETTER
 
-void SelectLanguageByName(TForm1& form) {
+void SelectLanguageByName(TLanguageHost& host) {
   // The names are compared exactly; their order does not matter then.
-  if (const TUiLanguageEntry* language = FindUiLanguage(form.LanguageName)) SetLanguage(form, *language);
+  if (const TUiLanguageEntry* language = FindUiLanguage(host.LanguageName)) SetLanguage(host, *language);
 }
 
-void DetectLanguageFromLocale(TForm1& form, const std::function<QString(const char*)>& getenv) {
-  form.LanguageName = LocaleLanguageTable(LcidFromLocale(LocaleFromEnvironment(getenv)));
+void DetectLanguageFromLocale(TLanguageHost& host, const std::function<QString(const char*)>& getenv) {
+  host.LanguageName = LocaleLanguageTable(LcidFromLocale(LocaleFromEnvironment(getenv)));
 }
 
 void InstallLanguageChoice(TForm1& form) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 
+#include "languages/language_host.h"
 #include "languages/language_text.h"
 
 class TForm1;
@@ -26,41 +27,41 @@ const TUiLanguageEntry* FindUiLanguage(const QString& name);
 const TLanguageText& TableOf(const TUiLanguageEntry& language);
 
 // Writes `table` into every window (LanguageName must already name it).
-void ApplyLanguage(TForm1& form, const TLanguageText& table);
+void ApplyLanguage(TLanguageHost& host, const TLanguageText& table);
 
 // Sets LanguageName to the language and applies its table.
-void SetLanguage(TForm1& form, const TUiLanguageEntry& language);
-void SetLanguageEnglish(TForm1& form);
-void SetLanguageFrench(TForm1& form);
-void SetLanguageGerman(TForm1& form);
-void SetLanguageItalian(TForm1& form);
-void SetLanguageRussian(TForm1& form);
-void SetLanguagePolish(TForm1& form);
-void SetLanguageCzech(TForm1& form);
-void SetLanguageFinnish(TForm1& form);
-void SetLanguageDutch(TForm1& form);
-void SetLanguageRomanian(TForm1& form);
-void SetLanguageArab(TForm1& form);
-void SetLanguageSpanish(TForm1& form);
-void SetLanguageAfrikaans(TForm1& form);
-void SetLanguageSwedish(TForm1& form);
-void SetLanguageGreek(TForm1& form);
-void SetLanguageLatvian(TForm1& form);
-void SetLanguageTurkish(TForm1& form);
-void SetLanguageHungarian(TForm1& form);
-void SetLanguageChinese(TForm1& form);
-void SetLanguageSerbian(TForm1& form);
-void SetLanguagePortuguese(TForm1& form);
-void SetLanguageJapanese(TForm1& form);
-void SetLanguageHangul(TForm1& form);
+void SetLanguage(TLanguageHost& host, const TUiLanguageEntry& language);
+void SetLanguageEnglish(TLanguageHost& host);
+void SetLanguageFrench(TLanguageHost& host);
+void SetLanguageGerman(TLanguageHost& host);
+void SetLanguageItalian(TLanguageHost& host);
+void SetLanguageRussian(TLanguageHost& host);
+void SetLanguagePolish(TLanguageHost& host);
+void SetLanguageCzech(TLanguageHost& host);
+void SetLanguageFinnish(TLanguageHost& host);
+void SetLanguageDutch(TLanguageHost& host);
+void SetLanguageRomanian(TLanguageHost& host);
+void SetLanguageArab(TLanguageHost& host);
+void SetLanguageSpanish(TLanguageHost& host);
+void SetLanguageAfrikaans(TLanguageHost& host);
+void SetLanguageSwedish(TLanguageHost& host);
+void SetLanguageGreek(TLanguageHost& host);
+void SetLanguageLatvian(TLanguageHost& host);
+void SetLanguageTurkish(TLanguageHost& host);
+void SetLanguageHungarian(TLanguageHost& host);
+void SetLanguageChinese(TLanguageHost& host);
+void SetLanguageSerbian(TLanguageHost& host);
+void SetLanguagePortuguese(TLanguageHost& host);
+void SetLanguageJapanese(TLanguageHost& host);
+void SetLanguageHangul(TLanguageHost& host);
 
 // Applies the language LanguageName names and checks its action; a name that
 // matches none (compared case-sensitively) applies nothing.
-void SelectLanguageByName(TForm1& form);
+void SelectLanguageByName(TLanguageHost& host);
 
 // Sets LanguageName from the user's locale; `getenv` reads the environment
 // (the process's when empty).
-void DetectLanguageFromLocale(TForm1& form, const std::function<QString(const char*)>& getenv = {});
+void DetectLanguageFromLocale(TLanguageHost& host, const std::function<QString(const char*)>& getenv = {});
 
 // Enables the 23 language actions, connects each to its setter, fills the
 // first-run hooks and binds the main window's texts. Called once by TForm1.

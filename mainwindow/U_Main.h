@@ -22,6 +22,7 @@
 #include "imaging/core/progress.h"
 #include "imaging/core/render_host.h"
 #include "imaging/effects/manual_brush.h"
+#include "languages/language_host.h"
 #include "mainwindow/history.h"
 #include "mainwindow/settings_file.h"
 #include "mainwindow/window_settings.h"
@@ -145,7 +146,7 @@ struct TFirstRunSteps {
   std::function<void()> FormClose;                         // writes the settings file
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public TLanguageHost {
   Q_OBJECT
  public:
   explicit TForm1(QWidget* parent = nullptr, TSplashForm* splash = nullptr);
@@ -156,7 +157,6 @@ class TForm1 : public QWidget {
   bool FinishingBusy = false;
   bool ReshowParameters = false;
   bool ResultIsSource = true;
-  QString LanguageName = "void";
   int ImageDpi = 300;
   QString SourceName = "Vellumine image";
   QString ResultName;
@@ -227,7 +227,7 @@ class TForm1 : public QWidget {
   TTimer* PercentTimer = nullptr;
 
   // Every command's one action, by its design name (Ouvrir, Savedrawing1 ...).
-  QAction* Action(const QString& name) const;
+  QAction* Action(const QString& name) const override;
   // A command whose window has come: enabled, its own caption as hint, and
   // run (inside the guard) for as long as receiver lives; without run the
   // main window's own handler serves it.

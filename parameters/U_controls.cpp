@@ -78,6 +78,14 @@ void BindParametersWindowTexts(TForm4& f) {
     f.Selection.ApplyLanguage([table](int line) { return table.Line(line).toStdString(); });
     f.SyncFromModel();
   });
+  // Once every window has its texts, fitted: shown, it is shown again, so
+  // that its show handler runs with them.
+  TLanguageBinder again(&f, TLanguageStep::ShownAgain);
+  again.Custom([&f](const TLanguageApplication&) {
+    if (!f.isVisible()) return;
+    f.hide();
+    f.show();
+  });
 }
 
 }  // namespace
