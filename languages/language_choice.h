@@ -10,8 +10,6 @@
 #include "languages/language_host.h"
 #include "languages/language_text.h"
 
-class TForm1;
-
 struct TUiLanguageEntry {
   const char* Name;          // held in LanguageName and the settings file
   const char* TableFile;     // languages/tables/<TableFile>.txt
@@ -62,10 +60,6 @@ void SelectLanguageByName(TLanguageHost& host);
 // Sets LanguageName from the user's locale; `getenv` reads the environment
 // (the process's when empty).
 void DetectLanguageFromLocale(TLanguageHost& host, const std::function<QString(const char*)>& getenv = {});
-
-// Enables the 23 language actions, connects each to its setter, fills the
-// first-run hooks and binds the main window's texts. Called once by TForm1.
-void InstallLanguageChoice(TForm1& form);
 
 // Back to the English texts with no language chosen (the main window's end).
 void ResetLanguageState();

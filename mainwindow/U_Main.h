@@ -639,3 +639,7 @@ void AutomaticContrast(Bitmap24& source);
 
 // The menu font size for a screen resolution: 10 at 96 dpi, 9 at 120, else 7.
 int MenuFontSizeFor(int dpi);
+
+// Enables the 23 language actions, connects each to its setter, fills the
+// first-run hooks and binds the main window's texts. Called once by TForm1.
+void InstallLanguageChoice(TForm1& form);
