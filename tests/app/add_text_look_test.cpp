@@ -14,14 +14,13 @@
 #include "mainwindow/pane.h"
 #include "platform/timer.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 #include "parameters/U_controls.h"
 #include "tools/U_text.h"
 
 TEST(AddTextLook, OnARealDisplay) {
-  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
-  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
-  const QString folder = QString::fromUtf8(folderBytes);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the window");
   const std::string out = folder.toStdString() + "/";
   ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   auto install = [](const Bitmap24& picture) {

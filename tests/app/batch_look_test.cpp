@@ -26,6 +26,7 @@
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 #include "tests/support/tiny_gif.h"
 
@@ -58,9 +59,7 @@ struct TLookFile {
 }  // namespace
 
 TEST(BatchLook, OnARealDisplay) {
-  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
-  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
-  const QString folder = QString::fromUtf8(folderBytes);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the window");
   const QString in = folder + "/batch-in/", out = folder + "/batch-out/";
   QDir(in).removeRecursively();
   QDir(out).removeRecursively();

@@ -17,12 +17,11 @@
 #include "parameters/U_controls.h"
 #include "platform/timer.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 
 TEST(BigRenderLook, PencilSketch4On12Megapixels) {
-  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
-  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the render";
-  const QString folder = QString::fromUtf8(folderBytes);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the render");
   // Real time throughout: the render's event pumps follow the clock, and
   // the test clock stands still while the render runs.
   VirtualClock::Enable(false);

@@ -15,6 +15,7 @@
 #include "parameters/U_controls.h"
 #include "tests/app/app_support.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 
 namespace {
@@ -31,9 +32,7 @@ TPaneMouse Mouse(int x, int y, Qt::MouseButton button, Qt::MouseButtons held) {
 }  // namespace
 
 TEST(BrushAndStylesLook, OnARealDisplay) {
-  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
-  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the windows";
-  const QString folder = QString::fromUtf8(folderBytes);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the windows");
   const std::string out = folder.toStdString() + "/";
   ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   auto shot = [&folder](const QString& name) { ShootScreen(folder, name); };

@@ -21,12 +21,12 @@
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 
 TEST(InformationWindowsLook, OnARealDisplay) {
-  const QByteArray folder = qgetenv("VELLUMINE_LOOK");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the windows";
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the windows");
   ASSERT_TRUE(StartProgramOnDisplay(1400, 860));
-  auto shot = [&folder](const char* name) { ShootScreen(QString::fromUtf8(folder), name); };
+  auto shot = [&folder](const char* name) { ShootScreen(folder, name); };
 
   // The pop-up beside the open list, faded in over the item under the pointer.
   Form16->ShowPreview = true;

@@ -21,6 +21,7 @@
 #include "imaging/effects/painting9.h"
 #include "parameters/effect_catalogue.h"
 #include "resources/builtin_pictures.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -70,10 +71,8 @@ Bitmap24 Render(int effect, const Bitmap24& source, int angle = -1) {
 }  // namespace
 
 TEST(PaintFiltersLook, EffectsOnTheDesignAndPhotoLikePictures) {
-  const char* folder = std::getenv("VELLUMINE_LOOK");
-  if (!folder) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the effects";
-  const std::filesystem::path out(folder);
-  std::filesystem::create_directories(out);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the effects");
+  const std::filesystem::path out(folder.toStdString());
   const std::pair<std::string, Bitmap24> pictures[] = {
       {"design", DecodeBuiltInPicture("DesignSource.jpg")},
       {"portrait", Portrait(600, 800)},

@@ -20,12 +20,11 @@
 #include "platform/file_dialogs.h"
 #include "tests/app/app_support.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 
 TEST(ScriptLook, OnARealDisplay) {
-  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
-  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the script window";
-  const QString folder = QString::fromUtf8(folderBytes);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the script window");
   const std::string out = folder.toStdString() + "/";
   ASSERT_TRUE(StartProgramOnDisplay(1100, 760));
   const Bitmap24 portrait = Portrait(900, 700);

@@ -23,6 +23,7 @@
 #include "platform/file_dialogs.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/photo_like.h"
 #include "tools/U_printpreview.h"
 #include "tools/U_resize.h"
@@ -30,9 +31,7 @@
 #include "tests/support/look_display.h"
 
 TEST(ToolWindowsLook, OnARealDisplay) {
-  const QByteArray folderBytes = qgetenv("VELLUMINE_LOOK");
-  if (folderBytes.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the windows";
-  const QString folder = QString::fromUtf8(folderBytes);
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the windows");
   const std::string out = folder.toStdString() + "/";
   ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   auto shot = [&folder](const QString& name) { ShootScreen(folder, name); };

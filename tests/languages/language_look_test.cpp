@@ -14,12 +14,12 @@
 #include "mainwindow/startup.h"
 #include "parameters/U_controls.h"
 #include "platform/startup_arguments.h"
+#include "tests/support/look_folder.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/look_display.h"
 
 TEST(LanguageLook, OnARealDisplay) {
-  const QString folder = QString::fromLocal8Bit(qgetenv("VELLUMINE_LOOK"));
-  if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the languages";
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the languages");
   QTemporaryDir settings;
   ASSERT_TRUE(StartProgramOnDisplay(1400, 860, [&](const std::string& name) {
     if (name == "Form1") Form1->SettingsPath = settings.filePath("Vellumine.ini");
@@ -56,8 +56,7 @@ TEST(LanguageLook, OnARealDisplay) {
 // (English, German, Japanese, Arabic and Russian by default), then the main
 // window in the three styles.
 TEST(LanguageLook, EveryWindowOnARealDisplay) {
-  const QString folder = QString::fromLocal8Bit(qgetenv("VELLUMINE_LOOK"));
-  if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the windows";
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the windows");
   QTemporaryDir settings;
   ASSERT_TRUE(StartProgramOnDisplay(1400, 860, [&](const std::string& name) {
     if (name == "Form1") Form1->SettingsPath = settings.filePath("Vellumine.ini");

@@ -23,7 +23,6 @@
 #include "imaging/effects/paint_textures.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/startup.h"
-#include <QProcess>
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_list_widget.h"
@@ -46,6 +45,7 @@
 #include "tests/support/pictures.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/look_display.h"
+#include "tests/support/look_folder.h"
 
 namespace {
 
@@ -536,14 +536,11 @@ TEST_F(ParametersWindowTest, RoutinesWriteSlidersSilentlyAndReadBothDoubleSizeBo
 // the parameters window opened by its command, an effect chosen and a
 // slider moved; screenshots of the whole screen go to the folder.
 TEST(ParametersWindowLook, OnARealDisplay) {
-  const QByteArray folder = qgetenv("VELLUMINE_LOOK");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VELLUMINE_LOOK to a folder to look at the window";
+  VELLUMINE_LOOK_FOLDER_OR_SKIP(folder, "the window");
   ASSERT_TRUE(StartProgramOnDisplay(1500, 900));
   Form1->Action("Dessin1")->trigger();
   RunLoopFor(1500);
-  auto shot = [&folder](const char* name) {
-    QProcess::execute("import", {"-window", "root", QString::fromUtf8(folder) + "/" + name});
-  };
+  auto shot = [&folder](const char* name) { ShootScreen(folder, name); };
   shot("1-opened.png");
   Form4->Edit1Click();
   RunLoopFor(300);
