@@ -61,7 +61,13 @@ void TToolbarPanel::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void TToolbarPanel::mousePressEvent(QMouseEvent* e) {
-  if (highlighted_ == 0) return;  // clicks arrive through the highlight
+  // Clicks arrive through the highlight. A window that closed under a still
+  // pointer took it away without a move to bring it back: the press does.
+  if (highlighted_ == 0) {
+    const int b = IconAt(e->position().toPoint().x());
+    if (b == 0) return;
+    ShowToolbarHighlight(b, e->globalPosition().toPoint());
+  }
   const int clientX = e->position().toPoint().x() + x();
   pressed_ = ButtonFromClientX(clientX);
   if (!ValidToolbarButton(pressed_)) {

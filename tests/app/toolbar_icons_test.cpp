@@ -3,7 +3,10 @@
 // icon, the same way in each style; the legal notice's grey reads on each.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "mainwindow/U_copyright.h"
@@ -70,4 +73,28 @@ TEST(ToolbarIcons, EveryIconReadsInEveryStyleAndADisabledOneShowsQtsDisabledMode
   }
   qApp->setStyleSheet(sheet);
   qApp->setPalette(palette);
+}
+
+// A click with no move before it, as after a dialog closed under a still
+// pointer, still reaches the button under it.
+TEST(ToolbarIcons, AClickWithoutAMoveFirstReachesTheButtonUnderThePointer) {
+  TestApp();
+  TToolbarPanel panel;
+  panel.resize(900, TToolbarPanel::PanelHeight);
+  std::vector<int> released;
+  panel.OnRelease = [&](int button, Qt::MouseButton) { released.push_back(button); };
+  const auto click = [&](int x) {
+    const QPointF at(x, TToolbarPanel::PanelHeight / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, panel.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&panel, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, panel.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&panel, &release);
+  };
+  click(panel.IconLeft(1) + TToolbarPanel::IconSize / 2);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&panel, &leave);
+  click(panel.IconLeft(3) + TToolbarPanel::IconSize / 2);
+  EXPECT_EQ(released, (std::vector<int>{1, 3}));
 }
