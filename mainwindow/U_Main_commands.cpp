@@ -213,7 +213,10 @@ void TForm1::Sketchit1Click() {
   if (Visible(Form9)) Form9->close();
   if (Visible(Form2)) return;
   ReshowParameters = false;
-  ShowInFront(Form4);
+  // Shown over this window without taking the keys: its show brings this
+  // window forward with the focus on the tool bar.
+  Form4->show();
+  Form4->raise();
   Form4->repaint();
   if (thumbnail) Form4->RestoreFromThumbnail();
 }

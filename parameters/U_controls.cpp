@@ -94,6 +94,9 @@ void BindParametersWindowTexts(TForm4& f) {
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName("Form4");
+  // Showing it leaves the main window active (see FormShow); a modal
+  // showing activates it on purpose.
+  setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(QString::fromStdString(EnglishCatalogueLine(42)));
   LeftButtonDown = [] { return QGuiApplication::mouseButtons() & Qt::LeftButton; };
   // The style in effect is the checked one (SkinNumber may be a saved one
@@ -505,7 +508,9 @@ void TForm4::BuildComponents() {
   };
 
   Go_Button = new QPushButton(this);
-  Go_Button->setGeometry(0, ClientHeight + 100, 10, 10);  // below the client area, never seen
+  // Just below the client area and of no size: never seen, and the windows
+  // that grow to hold their controls do not grow to reach it.
+  Go_Button->setGeometry(0, ClientHeight, 0, 0);
   connect(Go_Button, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button6Click(); }); });
 
   ListBox1 = new TEffectListWidget(Selection, this);

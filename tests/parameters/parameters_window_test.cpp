@@ -37,6 +37,7 @@
 #include "automation/U_script.h"
 #include "tools/U_controls2.h"
 #include "mainwindow/toolbar.h"
+#include "platform/text_fit.h"
 #include "tools/U_text.h"
 #include <QKeyEvent>
 #include "platform/idle.h"
@@ -812,4 +813,30 @@ TEST_F(ParametersWindowTest, ShowingBringsTheMainWindowForwardWithTheFocusOnItsT
   EXPECT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(form));
   form->hide();
   form->setWindowModality(Qt::NonModal);
+}
+
+TEST_F(ParametersWindowTest, FittingTheTextsLeavesTheFocusButtonOutOfSight) {
+  form->show();
+  const int height = form->height();
+  FitTextsToControls(form);
+  EXPECT_EQ(form->height(), height);
+  EXPECT_FALSE(form->rect().intersects(form->Go_Button->geometry()));
+  // It still takes the focus from a slider.
+  form->activateWindow();
+  QApplication::processEvents();
+  form->TrackBars[0]->setFocusPolicy(Qt::StrongFocus);
+  form->TrackBars[0]->setFocus();
+  form->TBMouseUp(0);
+  EXPECT_TRUE(form->Go_Button->hasFocus());
+}
+
+TEST_F(ParametersWindowTest, TheDrawingParametersCommandLeavesTheKeysWithTheMainWindow) {
+  main->show();
+  main->activateWindow();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  main->Sketchit1Click();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), static_cast<QWidget*>(main));
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(main->Panel1));
 }
