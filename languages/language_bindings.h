@@ -1,7 +1,8 @@
 // The binding registry: how every window's texts follow the interface
-// language. A window binds its texts to table lines once, when it is
-// created; each binding is applied at once with the English table and again
-// by every ApplyLanguage, window by window in the order of TLanguageStep.
+// language. A window binds its texts to table lines once, where it is built
+// (in its own file; the main window's in mainwindow/U_Main_language.cpp);
+// each binding is applied at once with the language last applied (English
+// at first) and again by every ApplyLanguage, in the order of TLanguageStep.
 //
 //   TLanguageBinder bind(this, TLanguageStep::Batch);
 //   bind.Title(this, 36);                  // window caption

@@ -1,6 +1,8 @@
-// Choosing the interface language: the 23 languages, their setters and menu
-// handlers, the choice by name at start-up, the choice from the locale, and
-// ApplyLanguage, which writes one table into every window.
+// Choosing the interface language: the 23 languages, their setters, the
+// choice by name at start-up, the choice from the locale, and ApplyLanguage,
+// which writes one table into every window through the bindings each window
+// made (language_bindings.h). The language menu's actions and the first-run
+// hooks are the main window's (mainwindow/U_Main_language.cpp).
 #pragma once
 
 #include <QString>
