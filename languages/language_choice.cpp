@@ -87,7 +87,8 @@ void ApplyLanguage(TLanguageHost& host, const TLanguageText& table) {
 void SetLanguage(TLanguageHost& host, const TUiLanguageEntry& language) {
   host.LanguageName = QString::fromLatin1(language.Name);
   ApplyLanguage(host, TableOf(language));
-  if (QAction* a = host.Action(language.Action)) a->setChecked(true);
+  const auto action = host.LanguageActions.find(QString::fromLatin1(language.Action));
+  if (action != host.LanguageActions.end() && action->second) action->second->setChecked(true);
 }
 
 #define VELLUMINE_LANGUAGE_SETTER(Suffix, Name) \

@@ -227,7 +227,7 @@ class TForm1 : public QWidget, public TLanguageHost {
   TTimer* PercentTimer = nullptr;
 
   // Every command's one action, by its design name (Ouvrir, Savedrawing1 ...).
-  QAction* Action(const QString& name) const override;
+  QAction* Action(const QString& name) const;
   // A command whose window has come: enabled, its own caption as hint, and
   // run (inside the guard) for as long as receiver lives; without run the
   // main window's own handler serves it.
@@ -640,6 +640,7 @@ void AutomaticContrast(Bitmap24& source);
 // The menu font size for a screen resolution: 10 at 96 dpi, 9 at 120, else 7.
 int MenuFontSizeFor(int dpi);
 
-// Enables the 23 language actions, connects each to its setter, fills the
-// first-run hooks and binds the main window's texts. Called once by TForm1.
+// Enables the 23 language actions, hands them to the language choice
+// (LanguageActions) and connects each to its setter, fills the first-run
+// hooks and binds the main window's texts. Called once by TForm1.
 void InstallLanguageChoice(TForm1& form);

@@ -87,6 +87,7 @@ void InstallLanguageChoice(TForm1& form) {
   for (const TUiLanguageEntry& language : UiLanguages()) {
     QAction* action = form.Action(language.Action);
     if (!action) continue;
+    form.LanguageActions[QString::fromLatin1(language.Action)] = action;
     action->setEnabled(true);
     action->setToolTip(QString());
     QObject::connect(action, &QAction::triggered, &form, [&form, &language] {
