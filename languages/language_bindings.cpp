@@ -87,6 +87,10 @@ void TLanguageBinder::Hint(QObject* target, int line) {
   });
 }
 
+void TLanguageBinder::Ok(QObject* button) {
+  Add(button, [button](const TLanguageApplication& a) { SetTargetText(button, a.OkText()); });
+}
+
 void TLanguageBinder::Items(QComboBox* list, std::initializer_list<int> lines) {
   std::vector<int> all(lines);
   Add(list, [list, all](const TLanguageApplication& a) {

@@ -9,6 +9,7 @@
 //   bind.Text(Label1, 33);                 // QLabel, button, QAction, QMenu, QGroupBox
 //   bind.Text(SpeedButton1, 80, "       ");  // with a prefix (and optional suffix)
 //   bind.Hint(Image10, 208);               // tool tip of a widget or action
+//   bind.Ok(Button1);                      // "OK" ("확인" in Korean)
 //   bind.Items(ComboBox1, {121, 122, 123}); // QComboBox / QListWidget items in order
 //   bind.Custom([this](const TLanguageApplication& a) { ... a.Line(23) ... a.LanguageName ... });
 //
@@ -63,6 +64,8 @@ class TLanguageBinder {
   void Title(QWidget* window, int line);
   void Text(QObject* target, int line, const QString& prefix = {}, const QString& suffix = {});
   void Hint(QObject* target, int line);
+  // The OK button of a tool window: "OK", or "확인" for Korean.
+  void Ok(QObject* button);
   void Items(QComboBox* list, std::initializer_list<int> lines);
   void Items(QListWidget* list, std::initializer_list<int> lines);
   // Anything else; kept while `window` lives.

@@ -414,8 +414,8 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Tool) {
     const int lines[6] = {121, 122, 123, 124, 125, 232};
     for (int i = 0; i < 6; ++i) ComboBox1->setItemText(i, a.Line(lines[i]));
     ComboBox1->setCurrentIndex(index);
-    Button1->setText(a.OkText());
   });
+  bind.Ok(Button1);
 
   PaintSamples();
   ShowStyleControls();

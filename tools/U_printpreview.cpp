@@ -64,7 +64,7 @@ class TArrowButton : public QToolButton {
 
 void BindPrintPreviewTexts(TForm6& f) {
   TLanguageBinder bind(&f, TLanguageStep::PrintPreview);
-  bind.Custom([&f](const TLanguageApplication& a) { f.Button2->setText(a.OkText()); });
+  bind.Ok(f.Button2);
   bind.Title(&f, 126);
   bind.Text(f.Button3, 137);
   bind.Text(f.Label6, 127);

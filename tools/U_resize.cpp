@@ -32,7 +32,7 @@ constexpr int ResizePreviewDelay = 300;
 
 void BindResizeTexts(TForm10& f) {
   TLanguageBinder bind(&f, TLanguageStep::Resize);
-  bind.Custom([&f](const TLanguageApplication& a) { f.Button1->setText(a.OkText()); });
+  bind.Ok(f.Button1);
   bind.Title(&f, 153);
   bind.Text(f.Label1, 154);
   bind.Text(f.Label2, 155);

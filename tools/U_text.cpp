@@ -54,7 +54,7 @@ struct FlagScope {
 
 void BindAddTextTexts(TForm9& f) {
   TLanguageBinder bind(&f, TLanguageStep::AddText);
-  bind.Custom([&f](const TLanguageApplication& a) { f.Button1->setText(a.OkText()); });
+  bind.Ok(f.Button1);
   bind.Title(&f, 138);
   bind.Text(f.Label1, 139);
   bind.Text(f.BitBtn1, 140);
