@@ -133,14 +133,21 @@ QIcon ToolbarIcon(int button, const QPalette& palette) {
   static qint64 cachedFor = -1;
   static std::array<QIcon, ToolbarButtonCount + 1> icons;
   if (cachedFor != palette.cacheKey()) {
-    for (int b = 1; b <= ToolbarButtonCount; ++b) {
+    // Unavailable: lines and fillings in one colour halfway to the bar's,
+    // which on a dark bar reads as clearly off as it does on a light one.
+    const QColor ink = ToolbarInk(palette), bar = palette.color(QPalette::Window);
+    const QColor faded((ink.red() + bar.red()) / 2, (ink.green() + bar.green()) / 2, (ink.blue() + bar.blue()) / 2);
+    const auto draw = [](int b, const QColor& lines, const QColor& fill) {
       QPixmap picture(TToolbarPanel::IconSize, TToolbarPanel::IconSize);
       picture.fill(Qt::transparent);
       QPainter p(&picture);
       p.setRenderHint(QPainter::Antialiasing);
-      DrawToolbarGlyph(p, b, picture.rect(), ToolbarInk(palette), ToolbarAccent(palette));
-      p.end();
-      icons[b] = QIcon(picture);
+      DrawToolbarGlyph(p, b, picture.rect(), lines, fill);
+      return picture;
+    };
+    for (int b = 1; b <= ToolbarButtonCount; ++b) {
+      icons[b] = QIcon(draw(b, ink, ToolbarAccent(palette)));
+      icons[b].addPixmap(draw(b, faded, faded), QIcon::Disabled);
     }
     cachedFor = palette.cacheKey();
   }

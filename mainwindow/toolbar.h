@@ -57,7 +57,7 @@ void DrawToolbarGlyph(class QPainter& painter, int button, const QRect& box, con
 
 // The icon of a tool-bar button for a palette: dark lines on a light window,
 // light lines on a dark one. A button that is not available is painted in the
-// icon's disabled mode, the same way in every style.
+// icon's disabled mode: one colour halfway between the lines and the bar.
 QIcon ToolbarIcon(int button, const QPalette& palette);
 // The colours ToolbarIcon draws with on that palette.
 QColor ToolbarInk(const QPalette& palette);

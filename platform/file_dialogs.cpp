@@ -1,6 +1,8 @@
 #include "platform/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStringList>
 #include <algorithm>
 
@@ -69,6 +71,11 @@ std::optional<TFileDialogChoice> Run(QWidget* parent, const TFileDialogRequest& 
     return choice;
   }
   QFileDialog dialog(parent);
+  // Wide enough for the detail columns, each as wide as its heading and
+  // entries in the language (a type or a date is never cut to "...").
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(860, 520)));
+  for (QTreeView* details : dialog.findChildren<QTreeView*>())
+    details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   if (!request.Title.isEmpty()) dialog.setWindowTitle(request.Title);
   if (request.ChooseFolder) {
     dialog.setFileMode(QFileDialog::Directory);

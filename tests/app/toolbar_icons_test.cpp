@@ -1,6 +1,6 @@
 // The tool bar in the three window styles: every picture reads against the
-// bar, and a button that is not available shows Qt's disabled mode of its
-// icon, the same way in each style; the legal notice's grey reads on each.
+// bar, and a button that is not available shows its icon's disabled mode,
+// the same way in each style; the legal notice's grey reads on each.
 #include <gtest/gtest.h>
 
 #include <vector>
