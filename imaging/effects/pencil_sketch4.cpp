@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -236,10 +237,12 @@ struct LaneLayer {
     return _mm_packus_epi16(out, out);
   }
 
-  // n bytes at d from s. The last step reads and writes up to 7 bytes past
-  // the run, putting back what it read: the sheet row below and the padded
-  // stamp colours are there to read.
-  void Lay(uint8_t* d, const uint8_t* s, int n) const {
+  // n bytes at d from s. With `spill` the last step reads and writes up to
+  // 7 bytes past the run, putting back what it read (the padded stamp
+  // colours are always there to read); without, those bytes may be another
+  // band's, laid on another thread at the same time, and the last step goes
+  // through a copy of its own.
+  void Lay(uint8_t* d, const uint8_t* s, int n, bool spill) const {
     static constexpr uint8_t Ones[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
     int k = 0, phase = 0;
     for (; k + 8 <= n; k += 8, phase = (phase + 2) % 3) {
@@ -247,7 +250,14 @@ struct LaneLayer {
       const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(d + k), Step(d8, s8, phase));
     }
-    if (k < n) {
+    if (k < n && !spill) {
+      alignas(8) uint8_t tail[8] = {};
+      std::memcpy(tail, d + k, static_cast<size_t>(n - k));
+      const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tail));
+      const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(tail), Step(d8, s8, phase));
+      std::memcpy(d + k, tail, static_cast<size_t>(n - k));
+    } else if (k < n) {
       const __m128i keep = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(Ones + 8 - (n - k)));
       const __m128i d8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d + k));
       const __m128i s8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
@@ -281,7 +291,9 @@ void LayRows(Bitmap24& dst, const PendingStroke& p, int y0, int y1, int maxX) {
       const int n = 3 * (to - from + 1);
 #if defined(__SSE2__)
       if (lanes) {
-        layer.Lay(d, s, n);
+        // Past the row's end lies the next row, another band's on its last
+        // row here (y1 is at most the band's last).
+        layer.Lay(d, s, n, ty < y1 || d + n + 7 <= row + dst.Stride());
         continue;
       }
 #endif
