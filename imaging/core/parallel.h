@@ -12,11 +12,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 // The threads picture work uses now: VELLUMINE_THREADS when it holds a
 // positive number, else every core, unless SetPictureThreadCount chose.
@@ -51,6 +56,62 @@ struct BodyScope {
   ~BodyScope();
   bool previous;
 };
+
+inline void MarkRelease([[maybe_unused]] const void* mark) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(const_cast<void*>(mark));
+#endif
+}
+inline void MarkAcquire([[maybe_unused]] const void* mark) {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(const_cast<void*>(mark));
+#endif
+}
+
+// One loop's chunks: run(first, last) per range oneTBB hands out. It stays
+// on the caller's stack and oneTBB copies only a reference to it.
+//
+// oneTBB's library is built without ThreadSanitizer, so the sanitizer does
+// not see how it hands the chunks to its threads and back; the loop says so
+// itself. What the caller did before the loop happens before every chunk
+// (fork: released here once built, acquired by a chunk before it reads
+// anything), every chunk happens before what the caller does after it
+// (join: released at a chunk's end, acquired when the loop is over), and the
+// chunks stay unordered among themselves, so two chunks touching the same
+// memory are still reported. Two marks, not one: chunks that acquired what
+// earlier chunks released would look ordered.
+template <class Run>
+class Chunks {
+ public:
+  explicit Chunks(Run& run) : run_(run) { MarkRelease(&fork_); }
+  ~Chunks() { MarkAcquire(&join_); }
+  Chunks(const Chunks&) = delete;
+  Chunks& operator=(const Chunks&) = delete;
+
+  void operator()(const tbb::blocked_range<int>& r) const {
+    MarkAcquire(&fork_);
+    const End end{&join_};
+    const BodyScope scope;
+    run_(r.begin(), r.end());
+  }
+
+ private:
+  struct End {
+    const char* join;
+    ~End() { MarkRelease(join); }
+  };
+  Run& run_;
+  char fork_ = 0;
+  char join_ = 0;
+};
+
+template <class Run, class... Partitioner>
+void RunChunks(int begin, int end, int grain, Run& run, Partitioner... partitioner) {
+  const Chunks<Run> chunks(run);
+  PictureArena().execute([&] {
+    tbb::parallel_for(tbb::blocked_range<int>(begin, end, grain), std::cref(chunks), partitioner...);
+  });
+}
 }  // namespace parallel_detail
 
 // Calls body(first, last) on disjoint ranges that together cover
@@ -66,13 +127,7 @@ void ParallelFor(int begin, int end, int grain, Body&& body) {
     body(begin, end);
     return;
   }
-  parallel_detail::PictureArena().execute([&] {
-    tbb::parallel_for(tbb::blocked_range<int>(begin, end, grain),
-                      [&](const tbb::blocked_range<int>& r) {
-                        parallel_detail::BodyScope scope;
-                        body(r.begin(), r.end());
-                      });
-  });
+  parallel_detail::RunChunks(begin, end, grain, body);
 }
 
 // Fixed bands of `bandSize` items from begin (the last may be shorter):
@@ -85,24 +140,18 @@ void ParallelBands(int begin, int end, int bandSize, Body&& body) {
   bandSize = std::max(bandSize, 1);
   const int64_t span = static_cast<int64_t>(end) - begin;
   const int bands = static_cast<int>((span + bandSize - 1) / bandSize);
-  auto run = [&](int band) {
-    const int first = begin + band * bandSize;
-    const int last = static_cast<int>(std::min<int64_t>(end, static_cast<int64_t>(first) + bandSize));
-    body(band, first, last);
+  auto run = [&](int firstBand, int lastBand) {
+    for (int band = firstBand; band < lastBand; ++band) {
+      const int first = begin + band * bandSize;
+      const int last = static_cast<int>(std::min<int64_t>(end, static_cast<int64_t>(first) + bandSize));
+      body(band, first, last);
+    }
   };
   if (bands == 1 || PictureThreadCount() == 1 || parallel_detail::InsideParallelBody()) {
-    for (int b = 0; b < bands; ++b) run(b);
+    run(0, bands);
     return;
   }
-  parallel_detail::PictureArena().execute([&] {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, bands, 1),
-        [&](const tbb::blocked_range<int>& r) {
-          parallel_detail::BodyScope scope;
-          for (int b = r.begin(); b < r.end(); ++b) run(b);
-        },
-        tbb::simple_partitioner());
-  });
+  parallel_detail::RunChunks(0, bands, 1, run, tbb::simple_partitioner());
 }
 
 // Rows [begin, end) in batches of `batchRows`, each batch split among the
