@@ -1,7 +1,8 @@
 // Progress of a long decode, for the caller to keep its window alive: while
 // a scope is open on this thread, the decoders report how far they are
 // (libjpeg's progress monitor; for PNG the compressed bytes consumed, then
-// the rows converted). The report must not throw; it may process events.
+// the rows converted), and so does the JPEG encoder (the rows written). The
+// report must not throw; it may process events.
 #pragma once
 
 #include <functional>

@@ -222,6 +222,12 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap24& picture, const JpegWriteOptions&
   cinfo.err = &error.base;
   jpeg_create_compress(&cinfo);
   std::vector<uint8_t> line(static_cast<size_t>(picture.Width()) * 3);
+  // The same monitor as the decoder's: libjpeg counts the rows written.
+  jpeg_progress_mgr monitor{};
+  if (DecodeProgressWanted()) {
+    monitor.progress_monitor = MonitorProgress;
+    cinfo.progress = &monitor;
+  }
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   const bool ok = WriteAll(cinfo, error, picture, options, &buffer, &size, line.data());
@@ -230,5 +236,6 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap24& picture, const JpegWriteOptions&
   if (ok) out.assign(buffer, buffer + size);
   std::free(buffer);
   if (!ok) Fail("Cannot write the JPEG picture", error.message);
+  ReportDecodeProgress(1, 1);
   return out;
 }

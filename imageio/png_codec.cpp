@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
@@ -70,13 +71,19 @@ struct PngReader {
   PngReader(const PngReader&) = delete;
   PngReader& operator=(const PngReader&) = delete;
 
-  // Reads all rows as BGRA into a buffer sized after the size check.
-  std::vector<uint8_t> ReadBgra() {
+  // Reads all rows as BGRA into a buffer sized after the size check. The
+  // buffer is left unfilled: the reader writes every byte, and zeroing a
+  // large picture's buffer first costs seconds with the window still.
+  struct Bgra {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+  };
+  Bgra ReadBgra() {
     const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
     CheckDecodableSize(width, height, 4);
     image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    Bgra pixels{std::unique_ptr<uint8_t[]>(new uint8_t[PNG_IMAGE_SIZE(image)]), PNG_IMAGE_SIZE(image)};
+    if (!png_image_finish_read(&image, nullptr, pixels.data.get(), 0, nullptr))
       throw PictureFileError(std::string("Bad PNG picture: ") + image.message);
     return pixels;
   }
@@ -112,19 +119,19 @@ PngInfo ReadPngInfo(PictureBytes bytes) {
 Bitmap32 DecodePngRgba(PictureBytes bytes) {
   PngReader reader(bytes);
   const int width = static_cast<int>(reader.image.width), height = static_cast<int>(reader.image.height);
-  const std::vector<uint8_t> pixels = reader.ReadBgra();
+  const PngReader::Bgra pixels = reader.ReadBgra();
   Bitmap32 out(width, height);
-  std::memcpy(out.Row(0), pixels.data(), pixels.size());
+  std::memcpy(out.Row(0), pixels.data.get(), pixels.size);
   return out;
 }
 
 Bitmap24 DecodePng(PictureBytes bytes) {
   PngReader reader(bytes);
   const int width = static_cast<int>(reader.image.width), height = static_cast<int>(reader.image.height);
-  const std::vector<uint8_t> pixels = reader.ReadBgra();
+  const PngReader::Bgra pixels = reader.ReadBgra();
   Bitmap24 out(width, height);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* src = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+    const uint8_t* src = pixels.data.get() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
     uint8_t* dst = out.Row(y);
     for (int x = 0; x < width; ++x, src += 4, dst += 3) {
       const int a = src[3];

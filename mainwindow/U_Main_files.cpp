@@ -135,6 +135,9 @@ void TForm1::BuildFileCommands() {
 }
 
 void TForm1::FileHistoryStep(int kind) {
+  // A camera-sized picture takes seconds to keep: the window stays painted
+  // and the busy bar moves meanwhile, as in the decode.
+  const DecodeProgressScope alive([](long long, long long) { Pump::PumpEventsWithoutInput(); });
   SaveToHistory(kind);
 }
 
@@ -222,8 +225,8 @@ void TForm1::Openpicture1Click() {
 
   if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(true);
   Pump::PumpEventsNow();
+  // The overlay stays up until the history holds the new picture too.
   std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path, true);
-  if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(false);
 
   ImageDpi = decoded->Dpi;
   InstallNewSource(std::move(decoded->Picture));

@@ -8,9 +8,12 @@
 #include <zlib.h>
 #include <cstdio>
 #include <jpeglib.h>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
+#include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
 #include "imaging/core/numeric.h"
 #include "tests/support/pictures.h"
@@ -356,4 +359,32 @@ TEST(PictureCodec, CmykJpegIsConvertedToColour) {
   EXPECT_GT(p.R, 240);
   EXPECT_LT(p.G, 15);
   EXPECT_LT(p.B, 15);
+}
+
+// While a progress scope is open, the long codec steps report as they go:
+// many reports, none past its total, the last one complete.
+TEST(PictureCodec, DecodesAndTheJpegEncodeReportTheirProgress) {
+  const Bitmap24 picture = NoisePicture(96, 640, 9);
+  const std::vector<uint8_t> jpeg = EncodeJpeg(picture);
+  const std::vector<uint8_t> png = EncodePng(picture);
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"JPEG decode", [&] { DecodeJpeg(jpeg); }},
+      {"PNG decode", [&] { DecodePng(png); }},
+      {"JPEG encode", [&] { EncodeJpeg(picture); }},
+  };
+  for (const auto& [name, run] : steps) {
+    SCOPED_TRACE(name);
+    std::vector<long long> done;
+    bool ended = false;
+    {
+      const DecodeProgressScope scope([&](long long d, long long total) {
+        EXPECT_LE(d, total);
+        done.push_back(d);
+        ended = d == total;
+      });
+      run();
+    }
+    EXPECT_GT(done.size(), 20u);
+    EXPECT_TRUE(ended);
+  }
 }
