@@ -68,51 +68,59 @@ class RenderBenchHost : public BenchHost {
 
 using Chain = void (*)(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 
+// A render routine that also takes a kind (the region growing's mode, the
+// shapes' kind), as a chain.
+template <auto Render, auto Kind>
+void WithKind(const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+  Render(s, r, Kind, p, h);
+}
+
 // The final-render chains as the main window's render methods run them; the
-// result starts as a copy of the source.
-// clang-format off
+// result starts as a copy of the source. Most are the effect's render
+// routine itself.
 const std::map<int, Chain> Chains = {
-  { 0, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch1Final(s, r, p, h); }},
-  { 1, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch2(s, r, p, h); }},
-  { 2, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch3(s, r, p, h); }},
-  { 3, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPenAndInkSketch1(s, r, p, h); }},
-  { 4, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting1(s, r, p, h); }},
-  { 5, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting2(s, r, p, h); }},
-  { 6, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting3(s, r, p, h); }},
-  { 7, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting4(s, r, p, h); }},
-  { 8, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderRegionGrowing(s, r, TRegionGrowingMode::Watercolor, p, h); }},
-  { 9, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderRegionGrowing(s, r, TRegionGrowingMode::Impasto, p, h); }},
-  {10, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderColouredShapes(s, r, TShapeKind::FilledSquare, p, h); }},
-  {11, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderColouredShapes(s, r, TShapeKind::OutlinedDisc, p, h); }},
-  {12, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderVivify(s, r, p, h); }},
-  // The merge blends the source into the last result (here the source again).
-  {13, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
-     Bitmap24 out(s);
-     AlphaBlendImages(s, out, p, h);
-     ApplyFinishingOptions(out, r, p, h);
-   }},
-  {14, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { ApplyFinishingOptions(s, r, p, h); }},
-  {15, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting7(s, r, p, h); }},
-  {16, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderOilPastel(s, r, p, h); }},
-  {17, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderCartoonEffect(s, r, p, h); }},
-  {18, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderColourInk(s, r, p, h); }},
-  {19, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderSepia(s, r, p, h); }},
-  {20, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting8(s, r, p, h); }},
-  {21, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPenAndInkSketch2(s, r, p, h); }},
-  {22, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderRandomPolygons(s, r, p, h); }},
-  // The new pencil sketch draws on a white result.
-  {23, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
-     r.Fill(clWhite);
-     RenderNewPencilSketch(s, r, p, h);
-   }},
-  {24, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch5(s, r, p, h); }},
-  {25, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderShadedTriangles(s, r, p, h); }},
-  {26, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderHalfToneLines(s, r, p, h); }},
-  {27, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting9(s, r, p, h); }},
-  {28, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting10(s, r, p, h); }},
-  {29, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderAbstract(s, r, p, h); }},
+    {0, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+       RenderPencilSketch1Final(s, r, p, h);
+     }},
+    {1, RenderPencilSketch2},
+    {2, RenderPencilSketch3},
+    {3, RenderPenAndInkSketch1},
+    {4, RenderPainting1},
+    {5, RenderPainting2},
+    {6, RenderPainting3},
+    {7, RenderPainting4},
+    {8, WithKind<RenderRegionGrowing, TRegionGrowingMode::Watercolor>},
+    {9, WithKind<RenderRegionGrowing, TRegionGrowingMode::Impasto>},
+    {10, WithKind<RenderColouredShapes, TShapeKind::FilledSquare>},
+    {11, WithKind<RenderColouredShapes, TShapeKind::OutlinedDisc>},
+    {12, RenderVivify},
+    // The merge blends the source into the last result (here the source again).
+    {13, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+       Bitmap24 out(s);
+       AlphaBlendImages(s, out, p, h);
+       ApplyFinishingOptions(out, r, p, h);
+     }},
+    {14, ApplyFinishingOptions},
+    {15, RenderPainting7},
+    {16, RenderOilPastel},
+    {17, RenderCartoonEffect},
+    {18, RenderColourInk},
+    {19, RenderSepia},
+    {20, RenderPainting8},
+    {21, RenderPenAndInkSketch2},
+    {22, RenderRandomPolygons},
+    // The new pencil sketch draws on a white result.
+    {23, [](const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
+       r.Fill(clWhite);
+       RenderNewPencilSketch(s, r, p, h);
+     }},
+    {24, RenderPencilSketch5},
+    {25, RenderShadedTriangles},
+    {26, RenderHalfToneLines},
+    {27, RenderPainting9},
+    {28, RenderPainting10},
+    {29, RenderAbstract},
 };
-// clang-format on
 
 RenderBenchHost& Host() {
   static RenderBenchHost host = [] {
