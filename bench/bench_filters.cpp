@@ -1,5 +1,6 @@
 // Tone, blur and median filters on a 12-megapixel picture, each beside its
-// nearest OpenCV operation, single-threaded.
+// nearest OpenCV operation, single-threaded; the threaded ones again as
+// AllThreads<...>, ours and OpenCV's on the same thread count, wall clock.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -11,6 +12,7 @@
 #include "bench/bench_host.h"
 #include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
@@ -22,7 +24,20 @@ constexpr int kWidth = kBenchPhotoWidth, kHeight = kBenchPhotoHeight;
 // The shared photograph, also the ImageMagick anchors' picture.
 const Bitmap24& Picture() { return BenchPhoto12MP(); }
 
-void Setup() { cv::setNumThreads(1); }
+// OpenCV's thread count for the benchmark that runs now.
+int cvThreads = 1;
+void Setup() { cv::setNumThreads(cvThreads); }
+
+// A benchmark of either side on every thread (VELLUMINE_THREADS, else every
+// core) for both libraries.
+template <void (*Bench)(benchmark::State&)>
+void AllThreads(benchmark::State& state) {
+  const ScopedPictureThreads threads(0);
+  cvThreads = PictureThreadCount();
+  Bench(state);
+  cvThreads = 1;
+  cv::setNumThreads(1);
+}
 
 void BM_HistogramMedianFilter(benchmark::State& state) {
   BenchHost host;
@@ -134,5 +149,18 @@ BENCHMARK(BM_AdjustContrast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdjustSaturation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CvConvertTo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EnhanceLocalContrast)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(AllThreads<BM_HistogramMedianFilter>)->Arg(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_MedianFilter>)->Arg(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_CvMedianBlur>)->Arg(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_BoxBlur3x3>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_CvBlur3x3>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_Sharpen3x3>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_Soften3x3>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_CvFilter2D3x3>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_EqualizeHistogram>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_CvEqualizeHistPerChannel>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_AdjustBrightness>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_CvConvertTo>)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }
