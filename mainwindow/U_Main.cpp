@@ -32,6 +32,7 @@
 #include "platform/taskbar.h"
 #include "platform/timer.h"
 #include "platform/version_check.h"
+#include "platform/web_addresses.h"
 #include "platform/window_style.h"
 
 TForm1* Form1 = nullptr;
@@ -203,7 +204,10 @@ void TForm1::RunFirstIdle() {
   resize(width() + 1, height());
   RandSeed = static_cast<uint32_t>(QTime::currentTime().msec());
   GuardedCall([&] {
-    if (AutoUpdateCheck && FirstRun.IsOnline && FirstRun.IsOnline() && Random(3) < 1 && FirstRun.Check4Update2)
+    // The system is asked for the connection state only on a start that
+    // would check, so a start that does not sends nothing anywhere.
+    if (AutoUpdateCheck && WebAddresses::HasSite() && Random(3) < 1 && FirstRun.IsOnline && FirstRun.IsOnline() &&
+        FirstRun.Check4Update2)
       FirstRun.Check4Update2();
   });
   setWindowOpacity(10 / 255.0);

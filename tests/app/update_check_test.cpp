@@ -180,6 +180,21 @@ TEST_F(UpdateCheckTest, TheFirstIdleChecksOnlyWhenAllowedOnlineAndChosen) {
   EXPECT_EQ(checks, 0);
 }
 
+TEST_F(UpdateCheckTest, WithoutASiteTheFirstIdleAsksNothingOfTheSystem) {
+  SiteScope site("");
+  int asked = 0, checks = 0;
+  form->FirstRun.Check4Update2 = [&] { ++checks; };
+  form->FirstRun.IsOnline = [&] {
+    ++asked;
+    return true;
+  };
+  form->AutoUpdateCheck = true;
+  RunLoopFor(30);
+  ASSERT_TRUE(form->FirstIdleDone());
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(checks, 0);
+}
+
 // --- The real client on the loopback address --------------------------------------
 
 class LoopbackServer {
