@@ -20,6 +20,7 @@ class BenchHost : public RenderHost {
   TRenderMode RenderMode() const override { return TRenderMode::FinalRender; }
   void ProcessMessages() override {}
   int64_t EventPasses() const override { return 0; }
+  bool PumpDue() const override { return false; }
   void ShowProgress(int, int, int, int) override {}
   Bitmap24& PreviewImage() override { return preview_; }
   void RepaintPreview() override {}

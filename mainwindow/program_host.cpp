@@ -46,6 +46,8 @@ void ProgramRenderHost::ProcessMessages() { Pump::PumpEvents(); }
 
 int64_t ProgramRenderHost::EventPasses() const { return Pump::EventPasses(); }
 
+bool ProgramRenderHost::PumpDue() const { return Pump::Due(); }
+
 void ProgramRenderHost::ShowProgress(int cur, int total, int pass, int passes) {
   if (Progress) Progress(cur, total, pass, passes);
 }

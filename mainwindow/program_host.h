@@ -29,6 +29,7 @@ class ProgramRenderHost : public RenderHost {
   TRenderMode RenderMode() const override;
   void ProcessMessages() override;
   int64_t EventPasses() const override;
+  bool PumpDue() const override;
   void ShowProgress(int cur, int total, int pass, int passes) override;
   Bitmap24& PreviewImage() override;
   void RepaintPreview() override;

@@ -24,8 +24,10 @@ std::int64_t TickCount() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
+bool Due() { return interval <= 0 || TickCount() - last >= interval; }
+
 void PumpEvents() {
-  if (interval > 0 && TickCount() - last < interval) return;
+  if (!Due()) return;
   PumpEventsNow();
 }
 

@@ -14,6 +14,8 @@ void PumpEventsNow();
 // and must not be entered again (decoding a picture), the window repaints
 // and animates, and nothing starts.
 void PumpEventsWithoutInput();
+// Whether PumpEvents would process events now.
+bool Due();
 // How many times PumpEvents and PumpEventsNow have processed events.
 std::int64_t EventPasses();
 // The throttle interval in milliseconds (20 by default; 0 pumps every time).

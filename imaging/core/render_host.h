@@ -48,6 +48,10 @@ class RenderHost {
   // redraws only the block it changed needs a whole redraw only when the
   // count moved across its pump. -1: the host cannot tell.
   virtual int64_t EventPasses() const { return -1; }
+  // Whether ProcessMessages would process events if called now. A live
+  // display nobody can see before the next pump that runs events may be
+  // left out together with that pump. A host that cannot tell says true.
+  virtual bool PumpDue() const { return true; }
 
   // The main window's progress reporter: (cur, total, pass, passes).
   virtual void ShowProgress(int cur, int total, int pass, int passes) = 0;

@@ -553,19 +553,24 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
       return;
     }
     if (Random(1000) >= 998) {
-      // The display shows every stroke decided so far: what waits is laid first.
-      previewStale |= flush();
-      if (!preview) {
-        if (k % 2 == 0) host.ShowProgress(static_cast<int>(k), static_cast<int>(total), 1, 1);
-        host.RepaintResultPane();
-      } else {
-        // An unchanged sheet would stretch into the same picture: the
-        // progress line only grows over it.
-        if (previewStale) ShowInPreview(dst, host);
-        previewStale = false;
-        if (lineScale > 0) PreviewProgressLine(host, static_cast<int>((k * 200) / lineScale));
+      if (!preview && k % 2 == 0) host.ShowProgress(static_cast<int>(k), static_cast<int>(total), 1, 1);
+      // The display shows every stroke decided so far: what waits is laid
+      // first. A display the host would not show before its next pump that
+      // runs events is left out together with that pump, and the strokes
+      // wait on.
+      if (host.PumpDue()) {
+        previewStale |= flush();
+        if (!preview) {
+          host.RepaintResultPane();
+        } else {
+          // An unchanged sheet would stretch into the same picture: the
+          // progress line only grows over it.
+          if (previewStale) ShowInPreview(dst, host);
+          previewStale = false;
+          if (lineScale > 0) PreviewProgressLine(host, static_cast<int>((k * 200) / lineScale));
+        }
+        host.ProcessMessages();
       }
-      host.ProcessMessages();
     }
   }
   flush();

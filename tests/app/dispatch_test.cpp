@@ -21,6 +21,7 @@
 #include "parameters/U_controls.h"
 #include "parameters/effect_catalogue.h"
 #include "platform/idle.h"
+#include "platform/pump.h"
 #include "platform/timer.h"
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
@@ -118,10 +119,16 @@ TEST_F(DispatchTest, EveryRunRestoresTheZoomAndEndsWithAStepAndTheLabel) {
   EXPECT_FALSE(form->Busy);
 }
 
-// Pencil sketch 4 repaints the result pane about every 500 strokes; the
-// pane converts at most once per interval of its clock, which here moves
-// 10 ms a repaint, and shows the finished picture at the end.
+// Pencil sketch 4 repaints the result pane about every 500 strokes when its
+// pump would run events (here always: no throttle); the pane converts at
+// most once per interval of its clock, which here moves 10 ms a repaint,
+// and shows the finished picture at the end.
 TEST_F(DispatchTest, ALiveRenderConvertsTheResultPaneAtMostOncePerIntervalAndEndsOnTheFinishedPicture) {
+  struct Unthrottled {
+    int Was = Pump::Interval();
+    Unthrottled() { Pump::SetInterval(0); }
+    ~Unthrottled() { Pump::SetInterval(Was); }
+  } unthrottled;
   form->show();
   RunLoopFor(50);
   const Bitmap24 stroke = MakePicture(100, 100, [](int x, int y) {

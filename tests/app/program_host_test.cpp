@@ -51,7 +51,8 @@ TEST(ProgramRenderHost, FlagsLiveInTheWindowsAndPartsArePluggedIn) {
 }
 
 // A throttled pump runs no events, so nothing can have drawn on the preview
-// meanwhile: the count moves only with the pumps that ran.
+// meanwhile: the count moves only with the pumps that ran, and the host says
+// beforehand whether the next pump would run them.
 TEST(ProgramRenderHost, EventPassesCountThePumpsThatRanEvents) {
   TestApp();
   ProgramRenderHost host;
@@ -59,11 +60,16 @@ TEST(ProgramRenderHost, EventPassesCountThePumpsThatRanEvents) {
   Pump::SetInterval(20);
   Pump::PumpEventsNow();
   const int64_t ran = host.EventPasses();
+  EXPECT_FALSE(host.PumpDue());
   host.ProcessMessages();  // within the throttle interval
   EXPECT_EQ(host.EventPasses(), ran);
   RunLoopFor(21);
+  EXPECT_TRUE(host.PumpDue());
   host.ProcessMessages();
   EXPECT_EQ(host.EventPasses(), ran + 1);
+  EXPECT_FALSE(host.PumpDue());
+  Pump::SetInterval(0);
+  EXPECT_TRUE(host.PumpDue());
   Pump::SetInterval(interval);
 }
 

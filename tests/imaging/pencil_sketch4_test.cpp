@@ -199,6 +199,37 @@ TEST(NewPencilSketch, EveryRepaintShowsTheStrokesSoFar) {
     EXPECT_TRUE(host.shown[j].SamePixels(ReferenceSketch(src, 20, 101, 25, 10, 140, displays[j]))) << "display " << j;
 }
 
+// A host whose pump runs events only now and then gets only those displays,
+// each still showing every stroke decided so far, and the same sheet.
+TEST(NewPencilSketch, DisplaysLeftOutWhenThePumpIsNotDueKeepTheSheetAndWhatIsShown) {
+  ClearPencilStrokeTable();
+  struct SeldomHost : StrokeHost {
+    bool PumpDue() const override { return asked++ % 5 == 3; }
+    void RepaintResultPane() override {
+      if (sheet) shown.push_back(*sheet);
+      shownAt.push_back(asked - 1);
+    }
+    mutable long long asked = 0;
+    const Bitmap24* sheet = nullptr;
+    std::vector<Bitmap24> shown;
+    std::vector<long long> shownAt;  // the due-check each display came from
+  } host;
+  const Bitmap24 src = Scene(90, 80);
+  Bitmap24 dst(90, 80);
+  host.sheet = &dst;
+  ApplyNewPencilSketch(src, dst, 20, 101, 25, 10, 140, host);
+  std::vector<long long> displays;
+  const Bitmap24 whole = ReferenceSketch(src, 20, 101, 25, 10, 140, -1, &displays);
+  EXPECT_TRUE(dst.SamePixels(whole));
+  ASSERT_EQ(host.asked, static_cast<long long>(displays.size()));
+  ASSERT_EQ(host.shown.size(), displays.size() / 5 + (displays.size() % 5 > 3 ? 1 : 0));
+  EXPECT_EQ(host.pumps, static_cast<int>(host.shown.size()) + 5);  // and the stamp table's five
+  for (size_t j = 0; j < host.shown.size(); ++j)
+    EXPECT_TRUE(host.shown[j].SamePixels(
+        ReferenceSketch(src, 20, 101, 25, 10, 140, displays[static_cast<size_t>(host.shownAt[j])])))
+        << "display " << j;
+}
+
 TEST(NewPencilSketch, FewStrokesAndTinyPicturesAreSafe) {
   StrokeHost host;
   // (10 * 10 div 200) * n = 0 strokes planned: one stroke, no shrinking.
