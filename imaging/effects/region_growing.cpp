@@ -482,8 +482,18 @@ class TSeedPhase {
     const int by0 = std::max(y - rf, 0), by1 = std::min(h_ - 1, y + rf);
     i64 sumR = 0, sumG = 0, sumB = 0, count = 1;
     int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
+    // A large box's rows are scanned on every thread and summed in order.
+    const bool split = static_cast<i64>(by1 - by0 + 1) * (bx1 - bx0 + 1) >= ParallelBoxPixels && PictureThreadCount() > 1;
+    if (split) {
+      rowScans_.resize(static_cast<size_t>(by1 - by0 + 1));
+      ParallelFor(by0, by1 + 1, GrainRows(bx1 - bx0 + 1, 16384), [&](int first, int last) {
+        for (int py = first; py < last; ++py)
+          rowScans_[static_cast<size_t>(py - by0)] = ScanMarkers(mask_.Row(py), src_.Row(py), bx0, bx1);
+      });
+    }
     for (int py = by0; py <= by1; ++py) {
-      const TMarkerRow row = ScanMarkers(mask_.Row(py), src_.Row(py), bx0, bx1);
+      const TMarkerRow row =
+          split ? rowScans_[static_cast<size_t>(py - by0)] : ScanMarkers(mask_.Row(py), src_.Row(py), bx0, bx1);
       sumB += row.B;
       sumG += row.G;
       sumR += row.R;
@@ -504,18 +514,31 @@ class TSeedPhase {
     if (xmin <= xmax) {
       const int ox = x + mean[2], oy = y + mean[2];
       PrepareColours(mean);
-      for (int py = ymin; py <= ymax; ++py) {
-        const uint8_t* m = mask_.Row(py) + 3 * xmin;
-        uint8_t* d = dst_.Row(py) + 3 * xmin;
-        TTextureWalk texture(policy_.Texture, ox + xmin, oy + py);
-        TPaintedBits bits(UnpaintedRow(py));
-        for (int px = xmin; px <= xmax; ++px, m += 3, d += 3, texture.Step()) {
-          const bool marked = IsMarker(m);
-          PaintPixelIf(marked, d, texture);
-          bits.MarkIf(marked, px);
-          painted_ += marked;
+      // Each row's pixels and bits are its own; the counts are summed in order.
+      const auto paintRows = [&](int first, int last, u64* counts) {
+        for (int py = first; py < last; ++py) {
+          const uint8_t* m = mask_.Row(py) + 3 * xmin;
+          uint8_t* d = dst_.Row(py) + 3 * xmin;
+          TTextureWalk texture(policy_.Texture, ox + xmin, oy + py);
+          TPaintedBits bits(UnpaintedRow(py));
+          u64 n = 0;
+          for (int px = xmin; px <= xmax; ++px, m += 3, d += 3, texture.Step()) {
+            const bool marked = IsMarker(m);
+            PaintPixelIf(marked, d, texture);
+            bits.MarkIf(marked, px);
+            n += marked;
+          }
+          counts[py - first] = n;
         }
-      }
+      };
+      const int rows = ymax - ymin + 1;
+      rowCounts_.assign(static_cast<size_t>(rows), 0);
+      if (static_cast<i64>(rows) * (xmax - xmin + 1) >= ParallelBoxPixels && PictureThreadCount() > 1)
+        ParallelFor(ymin, ymax + 1, GrainRows(xmax - xmin + 1, 16384),
+                    [&](int first, int last) { paintRows(first, last, rowCounts_.data() + (first - ymin)); });
+      else
+        paintRows(ymin, ymax + 1, rowCounts_.data());
+      for (const u64 n : rowCounts_) painted_ += n;
       FillHoles(xmin, xmax, ymin, ymax, ox, oy);
       if (policy_.Live) dirty_.push_back({xmin, ymin, xmax + 1, ymax + 1});
     }
@@ -635,6 +658,11 @@ class TSeedPhase {
   std::vector<int> sums_, tolerances_, leftRun_, leftLongest_, rightRun_, rightLongest_;
   std::vector<TUndo> undo_;  // the first undoCount_ are in use
   size_t undoCount_ = 0;
+  // A region's box of at least this many pixels is scanned and painted on
+  // every thread (about 0.1 ms of one thread's work).
+  static constexpr i64 ParallelBoxPixels = 65536;
+  std::vector<TMarkerRow> rowScans_;
+  std::vector<u64> rowCounts_;
   // GrowBandSplit's lists, one a ring of the band.
   struct TUndoList {
     std::vector<TUndo> Entries;  // the first Count are in use
