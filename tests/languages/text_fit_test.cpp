@@ -88,18 +88,15 @@ class Walker {
       QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
       if (!b->icon().isNull()) room.setWidth(room.width() - b->iconSize().width() - 4);
       Check(b, b->text(), Extent(fm, Shown(b->text())), room);
-    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+      auto* c = static_cast<QAbstractButton*>(w);
       if (c->text().isEmpty()) return;
       QStyleOptionButton opt;
       opt.initFrom(c);
       opt.text = c->text();
-      Check(c, c->text(), Extent(fm, Shown(c->text())), style->subElementRect(QStyle::SE_CheckBoxContents, &opt, c));
-    } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
-      if (r->text().isEmpty()) return;
-      QStyleOptionButton opt;
-      opt.initFrom(r);
-      opt.text = r->text();
-      Check(r, r->text(), Extent(fm, Shown(r->text())), style->subElementRect(QStyle::SE_RadioButtonContents, &opt, r));
+      const QStyle::SubElement contents =
+          qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents;
+      Check(c, c->text(), Extent(fm, Shown(c->text())), style->subElementRect(contents, &opt, c));
     } else if (auto* l = qobject_cast<QLabel*>(w)) {
       if (l->text().isEmpty() || l->wordWrap()) return;
       const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
