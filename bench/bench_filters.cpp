@@ -12,7 +12,6 @@
 #include "bench/bench_host.h"
 #include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
-#include "imaging/core/parallel.h"
 #include "imaging/core/bitmap24.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/filters/tone_filters.h"
@@ -24,20 +23,7 @@ constexpr int kWidth = kBenchPhotoWidth, kHeight = kBenchPhotoHeight;
 // The shared photograph, also the ImageMagick anchors' picture.
 const Bitmap24& Picture() { return BenchPhoto12MP(); }
 
-// OpenCV's thread count for the benchmark that runs now.
-int cvThreads = 1;
-void Setup() { cv::setNumThreads(cvThreads); }
-
-// A benchmark of either side on every thread (VELLUMINE_THREADS, else every
-// core) for both libraries.
-template <void (*Bench)(benchmark::State&)>
-void AllThreads(benchmark::State& state) {
-  const ScopedPictureThreads threads(0);
-  cvThreads = PictureThreadCount();
-  Bench(state);
-  cvThreads = 1;
-  cv::setNumThreads(1);
-}
+void Setup() { cv::setNumThreads(CvBenchThreads()); }
 
 void BM_HistogramMedianFilter(benchmark::State& state) {
   BenchHost host;

@@ -1,5 +1,6 @@
-// The picture primitives beside OpenCV's nearest equivalents, single-threaded.
-// After the runs a summary prints each pair's time ratio (ours / OpenCV),
+// The picture primitives beside OpenCV's nearest equivalents, single-threaded;
+// the threaded resizes and turns again as AllThreads<...>, both on the same
+// thread count, wall clock. After the runs a summary prints each pair's time ratio (ours / OpenCV),
 // from the medians when repetitions were asked for.
 #include <benchmark/benchmark.h>
 
@@ -151,5 +152,18 @@ BENCHMARK(BM_RotateBitmap30_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_warpAffine30_nearest_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate90Copy_12MP)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenCV_rotate90_12MP)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(AllThreads<BM_StretchBilinear_12MP_to_6MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_StretchBilinear15_12MP_to_6MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_OpenCV_resize_12MP_to_6MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_StretchBilinear_3MP_to_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_StretchBilinear15_3MP_to_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_OpenCV_resize_3MP_to_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_InvertColours_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_OpenCV_bitwise_not_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_RotateBitmap30_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_OpenCV_warpAffine30_nearest_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_Rotate90Copy_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(AllThreads<BM_OpenCV_rotate90_12MP>)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv, PrintRatios); }

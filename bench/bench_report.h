@@ -18,6 +18,28 @@
 // From imaging/core/parallel.h, whose oneTBB headers do not mix with the Qt
 // headers some benchmark programs include first.
 void SetPictureThreadCount(int threads);
+int PictureThreadCount();
+
+// The thread count OpenCV's side may use in the benchmark that runs now: one,
+// but for AllThreads<...>. A benchmark that sets OpenCV's threads itself
+// takes them from here.
+inline int& CvBenchThreads() {
+  static int threads = 1;
+  return threads;
+}
+
+// A benchmark of either side on every thread (VELLUMINE_THREADS, else every
+// core) for both libraries; registered with real time.
+template <void (*Bench)(benchmark::State&)>
+void AllThreads(benchmark::State& state) {
+  SetPictureThreadCount(0);
+  CvBenchThreads() = PictureThreadCount();
+  cv::setNumThreads(CvBenchThreads());
+  Bench(state);
+  CvBenchThreads() = 1;
+  cv::setNumThreads(1);
+  SetPictureThreadCount(1);
+}
 
 class TimeKeepingReporter : public benchmark::ConsoleReporter {
  public:

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -131,38 +133,46 @@ QImage ReadFirstFrame(PictureBytes bytes) {
     throw PictureFileError("The picture is incomplete: the file ends before its last pixels");
   if (image.width() != size.width() || image.height() != size.height())
     CheckDecodableSize(image.width(), image.height(), 4);
-  return image.convertToFormat(QImage::Format_ARGB32);
+  return image;
 }
 
 }  // namespace
 
+// Qt keeps a 32-bit pixel as one word, which a little-endian machine lays out
+// blue, green, red, alpha: the byte order of Bitmap32, so rows copy whole.
+static_assert(std::endian::native == std::endian::little);
+
 Bitmap32 DecodeWithQtRgba(PictureBytes bytes) {
-  const QImage image = ReadFirstFrame(bytes);
+  const QImage image = ReadFirstFrame(bytes).convertToFormat(QImage::Format_ARGB32);
   Bitmap32 out(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    uint8_t* dst = out.Row(y);
-    for (int x = 0; x < image.width(); ++x, dst += 4) {
-      dst[0] = static_cast<uint8_t>(qBlue(src[x]));
-      dst[1] = static_cast<uint8_t>(qGreen(src[x]));
-      dst[2] = static_cast<uint8_t>(qRed(src[x]));
-      dst[3] = static_cast<uint8_t>(qAlpha(src[x]));
-    }
-  }
+  const size_t rowBytes = static_cast<size_t>(image.width()) * 4;
+  for (int y = 0; y < image.height(); ++y) std::memcpy(out.Row(y), image.constScanLine(y), rowBytes);
   return out;
 }
 
 Bitmap24 BitmapFromImage(const QImage& image) {
   CheckDecodableSize(image.width(), image.height(), 4);
+  const int w = image.width(), h = image.height();
+  if (!image.hasAlphaChannel()) {
+    // Opaque: the byte order Bitmap24 keeps, through the exact 32-bit form
+    // (Qt's own shortcuts from the rarer formats may round otherwise).
+    const QImage bgr = image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_BGR888);
+    Bitmap24 out(w, h, kEveryPixelWritten);
+    for (int y = 0; y < h; ++y) std::memcpy(out.Row(y), bgr.constScanLine(y), static_cast<size_t>(w) * 3);
+    return out;
+  }
+  // Transparent parts show the white a window paints behind them.
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  Bitmap24 out(argb.width(), argb.height());
-  for (int y = 0; y < argb.height(); ++y) {
+  Bitmap24 out(w, h, kEveryPixelWritten);
+  for (int y = 0; y < h; ++y) {
     const auto* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     uint8_t* dst = out.Row(y);
-    for (int x = 0; x < argb.width(); ++x, dst += 3) {
+    for (int x = 0; x < w; ++x, dst += 3) {
       const int a = qAlpha(src[x]);
-      const int channel[3] = {qBlue(src[x]), qGreen(src[x]), qRed(src[x])};
-      for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((channel[c] * a + 255 * (255 - a) + 127) / 255);
+      const int white = 255 * (255 - a) + 127;
+      dst[0] = static_cast<uint8_t>((qBlue(src[x]) * a + white) / 255);
+      dst[1] = static_cast<uint8_t>((qGreen(src[x]) * a + white) / 255);
+      dst[2] = static_cast<uint8_t>((qRed(src[x]) * a + white) / 255);
     }
   }
   return out;

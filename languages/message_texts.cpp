@@ -57,7 +57,7 @@ const std::vector<TPattern>& Patterns() {
 QString Translate(const QString& english, const TMessageTable& language, int depth) {
   if (english.isEmpty() || depth > 3) return english;
   // A message of several paragraphs or lines: each on its own.
-  for (const QString separator : {QStringLiteral("\n\n"), QStringLiteral("\n")}) {
+  for (const QString& separator : {QStringLiteral("\n\n"), QStringLiteral("\n")}) {
     if (!english.contains(separator)) continue;
     QStringList parts = english.split(separator);
     for (QString& part : parts) part = Translate(part, language, depth);

@@ -167,6 +167,7 @@ struct ColumnTaps {
   std::vector<uint8_t> groupMasks;
 };
 
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
 // The longest run of leading groups of k columns that one 16-byte load
 // serves, each load inside the source row and each 16-byte store inside the
 // planes (3 dstW + 1 bytes).
@@ -181,6 +182,7 @@ int GroupsServed(const ColumnTaps& taps, int k, int srcW) {
   }
   return g;
 }
+#endif
 
 void PlanGroups(ColumnTaps& taps, int srcW) {
 #if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)

@@ -15,6 +15,7 @@
 
 #include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
+#include "imageio/qt_image.h"
 #include "imaging/core/numeric.h"
 #include "tests/support/pictures.h"
 
@@ -112,6 +113,42 @@ TEST(PictureCodec, GifIsReadThroughQt) {
   const Bitmap24 back = DecodeWithQt({reinterpret_cast<const uint8_t*>(data.data()), static_cast<size_t>(data.size())});
   EXPECT_EQ(PixelAt(back, 2, 1), (Bgr{0, 0, 255}));
   EXPECT_EQ(PixelAt(back, 0, 0), (Bgr{255, 0, 0}));
+}
+
+// Every kind of picture Qt hands over (readers, the clipboard, a pane's
+// snapshot) becomes the colours a window shows: transparent parts over white.
+TEST(PictureCodec, QtImagesOfEveryFormatGiveTheirColoursOverWhite) {
+  QImage argb(7, 3, QImage::Format_ARGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) argb.setPixel(x, y, qRgba(x * 37, y * 90, 200 - x * 20, x * 40 + y * 5));
+  QImage indexed(7, 3, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(10, 20, 30), qRgba(200, 100, 50, 128), qRgba(0, 0, 0, 0)});
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) indexed.setPixel(x, y, (x + y) % 3);
+  QImage opaqueIndexed = indexed;
+  opaqueIndexed.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(1, 2, 3)});
+  const QImage cases[] = {argb,
+                          argb.convertToFormat(QImage::Format_RGB32),
+                          argb.convertToFormat(QImage::Format_RGB888),
+                          argb.convertToFormat(QImage::Format_RGB16),
+                          argb.convertToFormat(QImage::Format_Grayscale8),
+                          argb.convertToFormat(QImage::Format_Mono),
+                          indexed,
+                          opaqueIndexed};
+  for (const QImage& image : cases) {
+    SCOPED_TRACE(static_cast<int>(image.format()));
+    const Bitmap24 out = BitmapFromImage(image);
+    ASSERT_EQ(out.Width(), 7);
+    ASSERT_EQ(out.Height(), 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x) {
+        const QRgb p = image.pixel(x, y);  // unpremultiplied ARGB
+        const int a = qAlpha(p);
+        const auto over = [a](int c) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+        EXPECT_EQ(PixelAt(out, x, y), (Bgr{over(qBlue(p)), over(qGreen(p)), over(qRed(p))})) << x << "," << y;
+      }
+    EXPECT_EQ(out.Row(0)[21] | out.Row(0)[22] | out.Row(0)[23], 0) << "row padding";
+  }
 }
 
 // The uncompressed 24-bit files are read directly, byte for byte as Qt's
