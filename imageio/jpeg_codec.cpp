@@ -82,29 +82,27 @@ bool ReadPixels(jpeg_decompress_struct& cinfo, ErrorManager& error, Bitmap24& ou
   if (setjmp(error.jump)) return false;
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   const bool grey = cinfo.num_components == 1;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_RGB);
+  // Colour comes out of the library in the picture's own byte order, row by
+  // row straight into it; grey and CMYK go through the line buffer.
+  cinfo.out_color_space = cmyk ? JCS_CMYK : (grey ? JCS_GRAYSCALE : JCS_EXT_BGR);
   jpeg_start_decompress(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   // Adobe writes CMYK inverted.
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    JSAMPROW row = line;
-    jpeg_read_scanlines(&cinfo, &row, 1);
     uint8_t* dst = out.Row(y);
-    for (int x = 0; x < width; ++x, dst += 3) {
-      if (grey) {
-        dst[0] = dst[1] = dst[2] = line[x];
-      } else if (cmyk) {
+    JSAMPROW row = grey || cmyk ? line : dst;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (grey) {
+      for (int x = 0; x < width; ++x, dst += 3) dst[0] = dst[1] = dst[2] = line[x];
+    } else if (cmyk) {
+      for (int x = 0; x < width; ++x, dst += 3) {
         int c = line[4 * x], m = line[4 * x + 1], yy = line[4 * x + 2], k = line[4 * x + 3];
         if (!inverted) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
         dst[2] = static_cast<uint8_t>(c * k / 255);
         dst[1] = static_cast<uint8_t>(m * k / 255);
         dst[0] = static_cast<uint8_t>(yy * k / 255);
-      } else {
-        dst[2] = line[3 * x];
-        dst[1] = line[3 * x + 1];
-        dst[0] = line[3 * x + 2];
       }
     }
   }
@@ -113,13 +111,13 @@ bool ReadPixels(jpeg_decompress_struct& cinfo, ErrorManager& error, Bitmap24& ou
 }
 
 bool WriteAll(jpeg_compress_struct& cinfo, ErrorManager& error, const Bitmap24& picture,
-              const JpegWriteOptions& options, unsigned char** buffer, unsigned long* size, uint8_t* line) {
+              const JpegWriteOptions& options, unsigned char** buffer, unsigned long* size) {
   if (setjmp(error.jump)) return false;
   jpeg_mem_dest(&cinfo, buffer, size);
   cinfo.image_width = static_cast<JDIMENSION>(picture.Width());
   cinfo.image_height = static_cast<JDIMENSION>(picture.Height());
   cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.in_color_space = JCS_EXT_BGR;  // the picture's rows as they lie
   jpeg_set_defaults(&cinfo);
   if (options.Grey) jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
   jpeg_set_quality(&cinfo, options.Quality, TRUE);
@@ -136,15 +134,9 @@ bool WriteAll(jpeg_compress_struct& cinfo, ErrorManager& error, const Bitmap24& 
     cinfo.Y_density = static_cast<UINT16>(options.Density->Y);
   }
   jpeg_start_compress(&cinfo, TRUE);
-  const int width = picture.Width();
   while (cinfo.next_scanline < cinfo.image_height) {
-    const uint8_t* src = picture.Row(static_cast<int>(cinfo.next_scanline));
-    for (int x = 0; x < width; ++x) {
-      line[3 * x] = src[3 * x + 2];
-      line[3 * x + 1] = src[3 * x + 1];
-      line[3 * x + 2] = src[3 * x];
-    }
-    JSAMPROW row = line;
+    // The library only reads the rows it is given.
+    JSAMPROW row = const_cast<uint8_t*>(picture.Row(static_cast<int>(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -221,7 +213,6 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap24& picture, const JpegWriteOptions&
   InstallErrorManager(error);
   cinfo.err = &error.base;
   jpeg_create_compress(&cinfo);
-  std::vector<uint8_t> line(static_cast<size_t>(picture.Width()) * 3);
   // The same monitor as the decoder's: libjpeg counts the rows written.
   jpeg_progress_mgr monitor{};
   if (DecodeProgressWanted()) {
@@ -230,7 +221,7 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap24& picture, const JpegWriteOptions&
   }
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
-  const bool ok = WriteAll(cinfo, error, picture, options, &buffer, &size, line.data());
+  const bool ok = WriteAll(cinfo, error, picture, options, &buffer, &size);
   jpeg_destroy_compress(&cinfo);
   std::vector<uint8_t> out;
   if (ok) out.assign(buffer, buffer + size);

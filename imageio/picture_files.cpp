@@ -51,11 +51,16 @@ Bitmap32 DecodePictureRgba(PictureBytes bytes) {
     case PictureFormat::Jpeg: {
       const Bitmap24 rgb = DecodeJpeg(bytes);
       Bitmap32 out(rgb.Width(), rgb.Height());
-      for (int y = 0; y < rgb.Height(); ++y)
-        for (int x = 0; x < rgb.Width(); ++x) {
-          std::memcpy(out.Pixel(x, y), rgb.Row(y) + 3 * x, 3);
-          out.Pixel(x, y)[3] = 255;
+      for (int y = 0; y < rgb.Height(); ++y) {
+        const uint8_t* s = rgb.Row(y);
+        uint8_t* d = out.Row(y);
+        for (int x = 0; x < rgb.Width(); ++x, s += 3, d += 4) {
+          d[0] = s[0];
+          d[1] = s[1];
+          d[2] = s[2];
+          d[3] = 255;
         }
+      }
       return out;
     }
     case PictureFormat::Unknown: break;
