@@ -1,5 +1,7 @@
 #include "imaging/core/parallel.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -9,13 +11,25 @@
 
 namespace {
 
+// The cores this process may run on (taskset, a container's cpuset), not
+// all the machine has: more threads than that only take turns.
+int CoresAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 int DefaultThreadCount() {
   if (const char* text = std::getenv("VELLUMINE_THREADS")) {
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
     if (end != text && *end == '\0' && n > 0) return static_cast<int>(std::min(n, 256L));
   }
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  return std::max(1, CoresAvailable());
 }
 
 std::atomic<int> chosenThreads{0};

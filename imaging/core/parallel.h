@@ -24,7 +24,8 @@
 #endif
 
 // The threads picture work uses now: VELLUMINE_THREADS when it holds a
-// positive number, else every core, unless SetPictureThreadCount chose.
+// positive number, else every core the process may run on, unless
+// SetPictureThreadCount chose.
 int PictureThreadCount();
 
 // Chooses the thread count for the whole process; 0 goes back to the

@@ -1,6 +1,9 @@
 #include "imaging/core/parallel.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstdlib>
 
 #include <atomic>
 #include <mutex>
@@ -22,6 +25,24 @@ TEST(ParallelTest, EveryItemIsVisitedOnceAtEveryThreadCount) {
       for (int i = 0; i < count; ++i) EXPECT_EQ(visits[static_cast<size_t>(i)], 1) << threads << " " << i;
     }
   }
+}
+
+// A process held to some cores (taskset, a container) runs as many threads as
+// it has cores, not as many as the machine has. Run in a fresh process, where
+// nothing has asked for the count yet.
+TEST(ParallelDeathTest, TheDefaultCountIsTheCoresTheProcessMayUse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        unsetenv("VELLUMINE_THREADS");
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0) std::_Exit(2);
+        SetPictureThreadCount(0);
+        std::_Exit(PictureThreadCount() == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(ParallelTest, BandsAreCutTheSameWayAtEveryThreadCount) {
