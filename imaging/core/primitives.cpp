@@ -319,8 +319,12 @@ void InvertColours(Bitmap24& bitmap) {
   const size_t bytes = static_cast<size_t>(bitmap.Width()) * 3;
   ParallelFor(0, bitmap.Height(), GrainRows(bitmap.Width()), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
+      // The row's end in a local: a byte written may alias anything, so a
+      // length read through the capture is read again at every byte and the
+      // loop is not vectorised.
       uint8_t* p = bitmap.Row(y);
-      for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(255 - p[i]);
+      uint8_t* const end = p + bytes;
+      for (; p < end; ++p) *p = static_cast<uint8_t>(255 - *p);
     }
   });
 }
