@@ -227,11 +227,15 @@ void OutlineRow(const Bitmap24& work, Sheet& sheet, int y, int divisor, int step
 // With C a byte every sum is at most 255 x 255, so the lanes may work in 16
 // bits, with x div 255 = (x + 1 + x div 256) div 256 there.
 void ColourStage(const Bitmap24& work, Bitmap24& dst, int c) {
-  const size_t bytes = 3 * static_cast<size_t>(dst.Width());
+  const size_t rowBytes = 3 * static_cast<size_t>(dst.Width());
   ParallelFor(0, dst.Height(), GrainRows(dst.Width()), [&](int first, int last) {
   for (int y = first; y < last; ++y) {
     const uint8_t* w = work.Row(y);
     uint8_t* d = dst.Row(y);
+    // The row's length in a local: a byte written may alias the capture, so
+    // a length read through it is read again at every byte and the loop is
+    // not vectorised.
+    const size_t bytes = rowBytes;
     if (c >= 0 && c <= 255) {
       const uint16_t keep = static_cast<uint16_t>(255 - c), take = static_cast<uint16_t>(c);
       for (size_t i = 0; i < bytes; ++i) {
