@@ -23,8 +23,6 @@ constexpr int kWidth = kBenchPhotoWidth, kHeight = kBenchPhotoHeight;
 // The shared photograph, also the ImageMagick anchors' picture.
 const Bitmap24& Picture() { return BenchPhoto12MP(); }
 
-void Setup() { cv::setNumThreads(CvBenchThreads()); }
-
 void BM_HistogramMedianFilter(benchmark::State& state) {
   BenchHost host;
   Bitmap24 dst;
@@ -35,7 +33,6 @@ void BM_MedianFilter(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MedianFilter(Picture(), static_cast<int>(state.range(0)), host));
 }
 void BM_CvMedianBlur(benchmark::State& state) {
-  Setup();
   const cv::Mat src = AsMat(Picture());
   cv::Mat dst;
   for (auto _ : state) cv::medianBlur(src, dst, static_cast<int>(state.range(0)));
@@ -43,7 +40,6 @@ void BM_CvMedianBlur(benchmark::State& state) {
 // Our medians return a new picture each run (from the picture pool once the
 // first run has freed one); this is OpenCV paying for a fresh destination.
 void BM_CvMedianBlurNewPicture(benchmark::State& state) {
-  Setup();
   const cv::Mat src = AsMat(Picture());
   for (auto _ : state) {
     cv::Mat dst;
@@ -70,7 +66,6 @@ void InPlace(benchmark::State& state, F filter) {
 
 void BM_BoxBlur3x3(benchmark::State& state) { InPlace(state, [](Bitmap24& b) { BoxBlur3x3(b); }); }
 void BM_CvBlur3x3(benchmark::State& state) {
-  Setup();
   const cv::Mat src = AsMat(Picture());
   cv::Mat dst;
   for (auto _ : state) cv::blur(src, dst, cv::Size(3, 3));
@@ -78,7 +73,6 @@ void BM_CvBlur3x3(benchmark::State& state) {
 void BM_Sharpen3x3(benchmark::State& state) { InPlace(state, [](Bitmap24& b) { Sharpen3x3(b); }); }
 void BM_Soften3x3(benchmark::State& state) { InPlace(state, [](Bitmap24& b) { Soften3x3(b); }); }
 void BM_CvFilter2D3x3(benchmark::State& state) {
-  Setup();
   const cv::Mat src = AsMat(Picture());
   const cv::Mat kernel = (cv::Mat_<float>(3, 3) << -0.03125f, -0.03125f, -0.03125f, -0.03125f, 1.25f, -0.03125f,
                           -0.03125f, -0.03125f, -0.03125f);
@@ -87,7 +81,6 @@ void BM_CvFilter2D3x3(benchmark::State& state) {
 }
 void BM_EqualizeHistogram(benchmark::State& state) { InPlace(state, [](Bitmap24& b) { EqualizeHistogram(b, 0.2f); }); }
 void BM_CvEqualizeHistPerChannel(benchmark::State& state) {
-  Setup();
   const cv::Mat src = AsMat(Picture());
   std::vector<cv::Mat> planes;
   cv::Mat dst;
@@ -105,7 +98,6 @@ void BM_AdjustSaturation(benchmark::State& state) {
   InPlace(state, [&host](Bitmap24& b) { AdjustSaturation(b, 40, host); });
 }
 void BM_CvConvertTo(benchmark::State& state) {
-  Setup();
   const cv::Mat src = AsMat(Picture());
   cv::Mat dst;
   for (auto _ : state) src.convertTo(dst, -1, 1.4, -51.2);

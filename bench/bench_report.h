@@ -20,23 +20,14 @@
 void SetPictureThreadCount(int threads);
 int PictureThreadCount();
 
-// The thread count OpenCV's side may use in the benchmark that runs now: one,
-// but for AllThreads<...>. A benchmark that sets OpenCV's threads itself
-// takes them from here.
-inline int& CvBenchThreads() {
-  static int threads = 1;
-  return threads;
-}
-
 // A benchmark of either side on every thread (VELLUMINE_THREADS, else every
-// core) for both libraries; registered with real time.
+// core) for both libraries; registered with real time. Both go back to one
+// thread after it.
 template <void (*Bench)(benchmark::State&)>
 void AllThreads(benchmark::State& state) {
   SetPictureThreadCount(0);
-  CvBenchThreads() = PictureThreadCount();
-  cv::setNumThreads(CvBenchThreads());
+  cv::setNumThreads(PictureThreadCount());
   Bench(state);
-  CvBenchThreads() = 1;
   cv::setNumThreads(1);
   SetPictureThreadCount(1);
 }
