@@ -217,6 +217,13 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  // Ctrl+A selects every file of the list, before the main window's
+  // shortcut of the same keys can take it.
+  if (watched == ListBox1 && event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+    event->accept();
+    return true;
+  }
   if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete) {
