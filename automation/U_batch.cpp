@@ -25,6 +25,7 @@
 #include "imageio/picture_codec.h"
 #include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "platform/file_messages.h"
 #include "platform/dialogs.h"
@@ -445,7 +446,11 @@ void TForm2::showEvent(QShowEvent* event) {
   // Only opening the window clears the flag: a window shown again because its
   // stay-on-top flag changed (around a question, in the final stage) leaves
   // the stop of the render under way as it is.
-  if (!open_) AbortRendering = false;
+  if (!open_) {
+    AbortRendering = false;
+    // Where the other tool windows go, clear of the main window's menu and tool bar.
+    PlaceToolWindow(*this, Form1);
+  }
   open_ = true;
   SetRotateShortcuts(false);
   QWidget::showEvent(event);

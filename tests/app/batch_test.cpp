@@ -425,3 +425,22 @@ TEST_F(BatchTest, TheRotateShortcutsAreOffWhileTheWindowShows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The batch window opens where the other tool windows do, over the middle of
+// the main window, not over its menu and tool bar at the screen's corner.
+TEST(BatchWindowPlace, OpensOverTheMiddleOfTheMainWindow) {
+  ProgramWindows windows;
+  windows.form->setGeometry(40, 30, 700, 520);
+  windows.form->show();
+  Form2->show();
+  const QPoint middle = windows.form->frameGeometry().center(), batch = Form2->frameGeometry().center();
+  // Within the frame's few pixels.
+  EXPECT_LE(std::abs(batch.x() - middle.x()), 8) << batch.x() << " " << middle.x();
+  EXPECT_LE(std::abs(batch.y() - middle.y()), 8) << batch.y() << " " << middle.y();
+  Form2->close();
+  windows.form->hide();
+}
+
+}  // namespace
