@@ -281,6 +281,14 @@ void TForm2::OpenImage(const QString& path) {
   }
   Form1->InstallNewSource(std::move(picture));
   Form1->CenterImages();
+  // The preview's crop comes from this picture, as after the open command,
+  // not from a bigger one before it.
+  TFileCommandHooks& hooks = Form1->FileHooks;
+  if (hooks.ResetPreviewZoom) hooks.ResetPreviewZoom();
+  if (hooks.ResetPreviewPosition) {
+    const int w = Form1->SourceWidth, h = Form1->SourceHeight;
+    hooks.ResetPreviewPosition(w <= 200 ? 0 : w / 2 - 100, h <= 200 ? 0 : h / 2 - 100);
+  }
 }
 
 bool TForm2::SaveImage(const QString& outputPath) {

@@ -355,6 +355,24 @@ TEST_F(BatchTest, AFailedWriteIsSkippedAndTheRunGoesOn) {
   EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"w2_Vellumine.bmp"});
 }
 
+// Each input gives the parameters window's preview its crop, so a run that
+// ends on a smaller picture leaves no origin of a bigger one behind.
+TEST_F(BatchTest, ThePreviewCropFollowsEachInput) {
+  form->FileHooks.ResetPreviewZoom = [] { Form4->ResetPreviewZoom(); };
+  form->FileHooks.ResetPreviewPosition = [](int l, int t) { Form4->ResetPreviewPosition(l, t); };
+  std::vector<TPreviewOrigin> origins;
+  duringRender = [&](int) { origins.push_back(Form4->PreviewOrigin); };
+  Form4->PreviewZoom = 50;
+  Process({Write("big.bmp", TestPicture(640, 480, 1)), Write("small.bmp", TestPicture(160, 120, 2))});
+  ASSERT_EQ(origins.size(), 2u);
+  EXPECT_EQ(origins[0], (TPreviewOrigin{220, 140}));
+  EXPECT_EQ(origins[1], (TPreviewOrigin{0, 0}));
+  EXPECT_EQ(Form4->PreviewOrigin, (TPreviewOrigin{0, 0}));
+  EXPECT_EQ(Form4->PreviewZoom, 100);
+  form->FileHooks.ResetPreviewZoom = nullptr;
+  form->FileHooks.ResetPreviewPosition = nullptr;
+}
+
 TEST_F(BatchTest, WithoutAnOutputFolderNothingRuns) {
   const QString a = Write("a.png", TestPicture(8, 8, 1));
   for (const QString& folder : {QString(), dir.path() + "/missing/"}) {
