@@ -373,6 +373,13 @@ void TForm2::Run() {
     if (end != NothingRead) {
       Form1->Timer1->SetInterval(0);
       if (Form4 && ShowModal) {
+        // The parameters window opens over the middle of the main window, as
+        // this one does: this one stays under it while the effect is chosen.
+        struct OnTopAgain {
+          TForm2* batch;
+          ~OnTopAgain() { SetStaysOnTop(batch, true); }
+        } onTopAgain{this};
+        SetStaysOnTop(this, false);
         ShowModal(Form4);
         Form4->hide();
       }

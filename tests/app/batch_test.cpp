@@ -54,7 +54,8 @@ class BatchTest : public DrawFixture {
       ++renders;
       if (duringRender) duringRender(renders);
     };
-    Form2->ShowModal = [](QWidget* parameters) {
+    Form2->ShowModal = [this](QWidget* parameters) {
+      onTopWhileChoosing = Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
       parameters->show();
       Form4->SpeedButton1Click();  // in batch mode "Draw!" only closes the window
     };
@@ -94,6 +95,7 @@ class BatchTest : public DrawFixture {
   std::function<void(int render)> duringRender;
   bool busyWhileWaiting = true;
   int firstArming = -1;
+  bool onTopWhileChoosing = true;
 };
 
 TEST_F(BatchTest, EachFormatIsWrittenAsItsExtensionSays) {
@@ -101,6 +103,10 @@ TEST_F(BatchTest, EachFormatIsWrittenAsItsExtensionSays) {
   const size_t sourceSteps = form->History.SourceStepCount(), resultSteps = form->History.ResultStepCount();
   Process({Write("a.jpg", a), Write("b.png", b), Write("c.bmp", c), Write("d.JPEG", a)});
   EXPECT_EQ(renders, 4);
+  // While the effect is chosen the batch window is not kept over the
+  // parameters window; it is again afterwards.
+  EXPECT_FALSE(onTopWhileChoosing);
+  EXPECT_TRUE(Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
   // The run ends saying how many files it wrote.
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].Text, "4 files were written.");
