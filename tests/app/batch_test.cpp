@@ -24,6 +24,7 @@
 #include "automation/U_batch.h"
 #include "automation/batch_names.h"
 #include "imageio/picture_codec.h"
+#include "languages/message_texts.h"
 #include "parameters/U_controls.h"
 #include "platform/file_dialogs.h"
 #include "tests/app/draw_fixture.h"
@@ -298,6 +299,11 @@ TEST_F(BatchTest, AnUnreadableInputIsSkippedAndTheRunGoesOn) {
   EXPECT_EQ(report.rfind("4 files were written.\n\nThese pictures were skipped:\nBad JPEG picture \"broken.jpg\": ", 0), 0u)
       << report;
   EXPECT_EQ(dialogs.requests[0].Kind, TDialogKind::Warning);
+  // Each line of it is in the message tables.
+  const QString german = TranslateMessage(QString::fromStdString(report), EmbeddedMessageTable("German"));
+  EXPECT_TRUE(german.startsWith(QString::fromUtf8(
+      "4 Dateien wurden geschrieben.\n\nDiese Bilder wurden übersprungen:\nFehlerhaftes JPEG-Bild")))
+      << german.toStdString();
   // A run that went to its end: the list is emptied and the window closes.
   EXPECT_EQ(Form2->ListBox1->count(), 0);
   EXPECT_FALSE(Form2->isVisible());
