@@ -70,11 +70,12 @@ TEST_F(ShortcutsFromWindowsTest, UndoAndRedoFromTheParametersWindow) {
   EXPECT_EQ(main->History.Pos(), pos);
 }
 
-TEST_F(ShortcutsFromWindowsTest, OnlineHelpFromTheBatchWindow) {
-  ScriptedDialogs boxes;
+TEST_F(ShortcutsFromWindowsTest, UndoFromTheBatchWindowsList) {
+  const int pos = main->History.Pos();
   Activate(Form2);
-  Press(Form2->ListBox1, Qt::Key_F1);
-  EXPECT_EQ(boxes.requests.size(), 1u);
+  Form2->ListBox1->setFocus();
+  Press(Form2->ListBox1, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(main->History.Pos(), pos - 1);
   Form2->close();
 }
 
