@@ -40,6 +40,24 @@ const __m128i AddOdd = _mm_set_epi32(static_cast<int>(Steps.C[8]), static_cast<i
 // Random(3) on the seed a draw leaves behind.
 inline int ThreeOf(uint32_t seed) { return static_cast<int>((static_cast<uint64_t>(seed) * 3u) >> 32); }
 
+// c ? a : b as a conditional move, never a branch: the walk's turns follow
+// the picture, so a branch would be mispredicted about every other time.
+template <class T>
+inline T Pick(bool c, T a, T b) {
+  static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+  asm("testb %[c], %[c]\n\tcmovne %[a], %[b]" : [b] "+r"(b) : [c] "q"(c), [a] "rm"(a) : "cc");
+  return b;
+}
+
+// One neighbour of the search: when test <= best, best := dist and
+// found := k, as two conditional moves on one comparison.
+inline void Consider(int test, int dist, int k, int& best, int& found) {
+  asm("cmpl %[best], %[test]\n\tcmovle %[dist], %[best]\n\tcmovle %[k], %[found]"
+      : [best] "+&r"(best), [found] "+r"(found)
+      : [test] "r"(test), [dist] "r"(dist), [k] "r"(k)
+      : "cc");
+}
+
 // A pixel's three bytes in one word, blue lowest.
 inline uint32_t LoadPixel(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
@@ -194,7 +212,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
         const __m128i sad = _mm_sad_epu8(a, c);
         const __m128i all = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sad, 0), 0);
         // Neighbour 7 - k is the way back along k; a pass's first jump has none.
-        const __m128i m = wordMask[restart || from == 8 ? 8 : 7 - from];
+        const __m128i m = wordMask[Pick(restart || from == 8, 8, 7 - from)];
         dists = _mm_or_si128(_mm_andnot_si128(m, dists), _mm_and_si128(m, all));
       }
       // The draws: seed after k + 1 steps, Random(3) as two unsigned thresholds.
@@ -218,12 +236,8 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       const uint64_t distLo = static_cast<uint64_t>(_mm_cvtsi128_si64(dists));
       const uint64_t distHi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(dists, 8)));
       int best = 500, found = 8;
-#define VELLUMINE_NEIGHBOUR(k, t, dd, shift)                        \
-  {                                                               \
-    const bool take = static_cast<int>((t >> shift) & 0xFFFF) <= best; \
-    best = take ? static_cast<int>((dd >> shift) & 0xFFFF) : best;  \
-    found = take ? k : found;                                     \
-  }
+#define VELLUMINE_NEIGHBOUR(k, t, dd, shift) \
+  Consider(static_cast<int>((t >> shift) & 0xFFFF), static_cast<int>((dd >> shift) & 0xFFFF), k, best, found);
       VELLUMINE_NEIGHBOUR(0, testLo, distLo, 0)
       VELLUMINE_NEIGHBOUR(1, testHi, distHi, 0)
       VELLUMINE_NEIGHBOUR(2, testLo, distLo, 16)
@@ -237,7 +251,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       d = best;
       from = found;
       dx = dxs[found];
-      dy = found == 8 ? dy : dys[found];
+      dy = Pick(found == 8, dy, dys[found]);
       off = offsets[found];
       // Written out above, so read as it is now.
       const uint32_t bestPixel = LoadPixel(here + off);
