@@ -5,11 +5,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <emmintrin.h>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
-
-#include <emmintrin.h>
 
 namespace {
 
@@ -36,12 +35,10 @@ const __m128i MulOdd = _mm_set_epi32(static_cast<int>(Steps.A[8]), static_cast<i
                                      static_cast<int>(Steps.A[4]), static_cast<int>(Steps.A[2]));
 const __m128i AddOdd = _mm_set_epi32(static_cast<int>(Steps.C[8]), static_cast<int>(Steps.C[6]),
                                      static_cast<int>(Steps.C[4]), static_cast<int>(Steps.C[2]));
+// The neighbours' numbers in the same order.
+const __m128i NeighbourNumbers = _mm_set_epi16(7, 5, 3, 1, 6, 4, 2, 0);
 
-// Random(3) on the seed a draw leaves behind.
-inline int ThreeOf(uint32_t seed) { return static_cast<int>((static_cast<uint64_t>(seed) * 3u) >> 32); }
-
-// c ? a : b as a conditional move, never a branch: the walk's turns follow
-// the picture, so a branch would be mispredicted about every other time.
+// c ? a : b as a conditional move, never a branch.
 template <class T>
 inline T Pick(bool c, T a, T b) {
   static_assert(sizeof(T) == 4 || sizeof(T) == 8);
@@ -49,13 +46,29 @@ inline T Pick(bool c, T a, T b) {
   return b;
 }
 
-// One neighbour of the search: when test <= best, best := dist and
-// found := k, as two conditional moves on one comparison.
-inline void Consider(int test, int dist, int k, int& best, int& found) {
-  asm("cmpl %[best], %[test]\n\tcmovle %[dist], %[best]\n\tcmovle %[k], %[found]"
-      : [best] "+&r"(best), [found] "+r"(found)
-      : [test] "r"(test), [dist] "r"(dist), [k] "r"(k)
+// The search's scan: for the neighbours in order, when test <= d the
+// candidate (d, and the neighbour's number above it) is taken; d starts at
+// 500, the number at 8 (none). A comparison and a conditional move each,
+// straight from memory (the words in the order 0, 2, 4, 6, 1, 3, 5, 7):
+// which neighbours pass follows the picture, so branches would be
+// mispredicted about every other time.
+inline uint32_t Choose(const int16_t* test, const uint32_t* candidate) {
+  uint32_t chosen = 500u | 8u << 16;
+  asm("cmpw %w[c], %[t0]\n\tcmovle %[c0], %[c]\n\t"
+      "cmpw %w[c], %[t1]\n\tcmovle %[c1], %[c]\n\t"
+      "cmpw %w[c], %[t2]\n\tcmovle %[c2], %[c]\n\t"
+      "cmpw %w[c], %[t3]\n\tcmovle %[c3], %[c]\n\t"
+      "cmpw %w[c], %[t4]\n\tcmovle %[c4], %[c]\n\t"
+      "cmpw %w[c], %[t5]\n\tcmovle %[c5], %[c]\n\t"
+      "cmpw %w[c], %[t6]\n\tcmovle %[c6], %[c]\n\t"
+      "cmpw %w[c], %[t7]\n\tcmovle %[c7], %[c]"
+      : [c] "+r"(chosen)
+      : [t0] "m"(test[0]), [c0] "m"(candidate[0]), [t1] "m"(test[4]), [c1] "m"(candidate[4]),
+        [t2] "m"(test[1]), [c2] "m"(candidate[1]), [t3] "m"(test[5]), [c3] "m"(candidate[5]),
+        [t4] "m"(test[2]), [c4] "m"(candidate[2]), [t5] "m"(test[6]), [c5] "m"(candidate[6]),
+        [t6] "m"(test[3]), [c6] "m"(candidate[3]), [t7] "m"(test[7]), [c7] "m"(candidate[7])
       : "cc");
+  return chosen;
 }
 
 // A pixel's three bytes in one word, blue lowest.
@@ -231,22 +244,14 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       const __m128i usable = _mm_cmpgt_epi16(dists, _mm_set1_epi16(3));
       const __m128i tests = _mm_or_si128(_mm_and_si128(usable, _mm_sub_epi16(dists, negR)),
                                          _mm_andnot_si128(usable, _mm_set1_epi16(0x7FFF)));
-      const uint64_t testLo = static_cast<uint64_t>(_mm_cvtsi128_si64(tests));
-      const uint64_t testHi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(tests, 8)));
-      const uint64_t distLo = static_cast<uint64_t>(_mm_cvtsi128_si64(dists));
-      const uint64_t distHi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(dists, 8)));
-      int best = 500, found = 8;
-#define VELLUMINE_NEIGHBOUR(k, t, dd, shift) \
-  Consider(static_cast<int>((t >> shift) & 0xFFFF), static_cast<int>((dd >> shift) & 0xFFFF), k, best, found);
-      VELLUMINE_NEIGHBOUR(0, testLo, distLo, 0)
-      VELLUMINE_NEIGHBOUR(1, testHi, distHi, 0)
-      VELLUMINE_NEIGHBOUR(2, testLo, distLo, 16)
-      VELLUMINE_NEIGHBOUR(3, testHi, distHi, 16)
-      VELLUMINE_NEIGHBOUR(4, testLo, distLo, 32)
-      VELLUMINE_NEIGHBOUR(5, testHi, distHi, 32)
-      VELLUMINE_NEIGHBOUR(6, testLo, distLo, 48)
-      VELLUMINE_NEIGHBOUR(7, testHi, distHi, 48)
-#undef VELLUMINE_NEIGHBOUR
+      // Each neighbour's candidate: its distance, and its number above it.
+      alignas(16) int16_t test[8];
+      alignas(16) uint32_t candidate[8];
+      _mm_store_si128(reinterpret_cast<__m128i*>(test), tests);
+      _mm_store_si128(reinterpret_cast<__m128i*>(candidate), _mm_unpacklo_epi16(dists, NeighbourNumbers));
+      _mm_store_si128(reinterpret_cast<__m128i*>(candidate + 4), _mm_unpackhi_epi16(dists, NeighbourNumbers));
+      const uint32_t chosen = Choose(test, candidate);
+      const int best = static_cast<int>(chosen & 0xFFFF), found = static_cast<int>(chosen >> 16);
       seed = seed * Steps.A[8] + Steps.C[8];
       d = best;
       from = found;
