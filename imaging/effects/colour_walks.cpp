@@ -197,16 +197,15 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
         [[unlikely]] flush();
       const __m128i row0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here - stride - 3));
       const __m128i row1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here - 3));
-      // The row below read so that it ends with the pixel right of it.
+      // The row below in two overlapping halves, so that no read passes the
+      // picture's last byte.
+      const uint8_t* const below = here + stride - 3;
       const __m128i row2 =
-          _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + stride - 10)), 7);
+          _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)),
+                             _mm_srli_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + 1)), 56));
       flush();
       // A walk that goes on stands on the pixel the last step painted.
       const uint32_t centre = restart ? LoadPixel(here) : next;
-      uint32_t carried = centre;
-      if (toSaturate == 0) [[unlikely]]
-        carried = Saturated(centre);
-      if (--toSaturate < 0) toSaturate = saturateEvery - 1;
       // A neighbour is taken when dist <= d - r and dist > 3, in order: the
       // eight tests are worked out together (an unusable neighbour's never
       // passes), then one comparison and one choice per neighbour carry d.
@@ -258,6 +257,12 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       dx = dxs[found];
       dy = Pick(found == 8, dy, dys[found]);
       off = offsets[found];
+      // The carried colour (worked out here, so that no vector waits in
+      // memory across the rare call).
+      uint32_t carried = centre;
+      if (toSaturate == 0) [[unlikely]]
+        carried = Saturated(centre);
+      if (--toSaturate < 0) toSaturate = saturateEvery - 1;
       // Written out above, so read as it is now.
       const uint32_t bestPixel = LoadPixel(here + off);
       // The daub: a close neighbour takes the carried colour, a farther one
