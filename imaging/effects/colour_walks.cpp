@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/progress.h"
 #include "imaging/core/random.h"
 
 namespace {
@@ -174,6 +175,14 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
     colourA = colourB = LoadPixel(here);
     pendAx = x;
     pendAy = y;
+    // Between the passes' own reports the bar moves on with the pass's share
+    // of the way to the next one, in thousandths, reported at a pump when
+    // the shown percentage would change: never past the next report, never
+    // 100 % before the end.
+    const bool finer = !(preview && passes > 0) && p < passes;
+    const int64_t finerTotal = 2 * int64_t{passes} * 1000;
+    const int64_t finerCap = std::min<int64_t>((passes + p + 1) / 2 * 2000, finerTotal - 1);
+    int shown = finer ? ProgressPercent((passes + p) / 2, passes, 4, 4) : 100;
     uint32_t seed = RandSeed;
     // Countdowns in place of n mod saturateEvery and (n + 1) mod 100.
     int toSaturate = 0, toPump = 100;
@@ -289,6 +298,14 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
         toPump = 100;
         flush();
         RandSeed = seed;
+        if (finer) {
+          const int64_t cur = std::min(int64_t{passes + p} * 1000 + n * 1000 / steps, finerCap);
+          const int percent = ProgressPercent(static_cast<int>(cur), static_cast<int>(finerTotal), 4, 4);
+          if (percent > shown && percent < 100) {
+            shown = percent;
+            host.ShowProgress(static_cast<int>(cur), static_cast<int>(finerTotal), 4, 4);
+          }
+        }
         host.ProcessMessages();
         seed = RandSeed;
       }

@@ -74,6 +74,39 @@ TEST(ColourWalks, PaintTheSameBytesAtEveryThreadCount) {
     }
 }
 
+// Between the passes' own reports (87, 91 and 96 % for six passes) the bar
+// moves on by at most two at a time up to 99 %, and the passes' own reports
+// stay as they were.
+TEST(ColourWalks, ProgressMovesWithinThePasses) {
+  RecordingHost host;
+  host.busy = true;
+  const int passes = 6;
+  Bitmap24 dst(240, 180);
+  RandSeed = 4242;
+  ApplyPainting(Portrait(240, 180), dst, WithSliders({90, 0, passes, 140, 50}), host);
+  std::vector<int> walkPercents;
+  std::vector<ProgressCall> passReports;
+  for (const ProgressCall& c : host.progress) {
+    if (c.Pass != 4 || c.Cur >= c.Total) continue;
+    walkPercents.push_back(ProgressPercent(c.Cur, c.Total, c.Pass, c.Passes));
+    if (c.Total == passes) passReports.push_back(c);
+  }
+  ASSERT_FALSE(walkPercents.empty());
+  EXPECT_EQ(walkPercents.front(), 87);
+  EXPECT_EQ(walkPercents.back(), 99);
+  int steps = 0;
+  for (size_t i = 1; i < walkPercents.size(); ++i) {
+    EXPECT_GE(walkPercents[i], walkPercents[i - 1]);
+    EXPECT_LE(walkPercents[i], walkPercents[i - 1] + 2);
+    steps += walkPercents[i] != walkPercents[i - 1];
+  }
+  EXPECT_GE(steps, 9);
+  std::vector<ProgressCall> want;
+  for (int p = 0; p < passes; ++p) want.push_back({(passes + p) / 2, passes, 4, 4});
+  EXPECT_EQ(passReports, want);
+  EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 4, 4}));
+}
+
 // A stop set during the k-th pump leaves the picture as the walks had it
 // then: the first step after the pump still runs, the next does not.
 TEST(ColourWalks, StopWhereThePlainWalksStopped) {
