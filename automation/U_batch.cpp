@@ -400,7 +400,7 @@ void TForm2::Run() {
     ListBox1->clear();
   }
   const QString text = report.Text();
-  if (!text.isEmpty()) Dialogs::ShowMessage(Utf8(text));
+  if (!text.isEmpty()) (end == Failed ? Dialogs::ShowError : Dialogs::ShowMessage)(Utf8(text));
   if (end == Stopped || closeAfterRun_)
     Timer1->SetInterval(1000);
   else if (end == Finished)

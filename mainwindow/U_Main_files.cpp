@@ -335,7 +335,7 @@ void TForm1::LoadImageatStartup() {
       break;
     case TStartupArgument::ParameterFile: {
       if (!QFileInfo::exists(argument)) {
-        Dialogs::ShowMessage("File not found");
+        Dialogs::ShowWarning("File not found");
         break;
       }
       if (FileHooks.ApplyStartupParameterFile) {
@@ -345,7 +345,7 @@ void TForm1::LoadImageatStartup() {
         const std::vector<uint8_t> bytes = ReadUserFile(Utf8(argument), TUserFileKind::ParameterFile);
         const TStartupParameterReading reading =
             ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        if (!reading.Ok) Dialogs::ShowMessage(reading.Message);
+        if (!reading.Ok) Dialogs::ShowWarning(reading.Message);
       }
       break;
     }
@@ -491,5 +491,5 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
   const std::string desktop = WallpaperDesktop.empty() ? CurrentDesktopName() : WallpaperDesktop;
   const TWallpaperResult result =
       SetDesktopWallpaper(Utf8(path), desktop, WallpaperRunner ? WallpaperRunner : ProgramRunner(RunProgram));
-  if (result.Outcome != TWallpaperOutcome::Set) Dialogs::ShowMessage(result.Message);
+  if (result.Outcome != TWallpaperOutcome::Set) Dialogs::ShowWarning(result.Message);
 }

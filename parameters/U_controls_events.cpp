@@ -59,12 +59,12 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
   try {
     // Far larger than any parameter file: another kind of file, not read.
     if (RegularFileSize(path) > (1u << 20)) {
-      Dialogs::ShowMessage(MessageText("NamedParameterFarTooLarge", {QuotedFileName(path)}));
+      Dialogs::ShowWarning(MessageText("NamedParameterFarTooLarge", {QuotedFileName(path)}));
       return;
     }
     bytes = ReadWholeFile(path);
   } catch (const std::system_error& e) {
-    Dialogs::ShowMessage(e.code() == std::errc::no_such_file_or_directory
+    Dialogs::ShowWarning(e.code() == std::errc::no_such_file_or_directory
                              ? std::string(FileNotFoundMessage)
                              : ReadFailureMessage(e, path, TUserFileKind::ParameterFile));
     return;
@@ -72,7 +72,7 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
   const TStartupParameterReading reading = ParseStartupParameterFile(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), QuotedFileName(path));
   if (!reading.Ok) {
-    Dialogs::ShowMessage(reading.Message);
+    Dialogs::ShowWarning(reading.Message);
     return;
   }
   ApplyStartupParameterFile(Selection, reading);

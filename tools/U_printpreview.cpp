@@ -387,7 +387,7 @@ bool TForm6::Button2Click() {
                                UpDown2->Position, UpDown3->Position);
   std::string error;
   if (!PrintPicture(*Target, Form1->Image2, dest, error)) {
-    Dialogs::ShowMessage(error);
+    Dialogs::ShowError(error);
     return false;
   }
   // The next print asks for its file again.

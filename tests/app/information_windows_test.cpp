@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -152,6 +153,30 @@ TEST_F(InformationWindowsTest, LegalNoticeVisitsLeaveOneAnimationRunning) {
   EXPECT_EQ(about->ScrollOffset, before + 5);
   about->close();
   about->close();
+}
+
+// The notice reads like the other message boxes: the information icon, the
+// window's own font and text colour, and an OK button that closes it.
+TEST_F(InformationWindowsTest, TheLegalNoticeHasTheInformationIconReadableTextAndAnOkButton) {
+  for (const char* language : {"English", "French", "Hangul"}) {
+    TCopyright notice;
+    notice.LanguageName = language;
+    notice.show();
+    ASSERT_NE(notice.Icon, nullptr);
+    EXPECT_FALSE(notice.Icon->pixmap().isNull());
+    QPlainTextEdit* text = std::string(language) == "French" ? notice.Memo1 : notice.Memo2;
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->font().family(), notice.font().family());
+    EXPECT_EQ(text->palette().color(QPalette::Text), notice.palette().color(QPalette::WindowText));
+    EXPECT_FALSE(text->geometry().intersects(notice.Icon->geometry()));
+    ASSERT_NE(notice.Button1, nullptr);
+    EXPECT_TRUE(notice.Button1->isVisible());
+    EXPECT_FALSE(text->geometry().intersects(notice.Button1->geometry()));
+    EXPECT_TRUE(QRect(QPoint(), notice.size()).contains(notice.Button1->geometry()));
+    EXPECT_EQ(notice.Button1->text(), std::string(language) == "Hangul" ? QString::fromUtf8("확인") : QString("OK"));
+    notice.Button1->click();
+    EXPECT_FALSE(notice.isVisible());
+  }
 }
 
 TEST_F(InformationWindowsTest, AboutIsRefusedWhileBusyAndItsLinkNeedsAnAddress) {

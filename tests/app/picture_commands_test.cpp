@@ -325,6 +325,13 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   ScriptedDialogs boxes;
   form->LoadImageatStartup();
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"File not found"}));
+  // A parameter file that cannot be used is the user's to mend: a warning.
+  std::ofstream(dir / "empty.vlp").put('\n');
+  SetStartupArguments({(dir / "empty.vlp").string().c_str()});
+  form->LoadImageatStartup();
+  ASSERT_EQ(boxes.requests.size(), 2u);
+  EXPECT_NE(boxes.requests[1].Text.find("holds no parameters"), std::string::npos) << boxes.requests[1].Text;
+  for (const TDialogRequest& r : boxes.requests) EXPECT_EQ(r.Kind, TDialogKind::Warning) << r.Text;
 
   // A picture argument keeps the resolution.
   Write(dir / "arg.jpg", EncodeJpeg(picture));
