@@ -142,7 +142,10 @@ void TForm1::FileHistoryStep(int kind) {
 }
 
 void TForm1::WriteStatusText(const QString& name) {
-  Label1->setText(QString("%1 - %2x%3 - %4 dpi").arg(name).arg(SourceWidth).arg(SourceHeight).arg(ImageDpi));
+  // One rule for every road a picture comes by (open dialog, command line,
+  // batch, script): the file's name without its folder.
+  const QString shown = name.contains(u'/') ? QFileInfo(name).fileName() : name;
+  Label1->setText(shown + QString(" - %1x%2 - %3 dpi").arg(SourceWidth).arg(SourceHeight).arg(ImageDpi));
 }
 
 // The new source, with the result a copy of it and both panes at zoom 100.

@@ -340,7 +340,8 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   form->LoadImageatStartup();
   EXPECT_EQ(form->Image1.Width(), 6);
   EXPECT_EQ(form->ImageDpi, 72);
-  EXPECT_EQ(form->Label1->text().toStdString(), (dir / "arg.jpg").string() + " - 6x4 - 72 dpi");
+  // The status line names it as the open dialog does: without its folder.
+  EXPECT_EQ(form->Label1->text().toStdString(), "arg.jpg - 6x4 - 72 dpi");
 }
 
 TEST_F(PictureCommandsTest, PasteKeepsResultOfTheSameSize) {
