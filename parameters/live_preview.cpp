@@ -141,8 +141,8 @@ TPoint RestoredWindowSize(int savedWidth, int savedHeight) {
   return {savedWidth < 100 ? 525 : savedWidth, savedHeight < 100 ? 562 : savedHeight};
 }
 
-int ParametersClientWidth(TEffectId effect) {
-  return effect == 15 || effect == 20 || effect == 28 ? 464 + 83 : 525;
+int ParametersClientWidth(TEffectId effect, int brushButtonWidth) {
+  return effect == 15 || effect == 20 || effect == 28 ? 464 + std::max(80, brushButtonWidth) + 3 : 525;
 }
 
 // --- Preview chains ------------------------------------------------------------------

@@ -103,8 +103,8 @@ constexpr int ThumbnailOpacity = 180;
 // The window's size after a restore: a saved size below 100 gives 525 x 562.
 TPoint RestoredWindowSize(int savedWidth, int savedHeight);
 // The client width the preview gives the window: wider for the effects with
-// brush buttons.
-int ParametersClientWidth(TEffectId effect);
+// brush buttons, as far as the buttons' width needs.
+int ParametersClientWidth(TEffectId effect, int brushButtonWidth = 80);
 
 // --- Preview chains ------------------------------------------------------------------
 

@@ -126,6 +126,10 @@ TEST(CollapseGeometry, FramesRunFromTheWindowToTheThumbnail) {
   EXPECT_EQ(ParametersClientWidth(15), 547);
   EXPECT_EQ(ParametersClientWidth(28), 547);
   EXPECT_EQ(ParametersClientWidth(7), 525);
+  // Brush buttons widened for a longer text widen the window with them.
+  EXPECT_EQ(ParametersClientWidth(20, 150), 464 + 150 + 3);
+  EXPECT_EQ(ParametersClientWidth(28, 60), 547);
+  EXPECT_EQ(ParametersClientWidth(7, 150), 525);
 }
 
 TEST(PreviewChainTable, CompleteAndFinishingAsListed) {
