@@ -21,6 +21,8 @@
 #include "mainwindow/U_copyright.h"
 #include "mainwindow/U_credits.h"
 #include "mainwindow/link_label.h"
+#include "mainwindow/version.h"
+#include "imaging/core/cylinder_banner.h"
 #include "parameters/U_controls.h"
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
@@ -151,6 +153,34 @@ TEST_F(InformationWindowsTest, LegalNoticeVisitsLeaveOneAnimationRunning) {
   const int before = about->ScrollOffset;
   RunLoopFor(16 * 5);
   EXPECT_EQ(about->ScrollOffset, before + 5);
+  about->close();
+  about->close();
+}
+
+// The version shows below the banner, in the language; a window widened for
+// a long title keeps the banner whole, its cylinder in the middle of a white
+// band that spans the window.
+TEST_F(InformationWindowsTest, AboutShowsTheVersionAndItsBannerSpansTheWindow) {
+  TForm3* about = MakeAbout();
+  about->ApplyLanguage("English");
+  EXPECT_EQ(about->VersionLabel->text(), QString("Version ") + VellumineVersion);
+  EXPECT_TRUE(about->VersionLabel->isVisibleTo(about));
+  EXPECT_GE(about->VersionLabel->y(), about->Panel1->geometry().bottom());
+  for (QWidget* link : {static_cast<QWidget*>(about->Label1), static_cast<QWidget*>(about->Label2)}) {
+    EXPECT_FALSE(link->geometry().intersects(about->VersionLabel->geometry()));
+    EXPECT_LE(link->geometry().bottom(), about->height());
+  }
+  about->setFixedSize(300, about->height());
+  about->show();
+  RunLoopFor(16 * 3);
+  EXPECT_EQ(about->Panel1->geometry(), QRect(0, 0, 300, BannerHeight));
+  EXPECT_EQ(about->Image2->x() + BannerCentre, 150);
+  EXPECT_EQ(about->VersionLabel->width(), 300 - 8);
+  const QImage shot = about->grab().toImage();
+  for (int x : {0, 1, 298, 299}) EXPECT_EQ(shot.pixelColor(x, BannerHeight / 2), QColor(Qt::white)) << x;
+  // The cylinder's front column shows the strip undarkened, its edges darker.
+  const QColor front = shot.pixelColor(150, BannerHeight / 2);
+  EXPECT_NE(front, about->palette().color(QPalette::Window));
   about->close();
   about->close();
 }
