@@ -307,6 +307,8 @@ class TForm4 : public QWidget {
   void PlayFrames(const std::vector<TCollapseFrame>& frames);
   void WriteTextureLabel();
   void SetClientWidth(int w);
+  void PlaceByThePanes();
+  bool Placed = false;
   bool MaxBoostActive() const;
   void SetMaxLabel(int slot, int position);
   // The open or save dialog of the program's dialog layer; empty when cancelled.

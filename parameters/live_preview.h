@@ -106,6 +106,14 @@ TPoint RestoredWindowSize(int savedWidth, int savedHeight);
 // brush buttons, as far as the buttons' width needs.
 int ParametersClientWidth(TEffectId effect, int brushButtonWidth = 80);
 
+// Where the window first shows, its frame's top-left corner (screen
+// coordinates). Centred on the screen (`centred`) where that hides little of
+// the main window's two panes; otherwise, as on a small screen, beside the
+// panes when it fits there, else over the result pane's far side (away from
+// the source); always inside the available area.
+TPoint ParametersWindowPlace(TPoint frameSize, TPoint centred, const TRect& sourcePane, const TRect& resultPane,
+                             const TRect& area);
+
 // --- Preview chains ------------------------------------------------------------------
 
 // What one chain works on. S is the crop of the source (a chain may change
