@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -136,12 +137,14 @@ class Walker {
         if (room.isValid()) Check(list, list->item(i)->text(), Extent(fm, list->item(i)->text()), room);
       }
     } else if (auto* effects = qobject_cast<TEffectListWidget*>(w); effects && Form4) {
-      QFont bold = effects->font();
-      bold.setBold(true);
+      // The rows are closer than a font's line: the letters' ink has to fit.
       for (int item = 0; item < EffectListCount; ++item) {
         const QString text = QString::fromStdString(EffectListDisplayText(item, Form4->Selection.Items[item]));
-        const QFontMetrics m(IsEffectListHeading(item) ? bold : effects->font());
-        Check(effects, text, Extent(m, text), QRect(0, 0, effects->width() - 4, EffectListItemHeight));
+        const QFontMetrics m(effects->ItemFont(IsEffectListHeading(item)));
+        const QRect ink = m.tightBoundingRect(text).translated(0, effects->ItemBaseline());
+        const QSize needed(m.horizontalAdvance(text), ink.height());
+        if (ink.top() < 0 || ink.bottom() >= EffectListItemHeight || needed.width() > effects->width() - 4)
+          Found.push_back({Name(effects), text, needed, QSize(effects->width() - 4, EffectListItemHeight)});
       }
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
       if (box->title().isEmpty()) return;
@@ -343,6 +346,21 @@ TEST_F(TextFit, ControlsShownByAChoiceFitAndReadInEveryLanguage) {
   }
   SetLanguage(*Form1, *FindUiLanguage("English"));
   EXPECT_EQ(misfits, 0) << report.str();
+}
+
+// The effect list reads at about the window's own size: only as much
+// smaller as its 13-pixel rows need for the letters' ink, parentheses and
+// accents included (it was drawn at 9 pixels beside 13).
+TEST_F(TextFit, TheEffectListIsNearlyAsLargeAsTheWindowsText) {
+  for (const char* name : {"English", "German", "Russian", "Arab"}) {
+    SetLanguage(*Form1, *FindUiLanguage(name));
+    auto* list = Form4->findChild<TEffectListWidget*>();
+    ASSERT_NE(list, nullptr);
+    const int window = QFontInfo(Form4->font()).pixelSize();
+    EXPECT_GE(list->ItemFont(false).pixelSize(), std::min(window - 2, 11)) << name << " beside " << window;
+    EXPECT_LE(list->ItemFont(false).pixelSize(), window) << name;
+  }
+  SetLanguage(*Form1, *FindUiLanguage("English"));
 }
 
 TEST_F(TextFit, RightToLeftMenusAlignRightAndAWindowKeptLeftToRightAlignsLeft) {
