@@ -57,4 +57,14 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$w" = "$size" ] && [ "$h" = "$size" ] || { echo "$icon is ${w}x${h}"; exit 1; }
 done
 test -s "$prefix/share/icons/hicolor/icon-theme.cache"
+
+# A staged install (a package's) leaves the caches to the target system.
+stage="$prefix.staged"
+rm -rf "$stage"
+DESTDIR="$stage" cmake --install "$build" --prefix /usr --strip >/dev/null
+test -s "$stage/usr/share/mime/packages/$id.xml"
+for cache in share/applications/mimeinfo.cache share/mime/mime.cache share/icons/hicolor/icon-theme.cache; do
+  [ ! -e "$stage/usr/$cache" ] || { echo "a staged install wrote $cache"; exit 1; }
+done
+rm -rf "$stage"
 echo "installed and valid"
