@@ -407,6 +407,15 @@ void TForm14::Loadscript1Click() {
   ShowAfterDialog(true);
 }
 
+bool TForm14::LoadStartupScript(const QString& fileName) {
+  TScriptGrid loaded;
+  if (!LoadStringGrid(loaded, fileName)) return false;
+  Grid = std::move(loaded);
+  row_ = 1;
+  ShowGrid();
+  return true;
+}
+
 void TForm14::Savescript1Click() {
   HideForDialog();
   TFileDialogRequest request;

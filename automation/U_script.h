@@ -44,6 +44,9 @@ class TForm14 : public QWidget {
   // message and return false.
   bool SaveStringGrid(const TScriptGrid& grid, const QString& fileName);
   bool LoadStringGrid(TScriptGrid& grid, const QString& fileName);
+  // A script given on the command line becomes the grid, as "Load script"
+  // would make it; false (and the message) when it cannot be read.
+  bool LoadStartupScript(const QString& fileName);
   // The list position of an effect; NoListIndex for a code naming none.
   static EffectListIndex getitemnumber(int code);
 

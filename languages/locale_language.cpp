@@ -83,11 +83,23 @@ constexpr int kUsEnglish = 1033;
 }  // namespace
 
 QString LocaleFromEnvironment(const std::function<QString(const char*)>& getenv) {
+  const auto get = [&](const char* name) {
+    return getenv ? getenv(name) : QString::fromLocal8Bit(std::getenv(name));
+  };
+  QString locale;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const QString value = getenv ? getenv(name) : QString::fromLocal8Bit(std::getenv(name));
-    if (!value.isEmpty()) return value;
+    locale = get(name);
+    if (!locale.isEmpty()) break;
   }
-  return {};
+  // glibc's list of preferred languages comes first, except in the C locale,
+  // where glibc ignores it too; its first language with a table counts.
+  if (!locale.isEmpty() && locale != QLatin1String("C") && locale != QLatin1String("POSIX")) {
+    for (const QString& entry : get("LANGUAGE").split(':', Qt::SkipEmptyParts)) {
+      const bool english = entry.section(QRegularExpression("[_.@-]"), 0, 0).toLower() == QLatin1String("en");
+      if (english || LocaleLanguageTable(LcidFromLocale(entry)) != QLatin1String("English")) return entry;
+    }
+  }
+  return locale;
 }
 
 int LcidFromLocale(const QString& locale) {

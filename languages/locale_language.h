@@ -7,8 +7,10 @@
 #include <QString>
 #include <functional>
 
-// The first non-empty of LC_ALL, LC_MESSAGES and LANG, read through `getenv`
-// (the process environment when empty).
+// The user's language as a locale string, read through `getenv` (the process
+// environment when empty): the first entry of LANGUAGE (a colon-separated
+// list, "de_AT:fr") whose language has a table, unless the locale is C or
+// POSIX; otherwise the first non-empty of LC_ALL, LC_MESSAGES and LANG.
 QString LocaleFromEnvironment(const std::function<QString(const char*)>& getenv = {});
 
 // The LCID of a locale string: "de_AT.UTF-8" -> 3079, "sr_RS@latin" -> 2074.

@@ -13,15 +13,18 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
 #include "automation/U_batch.h"
+#include "automation/U_script.h"
 #include "imageio/atomic_file.h"
 #include "imageio/decode_progress.h"
 #include "imageio/jfif_density.h"
 #include "imageio/picture_codec.h"
 #include "languages/language_text.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
 #include "mainwindow/U_manualbrush.h"
@@ -314,6 +317,10 @@ Bitmap24 TForm1::DownloadImage(const QString& url) {
 
 void TForm1::LoadImageatStartup() {
   const QString argument = FirstStartupArgument();
+  // One file a start: the desktop starts the program once for each file.
+  if (const QStringList rest = StartupArguments().mid(1); !rest.isEmpty())
+    Dialogs::ShowMessage(MessageText("ArgumentsNotOpened", {Utf8(rest.join(", "))}));
+  const auto notFetched = [&] { Dialogs::ShowMessage(MessageText("AddressNotFetched", {Utf8(argument)})); };
   switch (ClassifyStartupArgument(Utf8(argument))) {
     case TStartupArgument::Download: {
       SetAbortRendering(true);
@@ -332,7 +339,10 @@ void TForm1::LoadImageatStartup() {
     }
     case TStartupArgument::Picture:
       // Only "http://" downloads; another address is no file either.
-      if (argument.contains("://")) break;
+      if (argument.contains("://")) {
+        notFetched();
+        break;
+      }
       LoadImageFile(argument);
       OpenDialogFileName = argument;
       break;
@@ -352,9 +362,32 @@ void TForm1::LoadImageatStartup() {
       }
       break;
     }
+    case TStartupArgument::Script:
+      // Into the script window, shown over the main window once that is up;
+      // nothing runs by itself.
+      if (Form14 && Form14->LoadStartupScript(argument))
+        QTimer::singleShot(0, this, [this] { GuardedCall([this] { Script1Click(); }); });
+      break;
+    case TStartupArgument::Ignored: {
+      if (argument.contains("://")) {
+        notFetched();
+        break;
+      }
+      // A picture under another name (photo.jpe, photo.jfif, a name without
+      // extension, as the desktop sends for image/jpeg) opens by its content.
+      const std::vector<uint8_t> bytes = ReadUserFile(Utf8(argument), TUserFileKind::Picture);
+      const PictureFormat format = SniffPictureFormat(bytes);
+      if (format != PictureFormat::Jpeg && format != PictureFormat::Png && format != PictureFormat::Bmp) {
+        Dialogs::ShowMessage(MessageText("CannotOpenFileType", {Utf8(argument)}));
+        break;
+      }
+      std::optional<TDecodedFile> decoded = DecodeFileByName(argument, true);
+      InstallFileByName(argument, std::move(decoded->Picture));
+      OpenDialogFileName = argument;
+      break;
+    }
     case TStartupArgument::None:
-    case TStartupArgument::Silent:
-    case TStartupArgument::Ignored: break;
+    case TStartupArgument::Silent: break;
   }
 }
 

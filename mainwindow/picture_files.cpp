@@ -43,6 +43,7 @@ TStartupArgument ClassifyStartupArgument(std::string_view argument) {
   const std::string ext = LowerExtension(argument);
   if (ext == ".jpg" || ext == ".jpeg" || ext == ".bmp" || ext == ".png") return TStartupArgument::Picture;
   if (ext == ".vlp") return TStartupArgument::ParameterFile;
+  if (ext == ".vls") return TStartupArgument::Script;
   return TStartupArgument::Ignored;
 }
 

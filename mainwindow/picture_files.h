@@ -14,10 +14,11 @@ inline constexpr const char* DefaultPictureName = "Vellumine image";
 // The filter of the picture open dialog, shared by the brush loads.
 inline constexpr const char* PictureOpenFilter = "Image files (*.bmp, *.jpg, *.jpeg, *.png)|*.BMP;*.JPG;*.JPEG;*.PNG";
 
-enum class TStartupArgument { None, Silent, Download, Picture, ParameterFile, Ignored };
+enum class TStartupArgument { None, Silent, Download, Picture, ParameterFile, Script, Ignored };
 
 // Only "http://" (any case) downloads; .jpg/.jpeg/.bmp/.png load; .vlp is a
-// parameter file; "-silent" hides the program; anything else is ignored.
+// parameter file; .vls a script; "-silent" hides the program; anything else
+// is no file by its name (the start-up still looks into it).
 TStartupArgument ClassifyStartupArgument(std::string_view argument);
 
 enum class TPictureKind { Bmp, Gif, Png, Jpeg };

@@ -3,10 +3,12 @@
 #include <cxxabi.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -22,6 +24,7 @@
 #include "mainwindow/U_Splash.h"
 #include "mainwindow/U_credits.h"
 #include "mainwindow/U_manualbrush.h"
+#include "mainwindow/command_line.h"
 #include "parameters/U_controls.h"
 #include "parameters/U_preview.h"
 #include "platform/dialogs.h"
@@ -118,14 +121,24 @@ void PreferX11() {
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
+  // Answered before the toolkit starts, so that they need no display.
+  if (const int code = AnswerHelpOrVersion(argc, argv); code >= 0) return code;
   PreferX11();
   QApplication app(argc, argv);
   // The desktop matches the windows to the installed entry and its icon.
-  QGuiApplication::setDesktopFileName("vellumine");
+  QGuiApplication::setDesktopFileName("org.vellumine.Vellumine");
   QGuiApplication::setWindowIcon(QIcon::fromTheme("vellumine"));
+  // The toolkit has taken its own options (-platform, -display ...) out.
   QStringList arguments = QCoreApplication::arguments();
+  const QString program = arguments.isEmpty() ? QStringLiteral("vellumine") : QFileInfo(arguments.first()).fileName();
   if (!arguments.isEmpty()) arguments.removeFirst();
-  SetStartupArguments(arguments);
+  const TCommandLine line = ParseCommandLine(arguments);
+  if (line.Action == TCommandLineAction::UnknownOption) {
+    UseLocaleLanguageForMessages();
+    std::fputs(UnknownOptionText(program, line.Option).toLocal8Bit().constData(), stderr);
+    return 2;
+  }
+  SetStartupArguments(line.Arguments);
   // The main window decides when the program ends.
   QApplication::setQuitOnLastWindowClosed(false);
   ApplyStartupStyle(app);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "languages/message_texts.h"
 #include "platform/idle.h"
 
 namespace {
@@ -35,6 +36,9 @@ QStringList NameFilters(const QString& filter, const std::function<QStringList(c
     QString description = parts[i];
     const int paren = description.indexOf('(');
     if (paren >= 0) description = description.left(paren).trimmed();
+    // A description the message tables hold ("Image files") speaks the
+    // interface language; the language tables' own filters come translated.
+    description = TranslateMessage(description, CurrentMessages());
     out << description + " (" + patterns.join(' ') + ")";
   }
   return out;

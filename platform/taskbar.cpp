@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 namespace {
-const char* const AppUri = "application://vellumine.desktop";
+const char* const AppUri = "application://org.vellumine.Vellumine.desktop";
 
 void Send(bool visible, double progress) {
   QDBusConnection bus = QDBusConnection::sessionBus();

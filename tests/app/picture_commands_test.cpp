@@ -17,6 +17,7 @@
 #include "automation/U_batch.h"
 #include "imageio/atomic_file.h"
 #include "imageio/picture_codec.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/picture_files.h"
 #include "mainwindow/settings_apply.h"
@@ -157,6 +158,25 @@ TEST(FileDialogFilters, InQtsForm) {
             (QStringList{"JPG Image files (*.jpg *.jpeg)", "PNG Image files (*.png)"}));
   EXPECT_EQ(FileDialogs::QtNameFilters("Vellumine parameter files (*.vlp)|*.vlp"),
             QStringList{"Vellumine parameter files (*.vlp)"});
+}
+
+// The open dialog's type speaks the interface language; the patterns stay.
+TEST(FileDialogFilters, ThePictureTypeIsTranslated) {
+  const struct {
+    const char* Table;
+    const char* Filter;
+  } cases[] = {
+      {"German", "Bilddateien (*.bmp *.BMP *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"},
+      {"Japanese", "画像ファイル (*.bmp *.BMP *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"},
+      {"English", "Image files (*.bmp *.BMP *.jpg *.JPG *.jpeg *.JPEG *.png *.PNG)"},
+  };
+  for (const auto& c : cases) {
+    SetMessageLanguage(c.Table);
+    EXPECT_EQ(FileDialogs::QtNameFilters(PictureOpenFilter), QStringList{QString::fromUtf8(c.Filter)}) << c.Table;
+    EXPECT_EQ(FileDialogs::AnyCaseNameFilters(PictureOpenFilter).first().section(" (", 0, 0),
+              QString::fromUtf8(c.Filter).section(" (", 0, 0));
+  }
+  SetMessageLanguage("English");
 }
 
 // A GIF typed by name in the open dialog opens like the other pictures.
@@ -316,10 +336,17 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   EXPECT_TRUE(form->Image1.SamePixels(picture));
   EXPECT_TRUE(NewSteps().empty());
 
-  // https:// is not downloaded; a missing parameter file is reported.
+  // https:// is not downloaded, and the user is told; a missing parameter
+  // file is reported.
   fetcher.urls.clear();
   SetStartupArguments({"https://pictures.test/a.png"});
-  form->LoadImageatStartup();
+  {
+    ScriptedDialogs told;
+    form->LoadImageatStartup();
+    EXPECT_EQ(told.Texts(), (std::vector<std::string>{
+                                "https://pictures.test/a.png is not downloaded: only http:// addresses of pictures "
+                                "are fetched."}));
+  }
   EXPECT_TRUE(fetcher.urls.empty());
   SetStartupArguments({(dir / "missing.vlp").string().c_str()});
   ScriptedDialogs boxes;
@@ -342,6 +369,57 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   EXPECT_EQ(form->ImageDpi, 72);
   // The status line names it as the open dialog does: without its folder.
   EXPECT_EQ(form->Label1->text().toStdString(), "arg.jpg - 6x4 - 72 dpi");
+}
+
+// What the desktop or a terminal may give beside the four picture names: a
+// JPEG under another name opens by its content; what the program does not
+// take is named in a message and changes nothing.
+TEST_F(PictureCommandsTest, StartupArgumentsByContentAndTheOnesNotTaken) {
+  const Bitmap24 picture = NoisePicture(7, 3, 9);
+  Write(dir / "photo.jpe", EncodeJpeg(picture));
+  Write(dir / "photo.jfif", EncodeJpeg(picture));
+  Write(dir / "photo", EncodeJpeg(picture));
+  Write(dir / "photo.webp", EncodePng(picture));  // a PNG under a name it is not
+  Write(dir / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
+  Write(dir / "anim.gif", TinyGif(2, 1, {0, 1}));
+  const auto path = [&](const char* name) { return QString::fromStdString((dir / name).string()); };
+  const struct {
+    QStringList Arguments;
+    bool Opens;
+    std::string Message;  // empty: none
+  } cases[] = {
+      {{path("photo.jpe")}, true, ""},
+      {{path("photo.jfif")}, true, ""},
+      {{path("photo")}, true, ""},
+      {{path("photo.webp")}, true, ""},
+      {{path("notes.txt")}, false,
+       (dir / "notes.txt").string() +
+           " cannot be opened: it is not a JPEG, PNG or BMP picture, a parameter file (.vlp) or a script (.vls)."},
+      {{path("anim.gif")}, false,
+       (dir / "anim.gif").string() +
+           " cannot be opened: it is not a JPEG, PNG or BMP picture, a parameter file (.vlp) or a script (.vls)."},
+      {{"ftp://pictures.test/a.jpg"}, false,
+       "ftp://pictures.test/a.jpg is not downloaded: only http:// addresses of pictures are fetched."},
+      {{path("photo.jpe"), path("notes.txt"), "b.png"}, true,
+       "Only one file is opened at a time; these were left out: " + (dir / "notes.txt").string() + ", b.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+    form->InstallNewSource(NoisePicture(2, 2, 1));
+    const Snapshot before = Take();
+    SetStartupArguments(c.Arguments);
+    ScriptedDialogs boxes;
+    EXPECT_TRUE(GuardedCall([&] { form->LoadImageatStartup(); }));
+    EXPECT_EQ(boxes.Texts(), c.Message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Message});
+    if (c.Opens) {
+      EXPECT_EQ(form->Image1.Width(), 7);
+      EXPECT_EQ(form->Image1.Height(), 3);
+      EXPECT_EQ(form->OpenDialogFileName, c.Arguments.first());
+    } else {
+      EXPECT_TRUE(Take() == before);
+    }
+  }
+  EXPECT_TRUE(fetcher.urls.empty());
 }
 
 TEST_F(PictureCommandsTest, PasteKeepsResultOfTheSameSize) {

@@ -23,6 +23,9 @@ TEST(PictureFiles, FirstArgumentDispatch) {
       {"settings.VLP", TStartupArgument::ParameterFile},
       {"/tmp/dir.jpg/file", TStartupArgument::Ignored},
       {"-Silent", TStartupArgument::Ignored},
+      {"steps.vls", TStartupArgument::Script},
+      {"/home/ann/Steps.VLS", TStartupArgument::Script},
+      {"photo.jpe", TStartupArgument::Ignored},  // opened by its content
   };
   for (const auto& c : cases) EXPECT_EQ(ClassifyStartupArgument(c.argument), c.kind) << c.argument;
 }

@@ -31,6 +31,7 @@
 #include "parameters/effect_catalogue.h"
 #include "platform/dialogs.h"
 #include "platform/file_dialogs.h"
+#include "platform/startup_arguments.h"
 #include "platform/text_lines.h"
 #include "platform/timer.h"
 #include "tests/app/app_support.h"
@@ -187,6 +188,38 @@ TEST_F(ScriptWindowTest, SaveAndLoadGoThroughTheDialogsAndKeepTheGrid) {
   RunLoopFor(501);
   script->StringGrid1MouseUp(Qt::LeftButton, 1, 1);
   EXPECT_EQ(inputs.size(), 1u);
+}
+
+// A script given as the start-up argument (the desktop's "Open with") fills
+// the grid and shows the script window over the main window; nothing runs.
+TEST_F(ScriptWindowTest, AScriptOnTheCommandLineOpensInTheWindow) {
+  script->Grid.SetCell(0, 1, "Vivify photo");
+  script->Grid.SetCell(6, 1, "12");
+  const fs::path file = dir / "steps.vls";
+  Write(file, FormatScriptFile(script->Grid));
+  script->Grid.SetCell(6, 1, "");
+  main->show();
+  SetStartupArguments({QString::fromStdString(file.string())});
+  main->LoadImageatStartup();
+  EXPECT_EQ(script->Grid.Cell(6, 1), "12");
+  EXPECT_EQ(script->StringGrid1->item(0, 0)->text(), "Vivify photo");
+  RunLoopFor(1);
+  EXPECT_TRUE(script->isVisible());
+  EXPECT_FALSE(script->Running());
+
+  // One that cannot be read is said so, and the grid stays.
+  script->hide();
+  SetStartupArguments({QString::fromStdString((dir / "missing.vls").string())});
+  {
+    ScriptedDialogs boxes;
+    main->LoadImageatStartup();
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_NE(boxes.requests[0].Text.find("missing.vls"), std::string::npos);
+  }
+  RunLoopFor(1);
+  EXPECT_FALSE(script->isVisible());
+  EXPECT_EQ(script->Grid.Cell(6, 1), "12");
+  SetStartupArguments({});
 }
 
 TEST_F(ScriptWindowTest, AMalformedFileIsRefusedWholeAndTheGridStays) {

@@ -47,3 +47,32 @@ TEST(LocaleLanguage, TheFirstNonEmptyVariableCounts) {
   env.clear();
   EXPECT_EQ(LocaleFromEnvironment(get).toStdString(), "");
 }
+
+TEST(LocaleLanguage, TheLanguageListComesFirstUnlessTheLocaleIsC) {
+  struct Case {
+    const char* Language;  // LANGUAGE
+    const char* LcAll;
+    const char* Lang;
+    const char* Chosen;    // the interface language
+  };
+  const Case cases[] = {
+      {"de_AT:fr", "", "en_US.UTF-8", "German"},
+      {"ja", "fr_FR.UTF-8", "", "Japanese"},       // before LC_ALL too
+      {"ga:eo:pt_PT", "", "de_DE", "Portuguese"},  // the first with a table
+      {"ga", "", "de_DE", "German"},               // none has one: the locale
+      {"en_GB:de", "", "fr_FR", "English"},        // English is a table too
+      {"zh:ko", "", "C.UTF-8", "Chinese"},         // glibc honours it under C.UTF-8
+      {"sr@latin", "", "en_US", "Serbian"},
+      {"de", "", "C", "English"},                  // the C locale ignores it
+      {"de", "POSIX", "", "English"},
+      {"de", "", "", "English"},                   // no locale is the C locale
+      {"::", "", "it_IT", "Italian"},
+      {"", "", "nl_NL", "Dutch"},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, QString> env = {{"LANGUAGE", c.Language}, {"LC_ALL", c.LcAll}, {"LANG", c.Lang}};
+    auto get = [&](const char* n) { return env.count(n) ? env[n] : QString(); };
+    EXPECT_EQ(LocaleLanguageTable(LcidFromLocale(LocaleFromEnvironment(get))).toStdString(), c.Chosen)
+        << c.Language << " / " << c.LcAll << " / " << c.Lang;
+  }
+}

@@ -1,0 +1,3 @@
+#include "mainwindow/version.h"
+
+const char* const VellumineVersion = VELLUMINE_VERSION;

@@ -1,0 +1,52 @@
+# Writes the desktop entry, the AppStream file and the file types with their
+# texts in every language of the program, taken from its message tables, and
+# the program's version. Called at build time with
+#   -DTEMPLATE=<file.in> -DOUTPUT=<file> -DKIND=desktop|xml
+#   -DMESSAGES=<languages/messages> -DLANGUAGES=<Table=code;...> -DVERSION=<x.y>
+set(KEYS DesktopGenericName DesktopComment AppSummary AppDescriptionEffects AppDescriptionFinishing
+  ParameterFileType ScriptFileType)
+
+function(message_text table key out)
+  file(STRINGS "${MESSAGES}/${table}.txt" line REGEX "^${key}=" ENCODING UTF-8)
+  list(LENGTH line count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${table}.txt: no single line for ${key}")
+  endif()
+  string(REGEX REPLACE "^${key}=" "" text "${line}")
+  if(KIND STREQUAL "xml")
+    string(REPLACE "&" "&amp;" text "${text}")
+    string(REPLACE "<" "&lt;" text "${text}")
+    string(REPLACE ">" "&gt;" text "${text}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+file(READ "${TEMPLATE}" body)
+foreach(key IN LISTS KEYS)
+  message_text(English ${key} ${key})
+  # The translated lines follow the English one, in the template's indent.
+  string(REGEX MATCH "[^\n]*@${key}@[^\n]*\n" model "${body}")
+  string(REGEX REPLACE "@[A-Za-z]+_TRANSLATIONS@" "" model "${model}")
+  set(lines "")
+  if(model)
+    foreach(pair IN LISTS LANGUAGES)
+      string(REPLACE "=" ";" pair "${pair}")
+      list(GET pair 0 table)
+      list(GET pair 1 code)
+      message_text(${table} ${key} text)
+      if(KIND STREQUAL "desktop")
+        string(REGEX REPLACE "^([A-Za-z]+)=.*" "\\1[${code}]=" start "${model}")
+        string(APPEND lines "${start}${text}\n")
+      else()
+        string(REGEX REPLACE "^( *<[a-z]+)>.*" "\\1 xml:lang=\"${code}\">" start "${model}")
+        string(REGEX REPLACE ".*(</[a-z]+>)\n$" "\\1" end "${model}")
+        string(APPEND lines "${start}${text}${end}\n")
+      endif()
+    endforeach()
+  endif()
+  set(${key}_TRANSLATIONS "${lines}")
+endforeach()
+string(CONFIGURE "${body}" body @ONLY)
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
