@@ -18,6 +18,7 @@
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
+#include "imaging/effects/plain_effects.h"
 #include "imaging/effects/random_strokes.h"
 #include "imaging/effects/region_growing.h"
 #include "imaging/core/drawing.h"
@@ -149,116 +150,38 @@ int ParametersClientWidth(TEffectId effect) {
 
 namespace {
 
-// Effect 7: rounds of a small median and two sharpenings over the toned crop.
-void RecursiveMedianChain(TPreviewChainInput& in) {
-  const auto& rows = in.Parameters.SliderValues;
-  in.PreviewCrop.Canvas.Brush.Color = clWhite;
-  FillRect(in.PreviewCrop, {0, 0, 200, 200});
-  AdjustSaturation(in.S, (rows[2] - 50) * 2, in.Host);
-  AdjustBrightness(in.S, rows[3] - 127);
-  for (int round = 1; round <= rows[0]; ++round) {
-    if (in.Host.AbortRendering()) break;
-    in.PreviewCrop = MedianFilter(in.S, round == 6 ? 5 : 3, in.Host);
-    Sharpen3x3(in.PreviewCrop);
-    Sharpen3x3(in.PreviewCrop);
-    Draw(in.S, 0, 0, in.PreviewCrop);
-  }
-  if (rows[1] > 0) SmoothOrSharpen9x9(in.S, rows[1], in.Host);
-  in.PreviewCrop = in.S;
-}
-
-// The effects' own preview chains, S into PreviewCrop.
-void PencilSketch1Chain(TPreviewChainInput& in) {
-  RenderPencilSketch1Preview(in.S, in.PreviewCrop, in.Parameters, in.Host);
-}
-void PencilSketch2Chain(TPreviewChainInput& in) { RenderPencilSketch2(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void PencilSketch3Chain(TPreviewChainInput& in) { RenderPencilSketch3(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void PenAndInk1Chain(TPreviewChainInput& in) { RenderPenAndInkSketch1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void PenAndInk2Chain(TPreviewChainInput& in) { RenderPenAndInkSketch2(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void VivifyChain(TPreviewChainInput& in) { PreviewVivify(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void WatercolorRegionsChain(TPreviewChainInput& in) {
-  PreviewRegionGrowing(in.S, in.PreviewCrop, TRegionGrowingMode::Watercolor, in.Parameters, in.Host);
-}
-void ImpastoRegionsChain(TPreviewChainInput& in) {
-  PreviewRegionGrowing(in.S, in.PreviewCrop, TRegionGrowingMode::Impasto, in.Parameters, in.Host);
-}
-void Cartoon1Chain(TPreviewChainInput& in) { PreviewCartoonEffect(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void ColourInkChain(TPreviewChainInput& in) { PreviewColourInk(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void SepiaChain(TPreviewChainInput& in) { PreviewSepia(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void PencilSketch4Chain(TPreviewChainInput& in) {
-  PreviewNewPencilSketch(in.S, in.PreviewCrop, in.Parameters, in.Host);
-}
-void PencilSketch5Chain(TPreviewChainInput& in) { ApplyPencilSketch5(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void RandomPolygonsChain(TPreviewChainInput& in) {
-  PreviewRandomPolygons(in.S, in.PreviewCrop, in.Parameters, in.Host);
-}
-void ShadedTrianglesChain(TPreviewChainInput& in) {
-  PreviewShadedTriangles(in.S, in.PreviewCrop, in.Parameters, in.Host);
-}
-void Painting9Chain(TPreviewChainInput& in) { PreviewPainting9(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void Brush3DChain(TPreviewChainInput& in) {
-  PreviewBrush3DPainting(in.S, in.PreviewCrop, in.Parameters, in.Host);
-}
-
-// The brush-stroke paintings; the table finishes them.
-void Painting1Chain(TPreviewChainInput& in) { PreviewPainting1(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void Painting7Chain(TPreviewChainInput& in) { PreviewPainting7(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void OilPastelChain(TPreviewChainInput& in) { PreviewOilPastel(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void Painting8Chain(TPreviewChainInput& in) { PreviewPainting8(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-
-// Effects 5, 6, 10, 11, 26 and 29.
-void Painting2Chain(TPreviewChainInput& in) { ApplyPainting2(in.S, in.PreviewCrop, 1, 1, in.Parameters, in.Host); }
-void Painting3Chain(TPreviewChainInput& in) { PreviewPainting3(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void SquaresChain(TPreviewChainInput& in) { ApplyColouredSquares(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void CirclesChain(TPreviewChainInput& in) { ApplyColouredCircles(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void HalfToneChain(TPreviewChainInput& in) { PreviewHalfToneLines(in.S, in.PreviewCrop, in.Parameters, in.Host); }
-void AbstractChain(TPreviewChainInput& in) {
-  ApplyAbstract(in.S, in.PreviewCrop, in.Parameters.SliderValues[0], in.Parameters.SliderValues[1], in.Parameters,
-                in.Host);
-}
-
-// Effect 13: the source crop blended over the same block of the result.
-void MergeChain(TPreviewChainInput& in) {
-  in.PreviewCrop = in.ResultCrop;
-  AlphaBlendImages(in.S, in.PreviewCrop, in.Parameters, in.Host);
-}
-
-// Effect 14: the crop itself, for the finishing step alone.
-void NoFilterChain(TPreviewChainInput& in) { in.PreviewCrop = in.S; }
-
 // clang-format off
 const std::array<TPreviewChainRow, EffectCount> Chains = {{
-  { 0, "RotateImage +30, ApplyPencilSketch, RotateImage -30, centre cut", false, false, false, PencilSketch1Chain},
-  { 1, "ApplySobelSketch",                                               false, false, false, PencilSketch2Chain},
-  { 2, "ApplyColourSobel",                                               false, false, false, PencilSketch3Chain},
-  { 3, "ApplyPenAndInkSketch",                                           false, false, false, PenAndInk1Chain},
-  { 4, "ApplyPainting",                                                  true,  false, false, Painting1Chain},
-  { 5, "ApplyPainting2 (pass 1 of 1)",                                   false, false, false, Painting2Chain},
-  { 6, "HistogramMedianFilter, Sharpen3x3, ApplyPainting2",              false, false, false, Painting3Chain},
-  { 7, "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9", true, false, false,
-       RecursiveMedianChain},
-  { 8, "ApplyRegionGrowing (Watercolor)",                                true,  false, true, WatercolorRegionsChain},
-  { 9, "ApplyRegionGrowing (Impasto)",                                   true,  false, true, ImpastoRegionsChain},
-  {10, "ApplyColouredSquares",                                           true,  false, false, SquaresChain},
-  {11, "ApplyColouredCircles",                                           true,  false, false, CirclesChain},
-  {12, "ApplyVivify",                                                    true,  false, true, VivifyChain},
-  {13, "AlphaBlendImages",                                               true,  false, false, MergeChain},
-  {14, "finishing only",                                                 true,  false, false, NoFilterChain},
-  {15, "PaintRandomStrokes",                                             true,  false, false, Painting7Chain},
-  {16, "ApplyPencilStrokes",                                             true,  false, false, OilPastelChain},
-  {17, "ApplyCartoonEffect",                                             true,  true, true, Cartoon1Chain},
-  {18, "ApplyColourInk",                                                 false, true, false, ColourInkChain},
-  {19, "ApplySepia",                                                     true,  true, true, SepiaChain},
-  {20, "ApplyExpressivePainting",                                        true,  false, false, Painting8Chain},
-  {21, "ApplyPenAndInk2, SmudgeShading",                                 true,  false, true, PenAndInk2Chain},
-  {22, "ApplyRandomPolygons",                                            true,  false, true, RandomPolygonsChain},
-  {23, "ApplyNewPencilSketch",                                           true,  false, true, PencilSketch4Chain},
-  {24, "ApplyPencilSketch5",                                             false, false, false, PencilSketch5Chain},
-  {25, "ApplyShadedTriangles",                                           true,  false, true, ShadedTrianglesChain},
-  {26, "RotateImage, ApplyHalfToneLines, RotateImage back",              true,  false, false, HalfToneChain},
-  {27, "ApplyPainting9",                                                 true,  false, true, Painting9Chain},
-  {28, "ApplyBrush3DPainting",                                           true,  false, true, Brush3DChain},
-  {29, "ApplyAbstract",                                                  true,  false, false, AbstractChain},
+  PreviewRow(PencilSketch1Effect,     "RotateImage +30, ApplyPencilSketch, RotateImage -30, centre cut"),
+  PreviewRow(PencilSketch2Effect,     "ApplySobelSketch"),
+  PreviewRow(PencilSketch3Effect,     "ApplyColourSobel"),
+  PreviewRow(PenAndInk1Effect,        "ApplyPenAndInkSketch"),
+  PreviewRow(Painting1Effect,         "ApplyPainting"),
+  PreviewRow(Painting2Effect,         "ApplyPainting2 (pass 1 of 1)"),
+  PreviewRow(Painting3Effect,         "HistogramMedianFilter, Sharpen3x3, ApplyPainting2"),
+  PreviewRow(Painting4Effect,         "AdjustSaturation, AdjustBrightness, MedianFilter rounds, SmoothOrSharpen9x9"),
+  PreviewRow(WatercolorRegionsEffect, "ApplyRegionGrowing (Watercolor)"),
+  PreviewRow(ImpastoRegionsEffect,    "ApplyRegionGrowing (Impasto)"),
+  PreviewRow(ColouredSquaresEffect,   "ApplyColouredSquares"),
+  PreviewRow(ColouredCirclesEffect,   "ApplyColouredCircles"),
+  PreviewRow(VivifyEffect,            "ApplyVivify"),
+  PreviewRow(MergeImagesEffect,       "AlphaBlendImages"),
+  PreviewRow(FinishingOnlyEffect,     "finishing only"),
+  PreviewRow(Painting7Effect,         "PaintRandomStrokes"),
+  PreviewRow(OilPastelEffect,         "ApplyPencilStrokes"),
+  PreviewRow(Cartoon1Effect,          "ApplyCartoonEffect"),
+  PreviewRow(ColourInkEffect,         "ApplyColourInk"),
+  PreviewRow(SepiaEffect,             "ApplySepia"),
+  PreviewRow(Painting8Effect,         "ApplyExpressivePainting"),
+  PreviewRow(PenAndInk2Effect,        "ApplyPenAndInk2, SmudgeShading"),
+  PreviewRow(RandomPolygonsEffect,    "ApplyRandomPolygons"),
+  PreviewRow(NewPencilSketchEffect,   "ApplyNewPencilSketch"),
+  PreviewRow(PencilSketch5Effect,     "ApplyPencilSketch5"),
+  PreviewRow(ShadedTrianglesEffect,   "ApplyShadedTriangles"),
+  PreviewRow(HalfToneLinesEffect,     "RotateImage, ApplyHalfToneLines, RotateImage back"),
+  PreviewRow(Painting9Effect,         "ApplyPainting9"),
+  PreviewRow(Painting10Effect,        "ApplyBrush3DPainting"),
+  PreviewRow(AbstractEffect,          "ApplyAbstract"),
 }};
 // clang-format on
 
@@ -276,7 +199,9 @@ TPreviewChainOutcome RunPreviewChain(TEffectId id, TPreviewChainInput& in) {
   const TPreviewChainRow& row = Chains[id];
   if (row.SetsBusy) in.Host.SetBusy(true);
   in.PreviewCrop.Canvas.Brush.Color = clWhite;
-  row.Chain(in);
+  // The merge blends over the result's block.
+  if (row.Effect->Has(efReadsResult)) in.PreviewCrop = in.ResultCrop;
+  row.Effect->Preview(in.S, in.PreviewCrop, in.Parameters, in.Host);
   if (row.Finishing && !row.SelfFinishing) ApplyFinishingOptions(in.PreviewCrop, in.PreviewCrop, in.Parameters, in.Host);
   in.Host.SetBusy(false);
   return TPreviewChainOutcome::Drawn;
@@ -343,7 +268,9 @@ TPreviewChainOutcome RunPreviewPicture(TPreviewPictureRun& run, Bitmap24& previe
   previewCrop = Bitmap24(side, side);
   run.Effect = PreviewEffectFor(run.Effect, run.Source.Width(), run.Result.Width());
   // Only the merge reads the result's block.
-  const Bitmap24 resultCrop = run.Effect == MergeEffect ? PreviewSourceCrop(run.Result, run.Origin, side) : Bitmap24();
+  const Bitmap24 resultCrop = PreviewChains()[run.Effect].Effect->Has(efReadsResult)
+                                  ? PreviewSourceCrop(run.Result, run.Origin, side)
+                                  : Bitmap24();
   TPreviewChainInput input{s, previewCrop, resultCrop, run.Parameters, host};
   const TPreviewChainOutcome outcome = RunPreviewChain(run.Effect, input);
   PreviewOutcomeToImage(previewCrop, image2, run.Zoom, run.Effect);

@@ -108,9 +108,9 @@ int ParametersClientWidth(TEffectId effect);
 
 // --- Preview chains ------------------------------------------------------------------
 
-// What one chain works on. S is the crop of the source (a chain may change
-// it); PreviewCrop is the outcome, already of S's size; ResultCrop is the
-// same rectangle of the result picture (the merge reads it).
+// What one chain works on. S is the crop of the source; PreviewCrop is the
+// outcome, already of S's size; ResultCrop is the same rectangle of the
+// result picture (the merge reads it).
 struct TPreviewChainInput {
   Bitmap24& S;
   Bitmap24& PreviewCrop;
@@ -118,10 +118,9 @@ struct TPreviewChainInput {
   TEffectParameters& Parameters;
   RenderHost& Host;
 };
-// Runs the effect's routines; the table runs the finishing step after it
-// when the effect's row says so.
-using TPreviewChain = void (*)(TPreviewChainInput&);
 
+// One row of the preview table: the effect's preview routine, and the
+// finishing step after it when the effect has one its routine does not run.
 struct TPreviewChainRow {
   TEffectId Id;
   // The routines the chain runs, in order (for reports).
@@ -132,8 +131,17 @@ struct TPreviewChainRow {
   bool SetsBusy;
   // The chain's own code runs the finishing step, so the table does not.
   bool SelfFinishing;
-  TPreviewChain Chain;
+  const TEffectDescription* Effect;
 };
+
+constexpr TPreviewChainRow PreviewRow(const TEffectDescription& effect, const char* routines) {
+  return {effect.Id,
+          routines,
+          effect.Has(efFinishing),
+          effect.Has(efPreviewSetsBusy),
+          effect.Has(efPreviewFinishesItself),
+          &effect};
+}
 
 // One row per TEffectId, in id order.
 const std::array<TPreviewChainRow, EffectCount>& PreviewChains();
