@@ -25,6 +25,7 @@
 #include "imageio/picture_codec.h"
 #include "languages/language_text.h"
 #include "mainwindow/U_Main.h"
+#include "mainwindow/window_placement.h"
 #include "parameters/U_controls.h"
 #include "platform/file_messages.h"
 #include "platform/dialogs.h"
@@ -65,18 +66,24 @@ void BindBatchTexts(TForm2& f) {
 
 }  // namespace
 
-// What a run tells the user when it ends.
+// What a run tells the user when it ends, in one message.
 struct TForm2::TRunReport {
   int Written = 0;
+  QStringList Skipped;          // why each input that could not be read or written was left out
   QStringList StoppedByMarker;  // renders the stop marker ended: not written
   QStringList Renamed;          // outputs that got a number
   QString StoppedAt;            // the picture a stop left unwritten
-  QString Failure;              // an unreadable input or a failed write
+  QString Failure;              // what ended the run otherwise
 
   QString Text() const {
     QStringList parts;
-    if (!Failure.isEmpty()) parts << Failure + "\n" + WrittenCount(Written);
-    if (!StoppedAt.isEmpty()) parts << "The batch run was stopped at " + StoppedAt + ".\n" + WrittenCount(Written);
+    if (!Failure.isEmpty())
+      parts << Failure + "\n" + WrittenCount(Written);
+    else if (!StoppedAt.isEmpty())
+      parts << "The batch run was stopped at " + StoppedAt + ".\n" + WrittenCount(Written);
+    else
+      parts << WrittenCount(Written);
+    if (!Skipped.isEmpty()) parts << "These pictures were skipped:\n" + Skipped.join('\n');
     if (!StoppedByMarker.isEmpty())
       parts << "These pictures were stopped at the stop marker and not written:\n" + StoppedByMarker.join('\n');
     if (!Renamed.isEmpty())
@@ -217,6 +224,13 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
       default: break;
     }
   }
+  // Ctrl+A selects every file of the list, before the main window's
+  // shortcut of the same keys can take it.
+  if (watched == ListBox1 && event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+    event->accept();
+    return true;
+  }
   if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete) {
@@ -267,6 +281,14 @@ void TForm2::OpenImage(const QString& path) {
   }
   Form1->InstallNewSource(std::move(picture));
   Form1->CenterImages();
+  // The preview's crop comes from this picture, as after the open command,
+  // not from a bigger one before it.
+  TFileCommandHooks& hooks = Form1->FileHooks;
+  if (hooks.ResetPreviewZoom) hooks.ResetPreviewZoom();
+  if (hooks.ResetPreviewPosition) {
+    const int w = Form1->SourceWidth, h = Form1->SourceHeight;
+    hooks.ResetPreviewPosition(w <= 200 ? 0 : w / 2 - 100, h <= 200 ? 0 : h / 2 - 100);
+  }
 }
 
 bool TForm2::SaveImage(const QString& outputPath) {
@@ -321,7 +343,7 @@ void TForm2::Run() {
   if (Form4) Form4->hide();
   if (Form1->BrushMode) Form1->SetBrushMode(false);
 
-  enum { Finished, Stopped, Failed } end = Finished;
+  enum { Finished, Stopped, NothingRead, Failed } end = Finished;
   // The status line follows each input, so that the one left on the panes
   // at the end is named with its size.
   const auto openInput = [this, &inputs](int i) {
@@ -330,17 +352,42 @@ void TForm2::Run() {
     Form1->OpenDialogFileName = inputs[i];
     Form1->WriteStatusText(inputs[i]);
   };
+  // A file that cannot be read or written is left out with its reason, and
+  // the run goes on with the next one.
+  const auto skip = [&report](const std::exception& e) {
+    report.Skipped << QString::fromStdString(GuardMessageFor(e));
+  };
   try {
-    openInput(0);
-    Form1->Timer1->SetInterval(0);
-    if (Form4 && ShowModal) {
-      ShowModal(Form4);
-      Form4->hide();
+    const int count = static_cast<int>(inputs.size());
+    // The effect is chosen on the first picture that can be read.
+    int first = 0;
+    for (; first < count; ++first) {
+      try {
+        openInput(first);
+        break;
+      } catch (const std::exception& e) {
+        skip(e);
+      }
     }
-    // Held for the whole run, so that no main-window command runs between files.
-    Form1->Busy = true;
-    busyHeld_ = true;
-    for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
+    if (first == count) end = NothingRead;
+    if (end != NothingRead) {
+      Form1->Timer1->SetInterval(0);
+      if (Form4 && ShowModal) {
+        // The parameters window opens over the middle of the main window, as
+        // this one does: this one stays under it while the effect is chosen.
+        struct OnTopAgain {
+          TForm2* batch;
+          ~OnTopAgain() { SetStaysOnTop(batch, true); }
+        } onTopAgain{this};
+        SetStaysOnTop(this, false);
+        ShowModal(Form4);
+        Form4->hide();
+      }
+      // Held for the whole run, so that no main-window command runs between files.
+      Form1->Busy = true;
+      busyHeld_ = true;
+    }
+    for (int i = first; i < count && end == Finished; ++i) {
       if (StopBatch) {
         report.StoppedAt = inputs[i];
         end = Stopped;
@@ -349,7 +396,14 @@ void TForm2::Run() {
       ListBox1->setCurrentRow(i, QItemSelectionModel::NoUpdate);
       if (i > 0) ListBox1->item(i - 1)->setSelected(false);
       ListBox1->item(i)->setSelected(true);
-      if (i > 0) openInput(i);
+      if (i > first) {
+        try {
+          openInput(i);
+        } catch (const std::exception& e) {
+          skip(e);
+          continue;
+        }
+      }
       // A render the stop marker ended leaves the flag set: the next one
       // must still start.
       AbortRendering = false;
@@ -370,9 +424,7 @@ void TForm2::Run() {
         try {
           if (SaveImage(outputs[static_cast<size_t>(i)].Path)) ++report.Written;
         } catch (const std::exception& e) {
-          report.Failure = QString::fromStdString(GuardMessageFor(e));
-          end = Failed;
-          break;
+          skip(e);
         }
         Form1->OpenDialogFileName = inputs[i];
       } else if (outcome == roStopped && !StopBatch) {
@@ -384,7 +436,7 @@ void TForm2::Run() {
       }
     }
   } catch (const std::exception& e) {
-    // An input that cannot be read ends the run; the list stays for another try.
+    // Anything else that fails ends the run; the list stays for another try.
     report.Failure = QString::fromStdString(GuardMessageFor(e));
     end = Failed;
   }
@@ -395,12 +447,15 @@ void TForm2::Run() {
   Form1->Busy = false;
   Form1->Timer1->SetInterval(0);
   LockControls(false);
-  if (end != Failed) {
+  // With no picture read the list stays for another try.
+  if (end != NothingRead && end != Failed) {
     if (Form4) Form4->hide();
     ListBox1->clear();
   }
-  const QString text = report.Text();
-  if (!text.isEmpty()) Dialogs::ShowMessage(Utf8(text));
+  if (report.Skipped.isEmpty() && report.Failure.isEmpty())
+    Dialogs::ShowMessage(Utf8(report.Text()));
+  else
+    Dialogs::ShowWarning(Utf8(report.Text()));
   if (end == Stopped || closeAfterRun_)
     Timer1->SetInterval(1000);
   else if (end == Finished)
@@ -438,7 +493,11 @@ void TForm2::showEvent(QShowEvent* event) {
   // Only opening the window clears the flag: a window shown again because its
   // stay-on-top flag changed (around a question, in the final stage) leaves
   // the stop of the render under way as it is.
-  if (!open_) AbortRendering = false;
+  if (!open_) {
+    AbortRendering = false;
+    // Where the other tool windows go, clear of the main window's menu and tool bar.
+    PlaceToolWindow(*this, Form1);
+  }
   open_ = true;
   SetRotateShortcuts(false);
   QWidget::showEvent(event);

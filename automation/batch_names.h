@@ -10,8 +10,8 @@
 
 // The open dialog's filter of the batch window's "Add files".
 inline constexpr const char* BatchOpenFilter =
-    "All Image Files (*.jpg, *.png, *.bmp)|*.jpg;*.jpeg;*.png;*.bmp|PNG Image Files (*.png)|*.png|"
-    "BMP Image Files (*.bmp)|*.bmp|JPEG Image Files (*.jpg)|*.jpg;*.jpeg";
+    "All Image Files (*.jpg, *.png, *.bmp, *.gif)|*.jpg;*.jpeg;*.png;*.bmp;*.gif|PNG Image Files (*.png)|*.png|"
+    "BMP Image Files (*.bmp)|*.bmp|JPEG Image Files (*.jpg)|*.jpg;*.jpeg|GIF Image Files (*.gif)|*.gif";
 
 enum class TBatchFormat { Jpeg, Png, Bmp };
 

@@ -19,6 +19,9 @@ QAction* TForm1::AddAction(const QString& name, const QString& caption, const QK
   auto* a = new QAction(caption, this);
   a->setObjectName(name);
   if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+  // The commands answer from every window of the program (the parameters
+  // window, the tool windows) unless a modal one shadows the main window.
+  a->setShortcutContext(Qt::ApplicationShortcut);
   addAction(a);  // shortcuts work whichever bar is shown
   actions_[name] = a;
   return a;

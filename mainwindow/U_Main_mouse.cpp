@@ -138,12 +138,25 @@ void TForm1::CropRelease(TPane* pane, const TPaneMouse& m) {
   Bitmap24& picture = source ? Image1 : Image2;
   const std::optional<TRect> crop = CropRectangle(CropStartX, CropStartY, PicturePixel(m.Pos.x()),
                                                   PicturePixel(m.Pos.y()), picture.Width(), picture.Height());
-  EndCropSelection();
-  if (!crop) return;
-
+  if (!crop) {
+    EndCropSelection();
+    return;
+  }
+  // The question shows over the block it would keep, so the user sees what
+  // goes; the band goes once it is answered.
+  CropArmed = false;
+  CropSelecting = false;
+  SetCropBand(pane, *crop);
   const bool parameters = Shown(Form4);
   if (parameters) Form4->hide();
-  const TDialogAnswer answer = Dialogs::AskOkCancel(InterfaceMessages.CropImageMsg.toStdString(), "?");
+  TDialogAnswer answer = TDialogAnswer::Cancel;
+  {
+    struct EndSelection {
+      TForm1* form;
+      ~EndSelection() { form->EndCropSelection(); }
+    } end{this};
+    answer = Dialogs::AskOkCancel(InterfaceMessages.CropImageMsg.toStdString(), "?");
+  }
   if (parameters) Form4->show();
   if (answer != TDialogAnswer::Ok) return;
 

@@ -1,6 +1,7 @@
 // The parameters window's commands: the frame and text windows it opens,
 // "Draw!", and saving, loading and resetting the parameter files.
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include "automation/U_batch.h"
 #include "languages/language_bindings.h"
@@ -31,8 +32,11 @@ void TForm4::Button3Click() {
     ShowModally(Form9);
     show();
   } else if (Form9) {
+    // It takes the keyboard, so that typing and Esc go to it.
     Form9->show();
     Form9->raise();
+    Form9->activateWindow();
+    if (Form9->Edit1) Form9->Edit1->setFocus(Qt::OtherFocusReason);
   }
 }
 

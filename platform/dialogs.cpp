@@ -25,16 +25,12 @@ QString Caption(const std::string& caption) {
 TDialogAnswer Show(TDialogRequest request) {
   IdleGate gate;
   request.Text = InLanguage(request.Text);
-  // Stay-on-top windows let a question show over them.
+  // Stay-on-top windows let every box show over them (a question, and the
+  // batch window's report and errors too: it sits over the screen's middle).
   struct TopmostPause {
-    bool on;
-    explicit TopmostPause(bool question) : on(question) {
-      if (on) NormalizeTopmostWindows();
-    }
-    ~TopmostPause() {
-      if (on) RestoreTopmostWindows();
-    }
-  } pause(request.Kind == TDialogKind::Question);
+    TopmostPause() { NormalizeTopmostWindows(); }
+    ~TopmostPause() { RestoreTopmostWindows(); }
+  } pause;
   if (responder) return responder(request);
   QMessageBox box;
   // Texts may come from a server or a file name: never markup.

@@ -117,10 +117,16 @@ TForm10::~TForm10() {
 
 void TForm10::ShowModel() {
   syncing_ = true;
-  Edit1->setText(QString::fromStdString(Model.Edit1));
-  Edit2->setText(QString::fromStdString(Model.Edit2));
-  Edit3->setText(QString::fromStdString(Model.Edit3));
-  Edit4->setText(QString::fromStdString(Model.Edit4));
+  // An edit whose text stays keeps its cursor and selection: the release of
+  // the keys that opened the window (Ctrl+R) must not undo the selection.
+  const auto show = [](QLineEdit* edit, const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (edit->text() != t) edit->setText(t);
+  };
+  show(Edit1, Model.Edit1);
+  show(Edit2, Model.Edit2);
+  show(Edit3, Model.Edit3);
+  show(Edit4, Model.Edit4);
   ScrollBar1->setRange(1, Model.MaxWidth());
   ScrollBar2->setRange(1, Model.MaxHeight());
   ScrollBar1->setValue(Model.ScrollBar1);
@@ -148,16 +154,20 @@ void TForm10::FormActivate() {
   Edit3->selectAll();
 }
 
-void TForm10::Apply(void (TResizeModel::*change)()) {
+void TForm10::Apply(void (TResizeModel::*change)(), QLineEdit* typed) {
+  const bool emptied = typed->text().isEmpty();
   ReadEdits();
   (Model.*change)();
   ShowModel();
+  // An emptied edit shows 0, selected, so that the next digit takes its
+  // place ("50", not "050").
+  if (emptied && typed->text() == "0") typed->selectAll();
 }
 
-void TForm10::Edit1KeyUp() { Apply(&TResizeModel::WidthKeyUp); }
-void TForm10::Edit2KeyUp() { Apply(&TResizeModel::HeightKeyUp); }
-void TForm10::Edit3KeyUp() { Apply(&TResizeModel::WidthPercentKeyUp); }
-void TForm10::Edit4KeyUp() { Apply(&TResizeModel::HeightPercentKeyUp); }
+void TForm10::Edit1KeyUp() { Apply(&TResizeModel::WidthKeyUp, Edit1); }
+void TForm10::Edit2KeyUp() { Apply(&TResizeModel::HeightKeyUp, Edit2); }
+void TForm10::Edit3KeyUp() { Apply(&TResizeModel::WidthPercentKeyUp, Edit3); }
+void TForm10::Edit4KeyUp() { Apply(&TResizeModel::HeightPercentKeyUp, Edit4); }
 
 // Only the user's moves count: the window's own writes come through ShowModel.
 void TForm10::ScrollBar1Change() {

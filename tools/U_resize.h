@@ -66,7 +66,7 @@ class TForm10 : public QWidget {
   void ShowModel();
   void ReadEdits();
   // Edits read, one change of the model, the model shown.
-  void Apply(void (TResizeModel::*change)());
+  void Apply(void (TResizeModel::*change)(), QLineEdit* typed);
   bool syncing_ = false;
 };
 

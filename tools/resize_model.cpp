@@ -125,7 +125,9 @@ void TResizeModel::PercentKeyUp(bool width) {
   if (DigitsValue(percent) > MaxResizePercent) percent = Text(MaxResizePercent);
   const int64_t asked = int64_t{DigitsValue(percent)} * source / 100;
   bar = static_cast<int>(std::clamp<int64_t>(asked, 1, max));
-  edit = Text(bar);
+  // The edit shows the size asked for, down to 0 (which OK refuses), so that
+  // both sizes agree with the percent; the bar cannot go below 1.
+  edit = Text(std::min<int64_t>(asked, max));
   // Past the layer's limit the size stops there, and the percent says so.
   if (asked > max) percent = Text(int64_t{bar} * 100 / source);
   Synchronize(width ? 2 : 1);

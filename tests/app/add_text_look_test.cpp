@@ -4,7 +4,9 @@
 // written at three anchors.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,4 +81,26 @@ TEST(AddTextLook, OnARealDisplay) {
   SavePictureFile(out + "add-text-final-stage.png", Form1->Image2);
   ShootScreen(folder, "add-text-final-stage-screen.png");
   Form4->CheckBox4->setChecked(false);
+
+  // Opened by the parameters window's "...", the window takes the keyboard
+  // (under xvfb-run no window manager gives a new window any by itself; a
+  // window manager that wants a user's click for it, as openbox does, sees
+  // none in this test), so Esc closes it.
+  Form4->show();
+  RunLoopFor(300);
+  Form4->activateWindow();
+  RunLoopFor(300);
+  Form4->Button3Click();
+  RunLoopFor(500);
+  EXPECT_TRUE(Form9->isActiveWindow());
+  EXPECT_EQ(QApplication::focusWidget(), Form9->Edit1);
+  ShootScreen(folder, "add-text-from-parameters.png");
+  if (QWidget* focus = QApplication::focusWidget()) {
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(focus, &esc);
+  }
+  RunLoopFor(200);
+  EXPECT_FALSE(Form9->isVisible());
+  Form4->CheckBox4->setChecked(false);
+  Form4->hide();
 }

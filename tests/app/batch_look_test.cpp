@@ -124,7 +124,7 @@ TEST(BatchLook, OnARealDisplay) {
   Form2->Button5Click();
   RunLoopFor(1500);
   EXPECT_FALSE(Form2->isVisible());
-  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(messages, std::vector<std::string>{"6 files were written."});
   EXPECT_EQ(renders, 6);
   ShootScreen(folder, "batch-after.png");
 
@@ -141,7 +141,7 @@ TEST(BatchLook, OnARealDisplay) {
   }
   EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), std::size(files));
 
-  // The same list again with overwriting off: nothing written, nothing said.
+  // The same list again with overwriting off: nothing written, and the end says so.
   openBatch(false);
   firstRun = false;
   renders = 0;
@@ -149,7 +149,7 @@ TEST(BatchLook, OnARealDisplay) {
   Form2->Button5Click();
   RunLoopFor(1500);
   EXPECT_FALSE(Form2->isVisible());
-  EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0]);
+  EXPECT_EQ(messages, (std::vector<std::string>{"6 files were written.", "0 files were written."}));
   for (const auto& [path, bytes] : written) EXPECT_EQ(ReadFileBytes(path.toStdString()), bytes) << path.toStdString();
   EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), std::size(files));
 

@@ -59,7 +59,7 @@ TEST(BatchNames, InputsSharingAnOutputAreNumbered) {
 
 TEST(BatchNames, TheOpenFilterMatchesPictureNamesInAnyCase) {
   const QStringList filters = FileDialogs::AnyCaseNameFilters(BatchOpenFilter);
-  ASSERT_EQ(filters.size(), 4);
+  ASSERT_EQ(filters.size(), 5);
   EXPECT_TRUE(filters[0].startsWith("All Image Files ("));
   const QString patterns = filters[0].section('(', 1).chopped(1);
   auto matches = [&](const QString& name) {
@@ -67,8 +67,11 @@ TEST(BatchNames, TheOpenFilterMatchesPictureNamesInAnyCase) {
       if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch()) return true;
     return false;
   };
-  for (const char* name : {"a.jpg", "B.JPG", "c.Jpeg", "d.pNg", "e.BMP"}) EXPECT_TRUE(matches(name)) << name;
-  for (const char* name : {"a.gif", "b.jpg.txt", "png"}) EXPECT_FALSE(matches(name)) << name;
+  // GIF pictures are read (and written as BMP), so they are offered too.
+  for (const char* name : {"a.jpg", "B.JPG", "c.Jpeg", "d.pNg", "e.BMP", "f.gif", "g.GIF"})
+    EXPECT_TRUE(matches(name)) << name;
+  for (const char* name : {"b.jpg.txt", "png", "h.tif"}) EXPECT_FALSE(matches(name)) << name;
+  EXPECT_TRUE(filters[4].startsWith("GIF Image Files ("));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "automation/U_batch.h"
 #include "automation/batch_names.h"
 #include "imageio/picture_codec.h"
+#include "languages/message_texts.h"
 #include "parameters/U_controls.h"
 #include "platform/file_dialogs.h"
 #include "tests/app/draw_fixture.h"
@@ -54,7 +55,8 @@ class BatchTest : public DrawFixture {
       ++renders;
       if (duringRender) duringRender(renders);
     };
-    Form2->ShowModal = [](QWidget* parameters) {
+    Form2->ShowModal = [this](QWidget* parameters) {
+      onTopWhileChoosing = Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
       parameters->show();
       Form4->SpeedButton1Click();  // in batch mode "Draw!" only closes the window
     };
@@ -94,6 +96,7 @@ class BatchTest : public DrawFixture {
   std::function<void(int render)> duringRender;
   bool busyWhileWaiting = true;
   int firstArming = -1;
+  bool onTopWhileChoosing = true;
 };
 
 TEST_F(BatchTest, EachFormatIsWrittenAsItsExtensionSays) {
@@ -101,7 +104,14 @@ TEST_F(BatchTest, EachFormatIsWrittenAsItsExtensionSays) {
   const size_t sourceSteps = form->History.SourceStepCount(), resultSteps = form->History.ResultStepCount();
   Process({Write("a.jpg", a), Write("b.png", b), Write("c.bmp", c), Write("d.JPEG", a)});
   EXPECT_EQ(renders, 4);
-  EXPECT_TRUE(dialogs.requests.empty());
+  // While the effect is chosen the batch window is not kept over the
+  // parameters window; it is again afterwards.
+  EXPECT_FALSE(onTopWhileChoosing);
+  EXPECT_TRUE(Form2->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  // The run ends saying how many files it wrote.
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].Text, "4 files were written.");
+  EXPECT_EQ(dialogs.requests[0].Kind, TDialogKind::Message);
   EXPECT_FALSE(Form2->isVisible());
   EXPECT_EQ(Form2->ListBox1->count(), 0);
   EXPECT_EQ(firstArming, 100);
@@ -163,13 +173,13 @@ TEST_F(BatchTest, OverwriteOffSkipsExistingFilesSilentlyAndOnReplacesThem) {
   Process({a, b});
   EXPECT_EQ(FileBytes(out + "a_Vellumine.png"), old);
   EXPECT_TRUE(Written("b_Vellumine.bmp"));
-  EXPECT_TRUE(dialogs.requests.empty());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"1 file was written."});
 
   Form2->show();
   Form2->CheckBox1->setChecked(true);
   Process({a});
   EXPECT_TRUE(DecodePicture(FileBytes(out + "a_Vellumine.png")).SamePixels(TestPicture(12, 8, 4)));
-  EXPECT_TRUE(dialogs.requests.empty());
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"1 file was written.", "1 file was written."}));
 }
 
 TEST_F(BatchTest, InputsSharingANameAreAllWrittenAndReported) {
@@ -269,37 +279,110 @@ TEST_F(BatchTest, AFailureBoxThenActivationStillStopsTheRun) {
   EXPECT_FALSE(Form2->isVisible());
 }
 
-TEST_F(BatchTest, AnUnreadableInputEndsTheRunNamingIt) {
-  const QString good = Write("g1.png", TestPicture(8, 8, 1));
-  const QString bad = in + "g2.png";
-  WriteFileBytes(bad.toStdString(), std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
-  const QString after = Write("g3.png", TestPicture(8, 8, 3));
-  Process({good, bad, after});
-  EXPECT_EQ(renders, 1);
-  EXPECT_TRUE(Written("g1_Vellumine.png"));
-  EXPECT_FALSE(Written("g3_Vellumine.png"));
+// A file that cannot be read is left out and the run goes on; the end
+// names it with its reason beside the count of files written.
+TEST_F(BatchTest, AnUnreadableInputIsSkippedAndTheRunGoesOn) {
+  QStringList files;
+  for (int i = 1; i <= 5; ++i) files << Write(QString("g%1.png").arg(i), TestPicture(8, 8, i));
+  // A cut-short JPEG, as a broken download leaves it.
+  std::vector<uint8_t> cut = EncodeJpeg(TestPicture(40, 30, 9));
+  cut.resize(cut.size() / 2);
+  files[2] = in + "broken.jpg";
+  WriteFileBytes(files[2].toStdString(), cut);
+  Process(files);
+  EXPECT_EQ(renders, 4);
+  for (const char* name : {"g1_Vellumine.png", "g2_Vellumine.png", "g4_Vellumine.png", "g5_Vellumine.png"})
+    EXPECT_TRUE(Written(name)) << name;
+  EXPECT_FALSE(Written("broken_Vellumine.jpg"));
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_NE(dialogs.requests[0].Text.find("g2.png"), std::string::npos) << dialogs.requests[0].Text;
-  EXPECT_NE(dialogs.requests[0].Text.find("1 file was written"), std::string::npos);
-  // The list stays for another try, the controls come back.
-  EXPECT_EQ(Form2->ListBox1->count(), 3);
+  const std::string report = dialogs.requests[0].Text;
+  EXPECT_EQ(report.rfind("4 files were written.\n\nThese pictures were skipped:\nBad JPEG picture \"broken.jpg\": ", 0), 0u)
+      << report;
+  EXPECT_EQ(dialogs.requests[0].Kind, TDialogKind::Warning);
+  // Each line of it is in the message tables.
+  const QString german = TranslateMessage(QString::fromStdString(report), EmbeddedMessageTable("German"));
+  EXPECT_TRUE(german.startsWith(QString::fromUtf8(
+      "4 Dateien wurden geschrieben.\n\nDiese Bilder wurden übersprungen:\nFehlerhaftes JPEG-Bild")))
+      << german.toStdString();
+  // A run that went to its end: the list is emptied and the window closes.
+  EXPECT_EQ(Form2->ListBox1->count(), 0);
+  EXPECT_FALSE(Form2->isVisible());
+  EXPECT_FALSE(form->Busy);
+  EXPECT_TRUE(Form2->Button5->isEnabled());
+}
+
+// The effect is chosen on the first picture that can be read.
+TEST_F(BatchTest, ABrokenFirstFileLeavesTheEffectToTheNextOne) {
+  const QString bad = in + "first.png";
+  WriteFileBytes(bad.toStdString(), std::vector<uint8_t>{0x89, 'P', 'N', 'G', 1, 2, 3});
+  int shownOn = 0;
+  Form2->ShowModal = [&](QWidget* parameters) {
+    shownOn = form->Image1.Width();
+    parameters->show();
+    Form4->SpeedButton1Click();
+  };
+  Process({bad, Write("s2.bmp", TestPicture(11, 7, 2)), Write("s3.bmp", TestPicture(8, 8, 3))});
+  EXPECT_EQ(shownOn, 11);
+  EXPECT_EQ(renders, 2);
+  EXPECT_TRUE(Written("s2_Vellumine.bmp"));
+  EXPECT_TRUE(Written("s3_Vellumine.bmp"));
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_NE(dialogs.requests[0].Text.find("2 files were written."), std::string::npos);
+  EXPECT_NE(dialogs.requests[0].Text.find("\"first.png\""), std::string::npos) << dialogs.requests[0].Text;
+}
+
+// With no file that can be read nothing is drawn and the list stays.
+TEST_F(BatchTest, NoReadableFileDrawsNothingAndKeepsTheList) {
+  const QString a = in + "a.jpg", b = in + "missing.png";
+  WriteFileBytes(a.toStdString(), std::vector<uint8_t>{0xFF, 0xD8, 0xFF});
+  bool shown = false;
+  Form2->ShowModal = [&](QWidget*) { shown = true; };
+  Process({a, b});
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(renders, 0);
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  const std::string report = dialogs.requests[0].Text;
+  EXPECT_EQ(report.rfind("0 files were written.\n\nThese pictures were skipped:\n", 0), 0u) << report;
+  EXPECT_NE(report.find("\"a.jpg\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"missing.png\""), std::string::npos) << report;
+  EXPECT_EQ(Form2->ListBox1->count(), 2);
+  EXPECT_TRUE(Form2->isVisible());
   EXPECT_TRUE(Form2->Button5->isEnabled());
   EXPECT_FALSE(form->Busy);
 }
 
-TEST_F(BatchTest, AFailedWriteNamesTheFileAndEndsTheRun) {
+TEST_F(BatchTest, AFailedWriteIsSkippedAndTheRunGoesOn) {
   const QStringList files = {Write("w1.bmp", TestPicture(8, 8, 1)), Write("w2.bmp", TestPicture(8, 8, 2))};
   // A folder in the way of the first output: it cannot be replaced by a file.
   QDir().mkpath(out + "w1_Vellumine.bmp");
   Form2->CheckBox1->setChecked(true);
   Process(files);
-  EXPECT_EQ(renders, 1);
-  EXPECT_FALSE(Written("w2_Vellumine.bmp"));
+  EXPECT_EQ(renders, 2);
+  EXPECT_TRUE(Written("w2_Vellumine.bmp"));
   ASSERT_EQ(dialogs.requests.size(), 1u);
-  EXPECT_NE(dialogs.requests[0].Text.find("w1_Vellumine.bmp"), std::string::npos) << dialogs.requests[0].Text;
-  EXPECT_NE(dialogs.requests[0].Text.find("0 files were written"), std::string::npos);
+  const std::string report = dialogs.requests[0].Text;
+  EXPECT_EQ(report.rfind("1 file was written.\n\nThese pictures were skipped:\n", 0), 0u) << report;
+  EXPECT_NE(report.find("w1_Vellumine.bmp"), std::string::npos) << report;
   // Nothing is left beside the outputs.
-  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 0);
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"w2_Vellumine.bmp"});
+}
+
+// Each input gives the parameters window's preview its crop, so a run that
+// ends on a smaller picture leaves no origin of a bigger one behind.
+TEST_F(BatchTest, ThePreviewCropFollowsEachInput) {
+  form->FileHooks.ResetPreviewZoom = [] { Form4->ResetPreviewZoom(); };
+  form->FileHooks.ResetPreviewPosition = [](int l, int t) { Form4->ResetPreviewPosition(l, t); };
+  std::vector<TPreviewOrigin> origins;
+  duringRender = [&](int) { origins.push_back(Form4->PreviewOrigin); };
+  Form4->PreviewZoom = 50;
+  Process({Write("big.bmp", TestPicture(640, 480, 1)), Write("small.bmp", TestPicture(160, 120, 2))});
+  ASSERT_EQ(origins.size(), 2u);
+  EXPECT_EQ(origins[0], (TPreviewOrigin{220, 140}));
+  EXPECT_EQ(origins[1], (TPreviewOrigin{0, 0}));
+  EXPECT_EQ(Form4->PreviewOrigin, (TPreviewOrigin{0, 0}));
+  EXPECT_EQ(Form4->PreviewZoom, 100);
+  form->FileHooks.ResetPreviewZoom = nullptr;
+  form->FileHooks.ResetPreviewPosition = nullptr;
 }
 
 TEST_F(BatchTest, WithoutAnOutputFolderNothingRuns) {
@@ -422,6 +505,25 @@ TEST_F(BatchTest, TheRotateShortcutsAreOffWhileTheWindowShows) {
   EXPECT_EQ(form->Action("RotRight1")->shortcut(), QKeySequence("R"));
   Form2->show();
   EXPECT_TRUE(form->Action("RotLeft1")->shortcut().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The batch window opens where the other tool windows do, over the middle of
+// the main window, not over its menu and tool bar at the screen's corner.
+TEST(BatchWindowPlace, OpensOverTheMiddleOfTheMainWindow) {
+  ProgramWindows windows;
+  windows.form->setGeometry(40, 30, 700, 520);
+  windows.form->show();
+  Form2->show();
+  const QPoint middle = windows.form->frameGeometry().center(), batch = Form2->frameGeometry().center();
+  // Within the frame's few pixels.
+  EXPECT_LE(std::abs(batch.x() - middle.x()), 8) << batch.x() << " " << middle.x();
+  EXPECT_LE(std::abs(batch.y() - middle.y()), 8) << batch.y() << " " << middle.y();
+  Form2->close();
+  windows.form->hide();
 }
 
 }  // namespace

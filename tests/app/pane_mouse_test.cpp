@@ -110,6 +110,56 @@ TEST_F(PaneMouseTest, SourceCropAsksCropsAndRecordsOneSourceStep) {
   EXPECT_FALSE(form->ScrollBox1->HasOverlay(olCropBand));
 }
 
+// While the question shows, the pane shows the block that would be kept,
+// brightened in its dotted outline; the band goes with the answer.
+TEST_F(PaneMouseTest, TheCropQuestionShowsTheBlockItWouldKeep) {
+  struct Case {
+    bool source;
+    TDialogAnswer answer;
+  };
+  for (const Case c : {Case{true, TDialogAnswer::Cancel}, Case{false, TDialogAnswer::Ok}}) {
+    SCOPED_TRACE(c.source ? "source" : "result");
+    Pictures(Gradient(30, 30), Gradient(30, 30));
+    TPane* pane = c.source ? form->ScrollBox1 : form->ScrollBox2;
+    ScriptedDialogs dialogs(c.answer);
+    TRect shown{};
+    bool overlay = false, armed = true;
+    QImage during;
+    TPanePicture pic{};
+    dialogs.during = [&] {
+      pic = pane->Picture();
+      shown = form->CropBand();
+      overlay = pane->HasOverlay(olCropBand);
+      armed = form->CropArmed;
+      during = pane->grab().toImage();
+    };
+    const QImage before = pane->grab().toImage();
+    form->CropStart();
+    // From (20, 20) back to (10, 10): the block from (9, 9) to (20, 20).
+    if (c.source) {
+      form->Image1MouseDown(At(20, 20));
+      form->Image1MouseMove(Held(10, 10));
+      form->Image1MouseUp(At(10, 10));
+    } else {
+      form->Image2MouseDown(At(20, 20));
+      form->Image2MouseMove(Held(10, 10));
+      form->Image2MouseUp(At(10, 10));
+    }
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_TRUE(overlay);
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(shown.Left, 9);
+    EXPECT_EQ(shown.Top, 9);
+    EXPECT_EQ(shown.Right, 20);
+    EXPECT_EQ(shown.Bottom, 20);
+    // Brighter inside the band than the picture is there, the same outside it.
+    const QPoint inside(pic.Left + 14, pic.Top + 14), outside(pic.Left + 25, pic.Top + 25);
+    EXPECT_GT(qGray(during.pixel(inside)), qGray(before.pixel(inside)));
+    EXPECT_EQ(during.pixel(outside), before.pixel(outside));
+    EXPECT_FALSE(pane->HasOverlay(olCropBand));
+  }
+}
+
 TEST_F(PaneMouseTest, CancelledOrTinyCropChangesNothing) {
   const Bitmap24 source = Gradient(30, 20);
   Pictures(source, source);

@@ -265,6 +265,28 @@ TEST(DialogsTest, ARealBoxShowsTheIconOfItsKind) {
   }
 }
 
+// Every box shows over the stay-on-top windows (the batch window sits over
+// the middle of the screen): they are normal while it shows, on top after.
+TEST(DialogsTest, EveryBoxShowsOverStayOnTopWindows) {
+  TestApp();
+  QWidget tool;
+  tool.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  tool.show();
+  ScriptedDialogs boxes;
+  bool onTopDuring = true;
+  boxes.during = [&] { onTopDuring = tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+  for (const auto& show : std::initializer_list<std::function<void()>>{
+           [] { Dialogs::ShowMessage("m"); }, [] { Dialogs::ShowWarning("w"); },
+           [] { Dialogs::ShowError("e"); }, [] { Dialogs::AskOkCancel("q"); }}) {
+    onTopDuring = true;
+    show();
+    EXPECT_FALSE(onTopDuring);
+    EXPECT_TRUE(tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(tool.isVisible());
+  }
+  EXPECT_EQ(boxes.requests.size(), 4u);
+}
+
 TEST(PumpTest, ThrottledPumpSkipsCallsWithinTheInterval) {
   TestApp();
   int delivered = 0;

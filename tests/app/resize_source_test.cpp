@@ -43,6 +43,10 @@ TEST(ResizeModel, KeyReleasesKeepTheRatio) {
       {1000, 750, 'W', "8x", "1000", "750", "100", "100"},
       {1000, 750, 'w', "x", "1000", "750", "100", "100"},
       {1000, 750, 'W', "", "0", "0", "0", "0"},
+      // 0 % is 0 x 0 (which OK refuses), not a width of 1 beside a height of 0.
+      {1000, 750, 'w', "0", "0", "0", "0", "0"},
+      {1000, 750, 'w', "", "0", "0", "0", "0"},
+      {1000, 750, 'h', "0", "0", "0", "0", "0"},
       {1000, 750, 'W', "99999999999999999999", "3000", "2250", "300", "300"},
       // The layer's limits come before 3 x the source size.
       {20000, 100, 'W', "60000", "32768", "163", "163", "163"},
@@ -173,6 +177,35 @@ TEST_F(ResizeWindowTest, ActivationShowsTheSourceSize) {
   form->CheckBox2->click();
   EXPECT_EQ(form->Edit3->text(), "192");
   EXPECT_FALSE(form->CheckBox1->isChecked());
+}
+
+// The percent edit is ready for a number when the window shows: the key
+// release of the Ctrl+R that opened it keeps the selection, a digit typed
+// replaces the text, and an emptied edit's 0 gives way to the next digit.
+TEST_F(ResizeWindowTest, ThePercentIsSelectedAndTypingReplacesIt) {
+  const auto press = [](QWidget* to, int key, const QString& text, Qt::KeyboardModifiers modifiers = {}) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(to, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(to, &up);
+  };
+  EXPECT_EQ(form->focusWidget(), form->Edit3);
+  EXPECT_EQ(form->Edit3->selectedText(), "100");
+  Key(form->Edit3, QEvent::KeyRelease, Qt::Key_R);  // the shortcut's keys coming up
+  Key(form->Edit3, QEvent::KeyRelease, Qt::Key_Control);
+  EXPECT_EQ(form->Edit3->selectedText(), "100");
+  press(form->Edit3, Qt::Key_5, "5");
+  EXPECT_EQ(form->Edit3->text(), "5");
+  EXPECT_EQ(form->Edit1->text(), "50");
+  press(form->Edit3, Qt::Key_Backspace, {});
+  EXPECT_EQ(form->Edit3->text(), "0");
+  EXPECT_EQ(form->Edit1->text(), "0");
+  EXPECT_EQ(form->Edit2->text(), "0");
+  press(form->Edit3, Qt::Key_5, "5");
+  press(form->Edit3, Qt::Key_0, "0");
+  EXPECT_EQ(form->Edit3->text(), "50");
+  EXPECT_EQ(form->Edit1->text(), "500");
+  EXPECT_EQ(form->Edit2->text(), "375");
 }
 
 TEST_F(ResizeWindowTest, OkBelowTwoPixelsChangesNothing) {

@@ -84,3 +84,22 @@ TEST_F(ToolWindowsEscapeTest, EscClosesEachToolWindowWithItsClosingSteps) {
   EXPECT_TRUE(Form6->isVisible());
   Form6->close();
 }
+
+// The add-text window opened by the parameters window's "..." takes the
+// keyboard: the keys typed next, Esc among them, go to it.
+TEST_F(ToolWindowsEscapeTest, TheAddTextWindowFromTheParametersWindowTakesTheKeyboard) {
+  main->show();
+  Form4->show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  Form4->activateWindow();
+  for (int i = 0; i < 5 && QApplication::activeWindow() != Form4; ++i) QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), Form4);
+  Form4->Button3Click();
+  for (int i = 0; i < 5 && QApplication::activeWindow() != Form9; ++i) QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), Form9);
+  ASSERT_EQ(QApplication::focusWidget(), Form9->Edit1);
+  Escape(QApplication::focusWidget());
+  EXPECT_FALSE(Form9->isVisible());
+  Form4->hide();
+  main->hide();
+}

@@ -1,0 +1,14 @@
+// The watercolour painting's colour walks: thousands of short walks along
+// similar neighbours, each smearing its carried colour into the pixels it
+// passes. One chain: every step reads what the step before wrote.
+#pragma once
+
+#include "imaging/core/bitmap24.h"
+#include "imaging/core/effect_parameters.h"
+#include "imaging/core/render_host.h"
+
+// Walks dst in place for SliderValues[2] + 1 passes of W x H + 1 steps,
+// drawing from the running generator; pumps every 100 steps, reports
+// progress and repaints the preview or the result pane between passes.
+// Returns false on an abort (after ending the progress display).
+bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
