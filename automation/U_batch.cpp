@@ -452,10 +452,12 @@ void TForm2::Run() {
     if (Form4) Form4->hide();
     ListBox1->clear();
   }
-  if (report.Skipped.isEmpty() && report.Failure.isEmpty())
-    Dialogs::ShowMessage(Utf8(report.Text()));
-  else
+  if (end == Failed)
+    Dialogs::ShowError(Utf8(report.Text()));
+  else if (!report.Skipped.isEmpty())
     Dialogs::ShowWarning(Utf8(report.Text()));
+  else
+    Dialogs::ShowMessage(Utf8(report.Text()));
   if (end == Stopped || closeAfterRun_)
     Timer1->SetInterval(1000);
   else if (end == Finished)

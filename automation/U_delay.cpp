@@ -13,7 +13,11 @@
 
 TForm15* Form15 = nullptr;
 
-TForm15::TForm15(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {
+// Left of the screen and never framed: a window manager would pull a framed
+// window back onto the screen, and without a compositor its zero opacity
+// does not hide it.
+TForm15::TForm15(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool | Qt::X11BypassWindowManagerHint) {
   setObjectName("Form15");
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   setGeometry(-100, 0, 52, 65);

@@ -10,6 +10,7 @@
 #include "languages/language_bindings.h"
 #include "imaging/core/cylinder_banner.h"
 #include "languages/language_text.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/U_Splash.h"
 #include "mainwindow/U_copyright.h"
@@ -73,15 +74,19 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
   QPalette white = Panel1->palette();
   white.setColor(QPalette::Window, Qt::white);
   Panel1->setPalette(white);
-  Panel1->setGeometry(-5, 0, BannerWidth + 5, BannerHeight);
   Image2 = new QLabel(Panel1);
   Image2->setObjectName("Image2");
-  Image2->setGeometry(0, 0, BannerWidth, BannerHeight);
+  Image2->resize(BannerWidth, BannerHeight);
+
+  // The version stays in view; on the banner it turns past now and then.
+  VersionLabel = new QLabel(this);
+  VersionLabel->setObjectName("VersionLabel");
+  VersionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
   Label1 = new TLinkLabel(EnglishTable().Line(40), this);
   Label1->setObjectName("Label1");
   Label1->setToolTip(EnglishTable().Line(41));
-  Label1->setGeometry(4, BannerHeight + 12, AboutWidth - 8, 18);
+  Label1->setGeometry(4, BannerHeight + 28, AboutWidth - 8, 18);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   Label1->SetLinked(true);
   Label1->OnClick = [this] { Label1Click(); };
@@ -96,11 +101,12 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialog) {
     small.setPixelSize(11);
     l->setFont(small);
     l->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    l->setGeometry(4, BannerHeight + 38, AboutWidth - 8, 18);
+    l->setGeometry(4, BannerHeight + 48, AboutWidth - 8, 18);
     l->SetLinked(true);
     l->OnClick = [this] { Label3Click(); };
   }
   Label3->hide();
+  LayOutBanner();
 
   Timer1 = new TTimer(this, 0);
   Timer1->OnTimer = [this] { Timer1Timer(); };
@@ -123,9 +129,25 @@ void TForm3::About2Click() {
 }
 
 void TForm3::ApplyLanguage(const QString& languageName) {
+  VersionLabel->setText(MessageText(QStringLiteral("AboutVersion"), {QString::fromLatin1(VellumineVersion)}));
   const bool french = languageName == "French";
   Label2->setVisible(!french);
   Label3->setVisible(french);
+}
+
+void TForm3::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  LayOutBanner();
+}
+
+void TForm3::LayOutBanner() {
+  // A window widened for its title keeps the banner whole: the white band
+  // spans it and the cylinder turns in its middle.
+  Panel1->setGeometry(0, 0, width(), BannerHeight);
+  Image2->move(width() / 2 - BannerCentre, 0);
+  VersionLabel->setGeometry(4, BannerHeight + 6, width() - 8, 18);
+  for (QLabel* l : {static_cast<QLabel*>(Label1), static_cast<QLabel*>(Label2), static_cast<QLabel*>(Label3)})
+    l->setGeometry(4, l->y(), width() - 8, l->height());
 }
 
 void TForm3::showEvent(QShowEvent* e) {

@@ -29,8 +29,9 @@ class TForm3 : public QWidget {
   int ScrollOffset = 0;  // the strip column at the cylinder's left edge
   bool ModalResultOk = false;
 
-  QWidget* Panel1 = nullptr;  // white, at left -5
-  QLabel* Image2 = nullptr;   // the banner
+  QWidget* Panel1 = nullptr;  // white, the window's whole width
+  QLabel* Image2 = nullptr;   // the banner, its cylinder centred in the window
+  QLabel* VersionLabel = nullptr;  // "Version 3.30"
   TLinkLabel* Label1 = nullptr;  // the home page
   TLinkLabel* Label2 = nullptr;  // "COPYRIGHT NOTICE AND DISCLAIMER"
   TLinkLabel* Label3 = nullptr;  // "NOTE LEGALE ET COPYRIGHT"
@@ -56,9 +57,11 @@ class TForm3 : public QWidget {
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
   void closeEvent(QCloseEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
 
  private:
   void Relayout();
+  void LayOutBanner();
   void ShowBanner();
 };
 

@@ -142,7 +142,10 @@ void TForm1::FileHistoryStep(int kind) {
 }
 
 void TForm1::WriteStatusText(const QString& name) {
-  Label1->setText(QString("%1 - %2x%3 - %4 dpi").arg(name).arg(SourceWidth).arg(SourceHeight).arg(ImageDpi));
+  // One rule for every road a picture comes by (open dialog, command line,
+  // batch, script): the file's name without its folder.
+  const QString shown = name.contains(u'/') ? QFileInfo(name).fileName() : name;
+  Label1->setText(shown + QString(" - %1x%2 - %3 dpi").arg(SourceWidth).arg(SourceHeight).arg(ImageDpi));
 }
 
 // The new source, with the result a copy of it and both panes at zoom 100.
@@ -335,7 +338,7 @@ void TForm1::LoadImageatStartup() {
       break;
     case TStartupArgument::ParameterFile: {
       if (!QFileInfo::exists(argument)) {
-        Dialogs::ShowMessage("File not found");
+        Dialogs::ShowWarning("File not found");
         break;
       }
       if (FileHooks.ApplyStartupParameterFile) {
@@ -345,7 +348,7 @@ void TForm1::LoadImageatStartup() {
         const std::vector<uint8_t> bytes = ReadUserFile(Utf8(argument), TUserFileKind::ParameterFile);
         const TStartupParameterReading reading =
             ParseStartupParameterFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        if (!reading.Ok) Dialogs::ShowMessage(reading.Message);
+        if (!reading.Ok) Dialogs::ShowWarning(reading.Message);
       }
       break;
     }
@@ -491,5 +494,5 @@ void TForm1::EnregistrerenfonddcranWindows1Click() {
   const std::string desktop = WallpaperDesktop.empty() ? CurrentDesktopName() : WallpaperDesktop;
   const TWallpaperResult result =
       SetDesktopWallpaper(Utf8(path), desktop, WallpaperRunner ? WallpaperRunner : ProgramRunner(RunProgram));
-  if (result.Outcome != TWallpaperOutcome::Set) Dialogs::ShowMessage(result.Message);
+  if (result.Outcome != TWallpaperOutcome::Set) Dialogs::ShowWarning(result.Message);
 }

@@ -86,8 +86,7 @@ void TForm1::HistoryRefresh(int zoom) {
   SourceHeight = Image1.Height();
   ResultWidth = Image2.Width();
   ResultHeight = Image2.Height();
-  Label1->setText(SourceName + " - " + QString::number(SourceWidth) + "x" + QString::number(SourceHeight) + " - " +
-                  QString::number(ImageDpi) + " dpi");
+  WriteStatusText(SourceName);
   SetZoom(100);
   ShowPanesAtNaturalSize();
   SetZoom(zoom);

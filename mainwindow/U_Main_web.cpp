@@ -69,7 +69,7 @@ void TForm1::UpdateCheckDone(const TVersionReply& reply) {
   // Only a proper answer is compared: a failed fetch never asks about a
   // version the server did not announce.
   if (!reply.Ok || reply.Status != 200 || reply.Bytes.size() < 4) {
-    if (manual) Dialogs::ShowMessage(UpdateCheckFailedMsg);
+    if (manual) Dialogs::ShowWarning(UpdateCheckFailedMsg);
     return;
   }
   // Each byte is one character.

@@ -1,6 +1,9 @@
 #include "mainwindow/U_copyright.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +29,15 @@ TCopyright::TCopyright(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialo
   setObjectName("Copyright");
   setWindowTitle("Vellumine");
   setFixedSize(650, 211);
-  auto memo = [this](const char* name, const char* text) {
+  // A notice like the program's other message boxes: the information icon
+  // beside the text, an OK button below it.
+  Icon = new QLabel(this);
+  Icon->setObjectName("Icon");
+  const int iconSide = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+  Icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(iconSide, iconSide));
+  Icon->setGeometry(12, 12, iconSide, iconSide);
+  const int textLeft = 12 + iconSide + 12;
+  auto memo = [this, textLeft](const char* name, const char* text) {
     auto* m = new QPlainTextEdit(QString::fromUtf8(text), this);
     m->setObjectName(name);
     m->setReadOnly(true);
@@ -34,14 +45,16 @@ TCopyright::TCopyright(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Dialo
     m->setFocusPolicy(Qt::NoFocus);
     m->setTextInteractionFlags(Qt::NoTextInteraction);
     m->setFrameShape(QFrame::NoFrame);
-    m->setGeometry(8, 8, 650 - 16, 211 - 16);
-    QFont f("Arial");
-    f.setPixelSize(12);
-    m->setFont(f);
+    m->setGeometry(textLeft, 8, 650 - textLeft - 8, 211 - 8 - 44);
     return m;
   };
   Memo1 = memo("Memo1", FrenchLegalNotice);
   Memo2 = memo("Memo2", EnglishLegalNotice);
+  Button1 = new QPushButton("OK", this);
+  Button1->setObjectName("Button1");
+  Button1->setGeometry(650 - 12 - 90, 211 - 12 - 28, 90, 28);
+  Button1->setFocusPolicy(Qt::NoFocus);
+  connect(Button1, &QPushButton::clicked, this, &QWidget::close);
   setFocusPolicy(Qt::NoFocus);
 }
 
@@ -68,13 +81,14 @@ QColor LegalNoticeGrey(const QColor& background) {
 }
 
 void TCopyright::FormShow() {
-  // The grey follows the window style in force.
-  const QColor grey = LegalNoticeGrey(palette().color(QPalette::Window));
+  // The window's own font and text colour, as in every message box.
+  const QColor text = palette().color(QPalette::WindowText);
   for (QPlainTextEdit* m : {Memo1, Memo2})
-    m->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(grey.name()));
+    m->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: transparent; }").arg(text.name()));
   const bool french = LanguageName == "French";
   Memo1->setVisible(french);
   Memo2->setVisible(!french);
+  Button1->setText(LanguageName == QLatin1String("Hangul") ? QString::fromUtf8("\uD655\uC778") : QStringLiteral("OK"));
 }
 
 void TCopyright::showEvent(QShowEvent* e) {

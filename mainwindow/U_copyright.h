@@ -1,12 +1,15 @@
 // TCopyright: the legal notice, 650 x 211 and stay-on-top, made only while
-// it is shown. Two read-only texts in the same place, French and English;
-// neither takes the focus, so no caret shows.
+// it is shown. Two read-only texts in the same place, French and English,
+// beside the information icon, and an OK button that closes it; no control
+// takes the focus, so no caret shows.
 #pragma once
 
 #include <QColor>
 #include <QWidget>
 
+class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 class TCopyright : public QWidget {
   Q_OBJECT
@@ -15,6 +18,8 @@ class TCopyright : public QWidget {
   QString LanguageName;
   QPlainTextEdit* Memo1 = nullptr;  // French
   QPlainTextEdit* Memo2 = nullptr;  // English
+  QLabel* Icon = nullptr;
+  QPushButton* Button1 = nullptr;  // "OK"
   void FormShow();
 
  protected:

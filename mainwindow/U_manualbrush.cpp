@@ -12,6 +12,8 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
 #include "imaging/effects/manual_brush.h"
+#include "languages/language_bindings.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "platform/guard.h"
 #include "platform/modal_window.h"
@@ -39,9 +41,11 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
     return s;
   };
   auto* sizeLabel = new QLabel("Size", this);
+  sizeLabel->setObjectName("Label1");
   sizeLabel->setGeometry(16, 214, 200, 16);
   TrackBar1 = slider("TrackBar1", MinBrushSize, MaxBrushSize, DefaultBrushSize, 230);
   auto* strengthLabel = new QLabel("Strength", this);
+  strengthLabel->setObjectName("Label2");
   strengthLabel->setGeometry(16, 258, 200, 16);
   TrackBar2 = slider("TrackBar2", MinBrushStrength, MaxBrushStrength, MaxBrushStrength, 274);
   CheckBox1 = new QCheckBox("X 2", this);
@@ -51,6 +55,13 @@ TForm13::TForm13(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOn
   connect(CheckBox1, &QCheckBox::clicked, this, [this] { GuardedCall([this] { CheckBox1Click(); }); });
   // Esc closes it as its close button does: the brush goes off.
   CloseOnEscape(this);
+  // The texts follow the interface language (the message tables hold them).
+  TLanguageBinder bind(this, TLanguageStep::ModifySource);
+  bind.Custom([this, sizeLabel, strengthLabel](const TLanguageApplication&) {
+    setWindowTitle(MessageText(QStringLiteral("RetouchBrushTitle")));
+    sizeLabel->setText(MessageText(QStringLiteral("RetouchBrushSize")));
+    strengthLabel->setText(MessageText(QStringLiteral("RetouchBrushStrength")));
+  });
   FormCreate();
 }
 

@@ -78,9 +78,9 @@ void CreateProgramWindows(const TWindowFactory& factory, const std::function<voi
     try {
       factory(name);
     } catch (const std::exception& e) {
-      Dialogs::ShowMessage("Error creating " + name);
-      Dialogs::ShowMessage("Exception class name = " + ExceptionClassName(e));
-      Dialogs::ShowMessage(std::string("Exception message = ") + e.what());
+      Dialogs::ShowError("Error creating " + name);
+      Dialogs::ShowError("Exception class name = " + ExceptionClassName(e));
+      Dialogs::ShowError(std::string("Exception message = ") + e.what());
     }
     for (const auto& [window, text] : after)
       if (name == window && progress) progress(QString::fromLatin1(text));

@@ -70,6 +70,7 @@ void BindParametersWindowTexts(TForm4& f) {
   bind.Text(f.spSkinButton2, 177);
   bind.Text(f.Button7, 177);
   bind.Text(f.Button4, 203);
+  bind.Custom([&f](const TLanguageApplication&) { f.FitBrushButtons(); });
   // Last: the row captions and list texts of every effect, then the
   // selection procedure with them; the chosen item stays chosen and the
   // effect box takes its new text.
@@ -408,8 +409,9 @@ void TForm4::BuildComponents() {
   Button4->setFocusPolicy(Qt::NoFocus);
   connect(Button4, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button4Click(); }); });
 
-  auto extra = [this](QPushButton*& b, int line, int y) {
+  auto extra = [this](QPushButton*& b, const char* name, int line, int y) {
     b = new QPushButton(QString::fromStdString(EnglishCatalogueLine(line)), this);
+    b->setObjectName(name);
     b->setGeometry(464, y, 80, 34);
     b->setFocusPolicy(Qt::NoFocus);
     QFont f = b->font();
@@ -417,10 +419,10 @@ void TForm4::BuildComponents() {
     b->setFont(f);
     b->hide();
   };
-  extra(spSkinButton1, 176, PreviewTopEdge);
-  extra(spSkinButton2, 177, PreviewTopEdge + 40);
-  extra(Button6, 176, PreviewTopEdge);
-  extra(Button7, 177, PreviewTopEdge + 40);
+  extra(spSkinButton1, "spSkinButton1", 176, PreviewTopEdge);
+  extra(spSkinButton2, "spSkinButton2", 177, PreviewTopEdge + 40);
+  extra(Button6, "Button6", 176, PreviewTopEdge);
+  extra(Button7, "Button7", 177, PreviewTopEdge + 40);
   connect(spSkinButton1, &QPushButton::clicked, this, [this] { GuardedCall([this] { spSkinButton1Click(); }); });
   connect(spSkinButton2, &QPushButton::clicked, this, [this] { GuardedCall([this] { spSkinButton2Click(); }); });
   connect(Button6, &QPushButton::clicked, this, [this] { GuardedCall([this] { Button6Click(); }); });

@@ -270,6 +270,13 @@ class TForm4 : public QWidget {
   void ResetPreviewZoom();                       // PreviewZoom 100, TrackBar6 25, no zoom step
   void ResetPreviewPosition(int left, int top);  // PanAnchor 0, origin
   void ShowSourceInPreview();                    // the source's top-left block, raw
+  // The brush buttons as wide as their texts in the interface language (at
+  // least their design's 80), the window as wide as they need.
+  void FitBrushButtons();
+  // The controls an effect adds beside the preview (brush buttons, "X 2",
+  // "MAX") and the window's width for them, as the preview shows them.
+  void ShowEffectControls(TEffectId effect);
+  int BrushButtonWidth = 80;
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -300,6 +307,8 @@ class TForm4 : public QWidget {
   void PlayFrames(const std::vector<TCollapseFrame>& frames);
   void WriteTextureLabel();
   void SetClientWidth(int w);
+  void PlaceByThePanes();
+  bool Placed = false;
   bool MaxBoostActive() const;
   void SetMaxLabel(int slot, int position);
   // The open or save dialog of the program's dialog layer; empty when cancelled.

@@ -83,7 +83,7 @@ void TForm4::Loadparameters1Click() {
   if (path.isEmpty()) return;
   const TParameterFileOutcome outcome = LoadParameterFile(Selection, path.toStdString());
   SyncFromModel();
-  if (!outcome.Ok) Dialogs::ShowMessage(outcome.Message);
+  if (!outcome.Ok) Dialogs::ShowWarning(outcome.Message);
 }
 
 void TForm4::Resetparameters1Click() {

@@ -26,6 +26,8 @@
 #include "mainwindow/program_host.h"
 #include "mainwindow/toolbar.h"
 #include "mainwindow/window_placement.h"
+#include "mainwindow/pane.h"
+#include "parameters/live_preview.h"
 #include "parameters/U_controls.h"
 #include "parameters/parameter_file.h"
 #include "parameters/startup_parameter_file.h"
@@ -59,12 +61,12 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
   try {
     // Far larger than any parameter file: another kind of file, not read.
     if (RegularFileSize(path) > (1u << 20)) {
-      Dialogs::ShowMessage(MessageText("NamedParameterFarTooLarge", {QuotedFileName(path)}));
+      Dialogs::ShowWarning(MessageText("NamedParameterFarTooLarge", {QuotedFileName(path)}));
       return;
     }
     bytes = ReadWholeFile(path);
   } catch (const std::system_error& e) {
-    Dialogs::ShowMessage(e.code() == std::errc::no_such_file_or_directory
+    Dialogs::ShowWarning(e.code() == std::errc::no_such_file_or_directory
                              ? std::string(FileNotFoundMessage)
                              : ReadFailureMessage(e, path, TUserFileKind::ParameterFile));
     return;
@@ -72,7 +74,7 @@ void TForm4::ApplyStartupParameterFileAt(const std::string& path) {
   const TStartupParameterReading reading = ParseStartupParameterFile(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), QuotedFileName(path));
   if (!reading.Ok) {
-    Dialogs::ShowMessage(reading.Message);
+    Dialogs::ShowWarning(reading.Message);
     return;
   }
   ApplyStartupParameterFile(Selection, reading);
@@ -94,7 +96,26 @@ void TForm4::FormActivate() {
   RunFirstActivation();
 }
 
+void TForm4::PlaceByThePanes() {
+  if (Placed || Collapsed || !Form1 || !Form1->isVisible() || !Form1->ScrollBox1 || !Form1->ScrollBox2) return;
+  Placed = true;
+  const auto onScreen = [](const QWidget* w) {
+    const QPoint p = w->mapToGlobal(QPoint(0, 0));
+    return TRect{p.x(), p.y(), p.x() + w->width(), p.y() + w->height()};
+  };
+  // Not framed yet at its first show: the main window's frame is the guess.
+  const TFrameMargins m = FrameMarginsOf(*Form1);
+  // The width the preview gives it for the effect, at once.
+  SetClientWidth(ParametersClientWidth(Selection.CurrentEffect, BrushButtonWidth));
+  const TPoint frame{width() + m.Left + m.Right, height() + m.Top + m.Bottom};
+  const TPoint at = ParametersWindowPlace(frame, {x(), y()}, onScreen(Form1->ScrollBox1), onScreen(Form1->ScrollBox2),
+                                          AvailableScreenArea(this));
+  move(at.X, at.Y);
+}
+
 void TForm4::FormShow() {
+  // The first show with the main window up: by the panes, not over both.
+  PlaceByThePanes();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const int screenHeight = screen->availableGeometry().bottom() + 1;
     if (y() + 600 > screenHeight) move(x(), std::max(0, screenHeight - 600));

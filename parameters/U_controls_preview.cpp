@@ -10,6 +10,7 @@
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
 #include "platform/pump.h"
+#include "platform/text_fit.h"
 #include "platform/timer.h"
 
 // --- The preview -------------------------------------------------------------------------------
@@ -27,6 +28,22 @@ void TForm4::ShowExtraControls(TEffectId effect) {
     Image4->raise();
     label->setCursor(Qt::PointingHandCursor);
   }
+}
+
+void TForm4::FitBrushButtons() {
+  int width = 80;
+  for (QPushButton* b : {spSkinButton1, spSkinButton2, Button6, Button7})
+    width = std::max(width, TextExtentOf(b).width());
+  BrushButtonWidth = width;
+  for (QPushButton* b : {spSkinButton1, spSkinButton2, Button6, Button7}) b->resize(width, b->height());
+  if (!Collapsed && (spSkinButton1->isVisibleTo(this) || Button6->isVisibleTo(this)))
+    SetClientWidth(ParametersClientWidth(Selection.CurrentEffect, BrushButtonWidth));
+}
+
+void TForm4::ShowEffectControls(TEffectId effect) {
+  if (!Collapsed) SetClientWidth(ParametersClientWidth(effect, BrushButtonWidth));
+  ShowExtraControls(effect);
+  SyncFromModel();
 }
 
 void TForm4::SetClientWidth(int w) {
@@ -68,7 +85,7 @@ void TForm4::Timer1Timer() {
   if (Form1) Selection.CurrentEffect = PreviewEffectFor(Selection.CurrentEffect, Form1->Image1.Width(),
                                                         Form1->Image2.Width());
   const TEffectId effect = Selection.CurrentEffect;
-  if (!Collapsed) SetClientWidth(ParametersClientWidth(effect));
+  if (!Collapsed) SetClientWidth(ParametersClientWidth(effect, BrushButtonWidth));
   CaptionLabels[0]->show();
   CaptionLabels[1]->show();
   Image4->hide();

@@ -1,6 +1,7 @@
 #include "parameters/effect_list_widget.h"
 
 #include <QCursor>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,12 +13,6 @@ TEffectListWidget::TEffectListWidget(EffectSelection& selection, QWidget* parent
     : QWidget(parent), selection_(selection) {
   setObjectName("ListBox1");
   setMouseTracking(true);
-  // 11 pixels high where the rows hold the letters whole; a font whose
-  // descenders would reach into the next row is drawn a size smaller.
-  QFont f = font();
-  f.setPixelSize(11);
-  while (f.pixelSize() > 8 && QFontMetrics(f).height() > EffectListItemHeight) f.setPixelSize(f.pixelSize() - 1);
-  setFont(f);
   resize(sizeHint());
 }
 
@@ -28,13 +23,52 @@ EffectListIndex TEffectListWidget::ItemAt(QPoint p) const {
   return EffectSelection::ItemAtPoint(p.y() - 1, 0);
 }
 
+void TEffectListWidget::FitItemFont() {
+  QStringList texts;
+  for (int item = 0; item < EffectListCount; ++item)
+    texts << QString::fromStdString(EffectListDisplayText(item, selection_.Items[item]));
+  const QString key = font().toString() + u'\n' + texts.join(u'\n');
+  if (key == fittedTexts_) return;
+  fittedTexts_ = key;
+  // The rows are 13 pixels apart so that the 36 items fit the window; the
+  // letters' ink, not the font's whole line, has to fit a row.
+  const int room = EffectListItemHeight;
+  const int largest = std::max(8, QFontInfo(font()).pixelSize());
+  for (int px = largest; px >= 8; --px) {
+    QFont regular = font();
+    regular.setPixelSize(px);
+    QFont bold = regular;
+    bold.setBold(true);
+    int above = 0, below = 0, widest = 0;
+    for (int item = 0; item < EffectListCount; ++item) {
+      const QFontMetrics fm(IsEffectListHeading(item) ? bold : regular);
+      const QRect ink = fm.tightBoundingRect(texts[item]);
+      above = std::max(above, -ink.top());
+      below = std::max(below, ink.bottom() + 1);
+      widest = std::max(widest, fm.horizontalAdvance(texts[item]));
+    }
+    regular_ = regular;
+    bold_ = bold;
+    baseline_ = (EffectListItemHeight - (above + below)) / 2 + above;
+    if (above + below <= room && widest <= width() - 6) break;
+  }
+}
+
+QFont TEffectListWidget::ItemFont(bool heading) {
+  FitItemFont();
+  return heading ? bold_ : regular_;
+}
+
+int TEffectListWidget::ItemBaseline() {
+  FitItemFont();
+  return baseline_;
+}
+
 void TEffectListWidget::paintEvent(QPaintEvent*) {
   if (PlaceThumbnail) PlaceThumbnail(QCursor::pos());
+  FitItemFont();
   QPainter p(this);
   const bool light = LightStyle && LightStyle();
-  const QFont regular = font();
-  QFont bold = regular;
-  bold.setBold(true);
   for (int item = 0; item < EffectListCount; ++item) {
     const bool selected = item == selection_.ItemIndex();
     const TListItemColours c = EffectListColours(light, selected, selection_.ItemGreyed(item));
@@ -42,9 +76,9 @@ void TEffectListWidget::paintEvent(QPaintEvent*) {
     p.fillRect(r, QColor(c.Background[0], c.Background[1], c.Background[2]));
     p.setPen(QColor(c.Text[0], c.Text[1], c.Text[2]));
     const bool heading = IsEffectListHeading(item);
-    p.setFont(heading ? bold : regular);
+    p.setFont(heading ? bold_ : regular_);
     const std::string text = EffectListDisplayText(item, selection_.Items[item]);
-    p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(text));
+    p.drawText(QPoint(r.left() + 2, r.top() + baseline_), QString::fromStdString(text));
     if (selected && ShowThumbnail) ShowThumbnail(ThumbnailImageIndex(item));
   }
   p.setPen(QColor(120, 120, 120));

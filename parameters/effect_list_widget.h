@@ -27,6 +27,11 @@ class TEffectListWidget : public QWidget {
 
   // The list position under a point of the widget; NoListIndex outside.
   EffectListIndex ItemAt(QPoint p) const;
+  // The fonts the items are drawn in: the window's own size where every
+  // item's ink fits its row, else the largest size below it that fits; and
+  // the baseline below a row's top that centres the ink in the row.
+  QFont ItemFont(bool heading);
+  int ItemBaseline();
   QSize sizeHint() const override;
 
  protected:
@@ -37,5 +42,9 @@ class TEffectListWidget : public QWidget {
 
  private:
   void Changed();
+  void FitItemFont();
   EffectSelection& selection_;
+  QString fittedTexts_;  // the texts and base font the item fonts were chosen for
+  QFont regular_, bold_;
+  int baseline_ = 10;
 };

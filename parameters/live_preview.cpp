@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mainwindow/view_geometry.h"
 #include "imaging/filters/blur_filters.h"
 #include "imaging/effects/brush_strokes.h"
 #include "imaging/effects/colour_ink.h"
@@ -142,8 +143,43 @@ TPoint RestoredWindowSize(int savedWidth, int savedHeight) {
   return {savedWidth < 100 ? 525 : savedWidth, savedHeight < 100 ? 562 : savedHeight};
 }
 
-int ParametersClientWidth(TEffectId effect) {
-  return effect == 15 || effect == 20 || effect == 28 ? 464 + 83 : 525;
+int ParametersClientWidth(TEffectId effect, int brushButtonWidth) {
+  return effect == 15 || effect == 20 || effect == 28 ? 464 + std::max(80, brushButtonWidth) + 3 : 525;
+}
+
+namespace {
+
+long long Overlap(const TRect& a, const TRect& b) {
+  const int w = std::min(a.Right, b.Right) - std::max(a.Left, b.Left);
+  const int h = std::min(a.Bottom, b.Bottom) - std::max(a.Top, b.Top);
+  return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0;
+}
+
+long long Size(const TRect& r) { return r.Width() > 0 && r.Height() > 0 ? static_cast<long long>(r.Width()) * r.Height() : 0; }
+
+}  // namespace
+
+TPoint ParametersWindowPlace(TPoint frameSize, TPoint centred, const TRect& sourcePane, const TRect& resultPane,
+                             const TRect& area) {
+  const auto frameAt = [&](TPoint p) { return TRect{p.X, p.Y, p.X + frameSize.X, p.Y + frameSize.Y}; };
+  const auto inside = [&](TPoint p) { return KeepInsideArea(frameAt(p), area); };
+  // A third of a pane hidden is more than the centred place may cost.
+  const TRect atCentre = frameAt(inside(centred));
+  if (Overlap(atCentre, sourcePane) * 3 <= Size(sourcePane) && Overlap(atCentre, resultPane) * 3 <= Size(resultPane))
+    return inside(centred);
+  const auto hidden = [&](TPoint p) { return Overlap(frameAt(p), sourcePane) + Overlap(frameAt(p), resultPane); };
+  const int top = std::min(sourcePane.Top, resultPane.Top);
+  const int left = std::min(sourcePane.Left, resultPane.Left);
+  const int right = std::max(sourcePane.Right, resultPane.Right);
+  const bool resultOnTheRight = resultPane.Left >= sourcePane.Left;
+  // Beside the panes, the result's side first.
+  const TPoint besideRight = inside({right, top}), besideLeft = inside({left - frameSize.X, top});
+  for (TPoint p : resultOnTheRight ? std::array{besideRight, besideLeft} : std::array{besideLeft, besideRight})
+    if (hidden(p) == 0) return p;
+  // Over the result, as far towards its far side as the screen allows.
+  return inside({resultOnTheRight ? std::max(resultPane.Right, area.Right) - frameSize.X
+                                  : std::min(resultPane.Left, area.Left),
+                 top});
 }
 
 // --- Preview chains ------------------------------------------------------------------

@@ -103,8 +103,16 @@ constexpr int ThumbnailOpacity = 180;
 // The window's size after a restore: a saved size below 100 gives 525 x 562.
 TPoint RestoredWindowSize(int savedWidth, int savedHeight);
 // The client width the preview gives the window: wider for the effects with
-// brush buttons.
-int ParametersClientWidth(TEffectId effect);
+// brush buttons, as far as the buttons' width needs.
+int ParametersClientWidth(TEffectId effect, int brushButtonWidth = 80);
+
+// Where the window first shows, its frame's top-left corner (screen
+// coordinates). Centred on the screen (`centred`) where that hides little of
+// the main window's two panes; otherwise, as on a small screen, beside the
+// panes when it fits there, else over the result pane's far side (away from
+// the source); always inside the available area.
+TPoint ParametersWindowPlace(TPoint frameSize, TPoint centred, const TRect& sourcePane, const TRect& resultPane,
+                             const TRect& area);
 
 // --- Preview chains ------------------------------------------------------------------
 

@@ -41,7 +41,7 @@ TDialogAnswer Show(TDialogRequest request) {
   box.setWindowModality(Qt::ApplicationModal);
   switch (request.Kind) {
     case TDialogKind::Message:
-      box.setIcon(QMessageBox::NoIcon);
+      box.setIcon(QMessageBox::Information);
       box.setStandardButtons(QMessageBox::Ok);
       break;
     case TDialogKind::Warning:

@@ -29,6 +29,7 @@
 #include "platform/cursor.h"
 #include "platform/font_colour_dialogs.h"
 #include "platform/guard.h"
+#include "platform/text_fit.h"
 #include "platform/timer.h"
 #include "resources/builtin_pictures.h"
 #include "tools/U_printpreview.h"
@@ -598,12 +599,15 @@ void TForm5::ShowStyleControls() {
   Label5->setVisible(triptych);
   Edit2->setVisible(triptych);
   UpDown5->setVisible(triptych);
-  // The offsets take the colour samples' place.
-  Label2->setVisible(!coloured);
+  // The offsets take the colour samples' place: the fill sample goes below
+  // them with its caption beside it.
   Shape1->setVisible(true);
   const int sampleTop = coloured ? 212 : 146;
   Shape1->move(12, sampleTop);
-  Label2->move(12, sampleTop - 20);
+  if (coloured) Label2->move(Shape1->geometry().right() + 9, sampleTop + (Shape1->height() - Label2->height()) / 2);
+  else Label2->move(12, sampleTop - 20);
+  // A style's controls were hidden when the language fitted the texts.
+  FitTextsToControls(this);
   ArmPreview(StyleDelay);
 }
 

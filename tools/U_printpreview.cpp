@@ -1,6 +1,7 @@
 #include "tools/U_printpreview.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/primitives.h"
 #include "languages/language_bindings.h"
+#include "languages/message_texts.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/window_placement.h"
 #include "parameters/effect_catalogue.h"
@@ -76,6 +78,8 @@ void BindPrintPreviewTexts(TForm6& f) {
   bind.Text(f.RadioButton1, 132);
   bind.Text(f.RadioButton2, 133);
   bind.Text(f.RadioButton3, 134);
+  // The PDF file's name in the printer box is the program's own text.
+  bind.Custom([&f](const TLanguageApplication&) { f.ShowPrinterName(); });
 }
 
 }  // namespace
@@ -126,6 +130,12 @@ TForm6::TForm6(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Memo1 = new QPlainTextEdit(this);
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
+  // Two lines, the printer and the PDF file's name, each cut short in the
+  // middle rather than wrapped or scrolled.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->document()->setDocumentMargin(2);
   Memo1->setGeometry(10, 20, 130, 40);
   Memo1->viewport()->installEventFilter(this);
   Memo1->installEventFilter(this);
@@ -242,9 +252,43 @@ void TForm6::FindPrinter() {
 }
 
 void TForm6::ShowPrinterName() {
-  QString text = Target ? Target->PrinterName() : QString();
-  if (Target && Target->WritesFile() && !PdfPath.isEmpty()) text += "\n" + QFileInfo(PdfPath).fileName();
-  Memo1->setPlainText(text);
+  QString name = Target ? Target->PrinterName() : QString();
+  if (name == QLatin1String(PdfPrinterName)) name = MessageText(QStringLiteral("PdfFilePrinter"));
+  QStringList lines{name};
+  if (Target && Target->WritesFile() && !PdfPath.isEmpty()) lines << QFileInfo(PdfPath).fileName();
+  const QFontMetrics fm(Memo1->font());
+  const int room =
+      Memo1->width() - 2 * Memo1->frameWidth() - 2 * static_cast<int>(Memo1->document()->documentMargin()) - 4;
+  for (QString& line : lines) line = fm.elidedText(line, Qt::ElideMiddle, room);
+  Memo1->setPlainText(lines.join(u'\n'));
+}
+
+void TForm6::LayOutColumns() {
+  // The two groups as wide as the wider of them.
+  const int groups = std::max(RadioGroup1->width(), GroupBox1->width());
+  RadioGroup1->resize(groups, RadioGroup1->height());
+  GroupBox1->resize(groups, GroupBox1->height());
+  // The memo holds its two lines whole in height.
+  const QFontMetrics fm(Memo1->font());
+  const int memoHeight = 2 * fm.lineSpacing() + 2 * static_cast<int>(Memo1->document()->documentMargin()) +
+                         2 * Memo1->frameWidth() + 2;
+  if (Memo1->height() < memoHeight) {
+    const int grow = memoHeight - Memo1->height();
+    Memo1->resize(Memo1->width(), memoHeight);
+    for (QWidget* w : std::initializer_list<QWidget*>{RadioGroup1, GroupBox1, Label1, Edit1, UpDown1})
+      w->move(w->x(), w->y() + grow);
+    setFixedSize(width(), height() + grow);
+  }
+  // The page stands right of the widest control of the left column.
+  int right = 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{Label6, Memo1, BitBtn1, RadioGroup1, GroupBox1, Label1, Edit1,
+                                                    UpDown1})
+    right = std::max(right, w->geometry().right() + 1);
+  ControlsWidth = std::max(PreviewControlsWidth, right + 8);
+  const int least = ControlsWidth + WidestPreviewPage + ShadowOffset + 16;
+  if (width() < least) setFixedSize(least, height());
+  Button2->move(width() - 10 - Button2->width(), height() - 40);
+  Button3->move(Button3->x(), height() - 40);
 }
 
 void TForm6::ReadMetrics() {
@@ -259,9 +303,10 @@ void TForm6::ShowScale() {
 }
 
 void TForm6::Preview() {
+  LayOutColumns();
   if (!Target || !Form1) return;
   PageSize = PreviewPageSize(Metrics);
-  const TPreviewLayout layout = PlacePreviewPage(width(), height() - 40, PageSize);
+  const TPreviewLayout layout = PlacePreviewPage(width(), height() - 40, PageSize, ControlsWidth);
   Image1->setGeometry(layout.Page.Left, layout.Page.Top, PageSize.X, PageSize.Y);
   Shape1->setGeometry(layout.Shadow.Left, layout.Shadow.Top, PageSize.X, PageSize.Y);
   PagePicture = Bitmap24(PageSize.X, PageSize.Y);  // white
@@ -387,7 +432,7 @@ bool TForm6::Button2Click() {
                                UpDown2->Position, UpDown3->Position);
   std::string error;
   if (!PrintPicture(*Target, Form1->Image2, dest, error)) {
-    Dialogs::ShowMessage(error);
+    Dialogs::ShowError(error);
     return false;
   }
   // The next print asks for its file again.

@@ -67,6 +67,12 @@ class TForm6 : public QWidget {
   void FindPrinter();
   // The PDF file the next print writes; empty until chosen.
   QString PdfPath;
+  // The printer box: the printer's name and, for a PDF file, the file's name.
+  void ShowPrinterName();
+  // The left column as wide as its widest control in this language, the
+  // page right of it, the window wide enough for both.
+  void LayOutColumns();
+  int ControlsWidth = 180;
   // The save dialog for the PDF file; false when cancelled or when the user
   // declined to replace an existing file.
   bool ChoosePdfFile();
@@ -121,7 +127,6 @@ class TForm6 : public QWidget {
   void ReadMetrics();
   void SetOrientation(bool landscape);
   void ShowScale();
-  void ShowPrinterName();
 };
 
 extern TForm6* Form6;

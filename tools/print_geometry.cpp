@@ -13,8 +13,8 @@ TPoint PreviewPageSize(const TPrinterMetrics& printer) {
   return {PreviewPageShortSide, static_cast<int>(PreviewPageShortSide * q / 100)};
 }
 
-TPreviewLayout PlacePreviewPage(int clientWidth, int clientHeight, TPoint pageSize) {
-  const int left = (clientWidth - pageSize.X - PreviewControlsWidth) / 2 + PreviewControlsWidth;
+TPreviewLayout PlacePreviewPage(int clientWidth, int clientHeight, TPoint pageSize, int controlsWidth) {
+  const int left = (clientWidth - pageSize.X - controlsWidth) / 2 + controlsWidth;
   const int top = (clientHeight - pageSize.Y) / 2;
   TPreviewLayout layout;
   layout.Page = {left, top, left + pageSize.X, top + pageSize.Y};

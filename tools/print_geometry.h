@@ -22,6 +22,8 @@ int PrintRatio(int dpi);
 constexpr int PreviewPageShortSide = 130;
 constexpr int PreviewControlsWidth = 180;
 constexpr int ShadowOffset = 7;
+// A landscape page of the tallest paper in use (A4) is this wide.
+constexpr int WidestPreviewPage = 186;
 
 struct TPreviewLayout {
   TRect Page;    // the white page in the window's client area
@@ -31,7 +33,8 @@ struct TPreviewLayout {
 // The preview page's size: 130 on its short side, the page's proportions.
 TPoint PreviewPageSize(const TPrinterMetrics& printer);
 // The page placed right of the controls, centred in the client area.
-TPreviewLayout PlacePreviewPage(int clientWidth, int clientHeight, TPoint pageSize);
+TPreviewLayout PlacePreviewPage(int clientWidth, int clientHeight, TPoint pageSize,
+                                int controlsWidth = PreviewControlsWidth);
 // The result on the preview page (page coordinates) at scale percent and
 // the offsets (x, y) in preview pixels: the printed rectangle drawn to the
 // preview page's scale, so the preview shows what the page will.

@@ -121,7 +121,7 @@ TEST_F(BatchTest, EachFormatIsWrittenAsItsExtensionSays) {
   EXPECT_EQ(form->History.SourceStepCount(), sourceSteps);
   EXPECT_EQ(form->History.ResultStepCount(), resultSteps + 4);
   // The status line names the last input, left on the panes, with its size.
-  EXPECT_TRUE(form->Label1->text().startsWith(in + "d.JPEG - 40x30 - ")) << form->Label1->text().toStdString();
+  EXPECT_TRUE(form->Label1->text().startsWith("d.JPEG - 40x30 - ")) << form->Label1->text().toStdString();
 
   // JPEG of quality 95 (first luminance quantiser 2), JFIF density 0 / 1 / 1.
   for (const char* name : {"a_Vellumine.jpg", "d_Vellumine.JPEG"}) {

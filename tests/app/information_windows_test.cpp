@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@
 #include "mainwindow/U_copyright.h"
 #include "mainwindow/U_credits.h"
 #include "mainwindow/link_label.h"
+#include "mainwindow/version.h"
+#include "imaging/core/cylinder_banner.h"
 #include "parameters/U_controls.h"
 #include "platform/startup_arguments.h"
 #include "platform/timer.h"
@@ -152,6 +155,58 @@ TEST_F(InformationWindowsTest, LegalNoticeVisitsLeaveOneAnimationRunning) {
   EXPECT_EQ(about->ScrollOffset, before + 5);
   about->close();
   about->close();
+}
+
+// The version shows below the banner, in the language; a window widened for
+// a long title keeps the banner whole, its cylinder in the middle of a white
+// band that spans the window.
+TEST_F(InformationWindowsTest, AboutShowsTheVersionAndItsBannerSpansTheWindow) {
+  TForm3* about = MakeAbout();
+  about->ApplyLanguage("English");
+  EXPECT_EQ(about->VersionLabel->text(), QString("Version ") + VellumineVersion);
+  EXPECT_TRUE(about->VersionLabel->isVisibleTo(about));
+  EXPECT_GE(about->VersionLabel->y(), about->Panel1->geometry().bottom());
+  for (QWidget* link : {static_cast<QWidget*>(about->Label1), static_cast<QWidget*>(about->Label2)}) {
+    EXPECT_FALSE(link->geometry().intersects(about->VersionLabel->geometry()));
+    EXPECT_LE(link->geometry().bottom(), about->height());
+  }
+  about->setFixedSize(300, about->height());
+  about->show();
+  RunLoopFor(16 * 3);
+  EXPECT_EQ(about->Panel1->geometry(), QRect(0, 0, 300, BannerHeight));
+  EXPECT_EQ(about->Image2->x() + BannerCentre, 150);
+  EXPECT_EQ(about->VersionLabel->width(), 300 - 8);
+  const QImage shot = about->grab().toImage();
+  for (int x : {0, 1, 298, 299}) EXPECT_EQ(shot.pixelColor(x, BannerHeight / 2), QColor(Qt::white)) << x;
+  // The cylinder's front column shows the strip undarkened, its edges darker.
+  const QColor front = shot.pixelColor(150, BannerHeight / 2);
+  EXPECT_NE(front, about->palette().color(QPalette::Window));
+  about->close();
+  about->close();
+}
+
+// The notice reads like the other message boxes: the information icon, the
+// window's own font and text colour, and an OK button that closes it.
+TEST_F(InformationWindowsTest, TheLegalNoticeHasTheInformationIconReadableTextAndAnOkButton) {
+  for (const char* language : {"English", "French", "Hangul"}) {
+    TCopyright notice;
+    notice.LanguageName = language;
+    notice.show();
+    ASSERT_NE(notice.Icon, nullptr);
+    EXPECT_FALSE(notice.Icon->pixmap().isNull());
+    QPlainTextEdit* text = std::string(language) == "French" ? notice.Memo1 : notice.Memo2;
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->font().family(), notice.font().family());
+    EXPECT_EQ(text->palette().color(QPalette::Text), notice.palette().color(QPalette::WindowText));
+    EXPECT_FALSE(text->geometry().intersects(notice.Icon->geometry()));
+    ASSERT_NE(notice.Button1, nullptr);
+    EXPECT_TRUE(notice.Button1->isVisible());
+    EXPECT_FALSE(text->geometry().intersects(notice.Button1->geometry()));
+    EXPECT_TRUE(QRect(QPoint(), notice.size()).contains(notice.Button1->geometry()));
+    EXPECT_EQ(notice.Button1->text(), std::string(language) == "Hangul" ? QString::fromUtf8("확인") : QString("OK"));
+    notice.Button1->click();
+    EXPECT_FALSE(notice.isVisible());
+  }
 }
 
 TEST_F(InformationWindowsTest, AboutIsRefusedWhileBusyAndItsLinkNeedsAnAddress) {

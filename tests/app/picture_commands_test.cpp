@@ -325,6 +325,13 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   ScriptedDialogs boxes;
   form->LoadImageatStartup();
   EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"File not found"}));
+  // A parameter file that cannot be used is the user's to mend: a warning.
+  std::ofstream(dir / "empty.vlp").put('\n');
+  SetStartupArguments({(dir / "empty.vlp").string().c_str()});
+  form->LoadImageatStartup();
+  ASSERT_EQ(boxes.requests.size(), 2u);
+  EXPECT_NE(boxes.requests[1].Text.find("holds no parameters"), std::string::npos) << boxes.requests[1].Text;
+  for (const TDialogRequest& r : boxes.requests) EXPECT_EQ(r.Kind, TDialogKind::Warning) << r.Text;
 
   // A picture argument keeps the resolution.
   Write(dir / "arg.jpg", EncodeJpeg(picture));
@@ -333,7 +340,8 @@ TEST_F(PictureCommandsTest, StartupArgumentDispatch) {
   form->LoadImageatStartup();
   EXPECT_EQ(form->Image1.Width(), 6);
   EXPECT_EQ(form->ImageDpi, 72);
-  EXPECT_EQ(form->Label1->text().toStdString(), (dir / "arg.jpg").string() + " - 6x4 - 72 dpi");
+  // The status line names it as the open dialog does: without its folder.
+  EXPECT_EQ(form->Label1->text().toStdString(), "arg.jpg - 6x4 - 72 dpi");
 }
 
 TEST_F(PictureCommandsTest, PasteKeepsResultOfTheSameSize) {

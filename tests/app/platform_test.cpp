@@ -225,8 +225,8 @@ TEST(GuardTest, AFailingTickIsShownAndTheStateRestored) {
   EXPECT_EQ(dialogs.requests.size(), 2u);
 }
 
-// Each kind of box shows its platform icon: none for a plain message, the
-// warning, error and question icons, and the warning icon on a question that
+// Each kind of box shows its platform icon: the information icon on a plain
+// message, the warning, error and question icons, and the warning icon on a question that
 // may lose something.
 TEST(DialogsTest, ARealBoxShowsTheIconOfItsKind) {
   TestApp();
@@ -235,7 +235,7 @@ TEST(DialogsTest, ARealBoxShowsTheIconOfItsKind) {
     QMessageBox::Icon icon;
     int buttons;
   } cases[] = {
-      {[] { Dialogs::ShowMessage("m"); }, QMessageBox::NoIcon, 1},
+      {[] { Dialogs::ShowMessage("m"); }, QMessageBox::Information, 1},
       {[] { Dialogs::ShowWarning("w"); }, QMessageBox::Warning, 1},
       {[] { Dialogs::ShowError("e"); }, QMessageBox::Critical, 1},
       {[] { Dialogs::AskOkCancel("q"); }, QMessageBox::Question, 2},

@@ -98,6 +98,17 @@ class ScriptWindowTest : public ::testing::Test {
   std::vector<TFileDialogRequest> fileRequests;
 };
 
+// The pause window lies wholly left of the screen while it shows: no window
+// manager may place it (one pulled it back to x = -46, a 6-pixel sliver).
+TEST_F(ScriptWindowTest, ThePauseWindowShowsNothingOnTheScreen) {
+  EXPECT_TRUE(Form15->windowFlags() & Qt::X11BypassWindowManagerHint);
+  EXPECT_TRUE(Form15->windowFlags() & Qt::FramelessWindowHint);
+  Form15->show();
+  EXPECT_EQ(Form15->geometry(), QRect(-100, 0, 52, 65));
+  EXPECT_LT(Form15->frameGeometry().right(), 0);
+  Form15->hide();
+}
+
 TEST_F(ScriptWindowTest, TheWindowAsCreated) {
   EXPECT_EQ(script->windowTitle(), "Script");
   EXPECT_EQ(script->StringGrid1->columnCount(), 7);

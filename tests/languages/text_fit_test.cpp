@@ -6,8 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +27,11 @@
 #include <sstream>
 
 #include "languages/language_choice.h"
+#include "languages/message_texts.h"
+#include "mainwindow/U_manualbrush.h"
+#include "tools/U_controls2.h"
+#include "tools/U_printpreview.h"
+#include "platform/print_target.h"
 #include "parameters/U_controls.h"
 #include "parameters/effect_list_widget.h"
 #include "platform/text_fit.h"
@@ -129,12 +137,14 @@ class Walker {
         if (room.isValid()) Check(list, list->item(i)->text(), Extent(fm, list->item(i)->text()), room);
       }
     } else if (auto* effects = qobject_cast<TEffectListWidget*>(w); effects && Form4) {
-      QFont bold = effects->font();
-      bold.setBold(true);
+      // The rows are closer than a font's line: the letters' ink has to fit.
       for (int item = 0; item < EffectListCount; ++item) {
         const QString text = QString::fromStdString(EffectListDisplayText(item, Form4->Selection.Items[item]));
-        const QFontMetrics m(IsEffectListHeading(item) ? bold : effects->font());
-        Check(effects, text, Extent(m, text), QRect(0, 0, effects->width() - 4, EffectListItemHeight));
+        const QFontMetrics m(effects->ItemFont(IsEffectListHeading(item)));
+        const QRect ink = m.tightBoundingRect(text).translated(0, effects->ItemBaseline());
+        const QSize needed(m.horizontalAdvance(text), ink.height());
+        if (ink.top() < 0 || ink.bottom() >= EffectListItemHeight || needed.width() > effects->width() - 4)
+          Found.push_back({Name(effects), text, needed, QSize(effects->width() - 4, EffectListItemHeight)});
       }
     } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
       if (box->title().isEmpty()) return;
@@ -245,6 +255,112 @@ TEST_F(TextFit, EveryVisibleTextFitsItsControlInEveryLanguage) {
     Form4->Selection.Edit1Change();
   }
   EXPECT_EQ(misfits, 0) << report.str();
+}
+
+// The controls that only a choice shows: the brush buttons of effects 15,
+// 20 and 28, each frame style's controls, the printer box with a PDF file's
+// name; and the retouch brush's texts read in the language.
+TEST_F(TextFit, ControlsShownByAChoiceFitAndReadInEveryLanguage) {
+  std::ostringstream report;
+  int misfits = 0;
+  const auto fault = [&](const char* language, const std::string& what) {
+    if (++misfits <= 60) report << language << ": " << what << "\n";
+  };
+  const auto walk = [&](const char* language, QWidget* window, const QStringList& only = {}) {
+    Walker walker;
+    walker.Window(window);
+    for (const Misfit& m : walker.Found) {
+      if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& n) { return m.Where.contains(n); }))
+        continue;
+      fault(language, window->objectName().toStdString() + " / " + m.Where.toStdString() + ": \"" +
+                          m.Text.toStdString() + "\" needs " + std::to_string(m.Needed.width()) + ", has " +
+                          std::to_string(m.Room.width()));
+    }
+  };
+  Form6->SetTarget(MakePdfPrintTarget());
+  Form6->PdfPath = QDir::temp().filePath("a picture with a rather long name for the printer box.pdf");
+  for (const TUiLanguageEntry& language : UiLanguages()) {
+    SetLanguage(*Form1, language);
+    const bool english = QString(language.Name) == "English";
+    // Parameters window: the buttons whole, inside the window.
+    for (TEffectId effect : {15, 20, 28}) {
+      Form4->ShowEffectControls(effect);
+      walk(language.Name, Form4, {"spSkinButton", "Button6", "Button7", "CheckBox6", "CheckBox8"});
+      for (QPushButton* b : {Form4->spSkinButton1, Form4->spSkinButton2, Form4->Button6, Form4->Button7}) {
+        if (!b->isVisibleTo(Form4)) continue;
+        if (b->geometry().right() >= Form4->width())
+          fault(language.Name, "effect " + std::to_string(effect) + ": \"" + b->text().toStdString() +
+                                   "\" reaches past the window");
+        if (TextExtentOf(b).width() > b->width())
+          fault(language.Name, "\"" + b->text().toStdString() + "\" is cut");
+      }
+    }
+    Form4->ShowEffectControls(Form4->Selection.CurrentEffect);
+    // Frames window: every style; the coloured frame's fill sample has its caption.
+    const int style = Form5->ComboBox1->currentIndex();
+    for (int s = 0; s < 6; ++s) {
+      Form5->ComboBox1->setCurrentIndex(s);
+      Form5->ShowStyleControls();
+      walk(language.Name, Form5);
+      if (!Form5->Label2->isVisibleTo(Form5) || Form5->Label2->text().isEmpty())
+        fault(language.Name, "frame style " + std::to_string(s) + ": the fill sample has no caption");
+      for (QWidget* w : Form5->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != Form5->Label2 && w->isVisibleTo(Form5) && w->geometry().intersects(Form5->Label2->geometry()))
+          fault(language.Name, "frame style " + std::to_string(s) + ": the fill caption lies on " +
+                                   w->objectName().toStdString());
+    }
+    Form5->ComboBox1->setCurrentIndex(style);
+    Form5->ShowStyleControls();
+    // Print preview: the printer box in the language, two lines without a
+    // scroll bar; the left column clear of the page.
+    Form6->ShowPrinterName();
+    Form6->LayOutColumns();
+    walk(language.Name, Form6);
+    const QStringList lines = Form6->Memo1->toPlainText().split('\n');
+    if (lines.size() != 2 || lines[0] != MessageText(QStringLiteral("PdfFilePrinter")) ||
+        (!english && lines[0] == "PDF file"))
+      fault(language.Name, "printer box \"" + Form6->Memo1->toPlainText().toStdString() + "\"");
+    const QFontMetrics memo(Form6->Memo1->font());
+    const int memoRoom = Form6->Memo1->width() - 2 * Form6->Memo1->frameWidth();
+    for (const QString& line : lines)
+      if (memo.horizontalAdvance(line) > memoRoom) fault(language.Name, "printer box line cut: " + line.toStdString());
+    if (Form6->Memo1->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff ||
+        2 * memo.lineSpacing() > Form6->Memo1->height() - 2 * Form6->Memo1->frameWidth())
+      fault(language.Name, "the printer box does not hold two lines");
+    for (QWidget* w : {static_cast<QWidget*>(Form6->RadioGroup1), static_cast<QWidget*>(Form6->GroupBox1),
+                       static_cast<QWidget*>(Form6->Label1), static_cast<QWidget*>(Form6->Edit1)})
+      if (w->geometry().right() >= Form6->ControlsWidth)
+        fault(language.Name, w->objectName().toStdString() + " reaches under the page");
+    if (Form6->width() < Form6->ControlsWidth + WidestPreviewPage + ShadowOffset)
+      fault(language.Name, "the print preview is too narrow for its page");
+    // The retouch brush's texts come from the language's messages.
+    const QString title = MessageText(QStringLiteral("RetouchBrushTitle"));
+    if (Form13->windowTitle() != title || (!english && title == "Retouch brush"))
+      fault(language.Name, "retouch brush title \"" + Form13->windowTitle().toStdString() + "\"");
+    for (const char* name : {"Label1", "Label2"}) {
+      auto* label = Form13->findChild<QLabel*>(name);
+      const QString expected = MessageText(QString(name) == "Label1" ? QStringLiteral("RetouchBrushSize")
+                                                                     : QStringLiteral("RetouchBrushStrength"));
+      if (!label || label->text() != expected) fault(language.Name, std::string("retouch brush ") + name);
+    }
+  }
+  SetLanguage(*Form1, *FindUiLanguage("English"));
+  EXPECT_EQ(misfits, 0) << report.str();
+}
+
+// The effect list reads at about the window's own size: only as much
+// smaller as its 13-pixel rows need for the letters' ink, parentheses and
+// accents included (it was drawn at 9 pixels beside 13).
+TEST_F(TextFit, TheEffectListIsNearlyAsLargeAsTheWindowsText) {
+  for (const char* name : {"English", "German", "Russian", "Arab"}) {
+    SetLanguage(*Form1, *FindUiLanguage(name));
+    auto* list = Form4->findChild<TEffectListWidget*>();
+    ASSERT_NE(list, nullptr);
+    const int window = QFontInfo(Form4->font()).pixelSize();
+    EXPECT_GE(list->ItemFont(false).pixelSize(), std::min(window - 2, 11)) << name << " beside " << window;
+    EXPECT_LE(list->ItemFont(false).pixelSize(), window) << name;
+  }
+  SetLanguage(*Form1, *FindUiLanguage("English"));
 }
 
 TEST_F(TextFit, RightToLeftMenusAlignRightAndAWindowKeptLeftToRightAlignsLeft) {

@@ -129,6 +129,10 @@ TEST(CollapseGeometry, FramesRunFromTheWindowToTheThumbnail) {
   EXPECT_EQ(ParametersClientWidth(15), 547);
   EXPECT_EQ(ParametersClientWidth(28), 547);
   EXPECT_EQ(ParametersClientWidth(7), 525);
+  // Brush buttons widened for a longer text widen the window with them.
+  EXPECT_EQ(ParametersClientWidth(20, 150), 464 + 150 + 3);
+  EXPECT_EQ(ParametersClientWidth(28, 60), 547);
+  EXPECT_EQ(ParametersClientWidth(7, 150), 525);
 }
 
 namespace {
@@ -323,4 +327,36 @@ TEST_F(PreviewFixture, ChainsThatFinishThemselvesAreNotFinishedTwice) {
   Bitmap24 s = PreviewSourceCrop(source, {0, 0}, 200), once(200, 200);
   PreviewVivify(s, once, run.Parameters, host);
   EXPECT_TRUE(crop.SamePixels(once));
+}
+
+// The parameters window's first place: centred where that hides little of
+// the panes, else beside them when it fits, else over the result's far side;
+// always inside the screen.
+TEST(ParametersWindowPlace, CoversTheLeastOfThePanes) {
+  const TPoint frame{549, 590};
+  const struct {
+    const char* what;
+    TRect area, source, result;
+    TPoint centred, expected;
+  } cases[] = {
+      // 1024 x 768: centred, it would hide most of both panes.
+      {"small screen", {0, 0, 1024, 768}, {30, 100, 510, 715}, {515, 100, 995, 715}, {237, 89}, {475, 100}},
+      // The same with the panes mirrored (right to left): the result's far side is the left.
+      {"mirrored", {0, 0, 1024, 768}, {515, 100, 995, 715}, {30, 100, 510, 715}, {237, 89}, {0, 100}},
+      // 1920 x 1080: centred it hides a fifth of each pane and stays there.
+      {"large screen", {0, 0, 1920, 1080}, {53, 110, 960, 1040}, {968, 110, 1867, 1040}, {685, 245}, {685, 245}},
+      // A small main window on a wide screen: beside the panes.
+      {"room beside", {0, 0, 2560, 1440}, {800, 300, 1250, 900}, {1255, 300, 1700, 900}, {1005, 425}, {1700, 300}},
+      // Room only left of the panes.
+      {"room left", {0, 0, 1920, 1080}, {1000, 100, 1400, 700}, {1405, 100, 1900, 700}, {685, 245}, {451, 100}},
+      // A screen below the window's height: its top on the screen's top.
+      {"short screen", {0, 0, 800, 500}, {10, 80, 400, 480}, {405, 80, 790, 480}, {125, -45}, {251, 0}},
+  };
+  for (const auto& c : cases) {
+    const TPoint at = ParametersWindowPlace(frame, c.centred, c.source, c.result, c.area);
+    EXPECT_EQ(at.X, c.expected.X) << c.what;
+    EXPECT_EQ(at.Y, c.expected.Y) << c.what;
+    EXPECT_GE(at.X, c.area.Left) << c.what;
+    EXPECT_LE(at.X + frame.X, c.area.Right) << c.what;
+  }
 }
