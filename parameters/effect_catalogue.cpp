@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "languages/language_text.h"
-#include "parameters/live_preview.h"
+#include "parameters/preview_chains.h"
 
 TEffectCatalogueEntry CatalogueEntryOf(const TEffectDescription& effect) {
   TEffectCatalogueEntry e{effect.Id, effect.Item, effect.TextLine, effect.Method, {}, {}, {}, {}};

@@ -22,7 +22,7 @@
 #include "imaging/core/render_host.h"
 #include "imaging/effects/paint_textures.h"
 #include "imaging/filters/finishing.h"
-#include "parameters/live_preview.h"
+#include "parameters/preview_chains.h"
 #include "imaging/filters/tone_filters.h"
 #include "parameters/effect_catalogue.h"
 #include "resources/generator/embedding.h"

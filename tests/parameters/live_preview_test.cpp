@@ -1,5 +1,6 @@
 // The live preview's arithmetic and picture work, headless.
-#include "parameters/live_preview.h"
+#include "parameters/parameters_window_geometry.h"
+#include "parameters/preview_chains.h"
 
 #include <gtest/gtest.h>
 
