@@ -187,7 +187,7 @@ void BM_CvResizeFilter2D(benchmark::State& state) {
 // Each effect's patch chain on a block of the photograph: arguments effect, side.
 void BM_Patch(benchmark::State& state) {
   const int effect = static_cast<int>(state.range(0)), side = static_cast<int>(state.range(1));
-  const TManualBrushPatch patchChain = TForm1::ManualBrushTable[static_cast<size_t>(effect)].Patch;
+  const TEffectRoutine patchChain = TForm1::ManualBrushTable[static_cast<size_t>(effect)].Patch;
   if (!patchChain) {
     state.SkipWithError("no patch chain");
     return;

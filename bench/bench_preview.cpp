@@ -13,7 +13,7 @@
 #include "imaging/core/parallel.h"
 #include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
-#include "parameters/live_preview.h"
+#include "parameters/preview_chains.h"
 #include "resources/generator/materials.h"
 #include "resources/generator/toolkit.h"
 

@@ -21,6 +21,7 @@
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/progress.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
 #include "imaging/effects/manual_brush.h"
 #include "languages/language_host.h"
 #include "mainwindow/history.h"
@@ -117,23 +118,34 @@ struct TTextDragHooks {
   std::function<void()> MakeUserDefined;
 };
 
-// One row of the manual-brush table, per effect id: the patch chain from
-// the source patch p (a scratch copy it may change) into q; none when this
-// version cannot paint the effect with the brush.
+// A stand-in for an effect's patch chain (tests): from the source patch p
+// (a scratch copy it may change) into q.
 using TManualBrushPatch = void (*)(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+// One row of the manual-brush table, per effect id: the effect and its
+// patch chain from the source patch into q.
 struct TManualBrushRow {
   int Id;
-  TManualBrushPatch Patch;
+  TEffectRoutine Patch;
+  const TEffectDescription* Effect;
 };
+constexpr TManualBrushRow ManualBrushRow(const TEffectDescription& effect) {
+  return {effect.Id, effect.Patch, &effect};
+}
 
 class TForm1;
-// One row of the final-render table, per effect id.
+// One row of the final-render table, per effect id: the effect, and the
+// main window's own method for an effect whose render is more than its
+// routine between the common steps (none: RenderDescribed).
 struct TFinalRenderRow {
   int Id;
-  void (TForm1::*Render)();
-  // ApplyFinishingOptions follows the routine.
+  const TEffectDescription* Effect;
+  void (TForm1::*Special)();
+  // The finishing stage is part of the run.
   bool Finishes;
 };
+constexpr TFinalRenderRow FinalRenderRow(const TEffectDescription& effect, void (TForm1::*special)() = nullptr) {
+  return {effect.Id, &effect, special, effect.Has(efFinishing)};
+}
 
 struct TFirstRunSteps {
   std::function<void(TWindowBounds& bounds)> LoadIniFile;  // settings file, may replace the bounds
@@ -308,36 +320,12 @@ class TForm1 : public QWidget, public TLanguageHost {
   bool PreviewRunning = false;
   bool PreviewInProgress() const;
 
-  // The render methods, one per effect (8 and 9 share one).
-  void ProcessPencilSketch();
-  void ProcessSobelFilter();
-  void ProcessColourSobel();
-  void ProcessPenandInkSketch();
-  void ProcessPainting();
-  void ProcessPainting2();
-  void ProcessPainting3();
-  void ProcessPainting4();
-  void ProcessRegionGrowing();
-  void ProcessColouredSquares();
-  void ProcessColouredCircles();
-  void ProcessVivify();
-  void ProcessAlphaBlend();
-  void ProcessNoFilter();
-  void ProcessRandomStrokes();
-  void ProcessPencilStrokes();
-  void ProcessCartoonify();
-  void ProcessColourInk();
-  void ProcessSepia();
+  // The render of an effect between the common steps: the result pane
+  // made ready by the effect's flags, its routine on the whole source, the
+  // final stage.
+  void RenderDescribed(const TEffectDescription& effect);
+  // Effect 20 sets Busy itself and shows the result at its size first.
   void ProcessExpressivePainting();
-  void ProcessPenandInkSketch2();
-  void ProcessRandomPolygons();
-  void ProcessNewPencilSketch();
-  void ProcessPencilSketch5();
-  void ProcessShadedTriangles();
-  void ProcessHalfToneLines();
-  void ProcessPainting9();
-  void ProcessPainting10();
-  void ProcessAbstract();
   static const std::array<TFinalRenderRow, 30> FinalRenderTable;
   // Sees every ApplyFinishingOptions of a render, with the effect id (tests).
   std::function<void(int effect)> OnFinishing;
@@ -375,14 +363,9 @@ class TForm1 : public QWidget, public TLanguageHost {
   void ShowProgress(int cur, int total, int pass, int passes);
 
  private:
-  void BeginRender(bool resultFromSourceFirst, bool centre);
+  void BeginRender(const TEffectDescription& effect);
   // Closes a render method: the result shown, the final stage, Busy off.
   void EndRender();
-  // An effect whose whole final chain is one routine from source to result.
-  using TWholeChain = void (*)(const Bitmap24&, Bitmap24&, const TEffectParameters&, RenderHost&);
-  void RunWholeChain(bool resultFromSourceFirst, bool centre, TWholeChain chain);
-  void RunFinishing(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params);
-  void NoteFinishing();
   void RenderFailed(const std::string& message);
   void NoteRenderEnded(TRenderOutcome outcome);
   int RenderCounter = 0;
@@ -506,8 +489,7 @@ class TForm1 : public QWidget, public TLanguageHost {
   Bitmap24 ManualBrushTip;
   TTextDragHooks TextDrag;
   // Renders the current effect on the source patch p into q by the
-  // manual-brush table; false (and the status label says so) when this
-  // version has no patch chain for the effect.
+  // manual-brush table; false for an id outside the table.
   bool ProcessManualBrush(Bitmap24& p, Bitmap24& q);
   static const std::array<TManualBrushRow, 30> ManualBrushTable;
   // Replaces the table's chain for every effect (tests: a fake row).

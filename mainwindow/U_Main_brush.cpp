@@ -22,6 +22,7 @@
 #include "imaging/effects/pencil_sketch4.h"
 #include "imaging/effects/pencil_sketch5.h"
 #include "imaging/effects/photo_effects.h"
+#include "imaging/effects/plain_effects.h"
 #include "imaging/effects/random_strokes.h"
 #include "imaging/effects/region_growing.h"
 #include "imaging/filters/finishing.h"
@@ -34,56 +35,38 @@
 #include "parameters/effect_catalogue.h"
 #include "resources/builtin_pictures.h"
 
-namespace {
-
-using P = Bitmap24&;
-using Q = Bitmap24&;
-using E = const TEffectParameters&;
-using H = RenderHost&;
-
-void Squares(P p, Q q, E e, H h) { PatchColouredShapes(p, q, TShapeKind::FilledSquare, e, h); }
-void Circles(P p, Q q, E e, H h) { PatchColouredShapes(p, q, TShapeKind::OutlinedDisc, e, h); }
-void Watercolor(P p, Q q, E e, H h) { PatchRegionGrowing(p, q, TRegionGrowingMode::Watercolor, e, h); }
-void Impasto(P p, Q q, E e, H h) { PatchRegionGrowing(p, q, TRegionGrowingMode::Impasto, e, h); }
-template <void (*F)(const Bitmap24&, Bitmap24&, E, H)>
-void Const(P p, Q q, E e, H h) {
-  F(p, q, e, h);
-}
-
-}  // namespace
-
 // clang-format off
 const std::array<TManualBrushRow, 30> TForm1::ManualBrushTable = {{
-  { 0, Const<PatchPencilSketch1>},
-  { 1, Const<PatchPencilSketch2>},
-  { 2, Const<PatchPencilSketch3>},
-  { 3, PatchPenAndInkSketch1},
-  { 4, Const<PatchPainting1>},
-  { 5, Const<RenderPainting2>},      // the same chain on any picture
-  { 6, Const<PatchPainting3>},
-  { 7, PatchPainting4},
-  { 8, Watercolor},
-  { 9, Impasto},
-  {10, Squares},
-  {11, Circles},
-  {12, PatchVivify},
-  {13, Const<PatchAlphaBlend>},
-  {14, Const<PatchNoFilter>},
-  {15, Const<PatchPainting7>},
-  {16, Const<PatchOilPastel>},
-  {17, Const<PatchCartoonEffect>},
-  {18, PatchColourInk},
-  {19, PatchSepia},
-  {20, Const<PatchPainting8>},
-  {21, PatchPenAndInkSketch2},
-  {22, Const<PatchRandomPolygons>},
-  {23, Const<PatchNewPencilSketch>},
-  {24, Const<PatchPencilSketch5>},
-  {25, Const<PatchShadedTriangles>},
-  {26, Const<PatchHalfToneLines>},
-  {27, Const<PatchPainting9>},
-  {28, Const<PatchBrush3DPainting>},
-  {29, Const<PatchAbstract>},
+  ManualBrushRow(PencilSketch1Effect),
+  ManualBrushRow(PencilSketch2Effect),
+  ManualBrushRow(PencilSketch3Effect),
+  ManualBrushRow(PenAndInk1Effect),
+  ManualBrushRow(Painting1Effect),
+  ManualBrushRow(Painting2Effect),
+  ManualBrushRow(Painting3Effect),
+  ManualBrushRow(Painting4Effect),
+  ManualBrushRow(WatercolorRegionsEffect),
+  ManualBrushRow(ImpastoRegionsEffect),
+  ManualBrushRow(ColouredSquaresEffect),
+  ManualBrushRow(ColouredCirclesEffect),
+  ManualBrushRow(VivifyEffect),
+  ManualBrushRow(MergeImagesEffect),
+  ManualBrushRow(FinishingOnlyEffect),
+  ManualBrushRow(Painting7Effect),
+  ManualBrushRow(OilPastelEffect),
+  ManualBrushRow(Cartoon1Effect),
+  ManualBrushRow(ColourInkEffect),
+  ManualBrushRow(SepiaEffect),
+  ManualBrushRow(Painting8Effect),
+  ManualBrushRow(PenAndInk2Effect),
+  ManualBrushRow(RandomPolygonsEffect),
+  ManualBrushRow(NewPencilSketchEffect),
+  ManualBrushRow(PencilSketch5Effect),
+  ManualBrushRow(ShadedTrianglesEffect),
+  ManualBrushRow(HalfToneLinesEffect),
+  ManualBrushRow(Painting9Effect),
+  ManualBrushRow(Painting10Effect),
+  ManualBrushRow(AbstractEffect),
 }};
 // clang-format on
 
@@ -206,15 +189,12 @@ void TForm1::BrushStamp(int px, int py) {
 
 bool TForm1::ProcessManualBrush(Bitmap24& p, Bitmap24& q) {
   const int id = CurrentEffectId();
-  TManualBrushPatch patch = ManualBrushPatchOverride;
-  if (!patch && id >= 0 && id < static_cast<int>(ManualBrushTable.size()))
-    patch = ManualBrushTable[static_cast<size_t>(id)].Patch;
-  if (!patch) {
-    Label4->setText(QString::fromStdString(EffectName()) +
-                    ": the manual brush cannot paint this effect in this version.");
+  if (ManualBrushPatchOverride)
+    ManualBrushPatchOverride(p, q, EffectParameters(), TheRenderHost());
+  else if (id >= 0 && id < static_cast<int>(ManualBrushTable.size()))
+    ManualBrushTable[static_cast<size_t>(id)].Patch(p, q, EffectParameters(), TheRenderHost());
+  else
     return false;
-  }
-  patch(p, q, EffectParameters(), TheRenderHost());
   return true;
 }
 
@@ -255,7 +235,7 @@ void TForm1::BrushRelease(int px, int py) {
   Bitmap24 patch(box.Width(), box.Height(), kEveryPixelWritten);
   CopyClippedBlock(Image1, box.Left - ox, box.Top - oy, patch);
   Bitmap24 out(box.Width(), box.Height(), kEveryPixelWritten);
-  if (effect == MergeEffect)
+  if (effect >= 0 && effect < EffectCount && ManualBrushTable[static_cast<size_t>(effect)].Effect->Has(efReadsResult))
     CopyClippedBlock(Image2, box.Left, box.Top, out);
   else
     out = patch;

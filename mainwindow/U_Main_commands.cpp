@@ -14,7 +14,7 @@
 #include "mainwindow/history.h"
 #include "mainwindow/pane.h"
 #include "parameters/U_controls.h"
-#include "parameters/live_preview.h"
+#include "parameters/parameters_window_geometry.h"
 #include "platform/cursor.h"
 #include "platform/window_style.h"
 #include "platform/guard.h"

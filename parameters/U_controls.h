@@ -18,7 +18,8 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "parameters/effect_selection.h"
-#include "parameters/live_preview.h"
+#include "parameters/parameters_window_geometry.h"
+#include "parameters/preview_chains.h"
 #include "platform/guard.h"
 
 class QCheckBox;

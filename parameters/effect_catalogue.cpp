@@ -3,49 +3,34 @@
 #include <algorithm>
 
 #include "languages/language_text.h"
+#include "parameters/preview_chains.h"
+
+TEffectCatalogueEntry CatalogueEntryOf(const TEffectDescription& effect) {
+  TEffectCatalogueEntry e{effect.Id, effect.Item, effect.TextLine, effect.Method, {}, {}, {}, {}};
+  for (int slot = 0; slot < SliderRowCount; ++slot) {
+    const TSliderRowDescription& row = effect.Rows[slot];
+    e.ShownRows[slot] = row.Shown();
+    e.CaptionLines[slot] = row.CaptionLine;
+    e.Defaults[slot] = row.Default;
+    e.Ranges[slot] = row.Range;
+  }
+  return e;
+}
 
 namespace {
 
-constexpr bool Y = true;
-constexpr bool N = false;
-constexpr int NC = NoCaptionLine;
+// The live preview's table lists every effect in id order.
+std::array<TEffectCatalogueEntry, EffectCount> CatalogueOfTheEffects() {
+  std::array<TEffectCatalogueEntry, EffectCount> catalogue{};
+  for (const TPreviewChainRow& row : PreviewChains()) catalogue[row.Id] = CatalogueEntryOf(*row.Effect);
+  return catalogue;
+}
 
 }  // namespace
 
-// clang-format off
-const std::array<TEffectCatalogueEntry, EffectCount> EffectCatalogue = {{
-  { 0,  1,  82, "TForm1.ProcessPencilSketch",        {Y, Y, Y, Y, Y}, {43, 44, 45, 46, 47},  {25, 100, 80, 160, 25}},
-  { 1,  2,  83, "TForm1.ProcessSobelFilter",         {Y, Y, Y, Y, N}, {43, 44, 48, 46, NC},  {7, 127, 30, 127, 0}},
-  { 2,  3,  84, "TForm1.ProcessColourSobel",         {Y, Y, Y, Y, Y}, {43, 44, 48, 46, 45},  {10, 200, 20, 50, 50}},
-  { 3,  8,  87, "TForm1.ProcessPenandInkSketch",     {Y, Y, N, Y, N}, {43, 44, 45, 46, NC},  {50, 50, 90, 110, 0}},
-  { 4, 11,  89, "TForm1.ProcessPainting",            {Y, Y, Y, Y, Y}, {49, 44, 50, 46, 55},  {90, 110, 25, 140, 50}},
-  { 5, 12,  90, "TForm1.ProcessPainting2",           {Y, Y, Y, Y, N}, {49, 51, 50, 46, NC},  {35, 255, 30, 140, 0}},
-  { 6, 13,  91, "TForm1.ProcessPainting3",           {Y, Y, Y, Y, N}, {49, 52, 50, 46, NC},  {35, 5, 30, 140, 0}},
-  { 7, 14,  92, "TForm1.ProcessPainting4",           {Y, Y, Y, Y, N}, {50, 53, 45, 46, NC},  {5, 30, 60, 140, 0}},
-  { 8, 15,  93, "TForm1.ProcessRegionGrowing",       {Y, Y, Y, Y, Y}, {50, 54, 45, 46, 55},  {200, 10, 60, 160, 70}},
-  { 9, 16,  94, "TForm1.ProcessRegionGrowing",       {Y, Y, Y, Y, Y}, {50, 54, 45, 46, 55},  {200, 10, 60, 140, 50}},
-  {10, 22,  97, "TForm1.ProcessColouredSquares",     {Y, Y, Y, Y, Y}, {56, 57, 45, 58, 59},  {65, 100, 55, 15, 180}},
-  {11, 23,  98, "TForm1.ProcessColouredCircles",     {Y, Y, Y, Y, Y}, {56, 60, 45, 61, 62},  {65, 100, 55, 15, 180}},
-  {12, 31, 102, "TForm1.ProcessVivify",              {Y, Y, Y, Y, Y}, {43, 44, 45, 46, 47},  {35, 100, 55, 128, 20}},
-  {13, 33, 104, "TForm1.ProcessAlphaBlend",          {Y, Y, Y, N, N}, {63, 228, 46, 46, 46}, {127, 0, 50, 0, 0}},
-  {14, 35, 106, "TForm1.ProcessNoFilter",            {N, N, N, N, N}, {NC, NC, NC, NC, NC},  {200, 10, 60, 160, 70}},
-  {15, 17,  95, "TForm1.ProcessRandomStrokes",       {Y, Y, Y, Y, Y}, {64, 65, 66, 44, 67},  {10, 200, 50, 30, 190}},
-  {16,  4,  85, "TForm1.ProcessPencilStrokes",       {Y, Y, Y, Y, Y}, {68, 69, 70, 44, 71},  {0, 200, 20, 100, 200}},
-  {17, 24,  99, "TForm1.ProcessCartoonify",          {Y, Y, Y, Y, Y}, {50, 54, 46, 44, 45},  {225, 70, 55, 220, 127}},
-  {18, 25, 100, "TForm1.ProcessColourInk",           {Y, Y, Y, Y, N}, {49, 44, 50, 46, NC},  {30, 30, 10, 127, 0}},
-  {19, 32, 103, "TForm1.ProcessSepia",               {Y, Y, Y, Y, Y}, {50, 72, 73, 74, 46},  {255, 127, 50, 220, 140}},
-  {20, 18, 199, "TForm1.ProcessExpressivePainting",  {Y, Y, Y, Y, Y}, {65, 66, 67, 47, 200}, {50, 25, 70, 85, 215}},
-  {21,  9,  87, "TForm1.ProcessPenandInkSketch2",    {Y, Y, Y, N, N}, {200, 46, 54, 54, 54}, {40, 160, 40, 0, 0}},
-  {22, 26, 206, "TForm1.ProcessRandomPolygons",      {Y, Y, Y, Y, Y}, {56, 70, 47, 61, 62},  {100, 80, 30, 25, 130}},
-  {23,  5,  82, "TForm1.ProcessNewPencilSketch",     {Y, Y, Y, Y, Y}, {43, 70, 48, 56, 45},  {20, 100, 25, 10, 140}},
-  {24,  6,  82, "TForm1.ProcessPencilSketch5",       {Y, Y, Y, Y, Y}, {43, 44, 63, 46, 45},  {50, 150, 25, 128, 200}},
-  {25, 27, 206, "TForm1.ProcessShadedTriangles",     {Y, Y, Y, Y, Y}, {56, 70, 47, 61, 62},  {130, 100, 10, 15, 180}},
-  {26, 28, 230, "TForm1.ProcessHalfToneLines",       {Y, Y, Y, N, N}, {56, 231, 45, 45, 45}, {12, 45, 100, 0, 0}},
-  {27, 19,  89, "TForm1.ProcessPainting9",           {Y, Y, Y, Y, Y}, {70, 52, 51, 44, 46},  {7, 170, 90, 127, 10}},
-  {28, 20,  95, "TForm1.ProcessPainting10",          {Y, Y, Y, Y, Y}, {64, 70, 56, 50, 161}, {50, 50, 50, 130, 130}},
-  {29, 29, 237, "TForm1.ProcessAbstract",            {Y, Y, Y, Y, Y}, {62, 70, 45, 46, 47},  {150, 15, 55, 127, 127}},
-}};
+const std::array<TEffectCatalogueEntry, EffectCount> EffectCatalogue = CatalogueOfTheEffects();
 
+// clang-format off
 const std::array<TEffectListHeading, HeadingCount> EffectListHeadings = {{
   {0, 81}, {7, 86}, {10, 88}, {21, 96}, {30, 101}, {34, 105},
 }};
@@ -75,18 +60,9 @@ int HeadingsAbove(EffectListIndex item) {
 int ThumbnailImageIndex(EffectListIndex item) { return item - HeadingsAbove(item); }
 
 TSliderRange SliderRowRange(TEffectId id, int slot) {
-  switch (slot) {
-    case 0:
-      return id == 7 ? TSliderRange{0, 10, 1} : TSliderRange{0, 255, 5};
-    case 1:
-      if (id == 6) return {1, 10, 1};
-      if (id == 26) return {0, 360, 7};
-      return {0, 255, 5};
-    case 2:
-      return {0, 100, 5};
-    default:
-      return {0, 255, 5};
-  }
+  if (slot < 0 || slot >= SliderRowCount) return ByteRange;
+  if (id < 0 || id >= EffectCount) return slot == 2 ? PercentRange : ByteRange;
+  return EffectCatalogue[id].Ranges[slot];
 }
 
 ParamTable CatalogueDefaults() {

@@ -1,14 +1,17 @@
-// The fixed description of the thirty effects: their place in the effect
+// The thirty effects as the windows see them: their place in the effect
 // list, the slider rows each one shows, the rows' captions, ranges and
-// defaults. Plain data and functions, no widgets, so that the parameters
-// window, the preview, the dispatcher, scripts and parameter files all read
-// the same table and can be tested headless.
+// defaults, read off the effects' own descriptions (one beside each effect's
+// routines in imaging/effects/). Plain data and functions, no widgets, so
+// that the parameters window, the preview, the dispatcher, scripts and
+// parameter files all read the same table and can be tested headless.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "imaging/effects/effect_description.h"
 
 // One of the thirty effects, 0..29.
 using TEffectId = int;
@@ -17,7 +20,6 @@ using EffectListIndex = int;
 
 constexpr int EffectCount = 30;
 constexpr int EffectListCount = 36;
-constexpr int SliderRowCount = 5;
 constexpr int HeadingCount = 6;
 constexpr EffectListIndex NoListIndex = -1;
 // The effect chosen by any list position that names no effect.
@@ -30,9 +32,6 @@ constexpr EffectListIndex MergeFallbackItemUp = 31;
 constexpr EffectListIndex LastListIndex = EffectListCount - 1;
 // Height of one list line in pixels, for turning a pointer position into an item.
 constexpr int EffectListItemHeight = 13;
-
-// A caption line of -1: the row has no caption (empty text).
-constexpr int NoCaptionLine = -1;
 
 struct TEffectCatalogueEntry {
   TEffectId Id;
@@ -47,7 +46,12 @@ struct TEffectCatalogueEntry {
   std::array<int, SliderRowCount> CaptionLines;
   // Indexed by slot: ParamDefaults.
   std::array<int, SliderRowCount> Defaults;
+  // Indexed by slot: the range the row takes while the effect is chosen.
+  std::array<TSliderRange, SliderRowCount> Ranges;
 };
+
+// The catalogue's row of one description.
+TEffectCatalogueEntry CatalogueEntryOf(const TEffectDescription& effect);
 
 // One row per TEffectId, in id order.
 extern const std::array<TEffectCatalogueEntry, EffectCount> EffectCatalogue;
@@ -67,11 +71,6 @@ EffectListIndex ListIndexForEffect(TEffectId id);
 int HeadingsAbove(EffectListIndex item);
 int ThumbnailImageIndex(EffectListIndex item);
 
-struct TSliderRange {
-  int Min;
-  int Max;
-  int Frequency;  // tick spacing
-};
 // The range a slot's row takes while the effect is chosen.
 TSliderRange SliderRowRange(TEffectId id, int slot);
 

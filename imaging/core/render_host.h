@@ -145,3 +145,8 @@ class WaitCursorScope {
  private:
   RenderHost& host_;
 };
+
+// Thrown by a routine that has already told the user why it could not go
+// on (a memory failure it reported): the caller's failure path runs without
+// a message of its own.
+struct TFailureShown {};

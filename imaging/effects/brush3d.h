@@ -12,6 +12,7 @@
 #include "imaging/core/bitmap32.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
 
 // The brush's working size: a picture of another size is drawn unscaled at
 // the top left of a transparent one of this size.
@@ -53,3 +54,11 @@ void RenderPainting10(const Bitmap24& source, Bitmap24& result, const TEffectPar
 void PreviewBrush3DPainting(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
                             RenderHost& host);
 void PatchBrush3DPainting(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription Painting10Effect{
+    28, 20, 95, "TForm1.ProcessPainting10",
+    {{ShownRow("smallest brush", 64, 50), ShownRow("iterations", 70, 50),
+      ShownRow("abstraction", 56, 50, PercentRange), ShownRow("strength", 50, 130),
+      ShownRow("saturation", 161, 130)}},
+    RenderPainting10, PreviewBrush3DPainting, PatchBrush3DPainting,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};

@@ -10,6 +10,14 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// Effect 4's slider slots.
+constexpr int kPainting1Blending = 0, kPainting1EdgeIntensity = 1, kPainting1Passes = 2, kPainting1Darken = 3,
+              kPainting1Texture = 4;
+// Effect 20's slider slots.
+constexpr int kPainting8BrushSize = 0, kPainting8Strokes = 1, kPainting8Precision = 2, kPainting8Contrast = 3,
+              kPainting8Details = 4;
 
 // Which progress and preview reports the engine makes: those of effect 4,
 // of effect 20, or none (the engine run by anything else).
@@ -78,3 +86,19 @@ std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int w
 std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
                                       int budget, int64_t threshold);
 }  // namespace brush_detail
+
+inline constexpr TEffectDescription Painting1Effect{
+    4, 11, 89, "TForm1.ProcessPainting",
+    {{ShownRow("colour blending", 49, 90), ShownRow("edge intensity", 44, 110),
+      ShownRow("walk passes", 50, 25, PercentRange), ShownRow("darken or lighten", 46, 140),
+      ShownRow("watercolour texture", 55, 50)}},
+    RenderPainting1, PreviewPainting1, PatchPainting1,
+    efFinishing | efResultFromSourceFirst | efCentresPanes};
+
+inline constexpr TEffectDescription Painting8Effect{
+    20, 18, 199, "TForm1.ProcessExpressivePainting",
+    {{ShownRow("largest brush", 65, 50), ShownRow("number of strokes", 66, 25),
+      ShownRow("stroke precision", 67, 70, PercentRange), ShownRow("contrast", 47, 85),
+      ShownRow("level of details", 200, 215)}},
+    RenderPainting8, PreviewPainting8, PatchPainting8,
+    efFinishing};

@@ -174,20 +174,21 @@ void ColourInkPass(Bitmap24& source, Bitmap24& dst, const TEffectParameters& par
   EnhanceLocalContrast(source, 100, host);
   AdjustBrightness(source, 25);
 
-  const int iterations = params.SliderValues[2];
+  const int iterations = params.SliderValues[kInkIterations];
   for (int r = 0; r <= iterations; ++r) {
     if (!IsPreviewRender(host)) {
       host.ShowProgress(r, iterations, 1, 1);
       host.ProcessMessages();
     }
     if (host.AbortRendering()) return;
-    AverageIteration(source, k, dst, params.SliderValues[0] / 2);
+    AverageIteration(source, k, dst, params.SliderValues[kInkColourBlending] / 2);
     CopyRect(source, {0, 0, w, h}, dst, {0, 0, w, h});
   }
 
   CopyRect(source, {0, 0, w, h}, k, {0, 0, w, h});
   Soften3x3(source);
-  OutlinesAndBrightness(source, dst, 255 - params.SliderValues[1], params.SliderValues[3] - 127);
+  OutlinesAndBrightness(source, dst, 255 - params.SliderValues[kInkEdgeIntensity],
+                        params.SliderValues[kInkDarken] - 127);
   Soften3x3(dst);
   LayPaper(dst, params, host);
 }
@@ -202,8 +203,8 @@ void ApplyColourInk(Bitmap24& source, Bitmap24& dst, const TEffectParameters& pa
   dst.SetSize(w, h);
   CopyRect(dst, {0, 0, w, h}, source, {0, 0, w, h});
   ColourInkPass(work, dst, params, host);
-  AdjustBrightness(dst, params.SliderValues[3] - 127);
-  InkAndLightness(source, dst, params.SliderValues[1] - 64);
+  AdjustBrightness(dst, params.SliderValues[kInkDarken] - 127);
+  InkAndLightness(source, dst, params.SliderValues[kInkEdgeIntensity] - 64);
   LayPaper(dst, params, host);
 }
 
@@ -213,14 +214,16 @@ void RenderColourInk(const Bitmap24& source, Bitmap24& result, const TEffectPara
   result = std::move(out);
 }
 
-void PreviewColourInk(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+void PreviewColourInk(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = source;
   host.SetBusy(true);
   crop.Canvas.Brush.Color = clWhite;
-  ApplyColourInk(source, crop, params, host);
+  ApplyColourInk(in, crop, params, host);
 }
 
-void PatchColourInk(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
-  ApplyColourInk(p, q, params, host);
+void PatchColourInk(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = p;
+  ApplyColourInk(in, q, params, host);
 }
 
 namespace colour_ink_rows {

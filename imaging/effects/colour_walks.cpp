@@ -10,6 +10,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/core/progress.h"
 #include "imaging/core/random.h"
+#include "imaging/effects/brush_strokes.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t v) {
 
 bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   const int w = dst.Width(), h = dst.Height();
-  const int tolerance = params.SliderValues[0];
-  const int passes = params.SliderValues[2];
+  const int tolerance = params.SliderValues[kPainting1Blending];
+  const int passes = params.SliderValues[kPainting1Passes];
   // A walk needs a pixel with neighbours on every side.
   if (w < 3 || h < 3) return !host.AbortRendering();
   const int64_t steps = static_cast<int64_t>(w) * h + 1;

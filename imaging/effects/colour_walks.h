@@ -7,7 +7,7 @@
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
 
-// Walks dst in place for SliderValues[2] + 1 passes of W x H + 1 steps,
+// Walks dst in place for as many passes as the kPainting1Passes slot, plus one, of W x H + 1 steps,
 // drawing from the running generator; pumps every 100 steps, reports
 // progress and repaints the preview or the result pane between passes.
 // Returns false on an abort (after ending the progress display).

@@ -504,13 +504,13 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
   host.ShowProgress(0, 50, 1, 1);
 
   auto rows = params.SliderValues;
-  if (rows[4] < rows[3]) {
+  if (rows[kShapesMaxSize] < rows[kShapesMinSize]) {
     // Kept in order without the slider's change handler, which would stop
     // this very render.
-    rows[3] = rows[4];
-    host.SetSliderValue(3, rows[4]);
+    rows[kShapesMinSize] = rows[kShapesMaxSize];
+    host.SetSliderValue(kShapesMinSize, rows[kShapesMaxSize]);
   }
-  const TShapeSizes sizes = ColouredShapeSizes(rows[3], rows[4]);
+  const TShapeSizes sizes = ColouredShapeSizes(rows[kShapesMinSize], rows[kShapesMaxSize]);
   const int w = dst.Width(), h = dst.Height();
   const int span = sizes.Max - sizes.Min;
   const bool prefetch = int64_t{w} * h > PrefetchArea;
@@ -520,7 +520,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
     host.ShowProgress(sizes.Max - s, span, 1, 1);
     host.ProcessMessages();
     if (!final) ShowPreviewStep(dst, sizes.Max - s, span, host);
-    const int64_t tries = ColouredShapeCount(w, h, s, sizes, rows[1], host.Busy()) + 1;
+    const int64_t tries = ColouredShapeCount(w, h, s, sizes, rows[kShapesCount], host.Busy()) + 1;
     const int half = s / 2;
     for (int64_t t = 0; t < tries; ++t) {
       if (host.AbortRendering()) {
@@ -534,7 +534,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
       // Column 0 and row 0 never count.
       TFit fit;
       if (!ShapeKept(src, dst, sums, std::max(x - half, 1), std::min(x + half, w - 1), std::max(y - half, 1),
-                     std::min(y + half, h - 1), rows[0], fit))
+                     std::min(y + half, h - 1), rows[kShapesAbstraction], fit))
         continue;
       const int b = fit.Mean[0], g = fit.Mean[1], r = fit.Mean[2];
       dst.Canvas.Brush.Color = RGB(r, g, b);
@@ -551,7 +551,7 @@ void ApplyColouredShapes(const Bitmap24& src, Bitmap24& dst, TShapeKind kind, co
     }
   }
 
-  AdjustSaturation(dst, (rows[2] - 50) * 2, host);
+  AdjustSaturation(dst, (rows[kShapesSaturation] - 50) * 2, host);
   host.ShowProgress(100, 100, 1, 1);
   if (pane) Draw(*pane, 0, 0, dst);
   host.SetBusy(false);
@@ -577,4 +577,27 @@ void PatchColouredShapes(const Bitmap24& patch, Bitmap24& result, TShapeKind kin
                          RenderHost& host) {
   ApplyColouredShapes(patch, result, kind, params, host);
   ApplyFinishingOptions(result, result, params, host);
+}
+
+void RenderColouredSquares(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                           RenderHost& host) {
+  RenderColouredShapes(source, result, TShapeKind::FilledSquare, params, host);
+}
+void PreviewColouredSquares(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host) {
+  ApplyColouredShapes(source, crop, TShapeKind::FilledSquare, params, host);
+}
+void PatchColouredSquares(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  PatchColouredShapes(patch, result, TShapeKind::FilledSquare, params, host);
+}
+void RenderColouredCircles(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                           RenderHost& host) {
+  RenderColouredShapes(source, result, TShapeKind::OutlinedDisc, params, host);
+}
+void PreviewColouredCircles(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host) {
+  ApplyColouredShapes(source, crop, TShapeKind::OutlinedDisc, params, host);
+}
+void PatchColouredCircles(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  PatchColouredShapes(patch, result, TShapeKind::OutlinedDisc, params, host);
 }

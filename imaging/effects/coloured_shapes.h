@@ -10,6 +10,11 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// The slider slots of effects 10 and 11.
+constexpr int kShapesAbstraction = 0, kShapesCount = 1, kShapesSaturation = 2, kShapesMinSize = 3,
+              kShapesMaxSize = 4;
 
 enum class TShapeKind { FilledSquare, OutlinedDisc };
 
@@ -44,6 +49,17 @@ void RenderColouredShapes(const Bitmap24& source, Bitmap24& result, TShapeKind k
                           RenderHost& host);
 void PatchColouredShapes(const Bitmap24& patch, Bitmap24& result, TShapeKind kind, const TEffectParameters& params,
                          RenderHost& host);
+// The chains of each kind; the previews are the routine alone.
+void RenderColouredSquares(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                           RenderHost& host);
+void PreviewColouredSquares(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host);
+void PatchColouredSquares(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void RenderColouredCircles(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                           RenderHost& host);
+void PreviewColouredCircles(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                            RenderHost& host);
+void PatchColouredCircles(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 
 namespace coloured_shapes_detail {
 // The measure of one try over columns x0..x1 and rows y0..y1 (inclusive,
@@ -109,3 +125,19 @@ class TCanvasSums {
 bool ShapeKept(const Bitmap24& src, const Bitmap24& dst, const TCanvasSums& sums, int x0, int x1, int y0, int y1,
                int spread, TFit& fit);
 }  // namespace coloured_shapes_detail
+
+inline constexpr TEffectDescription ColouredSquaresEffect{
+    10, 22, 97, "TForm1.ProcessColouredSquares",
+    {{ShownRow("abstraction", 56, 65), ShownRow("number of squares", 57, 100),
+      ShownRow("saturation", 45, 55, PercentRange), ShownRow("smallest size", 58, 15),
+      ShownRow("largest size", 59, 180)}},
+    RenderColouredSquares, PreviewColouredSquares, PatchColouredSquares,
+    efFinishing};
+
+inline constexpr TEffectDescription ColouredCirclesEffect{
+    11, 23, 98, "TForm1.ProcessColouredCircles",
+    {{ShownRow("abstraction", 56, 65), ShownRow("number of circles", 60, 100),
+      ShownRow("saturation", 45, 55, PercentRange), ShownRow("smallest radius", 61, 15),
+      ShownRow("largest radius", 62, 180)}},
+    RenderColouredCircles, PreviewColouredCircles, PatchColouredCircles,
+    efFinishing};

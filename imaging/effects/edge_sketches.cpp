@@ -240,12 +240,18 @@ void DrawEdgeStrokes(const Bitmap24& src, Bitmap24& dst, int threshold, int tone
 
 void ApplySobelSketch(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   const auto& v = params.SliderValues;
-  RunStrokeRoutine(src, dst, {StrokeStyle::BlackAndWhite, v[0], v[2], v[1], v[3]}, 0, params, host);
+  RunStrokeRoutine(src, dst,
+                   {StrokeStyle::BlackAndWhite, v[kSobelThreshold], v[kSobelStrokeLength], v[kSobelIntensity],
+                    v[kSobelDarken]},
+                   0, params, host);
 }
 
 void ApplyColourSobel(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   const auto& v = params.SliderValues;
-  RunStrokeRoutine(src, dst, {StrokeStyle::Colour, v[0], v[2], v[1], v[3]}, v[4], params, host);
+  RunStrokeRoutine(src, dst,
+                   {StrokeStyle::Colour, v[kSobelThreshold], v[kSobelStrokeLength], v[kSobelIntensity],
+                    v[kSobelDarken]},
+                   v[kSobelColourShare], params, host);
 }
 
 void RenderPencilSketch2(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,

@@ -19,6 +19,11 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// The slider slots of effects 1 and 2 (the colour share is effect 2's only).
+constexpr int kSobelThreshold = 0, kSobelIntensity = 1, kSobelStrokeLength = 2, kSobelDarken = 3,
+              kSobelColourShare = 4;
 
 // dst (src's size) becomes white with the edge strokes of src, then softened
 // and textured by the finishing options of params. Stroke length n =
@@ -49,3 +54,19 @@ void RenderPencilSketch3(const Bitmap24& source, Bitmap24& result, const TEffect
 // (it softens and textures on its own).
 void PatchPencilSketch2(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
 void PatchPencilSketch3(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription PencilSketch2Effect{
+    1, 2, 83, "TForm1.ProcessSobelFilter",
+    {{ShownRow("edge threshold", 43, 7), ShownRow("edge intensity", 44, 127),
+      ShownRow("stroke length", 48, 30, PercentRange), ShownRow("darken or lighten", 46, 127),
+      HiddenRow(NoCaptionLine)}},
+    RenderPencilSketch2, RenderPencilSketch2, PatchPencilSketch2,
+    0};
+
+inline constexpr TEffectDescription PencilSketch3Effect{
+    2, 3, 84, "TForm1.ProcessColourSobel",
+    {{ShownRow("edge threshold", 43, 10), ShownRow("edge intensity", 44, 200),
+      ShownRow("stroke length", 48, 20, PercentRange), ShownRow("darken or lighten", 46, 50),
+      ShownRow("colour share", 45, 50)}},
+    RenderPencilSketch3, RenderPencilSketch3, PatchPencilSketch3,
+    0};

@@ -27,7 +27,7 @@ bool PreparationStopped(RenderHost& host) {
 
 // Small ellipses whose colour leans warm or cool with their shape.
 void ScatterEllipses(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
-  const int precision = params.SliderValues[1];
+  const int precision = params.SliderValues[kPainting2Precision];
   const int r = Painting2EllipseSize(precision, host.ResultSize());
   const int64_t count = static_cast<int64_t>(dst.Width() / 30) * (dst.Height() / 30) * (255 - precision);
   for (int64_t i = 0; i < count; ++i) {
@@ -102,12 +102,12 @@ void ApplyPainting2(Bitmap24& src, Bitmap24& dst, int pass, int passes, const TE
   const bool final = FinalRender(host);
   // The passes work on the planes, which go back into dst at the end or at
   // a stop.
-  const int bias = rows[0] - 25;
+  const int bias = rows[kPainting2Blending] - 25;
   std::optional<TBlockMergePlanes> planes;
   if (TBlockMergePlanes::Takes(bias)) planes.emplace(dst);
-  for (int k = 0; k <= rows[2]; ++k) {
+  for (int k = 0; k <= rows[kPainting2Passes]; ++k) {
     if (final) {
-      host.ShowProgress(k, rows[2], pass, passes);
+      host.ShowProgress(k, rows[kPainting2Passes], pass, passes);
       host.ProcessMessages();
       if (host.AbortRendering()) {
         if (planes) planes->WriteTo(dst);
@@ -121,7 +121,7 @@ void ApplyPainting2(Bitmap24& src, Bitmap24& dst, int pass, int passes, const TE
   }
   if (planes) planes->WriteTo(dst);
 
-  ShiftBrightnessInside(dst, rows[3] - 127);
+  ShiftBrightnessInside(dst, rows[kPainting2Darken] - 127);
   if (params.SoftenEdges) Soften3x3(dst);
   for (int i = 0; i < 3; ++i) Sharpen3x3(dst);
   if (params.UseTexture)
@@ -137,26 +137,32 @@ void RenderPainting2(const Bitmap24& source, Bitmap24& result, const TEffectPara
   result = std::move(out);
 }
 
+void PreviewPainting2(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in(source);
+  ApplyPainting2(in, crop, 1, 1, params, host);
+}
+
 void RenderPainting3(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
   Bitmap24 a(source);
   Bitmap24 b(source);
-  HistogramMedianFilter(a, b, params.SliderValues[1] + 1, 1, 2, host);
+  HistogramMedianFilter(a, b, params.SliderValues[kPainting3MedianWindow] + 1, 1, 2, host);
   Sharpen3x3(b);
   ApplyPainting2(b, a, 2, 2, params, host);
   result = std::move(a);
 }
 
-void PreviewPainting3(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
-  crop = source;
-  HistogramMedianFilter(source, crop, params.SliderValues[1] + 1, 1, 1, host);
+void PreviewPainting3(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 work(source);
+  crop = work;
+  HistogramMedianFilter(work, crop, params.SliderValues[kPainting3MedianWindow] + 1, 1, 1, host);
   Sharpen3x3(crop);
-  source = crop;
-  ApplyPainting2(source, crop, 1, 1, params, host);
+  work = crop;
+  ApplyPainting2(work, crop, 1, 1, params, host);
 }
 
 void PatchPainting3(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
   Bitmap24 a(patch);
-  HistogramMedianFilter(result, a, params.SliderValues[1] + 1, 1, 1, host);
+  HistogramMedianFilter(result, a, params.SliderValues[kPainting3MedianWindow] + 1, 1, 1, host);
   Sharpen3x3(a);
   ApplyPainting2(a, result, 1, 1, params, host);
 }
@@ -164,35 +170,55 @@ void PatchPainting3(const Bitmap24& patch, Bitmap24& result, const TEffectParame
 void RenderPainting4(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
   const auto& rows = params.SliderValues;
   Bitmap24 a(source);
-  AdjustSaturation(a, 2 * (rows[2] - 50), host);
-  AdjustBrightness(a, rows[3] - 127);
+  AdjustSaturation(a, 2 * (rows[kPainting4Saturation] - 50), host);
+  AdjustBrightness(a, rows[kPainting4Darken] - 127);
   host.ShowProgress(0, 100, 1, 1);
   // A median that sees the stop returns white; a round after the stop would
   // throw the picture away, so the rounds end with the last complete one.
-  for (int round = 1; round <= rows[0] && !host.AbortRendering(); ++round) {
+  for (int round = 1; round <= rows[kPainting4Rounds] && !host.AbortRendering(); ++round) {
     Bitmap24 b = MedianFilter(a, round == 6 ? 5 : 3, host);
     if (host.AbortRendering()) break;
     Sharpen3x3(b);
     Sharpen3x3(b);
     a = std::move(b);
-    host.ShowProgress(round, rows[0], 1, 1);
+    host.ShowProgress(round, rows[kPainting4Rounds], 1, 1);
   }
-  if (rows[1] > 0) SmoothOrSharpen9x9(a, rows[1], host);
+  if (rows[kPainting4Smoothing] > 0) SmoothOrSharpen9x9(a, rows[kPainting4Smoothing], host);
   ApplyFinishingOptions(a, result, params, host);
   host.ShowProgress(101, 100, 1, 1);
 }
 
-void PatchPainting4(Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+// The preview's rounds keep the plain median and no reports.
+void PreviewPainting4(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
   const auto& rows = params.SliderValues;
-  AdjustSaturation(patch, 2 * (rows[2] - 50), host);
-  AdjustBrightness(patch, rows[3] - 127);
-  for (int round = 1; round <= rows[0] && !host.AbortRendering(); ++round) {
+  Bitmap24 s(source);
+  crop.Canvas.Brush.Color = clWhite;
+  FillRect(crop, {0, 0, 200, 200});
+  AdjustSaturation(s, (rows[kPainting4Saturation] - 50) * 2, host);
+  AdjustBrightness(s, rows[kPainting4Darken] - 127);
+  for (int round = 1; round <= rows[kPainting4Rounds]; ++round) {
+    if (host.AbortRendering()) break;
+    crop = MedianFilter(s, round == 6 ? 5 : 3, host);
+    Sharpen3x3(crop);
+    Sharpen3x3(crop);
+    Draw(s, 0, 0, crop);
+  }
+  if (rows[kPainting4Smoothing] > 0) SmoothOrSharpen9x9(s, rows[kPainting4Smoothing], host);
+  crop = s;
+}
+
+void PatchPainting4(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  const auto& rows = params.SliderValues;
+  Bitmap24 patch(source);
+  AdjustSaturation(patch, 2 * (rows[kPainting4Saturation] - 50), host);
+  AdjustBrightness(patch, rows[kPainting4Darken] - 127);
+  for (int round = 1; round <= rows[kPainting4Rounds] && !host.AbortRendering(); ++round) {
     HistogramMedianFilter(patch, result, round == 6 ? 5 : 3, 1, 1, host);
     if (host.AbortRendering()) break;
     Sharpen3x3(result);
     Sharpen3x3(result);
     patch = result;
   }
-  if (rows[1] > 0) SmoothOrSharpen9x9(patch, rows[1], host);
+  if (rows[kPainting4Smoothing] > 0) SmoothOrSharpen9x9(patch, rows[kPainting4Smoothing], host);
   ApplyFinishingOptions(patch, result, params, host);
 }

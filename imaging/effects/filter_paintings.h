@@ -7,6 +7,14 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// The slider slots of effects 5 and 6 (slot 1 is effect 5's ellipse
+// precision and effect 6's median window).
+constexpr int kPainting2Blending = 0, kPainting2Precision = 1, kPainting3MedianWindow = 1, kPainting2Passes = 2,
+              kPainting2Darken = 3;
+// Effect 7's slider slots.
+constexpr int kPainting4Rounds = 0, kPainting4Smoothing = 1, kPainting4Saturation = 2, kPainting4Darken = 3;
 
 // One merge pass over dst's 2 x 2 blocks, the grid shifted by offset (0 or
 // 1) in both directions: a block's right, lower and diagonal pixels join its
@@ -33,20 +41,45 @@ void ApplyPainting2(Bitmap24& src, Bitmap24& dst, int pass, int passes, const TE
 // Effect 5's chains: a copy of source painted into result (final render,
 // preview and patch alike).
 void RenderPainting2(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewPainting2(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 
 // Effect 6. Final: the histogram median of window row 2 + 1 (pass 1 of 2),
 // one sharpen, then the painting as pass 2 of 2. Preview: the same with
-// pass 1 of 1 throughout, source changed. Patch: the median filters the
+// pass 1 of 1 throughout. Patch: the median filters the
 // patch's copy in result.
 void RenderPainting3(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void PreviewPainting3(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PreviewPainting3(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 void PatchPainting3(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 
 // Effect 7. Final: saturation and brightness, then row 1 rounds of a median
 // (window 5 in round 6, else 3) and two sharpenings, reporting each round;
 // the rounds stop once AbortRendering is set, so a stopped render keeps the
 // last complete round. Then the 9 x 9 smoothing by row 2 and the finishing
-// step into result. Patch: the same with the histogram median, changing
-// patch, no reports of its own.
+// step into result. Preview: the crop white, the same rounds without
+// reports, the smoothing, no finishing (its table finishes). Patch: the
+// same with the histogram median, no reports of its own.
 void RenderPainting4(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void PatchPainting4(Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewPainting4(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PatchPainting4(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription Painting2Effect{
+    5, 12, 90, "TForm1.ProcessPainting2",
+    {{ShownRow("colour blending", 49, 35), ShownRow("brush precision", 51, 255),
+      ShownRow("passes", 50, 30, PercentRange), ShownRow("darken or lighten", 46, 140), HiddenRow(NoCaptionLine)}},
+    RenderPainting2, PreviewPainting2, RenderPainting2,  // the same chain on any picture
+    0};
+
+inline constexpr TEffectDescription Painting3Effect{
+    6, 13, 91, "TForm1.ProcessPainting3",
+    {{ShownRow("colour blending", 49, 35), ShownRow("median window", 52, 5, {1, 10, 1}),
+      ShownRow("passes", 50, 30, PercentRange), ShownRow("darken or lighten", 46, 140), HiddenRow(NoCaptionLine)}},
+    RenderPainting3, PreviewPainting3, PatchPainting3,
+    efCentresPanes};
+
+inline constexpr TEffectDescription Painting4Effect{
+    7, 14, 92, "TForm1.ProcessPainting4",
+    {{ShownRow("median rounds", 50, 5, {0, 10, 1}), ShownRow("smoothing", 53, 30),
+      ShownRow("saturation", 45, 60, PercentRange), ShownRow("darken or lighten", 46, 140),
+      HiddenRow(NoCaptionLine)}},
+    RenderPainting4, PreviewPainting4, PatchPainting4,
+    efFinishing | efCentresPanes};

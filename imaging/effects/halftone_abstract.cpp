@@ -47,7 +47,7 @@ int64_t CellDarknessSum(const Bitmap24& src, int x, int y, int p) {
 // Pads, turns by angle, halftones, turns back and cuts the centre of the
 // source's size out into out.
 void TurnedHalftone(const Bitmap24& source, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
-  const int angle = params.SliderValues[1];
+  const int angle = params.SliderValues[kHalftoneAngle];
   Bitmap24 padded = HalfTonePadded(source);
   RotateImage(padded, out, angle, host);
   padded.SetSize(out.Width(), out.Height());
@@ -73,8 +73,8 @@ int HalfTonePitch(int abstractionRow) { return std::clamp(abstractionRow, 0, 255
 void ApplyHalfToneLines(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   const int w = std::min(src.Width(), dst.Width());
   const int h = std::min(src.Height(), dst.Height());
-  const int p = HalfTonePitch(params.SliderValues[0]);
-  const int q = std::clamp(params.SliderValues[2], 0, 100);
+  const int p = HalfTonePitch(params.SliderValues[kHalftonePitch]);
+  const int q = std::clamp(params.SliderValues[kHalftoneColourShare], 0, 100);
   const bool final = host.RenderMode() == TRenderMode::FinalRender;
   double a = 0.0;  // band thickness
   double b = 0.2;  // its step
@@ -232,7 +232,7 @@ void ApplyAbstract(const Bitmap24& src, Bitmap24& dst, int r, int b, const TEffe
 
   // sum div passes plus the brightness shift, for every sum the passes can make.
   std::vector<uint8_t> level(static_cast<size_t>(passes) * 255 + 1);
-  for (size_t s = 0; s < level.size(); ++s) level[s] = ClampByte(static_cast<int>(s) / passes + rows[3] - 127);
+  for (size_t s = 0; s < level.size(); ++s) level[s] = ClampByte(static_cast<int>(s) / passes + rows[kAbstractDarken] - 127);
   ParallelFor(0, h, GrainRows(w, 8192), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       const uint16_t* sum = sums.data() + static_cast<size_t>(y) * rowBytes;
@@ -243,20 +243,27 @@ void ApplyAbstract(const Bitmap24& src, Bitmap24& dst, int r, int b, const TEffe
   for (int x = 0; x < w; ++x) host.ShowProgress(x, w - 1, 2, 3);
 
   host.ShowProgress(33, 100, 3, 3);
-  EnhanceLocalContrast(dst, rows[4] / 2, host);
+  EnhanceLocalContrast(dst, rows[kAbstractContrast] / 2, host);
   host.ShowProgress(67, 100, 3, 3);
-  AdjustSaturation(dst, 2 * rows[2] - 100, host);
+  AdjustSaturation(dst, 2 * rows[kAbstractSaturation] - 100, host);
   host.ShowProgress(101, 100, 3, 3);
 }
 
 void RenderAbstract(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
   const Bitmap24 in(source);
   Bitmap24 out(source.Width(), source.Height());
-  ApplyAbstract(in, out, params.SliderValues[0], params.SliderValues[1] + 1, params, host);
+  ApplyAbstract(in, out, params.SliderValues[kAbstractRadius], params.SliderValues[kAbstractPasses] + 1, params,
+                host);
   ApplyFinishingOptions(out, result, params, host);
 }
 
+void PreviewAbstract(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  ApplyAbstract(source, crop, params.SliderValues[kAbstractRadius], params.SliderValues[kAbstractPasses], params,
+                host);
+}
+
 void PatchAbstract(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
-  ApplyAbstract(patch, result, params.SliderValues[0], params.SliderValues[1], params, host);
+  ApplyAbstract(patch, result, params.SliderValues[kAbstractRadius], params.SliderValues[kAbstractPasses], params,
+                host);
   ApplyFinishingOptions(result, result, params, host);
 }

@@ -67,7 +67,7 @@ void ApplyPenAndInkSketch(Bitmap24& source, Bitmap24& destination, const TEffect
   const Bitmap24& src = *from;
 
   const auto& v = params.SliderValues;
-  const int threshold = v[0], outlineGrey = 255 - v[1], shift = v[3] - 127;
+  const int threshold = v[kInk1Threshold], outlineGrey = 255 - v[kInk1OutlineIntensity], shift = v[kInk1Darken] - 127;
   const bool finalRender = !IsPreviewRender(host);
   // Each row reads the source and writes its own row; the host sees its
   // progress, pump and abort test before each row, ahead of the batch.
@@ -174,7 +174,7 @@ void ApplyPenAndInk2(Bitmap24& picture, int ignored, const TEffectParameters& pa
   Soften3x3(padded);
 
   const TMeanColour mean = host.SourceMeanColour();
-  const int64_t lighten = 192 - params.SliderValues[1];
+  const int64_t lighten = 192 - params.SliderValues[kInk2Lighten];
   const int64_t base[3] = {mean.Blue + lighten, mean.Green + lighten, mean.Red + lighten};
   const int pw = padded.Width();
   // After each row, in one thread: the pump every 50 copy rows while Busy,
@@ -221,11 +221,11 @@ void ApplyPenAndInk2(Bitmap24& picture, int ignored, const TEffectParameters& pa
       !afterRow(h - 1))
     return;
 
-  EdgeStage(softened, picture, 5 * (params.SliderValues[0] - 15));
+  EdgeStage(softened, picture, 5 * (params.SliderValues[kInk2Detail] - 15));
 }
 
 void SmudgeShading(Bitmap24& picture, const TEffectParameters& params, RenderHost& host) {
-  const int h = params.SliderValues[2];
+  const int h = params.SliderValues[kInk2Smudge];
   if (h == 0 || host.AbortRendering()) {
     host.ShowProgress(101, 100, 2, 2);
     return;
@@ -320,12 +320,14 @@ void RenderPenAndInkSketch2(const Bitmap24& source, Bitmap24& result, const TEff
   ApplyFinishingOptions(work, result, params, host);
 }
 
-void PatchPenAndInkSketch1(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
-  ApplyPenAndInkSketch(p, q, params, host);
+void PatchPenAndInkSketch1(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = p;
+  ApplyPenAndInkSketch(in, q, params, host);
 }
 
-void PatchPenAndInkSketch2(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
-  ApplyPenAndInk2(p, 100, params, host);
-  for (int pass = 0; pass < 3; ++pass) SmudgeShading(p, params, host);
-  ApplyFinishingOptions(p, q, params, host);
+void PatchPenAndInkSketch2(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 work = p;
+  ApplyPenAndInk2(work, 100, params, host);
+  for (int pass = 0; pass < 3; ++pass) SmudgeShading(work, params, host);
+  ApplyFinishingOptions(work, q, params, host);
 }

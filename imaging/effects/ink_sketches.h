@@ -7,6 +7,12 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// Effect 3's slider slots.
+constexpr int kInk1Threshold = 0, kInk1OutlineIntensity = 1, kInk1Darken = 3;
+// Effect 21's slider slots.
+constexpr int kInk2Detail = 0, kInk2Lighten = 1, kInk2Smudge = 2;
 
 // The built-in sheet of the nine 100 x 200 hatch tiles, 3 across and 3 down,
 // from the densest (tile 0) to the sparsest (tile 8).
@@ -46,7 +52,21 @@ void RenderPenAndInkSketch1(const Bitmap24& source, Bitmap24& result, const TEff
 void RenderPenAndInkSketch2(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                             RenderHost& host);
 
-// The manual brush's patches. Effect 3: the routine alone, p (changed) -> q.
-// Effect 21: the first stage and three smudge passes on p, finished p -> q.
-void PatchPenAndInkSketch1(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
-void PatchPenAndInkSketch2(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+// The manual brush's patches. Effect 3: the routine alone on a copy of p, into q.
+// Effect 21: the first stage and three smudge passes on a copy of p, finished into q.
+void PatchPenAndInkSketch1(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+void PatchPenAndInkSketch2(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription PenAndInk1Effect{
+    3, 8, 87, "TForm1.ProcessPenandInkSketch",
+    {{ShownRow("edge threshold", 43, 50), ShownRow("outline intensity", 44, 50),
+      HiddenRow(45, 90, PercentRange), ShownRow("darken or lighten", 46, 110), HiddenRow(NoCaptionLine)}},
+    RenderPenAndInkSketch1, RenderPenAndInkSketch1, PatchPenAndInkSketch1,
+    efCentresPanes};
+
+inline constexpr TEffectDescription PenAndInk2Effect{
+    21, 9, 87, "TForm1.ProcessPenandInkSketch2",
+    {{ShownRow("level of details", 200, 40), ShownRow("lighten", 46, 160),
+      ShownRow("smudge threshold", 54, 40, PercentRange), HiddenRow(54), HiddenRow(54)}},
+    RenderPenAndInkSketch2, RenderPenAndInkSketch2, PatchPenAndInkSketch2,
+    efFinishing | efPreviewFinishesItself | efCentresPanes};

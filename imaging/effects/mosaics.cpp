@@ -311,11 +311,11 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   const bool brush = host.BrushMode();
 
   const auto& s = params.SliderValues;
-  const int s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-  const int s4 = std::max(s[4], s3);
+  const int s0 = s[kMosaicAbstraction], s1 = s[kMosaicIterations], s2 = s[kMosaicContrast], s3 = s[kMosaicMinRadius];
+  const int s4 = std::max(s[kMosaicMaxRadius], s3);
   st.MaximumRadius = s4;
   // An inverted radius range moves row 5 up, silently: the run goes on.
-  if (s[4] < s3) host.SetSliderValue(4, s3);
+  if (s[kMosaicMaxRadius] < s3) host.SetSliderValue(kMosaicMaxRadius, s3);
 
   dst.Fill(clBlack);
   StartPreviewProgress(host);

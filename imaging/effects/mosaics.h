@@ -11,6 +11,11 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// The slider slots of effects 22 and 25.
+constexpr int kMosaicAbstraction = 0, kMosaicIterations = 1, kMosaicContrast = 2, kMosaicMinRadius = 3,
+              kMosaicMaxRadius = 4;
 
 // One triangle corner: pixel position and colour (0..255 each).
 struct TShadedVertex {
@@ -78,3 +83,19 @@ void RenderShadedTriangles(const Bitmap24& source, Bitmap24& result, const TEffe
 void PreviewShadedTriangles(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
                             RenderHost& host);
 void PatchShadedTriangles(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription RandomPolygonsEffect{
+    22, 26, 206, "TForm1.ProcessRandomPolygons",
+    {{ShownRow("abstraction", 56, 100), ShownRow("iterations", 70, 80),
+      ShownRow("contrast", 47, 30, PercentRange), ShownRow("smallest radius", 61, 25),
+      ShownRow("largest radius", 62, 130)}},
+    RenderRandomPolygons, PreviewRandomPolygons, PatchRandomPolygons,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};
+
+inline constexpr TEffectDescription ShadedTrianglesEffect{
+    25, 27, 206, "TForm1.ProcessShadedTriangles",
+    {{ShownRow("abstraction", 56, 130), ShownRow("iterations", 70, 100),
+      ShownRow("contrast", 47, 10, PercentRange), ShownRow("smallest radius", 61, 15),
+      ShownRow("largest radius", 62, 180)}},
+    RenderShadedTriangles, PreviewShadedTriangles, PatchShadedTriangles,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};

@@ -10,6 +10,7 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
 
 // The ray cost factor of the brush size row: 13 at 0, 1 from 236 up.
 int Painting9RayCost(int a1);
@@ -31,3 +32,11 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
 void RenderPainting9(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 void PreviewPainting9(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 void PatchPainting9(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription Painting9Effect{
+    27, 19, 89, "TForm1.ProcessPainting9",
+    {{ShownRow("iterations", 70, 7), ShownRow("brush size", 52, 170),
+      ShownRow("brush precision", 51, 90, PercentRange), ShownRow("edge intensity", 44, 127),
+      ShownRow("darken or lighten", 46, 10)}},
+    RenderPainting9, PreviewPainting9, PatchPainting9,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};

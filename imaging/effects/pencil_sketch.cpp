@@ -102,7 +102,8 @@ void SketchRows(const Bitmap24& src, Bitmap24& dst, const PencilTexture& texture
                 RenderHost& host, bool& aborted) {
   const int w = src.Width(), h = src.Height();
   const auto& v = params.SliderValues;
-  const int threshold = v[0], edgeIntensity = v[1], colour = v[2], darken = v[3], contrast = v[4];
+  const int threshold = v[kPencilEdgeThreshold], edgeIntensity = v[kPencilEdgeIntensity], colour = v[kPencilColour],
+            darken = v[kPencilDarken], contrast = v[kPencilContrast];
   const int th = texture.height;
   const uint32_t rowDraw = static_cast<uint32_t>(th - 3);
   const bool flipLightens = !params.SoftenEdges;
@@ -302,6 +303,11 @@ bool RenderPencilSketch1Final(const Bitmap24& source, Bitmap24& result, const TE
     host.ShowResultPane();
     return false;
   }
+}
+
+void RenderPencilSketch1(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                         RenderHost& host) {
+  if (!RenderPencilSketch1Final(source, result, params, host)) throw TFailureShown{};
 }
 
 void RenderPencilSketch1Preview(const Bitmap24& crop, Bitmap24& previewCrop, const TEffectParameters& params,

@@ -8,6 +8,11 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// Effect 0's slider slots.
+constexpr int kPencilEdgeThreshold = 0, kPencilEdgeIntensity = 1, kPencilColour = 2, kPencilDarken = 3,
+              kPencilContrast = 4;
 
 // The name of the pencil texture among the built-in pictures.
 inline constexpr const char* PencilTexturePictureName = "Image3";
@@ -27,6 +32,9 @@ void ApplyPencilSketch(const Bitmap24& src, Bitmap24& dst, const TEffectParamete
 // the final stage must then not run.
 bool RenderPencilSketch1Final(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                               RenderHost& host);
+// The same, throwing TFailureShown where that returns false.
+void RenderPencilSketch1(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                         RenderHost& host);
 
 // The live preview's chain of effect 0 on the crop: turned by +30 and -30
 // degrees around the sketch, the centre drawn back into a crop-sized picture.
@@ -40,3 +48,11 @@ void SoftenPencilSketch1Preview(Bitmap24& preview);
 // The manual brush's patch of effect 0: the patch turned by 40 degrees, sketched,
 // turned back, its centre cut to the patch's size and softened into q.
 void PatchPencilSketch1(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription PencilSketch1Effect{
+    0, 1, 82, "TForm1.ProcessPencilSketch",
+    {{ShownRow("edge threshold", 43, 25), ShownRow("edge intensity", 44, 100),
+      ShownRow("colour share", 45, 80, PercentRange), ShownRow("darken or lighten", 46, 160),
+      ShownRow("contrast", 47, 25)}},
+    RenderPencilSketch1, RenderPencilSketch1Preview, PatchPencilSketch1,
+    efResultFromSourceFirst | efCentresPanes};

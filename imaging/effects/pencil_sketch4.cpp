@@ -581,7 +581,8 @@ void ApplyNewPencilSketch(const Bitmap24& source, Bitmap24& dst, int threshold, 
 void RenderNewPencilSketch(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                            RenderHost& host) {
   const auto& v = params.SliderValues;
-  ApplyNewPencilSketch(source, result, v[0], v[1] + 1, v[2], v[3], v[4], host);
+  ApplyNewPencilSketch(source, result, v[kPencil4Threshold], v[kPencil4Strokes] + 1, v[kPencil4StrokeLength],
+                       v[kPencil4Abstraction], v[kPencil4Colour], host);
   const Bitmap24 sketch = result;
   ApplyFinishingOptions(sketch, result, params, host);
 }
@@ -591,12 +592,14 @@ void PreviewNewPencilSketch(const Bitmap24& source, Bitmap24& crop, const TEffec
   const auto& v = params.SliderValues;
   const Bitmap24 copy = source;
   crop.Canvas.Brush.Color = clWhite;
-  ApplyNewPencilSketch(copy, crop, v[0], v[1] + 1, v[2], v[3], v[4], host);
+  ApplyNewPencilSketch(copy, crop, v[kPencil4Threshold], v[kPencil4Strokes] + 1, v[kPencil4StrokeLength],
+                       v[kPencil4Abstraction], v[kPencil4Colour], host);
   ApplyFinishingOptions(crop, crop, params, host);
 }
 
 void PatchNewPencilSketch(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
   q.Fill(clWhite);
   const auto& v = params.SliderValues;
-  ApplyNewPencilSketch(p, q, v[0], v[1] + 1, v[2], v[3], v[4], host);
+  ApplyNewPencilSketch(p, q, v[kPencil4Threshold], v[kPencil4Strokes] + 1, v[kPencil4StrokeLength],
+                       v[kPencil4Abstraction], v[kPencil4Colour], host);
 }

@@ -9,6 +9,11 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// Effect 23's slider slots.
+constexpr int kPencil4Threshold = 0, kPencil4Strokes = 1, kPencil4StrokeLength = 2, kPencil4Abstraction = 3,
+              kPencil4Colour = 4;
 
 // The stroke stamps turned to every whole degree, each the central 100 x 100
 // of the built-in stroke ("PencilStroke2" for degrees divisible by 3,
@@ -41,3 +46,11 @@ void PreviewNewPencilSketch(const Bitmap24& source, Bitmap24& crop, const TEffec
 // The manual brush's patch of effect 23: the sketch of p on a white q, by the
 // five rows (row 2 + 1 strokes), without the finishing step.
 void PatchNewPencilSketch(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription NewPencilSketchEffect{
+    23, 5, 82, "TForm1.ProcessNewPencilSketch",
+    {{ShownRow("edge threshold", 43, 20), ShownRow("strokes", 70, 100),
+      ShownRow("stroke length", 48, 25, PercentRange), ShownRow("abstraction", 56, 10),
+      ShownRow("colour", 45, 140)}},
+    RenderNewPencilSketch, PreviewNewPencilSketch, PatchNewPencilSketch,
+    efFinishing | efPreviewFinishesItself | efResultBlankFirst | efCentresPanes};

@@ -353,7 +353,7 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
   dst.SetSize(w, h);
   dst.Canvas.Pen.Color = clWhite;
   dst.Canvas.Brush.Color = clWhite;
-  const int darken = params.SliderValues[3], blend = 2 * params.SliderValues[2];
+  const int darken = params.SliderValues[kPencil5Darken], blend = 2 * params.SliderValues[kPencil5Blending];
 
   const PencilTiles& tiles = CurrentPencilTiles(host.BuiltInPicture("RepositoryPencilImageList"));
 
@@ -419,7 +419,7 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
 }
 
 void FinishPencilSketch5(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
-  const int c = params.SliderValues[4];
+  const int c = params.SliderValues[kPencil5Colour];
   if (c > 50) AdjustSaturation(dst, c / 2, host);
   AdaptiveSharpen(dst, dst, 15);
   if (c > 50) EqualizeHistogram(dst, 0.2f);
@@ -433,8 +433,8 @@ void ApplyPencilSketch5(const Bitmap24& source, Bitmap24& dst, const TEffectPara
   const int w = source.Width(), h = source.Height();
   CheckRowTable(h);
   CheckColumns(w);
-  const int threshold = params.SliderValues[0], intensity = params.SliderValues[1];
-  const int darken = params.SliderValues[3], colour = params.SliderValues[4];
+  const int threshold = params.SliderValues[kPencil5Threshold], intensity = params.SliderValues[kPencil5Intensity];
+  const int darken = params.SliderValues[kPencil5Darken], colour = params.SliderValues[kPencil5Colour];
   const bool final = !IsPreviewRender(host);
 
   const Bitmap24 work = source;
@@ -487,6 +487,11 @@ void RenderPencilSketch5(const Bitmap24& source, Bitmap24& result, const TEffect
   Bitmap24 out(source.Width(), source.Height());
   ApplyPencilSketch5(in, out, params, host);
   result = std::move(out);
+}
+
+void PreviewPencilSketch5(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                          RenderHost& host) {
+  ApplyPencilSketch5(source, crop, params, host);
 }
 
 void PatchPencilSketch5(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {

@@ -7,6 +7,11 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// Effect 24's slider slots.
+constexpr int kPencil5Threshold = 0, kPencil5Intensity = 1, kPencil5Blending = 2, kPencil5Darken = 3,
+              kPencil5Colour = 4;
 
 // Draws the sketch of source into dst (made source's size and filled with its
 // own brush colour first). Draws from the random sequence as it stands; the
@@ -25,9 +30,19 @@ void StampPencilTexture(const Bitmap24& source, Bitmap24& dst, const TEffectPara
 void FinishPencilSketch5(Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
 
 // Effect 24's final chain: the sketch of a copy of source becomes result.
-// The preview calls ApplyPencilSketch5 from its crop directly.
+// The preview: the sketch of the crop straight into crop.
 void RenderPencilSketch5(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                          RenderHost& host);
+void PreviewPencilSketch5(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                          RenderHost& host);
 
 // The manual brush's patch of effect 24: the routine alone, p -> q.
 void PatchPencilSketch5(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription PencilSketch5Effect{
+    24, 6, 82, "TForm1.ProcessPencilSketch5",
+    {{ShownRow("edge threshold", 43, 50), ShownRow("edge intensity", 44, 150),
+      ShownRow("texture blending", 63, 25, PercentRange), ShownRow("darken or lighten", 46, 128),
+      ShownRow("colour", 45, 200)}},
+    RenderPencilSketch5, PreviewPencilSketch5, PatchPencilSketch5,
+    efResultFromSourceFirst | efCentresPanes};

@@ -184,10 +184,10 @@ VELLUMINE_CLONES void SepiaPixels(const uint8_t* __restrict s, uint8_t* __restri
 // red channel, which repeats every px columns and py rows.
 void SepiaColourColumns(const Bitmap24& src, const Bitmap24* paper, Bitmap24& dst, int x0, int x1, int y0, int y1,
                         const TEffectParameters& params) {
-  const int s0 = params.SliderValues[0], s3 = params.SliderValues[3];
-  const int shift = params.SliderValues[4] - 127;
+  const int s0 = params.SliderValues[kSepiaStrength], s3 = params.SliderValues[kSepiaColouring];
+  const int shift = params.SliderValues[kSepiaDarken] - 127;
   std::array<int, 256> stain{};
-  for (int t = 0; t < 256; ++t) stain[static_cast<size_t>(t)] = ((190 - t) * params.SliderValues[2]) / 50;
+  for (int t = 0; t < 256; ++t) stain[static_cast<size_t>(t)] = ((190 - t) * params.SliderValues[kSepiaStains]) / 50;
   const int px = paper ? std::max(paper->Width() - 1, 1) : 1;
   const int py = paper ? std::max(paper->Height() - 1, 1) : 1;
   const int count = x1 - x0 + 1;
@@ -223,10 +223,11 @@ void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& param
   dst.SetSize(w, h);
   dst.Fill(clWhite);
   host.ShowProgress(0, w, 1, 1);
-  if (params.SliderValues[4] >= 2) EnhanceLocalContrast(source, params.SliderValues[4] / 2, host);
+  if (params.SliderValues[kVivifyContrast] >= 2)
+    EnhanceLocalContrast(source, params.SliderValues[kVivifyContrast] / 2, host);
 
-  const auto shift = ShiftTable(params.SliderValues[3] - 127);
-  const int divisor = std::max(256 - params.SliderValues[1], 1);
+  const auto shift = ShiftTable(params.SliderValues[kVivifyDarken] - 127);
+  const int divisor = std::max(256 - params.SliderValues[kVivifyIntensity], 1);
   // Column strips ending on the columns that report progress; the strips of
   // about 20 ms of work at a time go through together, their rows among
   // threads, and then their progress reports follow in order.
@@ -241,7 +242,7 @@ void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& param
       if (x1 % 20 != 0) break;
     }
     ParallelFor(0, h - 1, GrainRows(x1 - x0 + 1, 2048), [&](int first, int last) {
-      VivifyColumns(source, dst, x0, x1, first, last, params.SliderValues[0], divisor, shift);
+      VivifyColumns(source, dst, x0, x1, first, last, params.SliderValues[kVivifyThreshold], divisor, shift);
     });
     for (int x : reports) host.ShowProgress(x, w, 1, 1);
     x0 = x1 + 1;
@@ -256,8 +257,8 @@ void ApplyVivify(Bitmap24& source, Bitmap24& dst, const TEffectParameters& param
     ShiftRow(dst.Row(h - 1), w, shift);
   }
 
-  AdjustSaturation(dst, (params.SliderValues[2] - 50) * 2, host);
-  if (params.SliderValues[2] > 50) BoostColours(dst, dst);
+  AdjustSaturation(dst, (params.SliderValues[kVivifySaturation] - 50) * 2, host);
+  if (params.SliderValues[kVivifySaturation] > 50) BoostColours(dst, dst);
   host.ShowProgress(100, 100, 1, 1);
   if (Bitmap24* pane = showOnPane ? host.ResultPicture() : nullptr) {
     Draw(*pane, 0, 0, dst);
@@ -316,7 +317,7 @@ void ApplySepia(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params
   dst.SetSize(w, h);
   dst.Fill(clWhite);
 
-  const int blur = std::clamp(params.SliderValues[1], 0, 255);
+  const int blur = std::clamp(params.SliderValues[kSepiaBlur], 0, 255);
   const int a = 255 - blur, passes = blur / 10 + 1;
   if (final) host.ShowProgress(0, passes, 1, 2);
   const auto div8 = QuotientTable(255 * (a + 8), a + 8), div5 = QuotientTable(255 * (a + 8), a + 5);
@@ -353,9 +354,10 @@ void RenderVivify(const Bitmap24& source, Bitmap24& result, const TEffectParamet
   ApplyFinishingOptions(out, result, params, host);
 }
 
-void PreviewVivify(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+void PreviewVivify(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = source;
   crop.Canvas.Brush.Color = clWhite;
-  ApplyVivify(source, crop, params, host);
+  ApplyVivify(in, crop, params, host);
   ApplyFinishingOptions(crop, crop, params, host);
 }
 
@@ -365,21 +367,24 @@ void RenderSepia(const Bitmap24& source, Bitmap24& result, const TEffectParamete
   ApplyFinishingOptions(out, result, params, host);
 }
 
-void PreviewSepia(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+void PreviewSepia(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = source;
   host.SetBusy(true);
   crop.Canvas.Brush.Color = clWhite;
-  ApplySepia(source, crop, params, host);
+  ApplySepia(in, crop, params, host);
   ApplyFinishingOptions(crop, crop, params, host);
 }
 
-void PatchVivify(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
-  ApplyVivify(p, q, params, host);
+void PatchVivify(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = p;
+  ApplyVivify(in, q, params, host);
   const Bitmap24 rendered = q;
   ApplyFinishingOptions(rendered, q, params, host);
 }
 
-void PatchSepia(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
-  ApplySepia(p, q, params, host);
+void PatchSepia(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host) {
+  Bitmap24 in = p;
+  ApplySepia(in, q, params, host);
   const Bitmap24 rendered = q;
   ApplyFinishingOptions(rendered, q, params, host);
 }

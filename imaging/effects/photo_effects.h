@@ -5,6 +5,13 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// Effect 12's slider slots.
+constexpr int kVivifyThreshold = 0, kVivifyIntensity = 1, kVivifySaturation = 2, kVivifyDarken = 3,
+              kVivifyContrast = 4;
+// Effect 19's slider slots.
+constexpr int kSepiaStrength = 0, kSepiaBlur = 1, kSepiaStains = 2, kSepiaColouring = 3, kSepiaDarken = 4;
 
 // Effect 12. Darkens edges by a dark-weighted local gradient, shifts the
 // brightness of the other pixels, then adjusts saturation and, for colour
@@ -27,15 +34,30 @@ void ApplySepia(Bitmap24& source, Bitmap24& dst, const TEffectParameters& params
 void ApplyVignette(Bitmap24& picture);
 
 // Effect 12's chains. Final: vivify a copy of source, finish it into result.
-// Preview: vivify source into crop and finish it in place.
+// Preview: vivify a copy of source into crop and finish it in place.
 void RenderVivify(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void PreviewVivify(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PreviewVivify(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 
 // Effect 19's chains, alike; the preview runs with Busy set.
 void RenderSepia(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void PreviewSepia(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PreviewSepia(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 
-// The manual brush's patches of effects 12 and 19: the routine p (changed)
-// -> q, finished in place.
-void PatchVivify(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
-void PatchSepia(Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+// The manual brush's patches of effects 12 and 19: the routine on a copy of
+// p into q, finished in place.
+void PatchVivify(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+void PatchSepia(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription VivifyEffect{
+    12, 31, 102, "TForm1.ProcessVivify",
+    {{ShownRow("edge threshold", 43, 35), ShownRow("edge intensity", 44, 100),
+      ShownRow("saturation", 45, 55, PercentRange), ShownRow("darken or lighten", 46, 128),
+      ShownRow("local contrast", 47, 20)}},
+    RenderVivify, PreviewVivify, PatchVivify,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};
+
+inline constexpr TEffectDescription SepiaEffect{
+    19, 32, 103, "TForm1.ProcessSepia",
+    {{ShownRow("strength", 50, 255), ShownRow("blur", 72, 127), ShownRow("paper stains", 73, 50, PercentRange),
+      ShownRow("sepia colouring", 74, 220), ShownRow("darken or lighten", 46, 140)}},
+    RenderSepia, PreviewSepia, PatchSepia,
+    efFinishing | efPreviewFinishesItself | efPreviewSetsBusy | efResultFromSourceFirst | efCentresPanes};

@@ -9,6 +9,7 @@
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
 
 // What one run did, for tests.
 struct TRandomStrokeProbe {
@@ -55,3 +56,19 @@ void PatchPainting7(const Bitmap24& p, Bitmap24& q, const TEffectParameters& par
 void RenderOilPastel(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 void PreviewOilPastel(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 void PatchOilPastel(const Bitmap24& p, Bitmap24& q, const TEffectParameters& params, RenderHost& host);
+
+inline constexpr TEffectDescription Painting7Effect{
+    15, 17, 95, "TForm1.ProcessRandomStrokes",
+    {{ShownRow("smallest brush", 64, 10), ShownRow("largest brush", 65, 200),
+      ShownRow("number of strokes", 66, 50, PercentRange), ShownRow("edge intensity", 44, 30),
+      ShownRow("stroke precision", 67, 190)}},
+    RenderPainting7, PreviewPainting7, PatchPainting7,
+    efFinishing};
+
+inline constexpr TEffectDescription OilPastelEffect{
+    16, 4, 85, "TForm1.ProcessPencilStrokes",
+    {{ShownRow("smallest stroke", 68, 0), ShownRow("largest stroke", 69, 200),
+      ShownRow("iterations", 70, 20, PercentRange), ShownRow("edge intensity", 44, 100),
+      ShownRow("filter precision", 71, 200)}},
+    RenderOilPastel, PreviewOilPastel, PatchOilPastel,
+    efFinishing};

@@ -181,7 +181,7 @@ class TSeedPhase {
   TSeedPhase(const Bitmap24& src, Bitmap24& dst, Bitmap24& mask, const TEffectParameters& params,
              const TSeedPolicy& policy, RenderHost& host)
       : src_(src), dst_(dst), mask_(mask), policy_(policy), host_(host), w_(src.Width()), h_(src.Height()),
-        s0_(params.SliderValues[0]), s1_(params.SliderValues[1]), words_((w_ + 63) / 64),
+        s0_(params.SliderValues[kRegionsStrength]), s1_(params.SliderValues[kRegionsSimplification]), words_((w_ + 63) / 64),
         unpainted_(static_cast<size_t>(words_) * static_cast<size_t>(std::max(h_, 0)), ~u64{0}) {}
 
   // False when AbortRendering stopped it.
@@ -997,10 +997,6 @@ void ApplyCartoonBrightness(Bitmap24& picture, int s) {
     ForEachRowBytes(picture, [s](uint8_t* d, int n) { DarkenBytes(d, n, static_cast<uint32_t>(-s)); });
 }
 
-TRegionGrowingMode RegionGrowingModeNamed(std::string_view name) {
-  return name == "Watercolor" ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;
-}
-
 TRegionGrowingMode RegionGrowingModeFor(int effect) {
   return effect == 8 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;
 }
@@ -1017,8 +1013,8 @@ void ApplyRegionGrowing(const Bitmap24& src, Bitmap24& dst, TRegionGrowingMode m
   const bool watercolour = mode == TRegionGrowingMode::Watercolor;
 
   TSeedPolicy policy;
-  policy.Texture = watercolour ? TTextureTerm(WatercolorTextureTable, WatercolorTextureMean, 2 * s[4])
-                               : TTextureTerm(ImpastoTextureTable, ImpastoTextureMean, 2 * s[4]);
+  policy.Texture = watercolour ? TTextureTerm(WatercolorTextureTable, WatercolorTextureMean, 2 * s[kRegionsTexture])
+                               : TTextureTerm(ImpastoTextureTable, ImpastoTextureMean, 2 * s[kRegionsTexture]);
   policy.RandomOffset = true;
   policy.Live = live;
   policy.Pump = hidden;
@@ -1029,9 +1025,9 @@ void ApplyRegionGrowing(const Bitmap24& src, Bitmap24& dst, TRegionGrowingMode m
 
   FillLeftover(src, dst, policy.Texture);
   host.ShowProgress(85, 85, 1, 1);
-  TonePass(dst, watercolour, s[3] - 127);
+  TonePass(dst, watercolour, s[kRegionsDarken] - 127);
   DarkenEdges(src, dst);
-  AdjustSaturation(dst, (s[2] - 50) * 2, host);
+  AdjustSaturation(dst, (s[kRegionsSaturation] - 50) * 2, host);
   if (live) ShowOnPane(dst, host);
   host.SetBusy(false);
 }
@@ -1057,14 +1053,14 @@ void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParamet
   if (hidden) host.ShowProgress(0, 35, 2, 3);
   MergeCartoonBlocks(dst, host, hidden);
   if (hidden) host.ShowProgress(100, 100, 2, 3);
-  ApplyCartoonBrightness(dst, (s[2] - 50) * 2);
+  ApplyCartoonBrightness(dst, (s[kCartoonBrightness] - 50) * 2);
 
   Draw(mask, 0, 0, src);
   BlurInPlace3x3(mask);
   if (hidden) host.ShowProgress(0, dst.Width(), 3, 3);
-  DrawCartoonOutlines(mask, dst, s[3], host, hidden);
+  DrawCartoonOutlines(mask, dst, s[kCartoonOutlines], host, hidden);
   LocalContrastTiles(dst, 50, host);
-  AdjustSaturation(dst, (s[4] - 127) * 100 / 127, host);
+  AdjustSaturation(dst, (s[kCartoonSaturation] - 127) * 100 / 127, host);
   if (hidden) host.ShowProgress(101, 100, 3, 3);
   if (live) ShowOnPane(dst, host);
   host.SetBusy(false);
@@ -1077,7 +1073,7 @@ void RenderRegionGrowing(const Bitmap24& source, Bitmap24& result, TRegionGrowin
   ApplyFinishingOptions(out, result, params, host);
 }
 
-void PreviewRegionGrowing(Bitmap24& source, Bitmap24& crop, TRegionGrowingMode mode, const TEffectParameters& params,
+void PreviewRegionGrowing(const Bitmap24& source, Bitmap24& crop, TRegionGrowingMode mode, const TEffectParameters& params,
                           RenderHost& host) {
   crop.Canvas.Brush.Color = clWhite;
   ApplyRegionGrowing(source, crop, mode, params, host);
@@ -1090,6 +1086,27 @@ void PatchRegionGrowing(const Bitmap24& patch, Bitmap24& out, TRegionGrowingMode
   ApplyFinishingOptions(out, out, params, host);
 }
 
+void RenderWatercolorRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                             RenderHost& host) {
+  RenderRegionGrowing(source, result, TRegionGrowingMode::Watercolor, params, host);
+}
+void PreviewWatercolorRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                              RenderHost& host) {
+  PreviewRegionGrowing(source, crop, TRegionGrowingMode::Watercolor, params, host);
+}
+void PatchWatercolorRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  PatchRegionGrowing(patch, out, TRegionGrowingMode::Watercolor, params, host);
+}
+void RenderImpastoRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  RenderRegionGrowing(source, result, TRegionGrowingMode::Impasto, params, host);
+}
+void PreviewImpastoRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+  PreviewRegionGrowing(source, crop, TRegionGrowingMode::Impasto, params, host);
+}
+void PatchImpastoRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  PatchRegionGrowing(patch, out, TRegionGrowingMode::Impasto, params, host);
+}
+
 void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                          RenderHost& host) {
   Bitmap24 out;
@@ -1097,7 +1114,7 @@ void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffect
   ApplyFinishingOptions(out, result, params, host);
 }
 
-void PreviewCartoonEffect(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
+void PreviewCartoonEffect(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
   host.SetBusy(true);
   crop.Canvas.Brush.Color = clWhite;
   ApplyCartoonEffect(source, crop, params, host);

@@ -7,16 +7,20 @@
 // so two runs differ unless the caller sets RandSeed first.
 #pragma once
 
-#include <string_view>
-
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/effect_description.h"
+
+// The slider slots of effects 8 and 9; the regions grow by the first two
+// slots for Cartoon 1 too.
+constexpr int kRegionsStrength = 0, kRegionsSimplification = 1, kRegionsSaturation = 2, kRegionsDarken = 3,
+              kRegionsTexture = 4;
+// Cartoon 1's own slots.
+constexpr int kCartoonBrightness = 2, kCartoonOutlines = 3, kCartoonSaturation = 4;
 
 enum class TRegionGrowingMode { Watercolor, Impasto };
 
-// "Watercolor" is the watercolour painting; any other name the oil painting.
-TRegionGrowingMode RegionGrowingModeNamed(std::string_view name);
 // Effect 8 paints in watercolour, every other id (9) in impasto.
 TRegionGrowingMode RegionGrowingModeFor(int effect);
 
@@ -41,14 +45,23 @@ void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParamet
 // Patch (manual brush): patch painted into out, finished in place.
 void RenderRegionGrowing(const Bitmap24& source, Bitmap24& result, TRegionGrowingMode mode,
                          const TEffectParameters& params, RenderHost& host);
-void PreviewRegionGrowing(Bitmap24& source, Bitmap24& crop, TRegionGrowingMode mode, const TEffectParameters& params,
+void PreviewRegionGrowing(const Bitmap24& source, Bitmap24& crop, TRegionGrowingMode mode, const TEffectParameters& params,
                           RenderHost& host);
 void PatchRegionGrowing(const Bitmap24& patch, Bitmap24& out, TRegionGrowingMode mode,
                         const TEffectParameters& params, RenderHost& host);
+// The same for each mode.
+void RenderWatercolorRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
+                             RenderHost& host);
+void PreviewWatercolorRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
+                              RenderHost& host);
+void PatchWatercolorRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
+void RenderImpastoRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
+void PreviewImpastoRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PatchImpastoRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
 
 // Effect 17's chains, alike; the preview and the patch run with Busy set.
 void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void PreviewCartoonEffect(Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
+void PreviewCartoonEffect(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
 void PatchCartoonEffect(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
 
 // --- Cartoon 1's steps, each on its own --------------------------------------
@@ -72,3 +85,27 @@ void ApplyCartoonBrightness(Bitmap24& picture, int s);
 // Darkens dst by 2e - 1 where the blurred picture's contrast e exceeds
 // 255 - strength; the border rows and columns stay.
 void DrawCartoonOutlines(const Bitmap24& blurred, Bitmap24& dst, int strength, RenderHost& host, bool finalRender);
+
+inline constexpr TEffectDescription WatercolorRegionsEffect{
+    8, 15, 93, "TForm1.ProcessRegionGrowing",
+    {{ShownRow("region strength", 50, 200), ShownRow("simplification", 54, 10),
+      ShownRow("saturation", 45, 60, PercentRange), ShownRow("darken or lighten", 46, 160),
+      ShownRow("texture", 55, 70)}},
+    RenderWatercolorRegions, PreviewWatercolorRegions, PatchWatercolorRegions,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};
+
+inline constexpr TEffectDescription ImpastoRegionsEffect{
+    9, 16, 94, "TForm1.ProcessRegionGrowing",
+    {{ShownRow("region strength", 50, 200), ShownRow("simplification", 54, 10),
+      ShownRow("saturation", 45, 60, PercentRange), ShownRow("darken or lighten", 46, 140),
+      ShownRow("texture", 55, 50)}},
+    RenderImpastoRegions, PreviewImpastoRegions, PatchImpastoRegions,
+    efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};
+
+inline constexpr TEffectDescription Cartoon1Effect{
+    17, 24, 99, "TForm1.ProcessCartoonify",
+    {{ShownRow("region strength", 50, 225), ShownRow("simplification", 54, 70),
+      ShownRow("brightness", 46, 55, PercentRange), ShownRow("outlines", 44, 220),
+      ShownRow("saturation", 45, 127)}},
+    RenderCartoonEffect, PreviewCartoonEffect, PatchCartoonEffect,
+    efFinishing | efPreviewFinishesItself | efPreviewSetsBusy | efResultFromSourceFirst | efCentresPanes};

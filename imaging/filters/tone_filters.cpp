@@ -648,7 +648,8 @@ void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& p
   CheckRowTable(a.Height());
   CheckColumns(a.Width());
   host.ShowProgress(0, 100, 1, 1);
-  const int t1 = params.SliderValues[0], t2 = params.SliderValues[1], t3 = params.SliderValues[2];
+  const int t1 = params.SliderValues[kMergeBlending], t2 = params.SliderValues[kMergeMultiplication],
+            t3 = params.SliderValues[kMergeLightness];
   const int productDivisor = 455 - 4 * t3;  // odd, so never 0
   ParallelFor(0, a.Height(), GrainRows(a.Width()), [&](int first, int last) {
     for (int y = first; y < last; ++y) {

@@ -58,8 +58,10 @@ void EqualizeHistogram(Bitmap24& bitmap, float exponent);
 // caller has it) neighbours above and to the left are read already changed.
 void AdaptiveSharpen(const Bitmap24& src, Bitmap24& dst, int a);
 
-// Effect 13: b becomes the mix and product blend of a and b by
-// SliderValues[0..2]; nothing happens when the sizes differ. Clears Busy.
+// Effect 13's slider slots.
+constexpr int kMergeBlending = 0, kMergeMultiplication = 1, kMergeLightness = 2;
+// Effect 13: b becomes the mix and product blend of a and b by its three
+// slider slots; nothing happens when the sizes differ. Clears Busy.
 void AlphaBlendImages(const Bitmap24& a, Bitmap24& b, const TEffectParameters& params, RenderHost& host);
 
 // The manual brush's patch of effect 13: q (the result under the stroke)

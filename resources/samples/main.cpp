@@ -20,24 +20,9 @@
 #include "imaging/core/primitives.h"
 #include "imaging/core/random.h"
 #include "imaging/core/render_host.h"
-#include "imaging/effects/brush3d.h"
-#include "imaging/effects/brush_strokes.h"
-#include "imaging/effects/colour_ink.h"
-#include "imaging/effects/coloured_shapes.h"
-#include "imaging/effects/edge_sketches.h"
-#include "imaging/effects/filter_paintings.h"
-#include "imaging/effects/halftone_abstract.h"
-#include "imaging/effects/ink_sketches.h"
-#include "imaging/effects/mosaics.h"
 #include "imaging/effects/paint_textures.h"
-#include "imaging/effects/painting9.h"
-#include "imaging/effects/pencil_sketch.h"
-#include "imaging/effects/pencil_sketch4.h"
-#include "imaging/effects/pencil_sketch5.h"
-#include "imaging/effects/photo_effects.h"
-#include "imaging/effects/random_strokes.h"
-#include "imaging/effects/region_growing.h"
 #include "imaging/filters/finishing.h"
+#include "parameters/preview_chains.h"
 #include "imaging/filters/tone_filters.h"
 #include "parameters/effect_catalogue.h"
 #include "resources/generator/embedding.h"
@@ -105,54 +90,15 @@ class SampleHost : public RenderHost {
   bool busy_ = false;
 };
 
-using Chain = void (*)(const Bitmap24& source, const Bitmap24& designResult, Bitmap24& result,
-                       const TEffectParameters& params, RenderHost& host);
-
-// The chains of the final render, as the main window's render methods run
-// them; the result starts as a copy of the source, as after opening.
-// clang-format off
-const std::map<int, Chain> Chains = {
-  { 0, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch1Final(s, r, p, h); }},
-  { 1, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch2(s, r, p, h); }},
-  { 2, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch3(s, r, p, h); }},
-  { 3, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPenAndInkSketch1(s, r, p, h); }},
-  { 4, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting1(s, r, p, h); }},
-  { 5, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting2(s, r, p, h); }},
-  { 6, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting3(s, r, p, h); }},
-  { 7, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting4(s, r, p, h); }},
-  { 8, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderRegionGrowing(s, r, TRegionGrowingMode::Watercolor, p, h); }},
-  { 9, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderRegionGrowing(s, r, TRegionGrowingMode::Impasto, p, h); }},
-  {10, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderColouredShapes(s, r, TShapeKind::FilledSquare, p, h); }},
-  {11, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderColouredShapes(s, r, TShapeKind::OutlinedDisc, p, h); }},
-  {12, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderVivify(s, r, p, h); }},
-  // The merge blends the source into the design's result, then finishes.
-  {13, [](const Bitmap24& s, const Bitmap24& d, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
-     Bitmap24 out(d);
-     AlphaBlendImages(s, out, p, h);
-     ApplyFinishingOptions(out, r, p, h);
-   }},
-  {14, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { ApplyFinishingOptions(s, r, p, h); }},
-  {15, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting7(s, r, p, h); }},
-  {16, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderOilPastel(s, r, p, h); }},
-  {17, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderCartoonEffect(s, r, p, h); }},
-  {18, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderColourInk(s, r, p, h); }},
-  {19, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderSepia(s, r, p, h); }},
-  {20, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting8(s, r, p, h); }},
-  {21, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPenAndInkSketch2(s, r, p, h); }},
-  {22, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderRandomPolygons(s, r, p, h); }},
-  // The new pencil sketch draws on a white result.
-  {23, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
-     r.Fill(clWhite);
-     RenderNewPencilSketch(s, r, p, h);
-   }},
-  {24, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPencilSketch5(s, r, p, h); }},
-  {25, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderShadedTriangles(s, r, p, h); }},
-  {26, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderHalfToneLines(s, r, p, h); }},
-  {27, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting9(s, r, p, h); }},
-  {28, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderPainting10(s, r, p, h); }},
-  {29, [](const Bitmap24& s, const Bitmap24&, Bitmap24& r, const TEffectParameters& p, RenderHost& h) { RenderAbstract(s, r, p, h); }},
-};
-// clang-format on
+// The final render of an effect as the main window runs it, the result
+// starting as a copy of the source, as after opening.
+void RenderSample(const TEffectDescription& effect, const Bitmap24& source, const Bitmap24& designResult,
+                  Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
+  // The merge blends the source into the design's result.
+  if (effect.Has(efReadsResult)) result = designResult;
+  if (effect.Has(efResultBlankFirst)) result.Fill(clWhite);
+  effect.Render(source, result, params, host);
+}
 
 Bitmap24 CentreCrop(const Bitmap24& picture, int side) {
   Bitmap24 out(side, side);
@@ -197,14 +143,19 @@ int Run(const std::string& pictureFolder, const std::string& outFolder) {
   std::vector<std::pair<int, Bitmap24>> samples;
   std::ofstream times(outFolder + "/effect_sample_times.txt");
   double total = 0;
-  for (const auto& [id, chain] : Chains) {
+  for (const TPreviewChainRow& row : PreviewChains()) {
+    const int id = row.Id;
     host.effect = id;
     host.failed = false;
     host.SetBusy(true);
     RandSeed = SampleSeed;
     Bitmap24 result(source);
     const auto start = std::chrono::steady_clock::now();
-    chain(source, designResult, result, DefaultParameters(id), host);
+    try {
+      RenderSample(*row.Effect, source, designResult, result, DefaultParameters(id), host);
+    } catch (const TFailureShown&) {
+      host.failed = true;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     total += seconds;
     times << "effect " << id << " " << seconds * 1000.0 << " ms\n";

@@ -14,6 +14,7 @@
 #include "imaging/core/drawing.h"
 #include "imaging/filters/finishing.h"
 #include "imaging/core/primitives.h"
+#include "imaging/core/random.h"
 #include "imaging/filters/tone_filters.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
@@ -174,27 +175,41 @@ TEST_F(DispatchTest, ALiveRenderConvertsTheResultPaneAtMostOncePerIntervalAndEnd
   SetPaneClock({});
 }
 
-TEST_F(DispatchTest, TheTableHasEveryEffectAndOnlyTheSelfFinishingOnesSkipTheFinishingStep) {
+// The finishing stage ends every effect's render but those that soften and
+// texture on their own: with the paper texture on, the result is the
+// finishing of the result of the same render with it off, and the eight are
+// never finished a second time.
+TEST_F(DispatchTest, EveryEffectButTheEightThatFinishThemselvesEndsInTheFinishingStage) {
   const std::set<int> ownFinishing = {0, 1, 2, 3, 5, 6, 18, 24};
-  UsePictures(NoisePicture(48, 36, 5), NoisePicture(48, 36, 6));
+  // Their edge strokes follow the texture option too, before the finishing.
+  const std::set<int> optionsInside = {4, 15, 16, 27};
+  const Bitmap24 source = NoisePicture(48, 36, 5), result = NoisePicture(48, 36, 6);
   for (int id = 0; id < EffectCount; ++id) {
-    const TFinalRenderRow& row = TForm1::FinalRenderTable[static_cast<size_t>(id)];
-    EXPECT_EQ(row.Id, id);
-    EXPECT_EQ(row.Finishes, ownFinishing.count(id) == 0) << id;
-    int calls = 0;
-    form->OnFinishing = [&](int e) {
-      EXPECT_EQ(e, id);
-      ++calls;
+    EXPECT_EQ(TForm1::FinalRenderTable[static_cast<size_t>(id)].Id, id);
+    auto drawn = [&](bool texture) {
+      UsePictures(source, result);
+      params.UseTexture = texture;
+      params.TextureStrength = 0;
+      RandSeed = 77;
+      ScriptedDialogs dialogs;
+      Draw(id);
+      EXPECT_TRUE(dialogs.requests.empty()) << id;
+      EXPECT_EQ(form->Image2.Width(), 48) << id;
+      EXPECT_FALSE(form->Busy) << id;
+      return form->Image2;
     };
-    ScriptedDialogs dialogs;
-    Draw(id);
-    EXPECT_TRUE(dialogs.requests.empty()) << id;
-    EXPECT_EQ(calls, row.Finishes ? 1 : 0) << id;
-    EXPECT_EQ(form->Image2.Width(), 48) << id;
-    EXPECT_FALSE(form->Busy) << id;
+    const Bitmap24 plain = drawn(false), textured = drawn(true);
+    Bitmap24 once, twice;
+    ApplyFinishingOptions(plain, once, params, TheRenderHost());
+    ApplyFinishingOptions(once, twice, params, TheRenderHost());
+    if (ownFinishing.count(id))
+      EXPECT_NE(PixelDigest(textured), PixelDigest(twice)) << id;  // never finished a second time
+    else if (optionsInside.count(id))
+      EXPECT_NE(PixelDigest(textured), PixelDigest(plain)) << id;
+    else
+      EXPECT_EQ(PixelDigest(textured), PixelDigest(once)) << id;
   }
-  // Effects 8 and 9 share one method.
-  EXPECT_EQ(TForm1::FinalRenderTable[8].Render, TForm1::FinalRenderTable[9].Render);
+  params.UseTexture = false;
 }
 
 TEST_F(DispatchTest, AFailedRenderRestoresTheResultRecordsNothingAndTellsWhy) {

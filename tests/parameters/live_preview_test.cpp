@@ -1,14 +1,18 @@
 // The live preview's arithmetic and picture work, headless.
-#include "parameters/live_preview.h"
+#include "parameters/parameters_window_geometry.h"
+#include "parameters/preview_chains.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "imaging/filters/blur_filters.h"
 #include "imaging/core/numeric.h"
+#include "imaging/filters/finishing.h"
 #include "imaging/effects/photo_effects.h"
 #include "imaging/core/primitives.h"
+#include "imaging/core/random.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -132,16 +136,64 @@ TEST(CollapseGeometry, FramesRunFromTheWindowToTheThumbnail) {
   EXPECT_EQ(ParametersClientWidth(7, 150), 525);
 }
 
-TEST(PreviewChainTable, CompleteAndFinishingAsListed) {
-  const auto& chains = PreviewChains();
-  for (int id = 0; id < EffectCount; ++id) {
-    EXPECT_EQ(chains[id].Id, id);
-    EXPECT_NE(chains[id].Routines, nullptr);
-    EXPECT_NE(chains[id].Chain, nullptr) << id;
+namespace {
+
+struct BusyRecordingHost : RecordingHost {
+  void SetBusy(bool b) override {
+    everBusy = everBusy || b;
+    RecordingHost::SetBusy(b);
   }
-  for (int id : {0, 1, 2, 3, 5, 6, 18, 24}) EXPECT_FALSE(chains[id].Finishing) << id;
-  for (int id : {4, 7, 8, 13, 14, 15, 19, 23, 26, 29}) EXPECT_TRUE(chains[id].Finishing) << id;
-  for (int id : {17, 18, 19}) EXPECT_TRUE(chains[id].SetsBusy) << id;
+  bool everBusy = false;
+};
+
+}  // namespace
+
+// The finishing stage follows every effect's preview but those that soften
+// and texture on their own: with the paper texture on, the crop is the
+// finishing of the crop of the same run with it off, and the eight are never
+// finished a second time. 17, 18 and 19 run with Busy set.
+TEST(PreviewChainTable, TheFinishingStageFollowsEveryEffectButTheEightThatFinishThemselves) {
+  const std::set<int> ownFinishing = {0, 1, 2, 3, 5, 6, 18, 24};
+  // Their edge strokes follow the texture option too, before the finishing.
+  const std::set<int> optionsInside = {4, 15, 16, 27};
+  for (int id = 0; id < EffectCount; ++id) {
+    bool busyDuringTheChain = false;
+    const Bitmap24 tile = NoisePicture(32, 32, 9);
+    auto parameters = [&](bool texture) {
+      TEffectParameters p;
+      p.SliderValues = CatalogueDefaults()[static_cast<size_t>(id)];
+      p.UseTexture = texture;
+      p.TextureStrength = 0;
+      return p;
+    };
+    auto run = [&](bool texture) {
+      BusyRecordingHost host;
+      host.mode = TRenderMode::PreviewRender;
+      host.paperTile = &tile;
+      Bitmap24 s = NoisePicture(48, 48, 3), crop(48, 48);
+      const Bitmap24 result = NoisePicture(48, 48, 4);
+      TEffectParameters p = parameters(texture);
+      RandSeed = 77;
+      TPreviewChainInput in{s, crop, result, p, host};
+      EXPECT_EQ(RunPreviewChain(id, in), TPreviewChainOutcome::Drawn);
+      EXPECT_FALSE(host.busy) << id;
+      busyDuringTheChain = host.everBusy;
+      return crop;
+    };
+    const Bitmap24 plain = run(false), textured = run(true);
+    RecordingHost host;
+    host.paperTile = &tile;
+    Bitmap24 once, twice;
+    ApplyFinishingOptions(plain, once, parameters(true), host);
+    ApplyFinishingOptions(once, twice, parameters(true), host);
+    if (ownFinishing.count(id))
+      EXPECT_NE(PixelDigest(textured), PixelDigest(twice)) << id;  // never finished a second time
+    else if (optionsInside.count(id))
+      EXPECT_NE(PixelDigest(textured), PixelDigest(plain)) << id;
+    else
+      EXPECT_EQ(PixelDigest(textured), PixelDigest(once)) << id;
+    if (id == 17 || id == 18 || id == 19) EXPECT_TRUE(busyDuringTheChain) << id;
+  }
 }
 
 namespace {
