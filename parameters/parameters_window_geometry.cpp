@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/numeric.h"
 #include "mainwindow/view_geometry.h"
 
 // --- Brush pictures ---------------------------------------------------------------
