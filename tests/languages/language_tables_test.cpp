@@ -298,7 +298,8 @@ std::vector<std::string> BuiltMessages() {
     all.push_back(NamedPictureMessage(
         Said([&] { DecodePicture(std::vector<uint8_t>(png.begin(), png.begin() + static_cast<ptrdiff_t>(size))); }),
         "a.png"));
-  for (const char* file : {"x\r\n", "9\r\n2\r\n", "7\r\nx\r\n", "7\r\n1\r\n"})
+  all.push_back(WriteFailureMessage(std::system_error(ENOENT, std::generic_category()), "/nowhere/at/all/a.png"));
+  for (const char* file : {"", "x\r\n", "9\r\n2\r\n", "7\r\nx\r\n", "7\r\n1\r\n"})
     all.push_back(ParseScriptFile(file).Error.Reason);
   for (const std::string_view quoted : {std::string_view(), std::string_view(name)}) {
     all.push_back(ParseParameterFile("[0]\r\n", quoted).Message);
