@@ -97,6 +97,10 @@ TScriptParseResult ParseScriptFile(std::string_view bytes) {
   if (bytes.size() >= ScriptMaxFileBytes) return fail(0, "the file is larger than 4 MiB");
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   const std::vector<std::string_view> lines = SplitLines(bytes);
+  // Nothing but blank lines: say so rather than that a count is missing.
+  if (std::all_of(lines.begin(), lines.end(),
+                  [](std::string_view l) { return l.find_first_not_of(" \t") == std::string_view::npos; }))
+    return fail(0, "the file is empty");
   const std::optional<int> cols = lines.size() > 0 ? ParseInteger(lines[0]) : std::nullopt;
   if (!cols) return fail(1, "the column count is not a number");
   if (*cols < 1 || *cols > ScriptColumnCount) return fail(1, "the column count must be 1 to 7");

@@ -24,6 +24,12 @@ struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  // While the pixels are read, a file that ends early is noted and judged
+  // at the end: one that lacks only its end marker has all its rows.
+  bool tolerateEnd = false;
+  bool sawEnd = false;
+  bool dataShort = false;  // the scan data ran out where bits were needed
+  bool abandoned = false;  // the progress listener gave the work up
 };
 
 void ErrorExit(j_common_ptr info) {
@@ -36,12 +42,15 @@ void ErrorExit(j_common_ptr info) {
 // is bad input, not a picture with a grey tail.
 void EmitMessage(j_common_ptr info, int level) {
   auto* error = reinterpret_cast<ErrorManager*>(info->err);
-  if (level < 0) {
-    error->base.num_warnings++;
-    if (error->base.msg_code == JWRN_JPEG_EOF) {
-      (*info->err->format_message)(info, error->message);
-      std::longjmp(error->jump, 1);
-    }
+  if (level >= 0) return;
+  error->base.num_warnings++;
+  const int code = error->base.msg_code;
+  if (code == JWRN_JPEG_EOF) {
+    if (!error->sawEnd) (*info->err->format_message)(info, error->message);
+    error->sawEnd = true;
+    if (!error->tolerateEnd) std::longjmp(error->jump, 1);
+  } else if (code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) {
+    error->dataShort = true;
   }
 }
 
@@ -70,11 +79,40 @@ bool ReadHeader(jpeg_decompress_struct& cinfo, ErrorManager& error, PictureBytes
 }
 
 // libjpeg's progress monitor: the passes done and the share of this one.
+// A listener that gives the work up ends it here, as an error would.
 void MonitorProgress(j_common_ptr info) {
   const jpeg_progress_mgr& p = *info->progress;
   const long long passes = p.total_passes > 0 ? p.total_passes : 1;
   const long long limit = p.pass_limit > 0 ? p.pass_limit : 1;
-  ReportDecodeProgress(p.completed_passes * limit + std::min<long long>(p.pass_counter, limit), passes * limit);
+  if (!ReportDecodeProgress(p.completed_passes * limit + std::min<long long>(p.pass_counter, limit), passes * limit)) {
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    error->abandoned = true;
+    std::longjmp(error->jump, 1);
+  }
+}
+
+// Whether the scans of a sequential file name every component between
+// them: a file cut between two scans has rows without some of its colours.
+bool ScansCoverEveryComponent(PictureBytes b, int components) {
+  int seen = 0;
+  size_t i = 2;
+  while (i + 4 <= b.size()) {
+    if (b[i] != 0xFF) return false;
+    const uint8_t marker = b[i + 1];
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (marker == 0xD9) break;
+    const size_t length = (size_t{b[i + 2]} << 8) | b[i + 3];
+    if (marker == 0xDA && i + 4 < b.size()) seen += b[i + 4];
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    // The entropy-coded data runs to the next marker that is neither a
+    // stuffed byte nor a restart.
+    while (i + 1 < b.size() && !(b[i] == 0xFF && b[i + 1] != 0x00 && (b[i + 1] < 0xD0 || b[i + 1] > 0xD7))) ++i;
+  }
+  return seen >= components;
 }
 
 // Stage 2: the pixels, into a picture already sized. Returns false on error.
@@ -108,6 +146,23 @@ bool ReadPixels(jpeg_decompress_struct& cinfo, ErrorManager& error, Bitmap24& ou
   }
   jpeg_finish_decompress(&cinfo);
   return true;
+}
+
+// A file that ended early is sound only when every row came from it: no
+// scan ran out of data, and every scan was there (every coefficient of a
+// progressive file refined to its last bit, every component of a
+// sequential one in some scan).
+bool EveryRowFromTheFile(const jpeg_decompress_struct& cinfo, const ErrorManager& error, PictureBytes bytes) {
+  if (!error.sawEnd) return true;
+  if (error.dataShort) return false;
+  if (cinfo.progressive_mode) {
+    if (!cinfo.coef_bits) return false;
+    for (int c = 0; c < cinfo.num_components; ++c)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (cinfo.coef_bits[c][k] != 0) return false;
+    return true;
+  }
+  return ScansCoverEveryComponent(bytes, cinfo.num_components);
 }
 
 bool WriteAll(jpeg_compress_struct& cinfo, ErrorManager& error, const Bitmap24& picture,
@@ -196,7 +251,11 @@ Bitmap24 DecodeJpeg(PictureBytes bytes, JpegInfo* infoOut) {
     monitor.progress_monitor = MonitorProgress;
     d.cinfo.progress = &monitor;
   }
-  if (!ReadPixels(d.cinfo, d.error, picture, line.data())) Fail("Bad JPEG picture", d.error.message);
+  d.error.tolerateEnd = true;
+  const bool read = ReadPixels(d.cinfo, d.error, picture, line.data());
+  if (d.error.abandoned) throw DecodeAbandoned();
+  if (!read) Fail("Bad JPEG picture", d.error.message);
+  if (!EveryRowFromTheFile(d.cinfo, d.error, bytes)) Fail("Bad JPEG picture", d.error.message);
   ApplyExifOrientation(picture, orientation);
   if (swaps) std::swap(info.Width, info.Height);
   ReportDecodeProgress(1, 1);
@@ -226,6 +285,7 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap24& picture, const JpegWriteOptions&
   std::vector<uint8_t> out;
   if (ok) out.assign(buffer, buffer + size);
   std::free(buffer);
+  if (error.abandoned) throw DecodeAbandoned();
   if (!ok) Fail("Cannot write the JPEG picture", error.message);
   ReportDecodeProgress(1, 1);
   return out;

@@ -30,6 +30,15 @@ void CheckDecodableSize(int width, int height, int bytesPerPixel) {
   if (used > budget || bytes > budget - used) throw PictureFileError("Not enough memory to open the picture");
 }
 
+namespace {
+
+bool IsCutPngSignature(PictureBytes b) {
+  static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return !b.empty() && b.size() < 8 && std::equal(b.begin(), b.end(), png);
+}
+
+}  // namespace
+
 Bitmap24 DecodePicture(PictureBytes bytes) {
   switch (SniffPictureFormat(bytes)) {
     case PictureFormat::Jpeg: return DecodeJpeg(bytes);
@@ -38,7 +47,10 @@ Bitmap24 DecodePicture(PictureBytes bytes) {
       if (std::optional<Bitmap24> plain = DecodePlainBmp(bytes)) return std::move(*plain);
       return DecodeWithQt(bytes);
     case PictureFormat::Gif: return DecodeWithQt(bytes);
-    case PictureFormat::Unknown: break;
+    case PictureFormat::Unknown:
+      // The start of a PNG signature is a PNG cut short, which its reader says.
+      if (IsCutPngSignature(bytes)) return DecodePng(bytes);
+      break;
   }
   throw PictureFileError("Unknown picture format");
 }
@@ -63,7 +75,9 @@ Bitmap32 DecodePictureRgba(PictureBytes bytes) {
       }
       return out;
     }
-    case PictureFormat::Unknown: break;
+    case PictureFormat::Unknown:
+      if (IsCutPngSignature(bytes)) return DecodePngRgba(bytes);
+      break;
   }
   throw PictureFileError("Unknown picture format");
 }

@@ -1,6 +1,12 @@
-// PNG through libpng's simplified interface, which catches libpng's own
-// errors and reports them as a failed call with a message; we turn that
-// into a PictureFileError.
+// PNG through libpng. Reading goes row by row through the full interface,
+// straight into the picture's rows where the file has no alpha (a
+// transparent picture is laid over white a row at a time), so a large
+// picture needs no second buffer; each row is reported to a listening
+// progress scope, which may also abandon the read. libpng's error handler
+// would abort; ours jumps back to the stage that called libpng, which
+// returns false, and the caller throws once libpng has been cleaned up.
+// Writing uses the simplified interface, and the full one where the
+// compression level matters.
 #include <png.h>
 
 #include <algorithm>
@@ -8,86 +14,168 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "imageio/decode_progress.h"
 #include "imageio/picture_codec.h"
 
 namespace {
 
-// The file's bytes as a stdio stream, when someone follows the decode: the
-// simplified interface offers no row callback, but it reads the compressed
-// data as it inflates the rows, so the bytes it has consumed tell how far
-// it is.
-struct WatchedBytes {
+constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct PngReadState {
   PictureBytes bytes;
   size_t at = 0;
-  long long total = 0;  // the bytes, then one unit a row converted
+  bool ranShort = false;  // the file ended where libpng wanted more
+  char message[200] = {};
 };
 
-ssize_t ReadWatched(void* cookie, char* buffer, size_t size) {
-  auto* w = static_cast<WatchedBytes*>(cookie);
-  const size_t n = std::min(size, w->bytes.size() - w->at);
-  std::memcpy(buffer, w->bytes.data() + w->at, n);
-  w->at += n;
-  ReportDecodeProgress(static_cast<long long>(w->at), w->total);
-  return static_cast<ssize_t>(n);
+void PngReadError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", message ? message : "");
+  png_longjmp(png, 1);
 }
 
-struct PngReader {
-  png_image image;
-  WatchedBytes watched;
-  FILE* stream = nullptr;
-  explicit PngReader(PictureBytes bytes) {
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes.empty()) throw PictureFileError("Not a PNG picture: the file is empty");
-    bool begun;
-    if (DecodeProgressWanted()) {
-      watched.bytes = bytes;
-      watched.total = static_cast<long long>(bytes.size());
-      stream = fopencookie(&watched, "rb", cookie_io_functions_t{ReadWatched, nullptr, nullptr, nullptr});
-    }
-    if (stream)
-      begun = png_image_begin_read_from_stdio(&image, stream);
-    else
-      begun = png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-    if (!begun) {
-      const std::string message = image.message;
-      png_image_free(&image);
-      if (stream) std::fclose(stream);
-      throw PictureFileError("Bad PNG picture: " + message);
-    }
-    watched.total += image.height;
-  }
-  ~PngReader() {
-    png_image_free(&image);
-    if (stream) std::fclose(stream);
-  }
-  // The rows converted after the read, for the progress.
-  void Converted(int rows) const {
-    if (stream && (rows % 64 == 0 || rows == static_cast<int>(image.height)))
-      ReportDecodeProgress(static_cast<long long>(watched.bytes.size()) + rows, watched.total);
-  }
-  PngReader(const PngReader&) = delete;
-  PngReader& operator=(const PngReader&) = delete;
+void PngReadWarning(png_structp, png_const_charp) {}
 
-  // Reads all rows as BGRA into a buffer sized after the size check. The
-  // buffer is left unfilled: the reader writes every byte, and zeroing a
-  // large picture's buffer first costs seconds with the window still.
-  struct Bgra {
-    std::unique_ptr<uint8_t[]> data;
-    size_t size = 0;
-  };
-  Bgra ReadBgra() {
-    const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
-    CheckDecodableSize(width, height, 4);
-    image.format = PNG_FORMAT_BGRA;
-    Bgra pixels{std::unique_ptr<uint8_t[]>(new uint8_t[PNG_IMAGE_SIZE(image)]), PNG_IMAGE_SIZE(image)};
-    if (!png_image_finish_read(&image, nullptr, pixels.data.get(), 0, nullptr))
-      throw PictureFileError(std::string("Bad PNG picture: ") + image.message);
-    return pixels;
+void PngReadBytes(png_structp png, png_bytep out, png_size_t length) {
+  auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+  if (length > state->bytes.size() - state->at) {
+    state->ranShort = true;
+    png_error(png, "the file ends early");
+  }
+  std::memcpy(out, state->bytes.data() + state->at, length);
+  state->at += length;
+}
+
+enum class PngTarget { Bgr, Bgra };
+
+struct PngHeader {
+  png_uint_32 width = 0, height = 0;
+  int colourType = 0, bitDepth = 0, interlace = 0;
+  bool hasAlpha = false;
+  int passes = 1;
+};
+
+// No C++ object with a destructor is created between setjmp and longjmp in
+// the stages below.
+bool ReadPngHeader(png_structp png, png_infop info, PngHeader& h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &h.width, &h.height, &h.bitDepth, &h.colourType, &h.interlace, nullptr, nullptr);
+  h.hasAlpha = (h.colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  return true;
+}
+
+// Every kind of file comes out as 8-bit BGR, or BGRA for target Bgra or a
+// file with alpha. A gamma the file states is taken into sRGB.
+bool SetPngTransforms(png_structp png, png_infop info, PngHeader& h, PngTarget target, size_t& rowBytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  if (h.bitDepth == 16) png_set_scale_16(png);
+  if (h.colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (h.colourType == PNG_COLOR_TYPE_GRAY && h.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if ((h.colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_bgr(png);
+  if (target == PngTarget::Bgra && !h.hasAlpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  h.passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  rowBytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool ReadPngRow(png_structp png, uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+// libpng's structures, freed however the read ends.
+struct PngHandles {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngHandles() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   }
 };
+
+struct PngDecoder {
+  PngReadState state;
+  PngHandles handles;
+  png_structp& png = handles.png;
+  png_infop& info = handles.info;
+  PngHeader header;
+
+  explicit PngDecoder(PictureBytes bytes) {
+    if (bytes.empty()) throw PictureFileError("Not a PNG picture: the file is empty");
+    state.bytes = bytes;
+    const size_t shown = std::min(bytes.size(), sizeof PngSignature);
+    if (std::memcmp(bytes.data(), PngSignature, shown) != 0) throw PictureFileError("Bad PNG picture: not a PNG file");
+    if (bytes.size() < sizeof PngSignature) throw PictureFileError(HeaderCut());
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngReadError, PngReadWarning);
+    if (png) info = png_create_info_struct(png);
+    if (!png || !info) throw PictureFileError("Bad PNG picture: out of memory");
+    png_set_read_fn(png, &state, PngReadBytes);
+    if (!ReadPngHeader(png, info, header)) Fail(true);
+  }
+  PngDecoder(const PngDecoder&) = delete;
+  PngDecoder& operator=(const PngDecoder&) = delete;
+
+  static const char* HeaderCut() { return "The PNG picture is incomplete: the file ends inside its header"; }
+
+  [[noreturn]] void Fail(bool inHeader) {
+    if (state.ranShort)
+      throw PictureFileError(inHeader ? HeaderCut()
+                                      : "The PNG picture is incomplete: the file ends before its last pixels");
+    throw PictureFileError(std::string("Bad PNG picture: ") + state.message);
+  }
+
+  int Width() const { return static_cast<int>(header.width); }
+  int Height() const { return static_cast<int>(header.height); }
+
+  // Sets the output up for target, checking the row length it gives.
+  void Prepare(PngTarget target, bool alphaOut) {
+    size_t rowBytes = 0;
+    if (!SetPngTransforms(png, info, header, target, rowBytes)) Fail(true);
+    const size_t expected = static_cast<size_t>(header.width) * (alphaOut ? 4 : 3);
+    if (rowBytes != expected) throw PictureFileError("Bad PNG picture: unexpected row layout");
+  }
+
+  // Reads every pass of every row through rowOf(y), which gives the row's
+  // bytes (kept between passes), and after the last pass hands it to
+  // finished(y, row). Stops with DecodeAbandoned when the listener asks.
+  template <typename RowOf, typename Finished>
+  void ReadRows(RowOf rowOf, Finished finished) {
+    const long long total = static_cast<long long>(header.height) * header.passes;
+    long long done = 0;
+    for (int pass = 0; pass < header.passes; ++pass)
+      for (int y = 0; y < Height(); ++y) {
+        uint8_t* row = rowOf(y);
+        if (!ReadPngRow(png, row)) Fail(false);
+        if (pass == header.passes - 1) finished(y, row);
+        ++done;
+        if (!ReportDecodeProgress(done, total)) throw DecodeAbandoned();
+      }
+  }
+};
+
+// Lays a BGRA row over white.
+void OverWhite(const uint8_t* src, uint8_t* dst, int width) {
+  for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+    const int a = src[3];
+    for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 255 * (255 - a) + 127) / 255);
+  }
+}
+
+Bitmap32 ReadRgba(PngDecoder& d) {
+  CheckDecodableSize(d.Width(), d.Height(), 4);
+  d.Prepare(PngTarget::Bgra, true);
+  // Every pixel is written by the last pass.
+  Bitmap32 out(d.Width(), d.Height());
+  d.ReadRows([&](int y) { return out.Row(y); }, [](int, uint8_t*) {});
+  return out;
+}
 
 // The stride counts samples, which for 8-bit pictures are bytes.
 std::vector<uint8_t> Write(const void* pixels, int width, int height, png_uint_32 format, ptrdiff_t stride) {
@@ -111,33 +199,36 @@ std::vector<uint8_t> Write(const void* pixels, int width, int height, png_uint_3
 }  // namespace
 
 PngInfo ReadPngInfo(PictureBytes bytes) {
-  PngReader reader(bytes);
-  return {static_cast<int>(reader.image.width), static_cast<int>(reader.image.height),
-          (reader.image.format & PNG_FORMAT_FLAG_ALPHA) != 0};
+  PngDecoder d(bytes);
+  return {d.Width(), d.Height(), d.header.hasAlpha};
 }
 
 Bitmap32 DecodePngRgba(PictureBytes bytes) {
-  PngReader reader(bytes);
-  const int width = static_cast<int>(reader.image.width), height = static_cast<int>(reader.image.height);
-  const PngReader::Bgra pixels = reader.ReadBgra();
-  Bitmap32 out(width, height);
-  std::memcpy(out.Row(0), pixels.data.get(), pixels.size);
-  return out;
+  PngDecoder d(bytes);
+  return ReadRgba(d);
 }
 
 Bitmap24 DecodePng(PictureBytes bytes) {
-  PngReader reader(bytes);
-  const int width = static_cast<int>(reader.image.width), height = static_cast<int>(reader.image.height);
-  const PngReader::Bgra pixels = reader.ReadBgra();
-  Bitmap24 out(width, height);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* src = pixels.data.get() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-    uint8_t* dst = out.Row(y);
-    for (int x = 0; x < width; ++x, src += 4, dst += 3) {
-      const int a = src[3];
-      for (int c = 0; c < 3; ++c) dst[c] = static_cast<uint8_t>((src[c] * a + 255 * (255 - a) + 127) / 255);
-    }
-    reader.Converted(y + 1);
+  PngDecoder d(bytes);
+  const int width = d.Width(), height = d.Height();
+  if (d.header.hasAlpha && d.header.interlace != PNG_INTERLACE_NONE) {
+    // The passes of an interlaced transparent picture build up in a whole
+    // picture of four bytes a pixel before they can be laid over white.
+    CheckDecodableSize(width, height, 7);
+    const Bitmap32 rgba = ReadRgba(d);
+    Bitmap24 out(width, height, kEveryPixelWritten);
+    for (int y = 0; y < height; ++y) OverWhite(rgba.Row(y), out.Row(y), width);
+    return out;
+  }
+  CheckDecodableSize(width, height, 3);
+  Bitmap24 out(width, height, kEveryPixelWritten);
+  if (d.header.hasAlpha) {
+    d.Prepare(PngTarget::Bgr, true);
+    std::vector<uint8_t> line(static_cast<size_t>(width) * 4);
+    d.ReadRows([&](int) { return line.data(); }, [&](int y, uint8_t* row) { OverWhite(row, out.Row(y), width); });
+  } else {
+    d.Prepare(PngTarget::Bgr, false);
+    d.ReadRows([&](int y) { return out.Row(y); }, [](int, uint8_t*) {});
   }
   return out;
 }

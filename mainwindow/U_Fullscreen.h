@@ -9,6 +9,7 @@
 
 class QLabel;
 class QMovie;
+class QPushButton;
 
 class TForm7 : public QWidget {
   Q_OBJECT
@@ -33,9 +34,12 @@ class TForm7 : public QWidget {
   // --- The busy overlay (U_Fullscreen_overlay.cpp) ---------------------------
   // Image2: the animated busy bar, 220 x 15, hidden by default.
   QLabel* Image2 = nullptr;
+  // CancelButton: under the bar while the work shown may be given up.
+  QPushButton* CancelButton = nullptr;
   // Covers the main window's bounds at opacity 0..255, without the
-  // full-screen picture, the busy bar centred and turning.
-  void ShowBusyOverlay(int opacity);
+  // full-screen picture, the busy bar centred and turning; with the cancel
+  // button when the work may be given up.
+  void ShowBusyOverlay(int opacity, bool cancellable = false);
   void HideBusyOverlay();
   // The activation: a visible busy bar is centred and its animation started.
   void BusyOverlayActivate();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPalette>
+#include <QPushButton>
 
 #include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
@@ -19,20 +20,37 @@ void TForm7::BuildBusyOverlay() {
   busyMovie_ = ShowBusyBarIn(*Image2);
   if (busyMovie_) busyMovie_->setCacheMode(QMovie::CacheAll);
   Image2->hide();
-  // The open command's overlay, at half opacity.
-  if (Form1) Form1->FileHooks.BusyOverlay = [this](bool shown) {
+  CancelButton = new QPushButton(this);
+  CancelButton->setObjectName("CancelButton");
+  CancelButton->setFocusPolicy(Qt::NoFocus);
+  CancelButton->hide();
+  // The open command's overlay, at half opacity; the open may be given up.
+  if (Form1) {
+    Form1->FileHooks.BusyOverlay = [this](bool shown) {
       if (shown)
-        ShowBusyOverlay(128);
+        ShowBusyOverlay(128, true);
       else
         HideBusyOverlay();
     };
+    Form1->FileHooks.BusyOverlayCancel = [this]() -> QAbstractButton* { return CancelButton; };
+  }
   connect(this, &QObject::destroyed, [] {
-    if (Form1) Form1->FileHooks.BusyOverlay = nullptr;
+    if (Form1) {
+      Form1->FileHooks.BusyOverlay = nullptr;
+      Form1->FileHooks.BusyOverlayCancel = nullptr;
+    }
   });
 }
 
-void TForm7::ShowBusyOverlay(int opacity) {
+void TForm7::ShowBusyOverlay(int opacity, bool cancellable) {
   if (Form1) setGeometry(Form1->geometry());
+  if (cancellable) {
+    // The processing menu's own cancel text, in the interface language.
+    QString text = Form1 ? Form1->Action("CancelProcess1")->text() : QString("Cancel");
+    CancelButton->setText(text.remove('&'));
+    CancelButton->adjustSize();
+  }
+  CancelButton->setVisible(cancellable);
   if (QWidget* picture = findChild<QWidget*>("Image1")) picture->hide();
   setWindowOpacity(opacity / 255.0);
   Image2->show();
@@ -45,6 +63,7 @@ void TForm7::ShowBusyOverlay(int opacity) {
 void TForm7::HideBusyOverlay() {
   if (busyMovie_) busyMovie_->stop();
   Image2->hide();
+  CancelButton->hide();
   hide();
   setWindowOpacity(1.0);
 }
@@ -52,5 +71,6 @@ void TForm7::HideBusyOverlay() {
 void TForm7::BusyOverlayActivate() {
   if (!Image2->isVisible()) return;
   Image2->move(width() / 2 - Image2->width() / 2, height() / 2 - Image2->height() / 2);
+  CancelButton->move(width() / 2 - CancelButton->width() / 2, Image2->y() + Image2->height() + 16);
   if (busyMovie_ && busyMovie_->state() != QMovie::Running) busyMovie_->start();
 }

@@ -45,6 +45,7 @@ class TSplashForm;
 class TSplitterBar;
 class TTimer;
 class PictureFetcher;
+class QAbstractButton;
 class VersionFetcher;
 struct TVersionReply;
 class TToolbarPanel;
@@ -59,6 +60,7 @@ struct TFileCommandHooks {
   std::function<void(int ms)> ArmPreviewTimer;
   std::function<void()> ClearTextPreview;                       // Form9's TextPreviewDrawn
   std::function<void(bool shown)> BusyOverlay;                  // Form7 over the main window
+  std::function<QAbstractButton*()> BusyOverlayCancel;          // its cancel button; none
   std::function<QString()> EffectName;                          // Form4.Edit1; ResultName
   std::function<std::array<int, 5>()> SliderValues;             // zeros
   std::function<void(const std::string& path)> ApplyStartupParameterFile;  // may throw
@@ -339,6 +341,9 @@ class TForm1 : public QWidget, public TLanguageHost {
   // The history.
   THistory History;
   void SaveToHistory(int kind);
+  // The same with the picture already encoded (it must be the picture of
+  // that kind the window shows).
+  void SaveToHistory(int kind, THistoryPicture encoded);
   void undo();
   void redo();
   void Annuler1Click();
@@ -590,9 +595,12 @@ class TForm1 : public QWidget, public TLanguageHost {
   void WriteStatusText(const QString& name);
   // The new source, with the result a copy of it and both panes at zoom 100.
   void InstallNewSource(Bitmap24 picture);
+  void InstallNewSource(Bitmap24 source, Bitmap24 result);
 
  private:
   void FileHistoryStep(int kind);
+  // A source step and a result step of the same picture, encoded once.
+  void SourceAndResultHistorySteps();
   void InstallFileByName(const QString& path, Bitmap24 picture);
   void FitZoomToPanes();
   // The parameters window's preview zoom and crop from the new source, and

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <cstring>
 #include <memory>
 
 #include "automation/U_batch.h"
@@ -33,6 +34,7 @@
 #include "parameters/U_controls.h"
 #include "parameters/startup_parameter_file.h"
 #include "platform/clipboard.h"
+#include "platform/cancel_gate.h"
 #include "platform/cursor.h"
 #include "platform/window_style.h"
 #include "platform/dialogs.h"
@@ -59,8 +61,24 @@ struct TDecodedFile {
   int Dpi = DefaultImageDpi;
 };
 
+// What a long decode or encode does at its progress points: the window
+// stays painted and its busy bar moves. Under a cancel gate input reaches
+// the gate (Esc, the overlay's Cancel), which then abandons the work;
+// otherwise keys and clicks wait.
+DecodeProgressReport KeepAlive(const TCancelGate* gate) {
+  return [gate](long long, long long) {
+    if (!gate) {
+      Pump::PumpEventsWithoutInput();
+      return;
+    }
+    Pump::PumpEvents();
+    if (gate->Cancelled()) AbandonDecode();
+  };
+}
+
 // The open dialog takes any extension (a GIF typed by name opens too).
-std::optional<TDecodedFile> DecodeFileByName(const QString& path, bool anyExtension = false) {
+std::optional<TDecodedFile> DecodeFileByName(const QString& path, bool anyExtension = false,
+                                             const TCancelGate* gate = nullptr) {
   const std::string ext = LowerExtension(Utf8(QFileInfo(path).fileName()));
   if (!anyExtension && ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".bmp") return std::nullopt;
   const std::vector<uint8_t> bytes = ReadUserFile(Utf8(path), TUserFileKind::Picture);
@@ -69,13 +87,52 @@ std::optional<TDecodedFile> DecodeFileByName(const QString& path, bool anyExtens
   TDecodedFile out;
   try {
     // A long decode keeps the window painted and its busy bar moving.
-    const DecodeProgressScope alive([](long long, long long) { Pump::PumpEventsWithoutInput(); });
+    const DecodeProgressScope alive(KeepAlive(gate));
     // The content decides the decoder: a mislabelled file still opens.
     out.Picture = DecodePicture(bytes);
   } catch (const PictureFileError& e) {
     throw PictureFileError(NamedPictureMessage(e.what(), name));
   }
   if (SniffPictureFormat(bytes) == PictureFormat::Jpeg) out.Dpi = DpiFromJfif(bytes);
+  return out;
+}
+
+// A picture made ready to be put in: the result's copy and the one JPEG
+// stream that both history steps keep, all made before anything in the
+// window changes, so that the open can still be given up.
+struct TPreparedFile {
+  Bitmap24 Source, Result;
+  THistoryPicture Jpeg;
+  int Dpi = DefaultImageDpi;
+};
+
+// Row bands between progress points: a camera-sized copy is a second of
+// fresh pages.
+Bitmap24 CopyInBands(const Bitmap24& picture) {
+  Bitmap24 copy(picture.Width(), picture.Height(), kEveryPixelWritten);
+  const size_t stride = static_cast<size_t>(picture.Stride());
+  constexpr int Band = 64;
+  for (int y = 0; y < picture.Height(); y += Band) {
+    const int rows = std::min(Band, picture.Height() - y);
+    std::memcpy(copy.Row(y), picture.Row(y), stride * static_cast<size_t>(rows));
+    if (!ReportDecodeProgress(y + rows, picture.Height())) throw DecodeAbandoned();
+  }
+  return copy;
+}
+
+TPreparedFile PrepareFile(TDecodedFile decoded, const TCancelGate* gate) {
+  const DecodeProgressScope alive(KeepAlive(gate));
+  const auto stopIfCancelled = [gate] {
+    if (gate && gate->Cancelled()) throw DecodeAbandoned();
+  };
+  stopIfCancelled();
+  TPreparedFile out;
+  out.Dpi = decoded.Dpi;
+  out.Jpeg = EncodeHistoryPicture(decoded.Picture);
+  stopIfCancelled();
+  out.Result = CopyInBands(decoded.Picture);
+  stopIfCancelled();
+  out.Source = std::move(decoded.Picture);
   return out;
 }
 
@@ -140,8 +197,19 @@ void TForm1::BuildFileCommands() {
 void TForm1::FileHistoryStep(int kind) {
   // A camera-sized picture takes seconds to keep: the window stays painted
   // and the busy bar moves meanwhile, as in the decode.
-  const DecodeProgressScope alive([](long long, long long) { Pump::PumpEventsWithoutInput(); });
+  const DecodeProgressScope alive(KeepAlive(nullptr));
   SaveToHistory(kind);
+}
+
+void TForm1::SourceAndResultHistorySteps() {
+  // The result is a copy of the source: one encoding serves both steps.
+  THistoryPicture jpeg;
+  {
+    const DecodeProgressScope alive(KeepAlive(nullptr));
+    jpeg = EncodeHistoryPicture(Image1);
+  }
+  SaveToHistory(hkSource, jpeg);
+  SaveToHistory(hkResult, jpeg);
 }
 
 void TForm1::WriteStatusText(const QString& name) {
@@ -153,8 +221,13 @@ void TForm1::WriteStatusText(const QString& name) {
 
 // The new source, with the result a copy of it and both panes at zoom 100.
 void TForm1::InstallNewSource(Bitmap24 picture) {
-  Image1 = std::move(picture);
-  Image2 = Image1;
+  Bitmap24 copy = picture;
+  InstallNewSource(std::move(picture), std::move(copy));
+}
+
+void TForm1::InstallNewSource(Bitmap24 source, Bitmap24 result) {
+  Image1 = std::move(source);
+  Image2 = std::move(result);
   SourceWidth = ResultWidth = Image1.Width();
   SourceHeight = ResultHeight = Image1.Height();
   ScrollBox1->SetPicture(&Image1);
@@ -230,12 +303,23 @@ void TForm1::Openpicture1Click() {
   if (!choice) return;
 
   if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(true);
-  Pump::PumpEventsNow();
-  // The overlay stays up until the history holds the new picture too.
-  std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path, true);
+  // Until the new picture is in, Esc or the overlay's Cancel gives the open
+  // up, and the pictures, the history and the status stay as they were.
+  std::optional<TPreparedFile> prepared;
+  {
+    const TCancelGate gate(FileHooks.BusyOverlayCancel ? FileHooks.BusyOverlayCancel() : nullptr);
+    Pump::PumpEventsNow();
+    try {
+      std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path, true, &gate);
+      prepared = PrepareFile(std::move(*decoded), &gate);
+    } catch (const DecodeAbandoned&) {
+      return;
+    }
+  }
 
-  ImageDpi = decoded->Dpi;
-  InstallNewSource(std::move(decoded->Picture));
+  // The overlay stays up until the history holds the new picture too.
+  ImageDpi = prepared->Dpi;
+  InstallNewSource(std::move(prepared->Source), std::move(prepared->Result));
   OpenDialogFileName = choice->Path;
   if (FileHooks.ResetPreviewPosition)
     FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
@@ -244,11 +328,11 @@ void TForm1::Openpicture1Click() {
   OpenFolder = info.absolutePath();
   SourceName = info.fileName();
   WriteStatusText(SourceName);
-  FileHistoryStep(hkSource);
+  SaveToHistory(hkSource, prepared->Jpeg);
   Label4->clear();
   ResultName.clear();
   ResultIsSource = true;
-  FileHistoryStep(hkResult);
+  SaveToHistory(hkResult, prepared->Jpeg);
 }
 
 // --- Load by name, drop -------------------------------------------------------
@@ -276,8 +360,7 @@ void TForm1::InstallFileByName(const QString& path, Bitmap24 picture) {
   ResultIsSource = true;
   Label4->clear();
   ResultName.clear();
-  FileHistoryStep(hkSource);
-  FileHistoryStep(hkResult);
+  SourceAndResultHistorySteps();
 }
 
 void TForm1::HandleDroppedFile(const QString& path) {
@@ -333,8 +416,7 @@ void TForm1::LoadImageatStartup() {
       WriteStatusText(DefaultPictureName);
       CenterImages();
       ResetPreviewAndFit();
-      FileHistoryStep(hkSource);
-      FileHistoryStep(hkResult);
+      SourceAndResultHistorySteps();
       break;
     }
     case TStartupArgument::Picture:

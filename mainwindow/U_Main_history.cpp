@@ -16,7 +16,7 @@ std::vector<uint8_t> EncodeHistoryPicture(const Bitmap24& picture) {
   return EncodeJpeg(picture, options);
 }
 
-Bitmap24 DecodeHistoryPicture(const THistoryStep& step) { return DecodeJpeg(step.Jpeg); }
+Bitmap24 DecodeHistoryPicture(const THistoryStep& step) { return DecodeJpeg(step.Jpeg.Bytes()); }
 
 namespace {
 
@@ -32,12 +32,21 @@ void TakeMeanColour(TForm1& form) {
 }  // namespace
 
 void TForm1::SaveToHistory(int kind) {
+  if (kind == hkSource)
+    SaveToHistory(kind, EncodeHistoryPicture(Image1));
+  else if (kind == hkResult)
+    SaveToHistory(kind, EncodeHistoryPicture(Image2));
+  else
+    UpdateHistoryCommands();
+}
+
+void TForm1::SaveToHistory(int kind, THistoryPicture encoded) {
   if (kind == hkSource) {
-    History.Save(kind, EncodeHistoryPicture(Image1), SourceName.toStdString());
+    History.Save(kind, std::move(encoded), SourceName.toStdString());
     TakeMeanColour(*this);
   } else if (kind == hkResult) {
     const std::string name = ResultIsSource || !Form4 ? std::string() : EffectName();
-    History.Save(kind, EncodeHistoryPicture(Image2), name);
+    History.Save(kind, std::move(encoded), name);
   }
   UpdateHistoryCommands();
 }

@@ -22,7 +22,7 @@ void THistory::DropOldest() {
   }
 }
 
-bool THistory::Save(int kind, std::vector<uint8_t> jpeg, std::string name) {
+bool THistory::Save(int kind, THistoryPicture jpeg, std::string name) {
   if (kind != hkSource && kind != hkResult) return false;
   if (HistoryPos >= HistoryRoomAt) DropOldest();
   // A new step after undos replaces the undone ones, so a redo never shows a

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,9 +17,32 @@ inline constexpr int HistoryRoomAt = 510;
 
 enum THistoryKind { hkNone = 0, hkSource = 1, hkResult = 2 };
 
+// A step's JPEG stream; steps that keep the same picture (the source and
+// the result of a newly opened file) share one.
+class THistoryPicture {
+ public:
+  THistoryPicture() = default;
+  THistoryPicture(std::vector<uint8_t> bytes)  // NOLINT: a stream is a picture
+      : bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))) {}
+  const std::vector<uint8_t>& Bytes() const { return bytes_ ? *bytes_ : None(); }
+  operator const std::vector<uint8_t>&() const { return Bytes(); }  // NOLINT
+  std::vector<uint8_t>::const_iterator begin() const { return Bytes().begin(); }
+  std::vector<uint8_t>::const_iterator end() const { return Bytes().end(); }
+  size_t size() const { return Bytes().size(); }
+  // Whether two steps hold the very same stream.
+  bool SharedWith(const THistoryPicture& other) const { return bytes_ && bytes_ == other.bytes_; }
+
+ private:
+  static const std::vector<uint8_t>& None() {
+    static const std::vector<uint8_t> none;
+    return none;
+  }
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+};
+
 struct THistoryStep {
   int Kind = hkNone;
-  std::vector<uint8_t> Jpeg;
+  THistoryPicture Jpeg;
   std::string Name;
 };
 
@@ -30,7 +54,7 @@ class THistory {
 
   // Adds a step of kind 1 or 2 at the next position; the steps after the
   // current position (undone ones) are given up. Other kinds add nothing.
-  bool Save(int kind, std::vector<uint8_t> jpeg, std::string name);
+  bool Save(int kind, THistoryPicture jpeg, std::string name);
 
   // The step to restore, or nothing when there is nothing to go back to.
   // At the first remaining step of a kind it is reloaded and nothing moves.

@@ -20,10 +20,11 @@ std::function<long long()>& PaneClock() {
   return clock;
 }
 
-// The block r of the picture into the same pixels of the display image.
-void ConvertBlock(const Bitmap24& picture, QImage& display, const QRect& r) {
+// The block r of the display image from the picture reduced by factor.
+void ConvertBlock(const Bitmap24& picture, int factor, QImage& display, const QRect& r) {
   static_assert(sizeof(QRgb) == 4);
-  ConvertToDisplayWords(picture, r.left(), r.top(), r.width(), r.height(), display.bits(), display.bytesPerLine());
+  ConvertToReducedDisplayWords(picture, factor, r.left(), r.top(), r.width(), r.height(), display.bits(),
+                               display.bytesPerLine());
 }
 
 }  // namespace
@@ -81,21 +82,37 @@ void TPane::ArmCatchUp() {
   catchUp_->SetInterval(static_cast<int>(std::clamp<long long>(wait, 1, ConversionInterval)));
 }
 
-void TPane::UpdateDisplay(const QRect& needed) {
-  const QSize size(source_->Width(), source_->Height());
-  if (display_.size() != size) {
+int TPane::DisplayReduction() const {
+  if (!source_ || picture_.Width <= 0 || picture_.Height <= 0) return 1;
+  // Halved while the display image keeps at least twice the shown size, so
+  // the smooth scaling still has pixels to spare.
+  int factor = 1;
+  while (factor < 256 && source_->Width() / (2 * factor) >= 2 * picture_.Width &&
+         source_->Height() / (2 * factor) >= 2 * picture_.Height)
+    factor *= 2;
+  return factor;
+}
+
+void TPane::UpdateDisplay(const QRect& pictureNeeded, int factor) {
+  const QSize size((source_->Width() + factor - 1) / factor, (source_->Height() + factor - 1) / factor);
+  if (display_.size() != size || displayFactor_ != factor) {
     // Left unfilled: only the parts converted below are ever drawn.
     display_ = QImage(size, QImage::Format_RGB32);
+    displayFactor_ = factor;
     converted_ = QRegion();
     stale_ = true;
   }
+  const QRect needed =
+      factor == 1 ? pictureNeeded
+                  : QRect(QPoint(pictureNeeded.left() / factor, pictureNeeded.top() / factor),
+                          QPoint(pictureNeeded.right() / factor, pictureNeeded.bottom() / factor));
   const bool refresh = stale_ && ConversionDue();
   const QRegion todo = refresh ? QRegion(needed) : QRegion(needed) - converted_;
   if (stale_ && !refresh) ArmCatchUp();
   if (todo.isEmpty()) return;
   long long area = 0;
   for (const QRect& r : todo) {
-    ConvertBlock(*source_, display_, r);
+    ConvertBlock(*source_, factor, display_, r);
     area += static_cast<long long>(r.width()) * r.height();
   }
   if (refresh) {
@@ -192,9 +209,13 @@ void TPane::paintEvent(QPaintEvent* event) {
                         target.width() * sx, target.height() * sy);
       const QRect needed =
           from.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, source_->Width(), source_->Height()));
-      UpdateDisplay(needed);
+      // A picture shown much smaller than it is goes through a reduced
+      // display image: a fraction of the memory, and less to scale.
+      const int factor = DisplayReduction();
+      UpdateDisplay(needed, factor);
       painter.setRenderHint(QPainter::SmoothPixmapTransform, picture_.Width < display_.width());
-      painter.drawImage(QRectF(target), display_, from);
+      const QRectF fromDisplay(from.x() / factor, from.y() / factor, from.width() / factor, from.height() / factor);
+      painter.drawImage(QRectF(target), display_, fromDisplay);
       lastScaledArea_ = static_cast<long long>(target.width()) * target.height();
     }
   }

@@ -69,6 +69,9 @@ class TPane : public QWidget {
   std::function<bool()> WorkRunning;
 
   const QImage& DisplayImage() const { return display_; }
+  // The display image's reduction for the present size shown: 1, or a power
+  // of two while the picture is shown at a quarter of its size or less.
+  int DisplayReduction() const;
   // Conversions made, and the pixels the last one converted (tests).
   int DisplayImageBuilds() const { return displayBuilds_; }
   long long LastConvertedArea() const { return lastConvertedArea_; }
@@ -128,12 +131,13 @@ class TPane : public QWidget {
   const QImage& Background();
   bool ConversionDue() const;
   void ArmCatchUp();
-  // Brings the display image up to date for the picture part `needed`
-  // (picture coordinates) as the rules allow.
-  void UpdateDisplay(const QRect& needed);
+  // Brings the display image, the picture reduced by factor, up to date
+  // for the picture part `needed` (picture coordinates) as the rules allow.
+  void UpdateDisplay(const QRect& needed, int factor);
 
   const Bitmap24* source_ = nullptr;
   QImage display_;
+  int displayFactor_ = 1;
   // The picture parts the display image holds, and whether the picture has
   // changed since they were converted.
   QRegion converted_;

@@ -98,6 +98,12 @@ void TForm1::FormClose() {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     WriteFileAtomically(path, FormatSettings(out));
+  } catch (const NotAFileError& e) {
+    // A FIFO or a device where the file should be is none of ours to write.
+    const std::string where = QuotedForMessage(path, 200);
+    GuardedCall([&] {
+      Dialogs::ShowError(MessageText(e.IsFolder() ? "SettingsNotSavedFolder" : "SettingsNotSavedNotFile", {where}));
+    });
   } catch (const std::exception& e) {
     const auto* system = dynamic_cast<const std::system_error*>(&e);
     const std::string reason = dynamic_cast<const ReadOnlyFileError*>(&e) ? MessageText("ReasonFileReadOnly")

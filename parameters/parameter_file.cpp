@@ -22,6 +22,11 @@ constexpr std::uintmax_t MaxParameterFileBytes = 1 << 20;
 
 }  // namespace
 
+std::string IncompleteParameterFileMessage(std::string_view quotedName, const std::string& holds) {
+  return "The parameter file" + (quotedName.empty() ? std::string() : " " + std::string(quotedName)) +
+         " is incomplete: it has " + holds + ". No parameters were changed.";
+}
+
 std::string ParameterFileName(std::string_view chosen) {
   const bool hasExtension = chosen.size() >= ParameterFileExtension.size() &&
                             chosen.substr(chosen.size() - ParameterFileExtension.size()) == ParameterFileExtension;
@@ -51,17 +56,20 @@ TParameterFileReading ParseParameterFile(std::string_view text, std::string_view
     reading.Message = name + " holds no parameters.";
     return reading;
   }
-  // A read past the end keeps the last line read.
+  // A file with fewer lines than the format has is damaged, not an older
+  // kind: taking it would spread its last value over every slider after it.
+  if (lines.size() < static_cast<size_t>(ParameterFileLineCount)) {
+    reading.Message = IncompleteParameterFileMessage(quotedName, std::to_string(lines.size()) + " of its " +
+                                                                     std::to_string(ParameterFileLineCount) + " lines");
+    return reading;
+  }
   const std::string of = quotedName.empty() ? std::string("the parameter file") : std::string(quotedName);
-  std::string_view current = "0";
-  size_t lineNumber = 0;  // 1-based number of the line `current` came from; 0: none yet
+  std::string_view current;
+  size_t lineNumber = 0;  // 1-based number of the line `current` came from
   size_t next = 0;
   auto readLine = [&] {
-    if (next < lines.size()) {
-      current = lines[next];
-      lineNumber = next + 1;
-    }
-    ++next;
+    current = lines[next];
+    lineNumber = ++next;
   };
   auto readInteger = [&](int& into) {
     readLine();
@@ -69,7 +77,6 @@ TParameterFileReading ParseParameterFile(std::string_view text, std::string_view
     if (!value) {
       reading.Message = "Line " + std::to_string(lineNumber) + " of " + of + " is not a whole number (" +
                         QuotedForMessage(current) + ")";
-      if (next > lines.size()) reading.Message += "; the file ends early, after that line";
       reading.Message += ". No parameters were changed.";
       return false;
     }

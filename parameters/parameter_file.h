@@ -26,6 +26,10 @@ struct TParameterFileContents {
   EffectListIndex ListIndex = NoListIndex;
 };
 
+// "The parameter file "x.vlp" is incomplete: it has <holds>. No parameters
+// were changed."; the file unnamed when quotedName is empty.
+std::string IncompleteParameterFileMessage(std::string_view quotedName, const std::string& holds);
+
 // The chosen name with ".vlp" appended unless it already ends in exactly
 // ".vlp" (case-sensitive).
 std::string ParameterFileName(std::string_view chosen);
@@ -38,10 +42,9 @@ struct TParameterFileReading {
   TParameterFileContents Contents;
   std::string Message;  // why the text was refused
 };
-// Reads lines ended by LF or CR LF. A file that ends early repeats its last
-// line for every value still to read; a file without a single value line is
-// refused. Messages name the file by quotedName ("the parameter file" when
-// empty).
+// Reads lines ended by LF or CR LF. A file with fewer lines than the format
+// has is refused as incomplete, and so is one without a single value line.
+// Messages name the file by quotedName ("the parameter file" when empty).
 TParameterFileReading ParseParameterFile(std::string_view text, std::string_view quotedName = {});
 
 // What a save of the chooser's state writes.

@@ -28,6 +28,11 @@ TStartupParameterReading ParseStartupParameterFile(std::string_view text, std::s
                   " groups. No parameters were changed.";
       return r;
     }
+    if (lines.size() - first < 5) {
+      r.Message = IncompleteParameterFileMessage(
+          quotedName, std::to_string(lines.size() - first) + " of the 5 lines of its last group");
+      return r;
+    }
     TStartupParameterGroup g;
     g.ItemText = std::string(lines[first]);
     for (size_t k = 0; k < 4; ++k) {

@@ -25,6 +25,20 @@ std::string Reason(const std::exception& failure) {
   return failure.what();
 }
 
+// The first folder on the way to path that does not exist; empty when
+// every one does.
+std::string MissingFolderOf(std::string_view path) {
+  std::error_code ec;
+  const fs::path folder = fs::absolute(fs::path(std::string(path)), ec).parent_path();
+  if (ec) return {};
+  fs::path walked;
+  for (const fs::path& part : folder) {
+    walked /= part;
+    if (!fs::exists(walked, ec)) return walked.string();
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string QuotedFileName(std::string_view path) {
@@ -50,6 +64,11 @@ std::string WriteFailureMessage(const std::exception& failure, std::string_view 
   if (const auto* special = dynamic_cast<const NotAFileError*>(&failure))
     return QuotedFileName(path) + (special->IsFolder() ? " is a folder." : " is not a file that can be written.");
   if (dynamic_cast<const UserFileError*>(&failure)) return failure.what();
+  if (const auto* system = dynamic_cast<const std::system_error*>(&failure);
+      system && system->code() == std::errc::no_such_file_or_directory)
+    if (const std::string missing = MissingFolderOf(path); !missing.empty())
+      return "Cannot write " + QuotedFileName(path) + ": the folder " + QuotedForMessage(missing, 200) +
+             " does not exist.";
   return "Cannot write " + QuotedFileName(path) + ": " + Reason(failure) + ".";
 }
 

@@ -29,7 +29,8 @@ std::string ReadOnlyMessage(std::string_view path);
 // The message for a failure of reading path (a folder, a FIFO, a missing or
 // unreadable file).
 std::string ReadFailureMessage(const std::exception& failure, std::string_view path, TUserFileKind kind);
-// The message for a failure of writing path (read-only, a folder, disk full).
+// The message for a failure of writing path (read-only, a folder, disk full,
+// a folder on the way that does not exist, which it names).
 std::string WriteFailureMessage(const std::exception& failure, std::string_view path);
 
 // A whole regular file, or a UserFileError saying why not.

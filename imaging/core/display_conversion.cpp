@@ -1,6 +1,8 @@
 #include "imaging/core/display_conversion.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "imaging/core/parallel.h"
 
@@ -13,6 +15,42 @@ void ConvertToDisplayWords(const Bitmap24& picture, int left, int top, int width
       uint8_t* d = display + y * displayStride + 4 * static_cast<ptrdiff_t>(left);
       for (int x = 0; x < width; ++x, s += 3, d += 4) {
         const uint32_t word = 0xFF000000u | (uint32_t{s[2]} << 16) | (uint32_t{s[1]} << 8) | s[0];
+        std::memcpy(d, &word, 4);
+      }
+    }
+  });
+}
+
+void ConvertToReducedDisplayWords(const Bitmap24& picture, int factor, int left, int top, int width, int height,
+                                  uint8_t* display, ptrdiff_t displayStride) {
+  if (factor <= 1) {
+    ConvertToDisplayWords(picture, left, top, width, height, display, displayStride);
+    return;
+  }
+  if (width <= 0 || height <= 0) return;
+  const int pictureWidth = picture.Width(), pictureHeight = picture.Height();
+  ParallelFor(top, top + height, GrainRows(width * factor * factor, 1 << 16), [&](int first, int last) {
+    std::vector<uint32_t> sums(static_cast<size_t>(width) * 3);
+    for (int y = first; y < last; ++y) {
+      std::fill(sums.begin(), sums.end(), 0u);
+      const int y0 = y * factor, y1 = std::min(y0 + factor, pictureHeight);
+      const int x0 = left * factor, x1 = std::min((left + width) * factor, pictureWidth);
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* s = picture.Row(sy) + 3 * static_cast<ptrdiff_t>(x0);
+        for (int sx = x0; sx < x1; ++sx, s += 3) {
+          uint32_t* sum = &sums[3 * static_cast<size_t>(sx / factor - left)];
+          sum[0] += s[0];
+          sum[1] += s[1];
+          sum[2] += s[2];
+        }
+      }
+      uint8_t* d = display + y * displayStride + 4 * static_cast<ptrdiff_t>(left);
+      for (int x = 0; x < width; ++x, d += 4) {
+        const int bx0 = (left + x) * factor, bx1 = std::min(bx0 + factor, pictureWidth);
+        const uint32_t count = static_cast<uint32_t>((bx1 - bx0) * (y1 - y0));
+        const uint32_t* sum = &sums[3 * static_cast<size_t>(x)];
+        const auto mean = [count](uint32_t v) { return (v + count / 2) / count; };
+        const uint32_t word = 0xFF000000u | (mean(sum[2]) << 16) | (mean(sum[1]) << 8) | mean(sum[0]);
         std::memcpy(d, &word, 4);
       }
     }

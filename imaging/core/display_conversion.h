@@ -13,3 +13,11 @@
 // display + y * displayStride bytes. The block must lie inside both.
 void ConvertToDisplayWords(const Bitmap24& picture, int left, int top, int width, int height, uint8_t* display,
                            ptrdiff_t displayStride);
+
+// The same for a picture shown at a fraction of its size: display pixel
+// (x, y) of the block (in display coordinates) is the rounded mean of the
+// picture's pixels (x * factor .. x * factor + factor - 1, likewise in y),
+// fewer at the right and bottom edges. The display image is the picture's
+// size divided by factor, rounded up; factor 1 is the plain conversion.
+void ConvertToReducedDisplayWords(const Bitmap24& picture, int factor, int left, int top, int width, int height,
+                                  uint8_t* display, ptrdiff_t displayStride);

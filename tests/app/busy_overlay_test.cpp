@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPushButton>
+#include <QKeyEvent>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -124,4 +126,80 @@ TEST_F(BusyOverlayTest, TheMainWindowsBusyBarAndVeilHaveTheirPictures) {
   ASSERT_NE(form->Image6->movie(), nullptr);
   EXPECT_EQ(form->Image6->size(), QSize(220, 15));
   EXPECT_FALSE(form->Image7->pixmap().isNull());
+}
+
+// Esc or a click on the overlay's Cancel while the picture is read gives
+// the open up: the pictures, the history, the names and the status stay
+// as they were, nothing is said, and the overlay comes down.
+TEST_F(BusyOverlayTest, EscOrItsCancelGivesTheOpenUp) {
+  chosen = dir / "tall.png";
+  WriteFileBytes(chosen.string(), EncodePng(NoisePicture(64, 3000, 5)));
+  const Bitmap24 source = form->Image1, result = form->Image2;
+  const int position = form->History.Pos();
+  const QString status = form->Label1->text(), name = form->SourceName;
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Esc", [this] { QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier)); }},
+      {"Cancel",
+       [] {
+         QPushButton* button = Form7->CancelButton;
+         const QPointF centre = QRectF(button->rect()).center();
+         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+           QCoreApplication::postEvent(
+               button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                       type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                       Qt::NoModifier));
+       }},
+  };
+  std::function<void(bool)> watched = form->FileHooks.BusyOverlay;
+  for (const auto& [way, give] : ways) {
+    SCOPED_TRACE(way);
+    bool cancelShown = false;
+    form->FileHooks.BusyOverlay = [&, give = give](bool shown) {
+      watched(shown);
+      if (!shown) return;
+      cancelShown = Form7->CancelButton->isVisible() && !Form7->CancelButton->text().isEmpty();
+      give();  // waits in the queue for the first pump of the open
+    };
+    ScriptedDialogs boxes;
+    form->Openpicture1Click();
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(boxes.requests.empty());
+    EXPECT_TRUE(form->Image1.SamePixels(source));
+    EXPECT_TRUE(form->Image2.SamePixels(result));
+    EXPECT_EQ(form->History.Pos(), position);
+    EXPECT_EQ(form->Label1->text(), status);
+    EXPECT_EQ(form->SourceName, name);
+    EXPECT_FALSE(Form7->isVisible());
+    EXPECT_FALSE(Form7->CancelButton->isVisible());
+  }
+  // Without a cancel the same file opens, and both of its history steps
+  // keep the one stream encoded for them.
+  form->FileHooks.BusyOverlay = watched;
+  form->Openpicture1Click();
+  EXPECT_EQ(form->Image1.Height(), 3000);
+  EXPECT_TRUE(form->Image2.SamePixels(form->Image1));
+  EXPECT_EQ(form->History.Pos(), position + 2);
+  ASSERT_TRUE(form->History.CurrentStep(hkSource) && form->History.CurrentStep(hkResult));
+  EXPECT_TRUE(form->History.CurrentStep(hkSource)->Jpeg.SharedWith(form->History.CurrentStep(hkResult)->Jpeg));
+}
+
+// Keys and clicks other than Esc and the cancel reach nothing while the
+// picture is read, and the open goes on.
+TEST_F(BusyOverlayTest, OtherInputDuringTheOpenIsIgnored) {
+  chosen = dir / "picture.png";
+  WriteFileBytes(chosen.string(), EncodePng(NoisePicture(40, 500, 6)));
+  std::function<void(bool)> watched = form->FileHooks.BusyOverlay;
+  int pasted = 0;
+  QObject::connect(form->Action("Collerpressepapier1"), &QAction::triggered, [&] { ++pasted; });
+  form->FileHooks.BusyOverlay = [&](bool shown) {
+    watched(shown);
+    if (!shown) return;
+    QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
+    QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  };
+  ScriptedDialogs boxes;
+  form->Openpicture1Click();
+  EXPECT_TRUE(boxes.requests.empty());
+  EXPECT_EQ(pasted, 0);
+  EXPECT_EQ(form->Image1.Height(), 500);
 }

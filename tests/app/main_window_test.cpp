@@ -22,6 +22,7 @@
 #include "platform/startup_arguments.h"
 #include "tests/app/app_support.h"
 #include "tests/app/program_windows.h"
+#include "tests/support/pictures.h"
 
 struct FailingFactoryError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -329,6 +330,30 @@ TEST_F(MainWindowTest, PanesScaleOnlyTheExposedPartAndCacheTheirPicture) {
   EXPECT_LE(pane->LastConvertedArea(), 9LL * 8);
   pane->render(&target, QPoint(), QRegion(QRect(10, 10, 40, 30)));
   EXPECT_EQ(pane->DisplayImageBuilds(), builds + 1);  // unchanged: nothing converted
+}
+
+// A picture shown at a quarter of its size or less goes through a display
+// image reduced by a power of two that keeps at least twice the shown size:
+// a camera-sized picture fitted to the pane costs a few megabytes, not two
+// gigabytes.
+TEST_F(MainWindowTest, PanesShowALargePictureThroughAReducedDisplay) {
+  FirstIdle();
+  form->InstallNewSource(NoisePicture(2000, 1200, 3));
+  TPane* pane = form->ScrollBox1;
+  form->SetZoom(10);  // shown 200 x 120
+  EXPECT_EQ(pane->DisplayReduction(), 4);
+  QImage target(pane->size(), QImage::Format_RGB32);
+  pane->render(&target);
+  EXPECT_EQ(pane->DisplayImage().size(), QSize(500, 300));
+  // Display pixel (10, 7): the mean of picture pixels 40..43 x 28..31.
+  int sum = 0;
+  for (int y = 28; y < 32; ++y)
+    for (int x = 40; x < 44; ++x) sum += PixelAt(form->Image1, x, y).G;
+  EXPECT_EQ(qGreen(pane->DisplayImage().pixel(10, 7)), (sum + 8) / 16);
+  form->SetZoom(30);  // 600 x 360: a display of at least twice that
+  EXPECT_EQ(pane->DisplayReduction(), 1);
+  pane->render(&target);
+  EXPECT_EQ(pane->DisplayImage().size(), QSize(2000, 1200));
 }
 
 TEST_F(MainWindowTest, ClosingWhileBusyStopsTheWorkAndClosesAfterIt) {

@@ -502,6 +502,17 @@ TEST_F(PictureCommandsTest, DeclinedOverwriteAndFailedSaveKeepTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "locked"), fs::directory_iterator()), 1);
 }
 
+// A save into a folder that is not there names the first folder missing.
+TEST_F(PictureCommandsTest, ASaveIntoAMissingFolderNamesIt) {
+  Choose(dir / "gone" / "deeper" / "x.png", 2);
+  ScriptedDialogs boxes(TDialogAnswer::Ok);
+  Trigger("Savedrawing1");
+  ASSERT_EQ(boxes.requests.size(), 1u);
+  EXPECT_EQ(boxes.requests[0].Text,
+            "Cannot write \"x.png\": the folder \"" + (dir / "gone").string() + "\" does not exist.");
+  EXPECT_FALSE(fs::exists(dir / "gone"));
+}
+
 TEST_F(PictureCommandsTest, SaveInProgressProposesTheProgress) {
   form->SourceName = "Vellumine image";
   choice.reset();
@@ -608,6 +619,30 @@ TEST_F(PictureCommandsTest, SettingsPersistBetweenRuns) {
   EXPECT_EQ(boxes.requests[0].Text.rfind("The settings could not be saved to \"", 0), 0u) << boxes.requests[0].Text;
   EXPECT_NE(boxes.requests[0].Text.find("\\x01/Vellumine.ini\": "), std::string::npos) << boxes.requests[0].Text;
   EXPECT_EQ(Bytes(dir / "missing" / "\x01"), std::vector<uint8_t>{'x'});
+}
+
+// A FIFO or a folder where the settings file should be is said to be no
+// settings file, not a system error number.
+TEST_F(PictureCommandsTest, ASettingsPathThatIsNoFileSaysSo) {
+  const fs::path fifo = dir / "fifo.ini", folder = dir / "folder.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(folder);
+  const struct {
+    fs::path path;
+    std::string said;
+  } cases[] = {
+      {fifo, "The settings could not be saved: \"" + fifo.string() + "\" is not a settings file."},
+      {folder, "The settings could not be saved: \"" + folder.string() + "\" is a folder."},
+  };
+  for (const auto& c : cases) {
+    form->SettingsPath = QString::fromStdString(c.path.string());
+    ScriptedDialogs boxes;
+    form->FormClose();
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].Text, c.said);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST(SettingsApply, SavedBounds) {

@@ -24,6 +24,17 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
+// A file with nothing in it says so, not that its column count is missing.
+TEST(ScriptFileTest, AnEmptyFileSaysItIsEmpty) {
+  for (const char* text : {"", "\r\n", "\n \n\t\r\n"}) {
+    const TScriptParseResult r = ParseScriptFile(text);
+    EXPECT_FALSE(r.Grid);
+    EXPECT_EQ(r.Error.Line, 0);
+    EXPECT_EQ(r.Error.Reason, "the file is empty");
+  }
+  EXPECT_EQ(ParseScriptFile("\r\n7\r\n").Error.Reason, "the column count is not a number");
+}
+
 TEST(ScriptFileTest, TheDesignedEmptyGridIs352CrLfLines) {
   const std::vector<std::string> lines = CrLfLines(FormatScriptFile(TScriptGrid()));
   ASSERT_EQ(lines.size(), 352u);

@@ -292,12 +292,22 @@ std::vector<std::string> BuiltMessages() {
   const std::vector<uint8_t> gif = TinyGif(8, 8, std::vector<uint8_t>(64, 1));
   all.push_back(NamedPictureMessage(Said([&] { DecodePicture(std::vector<uint8_t>(gif.begin(), gif.end() - 3)); }),
                                     "a.gif"));
-  for (const char* file : {"x\r\n", "9\r\n2\r\n", "7\r\nx\r\n", "7\r\n1\r\n"})
+  // A PNG cut in its header and in its pixels.
+  const std::vector<uint8_t> png = EncodePng(Bitmap24(16, 16));
+  for (const size_t size : {size_t{20}, png.size() / 2})
+    all.push_back(NamedPictureMessage(
+        Said([&] { DecodePicture(std::vector<uint8_t>(png.begin(), png.begin() + static_cast<ptrdiff_t>(size))); }),
+        "a.png"));
+  all.push_back(WriteFailureMessage(std::system_error(ENOENT, std::generic_category()), "/nowhere/at/all/a.png"));
+  for (const char* file : {"", "x\r\n", "9\r\n2\r\n", "7\r\nx\r\n", "7\r\n1\r\n"})
     all.push_back(ParseScriptFile(file).Error.Reason);
   for (const std::string_view quoted : {std::string_view(), std::string_view(name)}) {
     all.push_back(ParseParameterFile("[0]\r\n", quoted).Message);
-    all.push_back(ParseParameterFile("[0]\r\n1\r\nx\r\n", quoted).Message);
+    std::string notANumber = "[0]\r\n1\r\nx\r\n";
+    for (int i = 3; i < ParameterFileLineCount; ++i) notANumber += "1\r\n";
+    all.push_back(ParseParameterFile(notANumber, quoted).Message);
     all.push_back(ParseParameterFile("[0]\r\n1\r\n1\r\n1\r\n1\r\n1\r\n[1]", quoted).Message);  // ends early
+    all.push_back(ParseStartupParameterFile("a\r\n1\r\n1\r\n", quoted).Message);            // a group cut short
     std::string wrongPosition;
     for (int i = 0; i < ParameterFileEffectCount; ++i) wrongPosition += "[0]\r\n1\r\n1\r\n1\r\n1\r\n1\r\n";
     all.push_back(ParseParameterFile(wrongPosition + "99\r\n", quoted).Message);
@@ -314,7 +324,7 @@ std::vector<std::string> BuiltMessages() {
 TEST(MessageTables, EveryMessageTheProgramBuildsHasItsEntryInEveryLanguage) {
   const std::vector<std::string> built = BuiltMessages();
   EXPECT_EQ(std::count_if(built.begin(), built.end(),
-                          [](const std::string& m) { return m.find("the file ends early") != std::string::npos; }),
+                          [](const std::string& m) { return m.find("parameter file is incomplete") != std::string::npos; }),
             2);
   for (const std::string& english : built) {
     ASSERT_FALSE(english.empty());

@@ -146,20 +146,39 @@ TEST(ParameterFile, ReadsLfAndCrLfAlike) {
   EXPECT_EQ(lf.Contents.Values[28][4], 32);
 }
 
-TEST_F(ParameterFileTest, AFileEndingAfterBlock27RepeatsItsLastValue) {
+// A file with fewer lines than the format has is damaged: it is refused as
+// incomplete and changes nothing, however many values it still holds.
+TEST_F(ParameterFileTest, AFileWithFewerLinesIsRefusedAsIncomplete) {
   EffectSelection sel;
-  const std::vector<std::string> all = SplitCrLf(FormatParameterFile(ParameterFileContentsOf(sel)));
-  const std::vector<std::string> upTo27(all.begin(), all.begin() + 28 * 6);  // blocks 0..27
-  ASSERT_EQ(upTo27.back(), "10");                                            // effect 27's last default
-  const std::string path = Write("short.vlp", Lines(upTo27));
-
   sel.ApplyLanguage(EnglishCatalogueLines());
-  ASSERT_TRUE(LoadParameterFile(sel, path).Ok);
-  EXPECT_EQ(sel.ParamValues[28], (std::array<int, 5>{10, 10, 10, 10, 10}));
-  EXPECT_EQ(sel.ParamValues[27], EffectCatalogue[27].Defaults);
-  EXPECT_EQ(sel.ItemIndex(), 10);  // the heading "Painting effects"
-  EXPECT_EQ(sel.CurrentEffect, NoFilterEffect);
-  EXPECT_EQ(sel.Edit1Text(), "Painting effects");
+  sel.SelectItem(ListIndexForEffect(3));
+  sel.Edit1Change();
+  const Snapshot before = Take(sel);
+  const std::vector<std::string> all = SplitCrLf(FormatParameterFile(ParameterFileContentsOf(sel)));
+  ASSERT_EQ(all.size(), static_cast<size_t>(ParameterFileLineCount));
+  const struct {
+    size_t lines;
+    std::string text;
+  } cases[] = {
+      {1, "3\r\n"},
+      {3, "[0]\r\n25\r\n100\r\n"},
+      {28 * 6, ""},                          // ends after block 27
+      {ParameterFileLineCount - 1, ""},      // only the list position missing
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        c.text.empty() ? Lines(std::vector<std::string>(all.begin(), all.begin() + static_cast<ptrdiff_t>(c.lines)))
+                       : c.text;
+    const TParameterFileOutcome outcome = LoadParameterFile(sel, Write("short.vlp", text));
+    EXPECT_FALSE(outcome.Ok) << c.lines;
+    EXPECT_EQ(outcome.Message, "The parameter file \"short.vlp\" is incomplete: it has " + std::to_string(c.lines) +
+                                   " of its 175 lines. No parameters were changed.");
+    EXPECT_TRUE(Take(sel) == before) << c.lines;
+  }
+  EXPECT_EQ(ParseParameterFile("7\r\n").Message,
+            "The parameter file is incomplete: it has 1 of its 175 lines. No parameters were changed.");
+  // The whole file still loads.
+  EXPECT_TRUE(LoadParameterFile(sel, Write("whole.vlp", Lines(all))).Ok);
 }
 
 TEST_F(ParameterFileTest, ABadLineOrPositionChangesNothing) {
@@ -184,7 +203,7 @@ TEST_F(ParameterFileTest, ABadLineOrPositionChangesNothing) {
       {"trailing garbage", 7, "12x", "Line 8"},
       {"position 36", 174, "36", "36"},
       {"position -2", 174, "-2", "-2"},
-      {"ends after a header", 169, nullptr, "[28]"},
+      {"ends after a header", 169, nullptr, "169 of its 175 lines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,11 +253,9 @@ TEST(ParameterFile, TolerantReading) {
   ASSERT_TRUE(r.Ok) << r.Message;
   EXPECT_EQ(r.Contents.Values[0][0], 7);
   EXPECT_EQ(r.Contents.ListIndex, 3);
-  // One value line is enough: every later value, and the position, repeat it.
+  // One value line is not a file: nothing repeats it into the later values.
   r = ParseParameterFile("[0]\r\n0\r\n");
-  ASSERT_TRUE(r.Ok) << r.Message;
-  EXPECT_EQ(r.Contents.Values[28][4], 0);
-  EXPECT_EQ(r.Contents.ListIndex, 0);
+  EXPECT_FALSE(r.Ok);
 }
 
 // A file without a single value (empty, blank lines, headers only) would set

@@ -56,6 +56,25 @@ TEST(StartupParameterFile, BadFilesChangeNothing) {
   EXPECT_TRUE(ParseStartupParameterFile(Groups(36)).Ok);
 }
 
+// A group cut short, the last line of a file that ends early, says that the
+// file is incomplete; a saved file cut short the same as "Load parameters".
+TEST(StartupParameterFile, AFileCutShortIsIncomplete) {
+  for (int kept = 1; kept < 5; ++kept) {
+    std::string text = Groups(2);
+    const std::string extra = Groups(3).substr(text.size());
+    size_t at = 0;
+    for (int k = 0; k < kept; ++k) at = extra.find("\r\n", at) + 2;
+    text += extra.substr(0, at);
+    const TStartupParameterReading r = ParseStartupParameterFile(text, "\"old.vlp\"");
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, "The parameter file \"old.vlp\" is incomplete: it has " + std::to_string(kept) +
+                             " of the 5 lines of its last group. No parameters were changed.");
+  }
+  const TStartupParameterReading saved = ParseStartupParameterFile("[0]\r\n3\r\n3\r\n");
+  EXPECT_FALSE(saved.Ok);
+  EXPECT_EQ(saved.Message, "The parameter file is incomplete: it has 3 of its 175 lines. No parameters were changed.");
+}
+
 TEST(StartupParameterFile, ABadValueIsQuotedShortAndEscaped) {
   const std::string huge(200000, '7');
   const TStartupParameterReading r = ParseStartupParameterFile(Groups(1) + "Item 2\r\n5\r\n" + huge + "x\r\n1\r\n2\r\n");
