@@ -471,8 +471,12 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, int fir
   // Each row holds at most n / 2 filled runs and one outline run per side.
   const size_t perRow = n + n / 2 + 1;
   const size_t rowCount = static_cast<size_t>(to - from);
-  std::vector<TSpan> runs(rowCount * perRow);
-  std::vector<uint32_t> counts(rowCount, 0);
+  // Kept from call to call on each thread: a fresh buffer of a large
+  // polygon's rows costs its page faults every time.
+  thread_local std::vector<TSpan> runs;
+  thread_local std::vector<uint32_t> counts;
+  if (runs.size() < rowCount * perRow) runs.resize(rowCount * perRow);
+  counts.assign(rowCount, 0);
   auto add = [&](i64 y, i64 l, i64 r) {  // [l, r)
     l = std::max<i64>(l, 0);
     r = std::min<i64>(r, width);

@@ -118,10 +118,13 @@ struct P9RayWalk {
   // Walks on until the ray ends (true) or, with guard, until its next pixel
   // lies in a cell a pending daub covers (false, the ray kept at that step).
   bool Run(P9Ray& ray, float cs, float sn, std::vector<TPoint>& steps, bool guard) const {
-    int s = ray.S;
+    const int first = ray.S;
+    int s = first;
     i64 energy = ray.Energy;
-    int minX = ray.MinX, minY = ray.MinY, maxX = ray.MaxX, maxY = ray.MaxY;
     bool done = true;
+    const uint8_t* const srcBase = Src.Row(0);
+    const uint8_t* const dstBase = Dst.Row(0);
+    const ptrdiff_t srcStride = Src.Stride(), dstStride = Dst.Stride();
     while (energy > 0) {
       // The points ahead are known before the energy is: ask for their
       // pixels early, as a steep ray meets a new row at every step.
@@ -132,26 +135,30 @@ struct P9RayWalk {
       const TPoint ahead = steps[static_cast<size_t>(s) + Ahead];
       const int ax = X0 + ahead.X, ay = Y0 + ahead.Y;
       if (static_cast<unsigned>(ax) < static_cast<unsigned>(W) && static_cast<unsigned>(ay) < static_cast<unsigned>(H)) {
-        __builtin_prefetch(PixelAt(Src, ax, ay));
-        __builtin_prefetch(PixelAt(Dst, ax, ay));
+        __builtin_prefetch(srcBase + ay * srcStride + 3 * ax);
+        __builtin_prefetch(dstBase + ay * dstStride + 3 * ax);
       }
       const int px = X0 + steps[static_cast<size_t>(s)].X, py = Y0 + steps[static_cast<size_t>(s)].Y;
-      if (px < 0 || py < 0 || px >= W || py >= H) break;
+      if (static_cast<unsigned>(px) >= static_cast<unsigned>(W) || static_cast<unsigned>(py) >= static_cast<unsigned>(H))
+        break;
       if (guard && Cells[static_cast<size_t>(py >> 4) * GridW + (px >> 4)]) {
         done = false;
         break;
       }
-      minX = std::min(minX, px);
-      maxX = std::max(maxX, px);
-      minY = std::min(minY, py);
-      maxY = std::max(maxY, py);
-      i64 dd = DistanceTo(PixelAt(Src, px, py), C) - DistanceTo(PixelAt(Dst, px, py), C) / 19;
-      if (dd > 300)
-        dd *= 4;
-      else if (dd > 120)
-        dd *= 2;
+      i64 dd = DistanceTo(srcBase + py * srcStride + 3 * px, C) - DistanceTo(dstBase + py * dstStride + 3 * px, C) / 19;
+      dd = dd > 300 ? 4 * dd : dd > 120 ? 2 * dd : dd;
       energy -= dd * K;
       ++s;
+    }
+    // A ray's points run monotonically in x and in y, so the first and the
+    // last point visited bound them all.
+    int minX = ray.MinX, minY = ray.MinY, maxX = ray.MaxX, maxY = ray.MaxY;
+    if (s > first) {
+      const TPoint a = steps[static_cast<size_t>(first)], b = steps[static_cast<size_t>(s - 1)];
+      minX = std::min({minX, X0 + a.X, X0 + b.X});
+      maxX = std::max({maxX, X0 + a.X, X0 + b.X});
+      minY = std::min({minY, Y0 + a.Y, Y0 + b.Y});
+      maxY = std::max({maxY, Y0 + a.Y, Y0 + b.Y});
     }
     ray = P9Ray{s, energy, minX, minY, maxX, maxY, done};
     return done;
@@ -334,7 +341,9 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
     for (size_t i = 0; i < pendingCount; ++i) {
       const P9Daub& d = pending[i];
       const int boxW = d.MaxX - d.MinX + 1;
-      const int band = std::max(1, 32768 / boxW);
+      // Bands of a few thousand pixels, so that even a batch of one daub
+      // is shared out.
+      const int band = std::max(1, 8192 / boxW);
       for (int y = d.MinY; y <= d.MaxY; y += band) tasks.push_back({static_cast<uint32_t>(i), y, std::min(d.MaxY + 1, y + band)});
     }
     ParallelFor(0, static_cast<int>(tasks.size()), 1, [&](int first, int last) {
