@@ -420,7 +420,8 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
         // the pending daubs are laid and the stopped rays go on.
         const P9RayWalk walk{src, dst, x0, y0, c, k, w, h, pendingCells.data(), gridW};
         for (int i = 0; i < Directions; ++i) rays[static_cast<size_t>(i)] = P9Ray{1, reach, w, h, 0, 0, false};
-        const bool wide = lastRaySteps > 40000;
+        // Rays like the last daub's long ones are walked on every thread.
+        const bool wide = lastRaySteps > 12000;
         for (;;) {
           const bool guard = pendingCount > 0;
           bool stopped = false;
