@@ -492,29 +492,29 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
         // is empty and the daub changes nothing.
         const bool empty = minX > maxX || minY > maxY;
         if (!empty) {
-        const i64 boxW = maxX - minX + 1, boxH = maxY - minY + 1;
-        // One weight draw per box pixel, column by column: the next column
-        // starts boxH draws on.
-        daub->ColumnMul = RandomSeedAfter(1, static_cast<uint64_t>(boxH)) - RandomSeedAfter(0, static_cast<uint64_t>(boxH));
-        daub->ColumnAdd = RandomSeedAfter(0, static_cast<uint64_t>(boxH));
-        RandomSkip(static_cast<uint64_t>(boxW * boxH));
-        if (daub->Grained)
-          for (int y = minY; y <= maxY && y < minY + 767; ++y) PrepareGrainRow(y % 767);
-        workSincePump += steps + boxW * boxH / 4;
-        // A daub whose box meets a pending one is laid after it.
-        if (pendingCount && CellsOf(*daub, [](uint8_t& cell) { return cell != 0; })) {
-          ++plan.Waits;
-          LayPending();
-        }
-        if (slot != pendingCount) std::swap(pending[slot], pending[pendingCount]);
-        P9Daub& added = pending[pendingCount++];
-        CellsOf(added, [](uint8_t& cell) {
-          cell = 1;
-          return false;
-        });
-        pendingPixels += boxW * boxH;
-        if (plan.LayEachAtOnce || (!plan.Unbounded && (pendingPixels > 1500000 || pendingCount >= 512)))
-          LayPending();
+          const i64 boxW = maxX - minX + 1, boxH = maxY - minY + 1;
+          // One weight draw per box pixel, column by column: the next column
+          // starts boxH draws on.
+          daub->ColumnMul = RandomSeedAfter(1, static_cast<uint64_t>(boxH)) - RandomSeedAfter(0, static_cast<uint64_t>(boxH));
+          daub->ColumnAdd = RandomSeedAfter(0, static_cast<uint64_t>(boxH));
+          RandomSkip(static_cast<uint64_t>(boxW * boxH));
+          if (daub->Grained)
+            for (int y = minY; y <= maxY && y < minY + 767; ++y) PrepareGrainRow(y % 767);
+          workSincePump += steps + boxW * boxH / 4;
+          // A daub whose box meets a pending one is laid after it.
+          if (pendingCount && CellsOf(*daub, [](uint8_t& cell) { return cell != 0; })) {
+            ++plan.Waits;
+            LayPending();
+          }
+          if (slot != pendingCount) std::swap(pending[slot], pending[pendingCount]);
+          P9Daub& added = pending[pendingCount++];
+          CellsOf(added, [](uint8_t& cell) {
+            cell = 1;
+            return false;
+          });
+          pendingPixels += boxW * boxH;
+          if (plan.LayEachAtOnce || (!plan.Unbounded && (pendingPixels > 1500000 || pendingCount >= 512)))
+            LayPending();
         }
       }
 
