@@ -5,6 +5,8 @@
 // program does and never pumps, reports or stops.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -160,6 +162,37 @@ void EveryEffect(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
+// Painting 9 alone on every thread, with its schedule's counts: the daubs
+// chosen, the times the walk waited for pending daubs, the batches laid and
+// the daubs laid behind another in a batch. Appended to the summary's times
+// as one "scheduler" line.
+void Painting9Schedule(benchmark::State& state) {
+  const Bitmap24& source = BenchPhoto12MP();
+  RenderBenchHost& host = Host();
+  const auto& v = EffectCatalogue[27].Defaults;
+  ScopedPictureThreads scope(0);
+  TPainting9Schedule schedule;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Bitmap24 result(source);
+    state.ResumeTiming();
+    ApplyPainting9(source, result, v[0], v[1], v[2], v[3], v[4], TEffectParameters{}, host, &schedule);
+    benchmark::DoNotOptimize(result.Row(0));
+  }
+  state.counters["daubs"] = static_cast<double>(schedule.Daubs);
+  state.counters["waits"] = static_cast<double>(schedule.Waits);
+  state.counters["lays"] = static_cast<double>(schedule.Lays);
+  if (const char* path = std::getenv("VELLUMINE_BENCH_TIMES"); path && *path)
+    if (FILE* f = std::fopen(path, "a")) {
+      std::fprintf(f, "scheduler painting9 daubs %lld waits %lld lays %lld laid-ahead %lld ray-steps %lld split %lld\n",
+                   static_cast<long long>(schedule.Daubs), static_cast<long long>(schedule.Waits),
+                   static_cast<long long>(schedule.Lays), static_cast<long long>(schedule.LaidAhead),
+                   static_cast<long long>(schedule.RaySteps), static_cast<long long>(schedule.SplitRaySteps));
+      std::fclose(f);
+    }
+}
+
 BENCHMARK(Render)->Apply(EveryEffect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Painting9Schedule)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

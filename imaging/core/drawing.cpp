@@ -455,19 +455,28 @@ void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
 }
 
 void PolygonSpans(std::span<const TPoint> points, int width, int height, std::vector<TSpan>& spans) {
+  PolygonSpans(points, width, height, 0, height, spans);
+}
+
+void PolygonSpans(std::span<const TPoint> points, int width, int height, int firstRow, int lastRow,
+                  std::vector<TSpan>& spans) {
   spans.clear();
   if (points.empty() || width <= 0 || height <= 0) return;
   const size_t n = points.size();
   i64 minY = 0, maxY = 0;
   const std::vector<PolygonEdge> edges = PolygonEdges(points, minY, maxY);
   // Rows the outline can reach lie within the vertices' rows too.
-  const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY + 1, height);
+  const i64 from = std::max<i64>({minY, 0, firstRow}), to = std::min<i64>({maxY + 1, height, lastRow});
   if (from >= to) return;
   // Each row holds at most n / 2 filled runs and one outline run per side.
   const size_t perRow = n + n / 2 + 1;
   const size_t rowCount = static_cast<size_t>(to - from);
-  std::vector<TSpan> runs(rowCount * perRow);
-  std::vector<uint32_t> counts(rowCount, 0);
+  // Kept from call to call on each thread: a fresh buffer of a large
+  // polygon's rows costs its page faults every time.
+  thread_local std::vector<TSpan> runs;
+  thread_local std::vector<uint32_t> counts;
+  if (runs.size() < rowCount * perRow) runs.resize(rowCount * perRow);
+  counts.assign(rowCount, 0);
   auto add = [&](i64 y, i64 l, i64 r) {  // [l, r)
     l = std::max<i64>(l, 0);
     r = std::min<i64>(r, width);
@@ -478,7 +487,7 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, std::ve
   if (n >= 3) {
     std::vector<i64> crossings;
     RowCrossings rows(edges, from);
-    for (i64 y = from; y < std::min<i64>(maxY, height); ++y) {
+    for (i64 y = from; y < std::min<i64>(maxY, to); ++y) {
       rows.Next(width, crossings);
       for (size_t k = 0; k + 1 < crossings.size(); k += 2) add(y, crossings[k], crossings[k + 1]);
     }

@@ -62,6 +62,10 @@ struct TSpan {
 // width x height bitmap, as runs sorted by row and then column, none
 // overlapping; spans is cleared first.
 void PolygonSpans(std::span<const TPoint> points, int width, int height, std::vector<TSpan>& spans);
+// The same runs for rows firstRow .. lastRow - 1 only, so that bands of a
+// large polygon can be worked out apart.
+void PolygonSpans(std::span<const TPoint> points, int width, int height, int firstRow, int lastRow,
+                  std::vector<TSpan>& spans);
 
 // Surface fill: every pixel of exactly `colour` 4-connected to (x, y) takes
 // the brush colour. Nothing happens when (x, y) has another colour.

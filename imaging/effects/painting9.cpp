@@ -75,6 +75,166 @@ void Unite(TRect& r, const TRect& add) {
        std::max(r.Bottom, add.Bottom)};
 }
 
+
+// A daub chosen by the walk and not yet laid: its spot and colour, its box,
+// its polygon, the blend's base weight and the seed its weight draws start
+// from.
+struct P9Daub {
+  std::array<TPoint, Directions> Vertices;
+  int X0 = 0, Y0 = 0;
+  uint8_t C[3] = {0, 0, 0};
+  int MinX = 0, MinY = 0, MaxX = -1, MaxY = -1;
+  bool Grained = false;
+  int M = 0;
+  uint32_t Seed = 0;
+  // The generator's step over one column of the box (boxH draws).
+  uint32_t ColumnMul = 1, ColumnAdd = 0;
+};
+
+// Rows FirstRow .. LastRow - 1 of one pending daub.
+struct P9LayTask {
+  uint32_t Daub;
+  int FirstRow, LastRow;
+};
+
+// A ray's walk so far: its next step, its energy, the box of its points.
+struct P9Ray {
+  int S;
+  i64 Energy;
+  int MinX, MinY, MaxX, MaxY;
+  bool Done;
+};
+
+struct P9RayWalk {
+  static constexpr size_t Ahead = 12;
+  const Bitmap24& Src;
+  const Bitmap24& Dst;
+  int X0, Y0;
+  const uint8_t* C;
+  int K, W, H;
+  const uint8_t* Cells;
+  int GridW;
+
+  // Walks on until the ray ends (true) or, with guard, until its next pixel
+  // lies in a cell a pending daub covers (false, the ray kept at that step).
+  bool Run(P9Ray& ray, float cs, float sn, std::vector<TPoint>& steps, bool guard) const {
+    const int first = ray.S;
+    int s = first;
+    i64 energy = ray.Energy;
+    bool done = true;
+    const uint8_t* const srcBase = Src.Row(0);
+    const uint8_t* const dstBase = Dst.Row(0);
+    const ptrdiff_t srcStride = Src.Stride(), dstStride = Dst.Stride();
+    while (energy > 0) {
+      // The points ahead are known before the energy is: ask for their
+      // pixels early, as a steep ray meets a new row at every step.
+      while (static_cast<size_t>(s) + Ahead >= steps.size()) {
+        const int n = static_cast<int>(steps.size());
+        steps.push_back({FloorTimes(n, cs), FloorTimes(n, sn)});
+      }
+      const TPoint ahead = steps[static_cast<size_t>(s) + Ahead];
+      const int ax = X0 + ahead.X, ay = Y0 + ahead.Y;
+      if (static_cast<unsigned>(ax) < static_cast<unsigned>(W) && static_cast<unsigned>(ay) < static_cast<unsigned>(H)) {
+        __builtin_prefetch(srcBase + ay * srcStride + 3 * ax);
+        __builtin_prefetch(dstBase + ay * dstStride + 3 * ax);
+      }
+      const int px = X0 + steps[static_cast<size_t>(s)].X, py = Y0 + steps[static_cast<size_t>(s)].Y;
+      if (static_cast<unsigned>(px) >= static_cast<unsigned>(W) || static_cast<unsigned>(py) >= static_cast<unsigned>(H))
+        break;
+      if (guard && Cells[static_cast<size_t>(py >> 4) * GridW + (px >> 4)]) {
+        done = false;
+        break;
+      }
+      i64 dd = DistanceTo(srcBase + py * srcStride + 3 * px, C) - DistanceTo(dstBase + py * dstStride + 3 * px, C) / 19;
+      dd = dd > 300 ? 4 * dd : dd > 120 ? 2 * dd : dd;
+      energy -= dd * K;
+      ++s;
+    }
+    // A ray's points run monotonically in x and in y, so the first and the
+    // last point visited bound them all.
+    int minX = ray.MinX, minY = ray.MinY, maxX = ray.MaxX, maxY = ray.MaxY;
+    if (s > first) {
+      const TPoint a = steps[static_cast<size_t>(first)], b = steps[static_cast<size_t>(s - 1)];
+      minX = std::min({minX, X0 + a.X, X0 + b.X});
+      maxX = std::max({maxX, X0 + a.X, X0 + b.X});
+      minY = std::min({minY, Y0 + a.Y, Y0 + b.Y});
+      maxY = std::max({maxY, Y0 + a.Y, Y0 + b.Y});
+    }
+    ray = P9Ray{s, energy, minX, minY, maxX, maxY, done};
+    return done;
+  }
+};
+
+// Lays rows firstRow .. lastRow - 1 of a daub's box into dst: the work copy
+// is dst with the polygon in the daub's colour, grained where it holds that
+// colour exactly in a large box; then every pixel where the copy differs
+// from dst is blended with its weight draw, the box's draws running column
+// by column.
+void LayDaubRows(const P9Daub& d, int firstRow, int lastRow, int w, int h, const std::vector<uint8_t>& sixths,
+                 const std::vector<int8_t>& grains, Bitmap24& dst, std::vector<TSpan>& spans,
+                 std::vector<uint32_t>& columnMul, std::vector<uint32_t>& columnAdd) {
+  PolygonSpans(d.Vertices, w, h, firstRow, lastRow, spans);
+  const int boxW = d.MaxX - d.MinX + 1;
+  columnMul.resize(static_cast<size_t>(boxW));
+  columnAdd.resize(static_cast<size_t>(boxW));
+  uint32_t mul = 1, add = 0;
+  for (int i = 0; i < boxW; ++i) {
+    columnMul[static_cast<size_t>(i)] = mul;
+    columnAdd[static_cast<size_t>(i)] = add;
+    add = add * d.ColumnMul + d.ColumnAdd;
+    mul *= d.ColumnMul;
+  }
+  // The seed of the draw for (MinX, y).
+  uint32_t rowSeed = RandomSeedAfter(d.Seed, static_cast<uint64_t>(firstRow - d.MinY) + 1);
+  const uint8_t* c = d.C;
+  size_t next = 0;
+  for (int y = firstRow; y < lastRow; ++y, rowSeed = rowSeed * RandomMultiplier + RandomIncrement) {
+    uint8_t* row = dst.Row(y);
+    const int8_t* grainRow = d.Grained ? grains.data() + size_t{1023} * static_cast<size_t>(y % 767) : nullptr;
+    const int dy = y - d.Y0;
+    auto blend = [&](int x, const uint8_t* wv) {
+      uint8_t* pd = row + 3 * static_cast<size_t>(x);
+      if (SameColour(pd, wv)) return;
+      const size_t i = static_cast<size_t>(x - d.MinX);
+      const uint32_t seed = columnMul[i] * rowSeed + columnAdd[i];
+      const int draw = static_cast<int>((static_cast<uint64_t>(seed) * 5u) >> 32);
+      const int dx = x - d.X0;
+      const int v = dx * dx + dy * dy;
+      const int near = v < FarDistanceSquared ? sixths[static_cast<size_t>(v)] : 90;
+      const int weight = std::min(near + d.M + draw, 90);
+      for (int ch = 0; ch < 3; ++ch) pd[ch] = static_cast<uint8_t>((pd[ch] * weight + wv[ch] * (100 - weight)) / 100);
+    };
+    auto grained = [&](int x, uint8_t out[3]) {
+      const int grain = grainRow[(x + c[2]) % 1023];
+      for (int ch = 0; ch < 3; ++ch) out[ch] = ClampByte(c[ch] + grain);
+    };
+    // Pixels outside the polygon: in a grained box those holding the
+    // daub's colour take the grain; the others stay.
+    auto outside = [&](int from, int to) {
+      if (!grainRow) return;
+      for (int x = from; x < to; ++x) {
+        if (!SameColour(row + 3 * static_cast<size_t>(x), c)) continue;
+        uint8_t wv[3];
+        grained(x, wv);
+        blend(x, wv);
+      }
+    };
+    while (next < spans.size() && spans[next].Y < y) ++next;
+    int x = d.MinX;
+    for (; next < spans.size() && spans[next].Y == y; ++next) {
+      const int left = std::max(spans[next].Left, x), right = std::min(spans[next].Right, d.MaxX + 1);
+      if (left >= right) continue;
+      outside(x, left);
+      for (int px = left; px < right; ++px) {
+        uint8_t wv[3] = {c[0], c[1], c[2]};
+        if (grainRow) grained(px, wv);
+        blend(px, wv);
+      }
+      x = right;
+    }
+    outside(x, d.MaxX + 1);
+  }
+}
 }  // namespace
 
 int Painting9RayCost(int a1) { return (255 - a1) / 20 + 1; }
@@ -85,6 +245,11 @@ int Painting9Attempts(int width, int height) {
 
 void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, int a3, int a4,
                     const TEffectParameters& params, RenderHost& host) {
+  ApplyPainting9(src, dst, a0, a1, a2, a3, a4, params, host, nullptr);
+}
+
+void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, int a3, int a4,
+                    const TEffectParameters& params, RenderHost& host, TPainting9Schedule* schedule) {
   const bool preview = IsPreviewRender(host);
   const bool brush = host.BrushMode();
   const int k = Painting9RayCost(a1);
@@ -121,33 +286,98 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
 
   const std::vector<uint8_t>& sixths = DistanceSixths();
   // The texture's grain, (mean - texture) x 64 div 255, for columns 0 ..
-  // 1022 of texture row r at grains[1023 r], each row worked out the first
-  // time a daub needs it.
+  // 1022 of texture row r at grains[1023 r], each row worked out by the walk
+  // the first time a daub needs it (the lays only read them).
   std::vector<int8_t> grains;
   std::vector<bool> grainRowReady;
-  auto GrainRow = [&](int r) {
+  auto PrepareGrainRow = [&](int r) {
     if (grains.empty()) {
       grains.resize(size_t{1023} * 767);
       grainRowReady.assign(767, false);
     }
+    if (grainRowReady[static_cast<size_t>(r)]) return;
     int8_t* row = grains.data() + size_t{1023} * static_cast<size_t>(r);
-    if (!grainRowReady[static_cast<size_t>(r)]) {
-      for (int x = 0; x < 1023; ++x)
-        row[x] = static_cast<int8_t>((mean - WatercolorTextureTable[PaintTextureIndex(x, r)]) * 64 / 255);
-      grainRowReady[static_cast<size_t>(r)] = true;
-    }
-    return static_cast<const int8_t*>(row);
+    for (int x = 0; x < 1023; ++x)
+      row[x] = static_cast<int8_t>((mean - WatercolorTextureTable[PaintTextureIndex(x, r)]) * 64 / 255);
+    grainRowReady[static_cast<size_t>(r)] = true;
   };
   const int attempts = Painting9Attempts(w, h);
   const int b = 105 - a2;
   const int iterations = 75 * a0;
-  std::array<TPoint, Directions> vertices;
   // Each direction's ray offsets by step (floor of step x cosine and sine),
   // worked out once as far as any ray has reached; entry 0 is unused.
   std::array<std::vector<TPoint>, Directions> raySteps;
   for (auto& steps : raySteps) steps.assign(1, TPoint{0, 0});
   // The part of dst the result pane has not been shown yet.
   TRect unshown{0, 0, w, h};
+
+  // The walk chooses the daubs in order; laying a daub (polygon, grain,
+  // blend) is put off, so several are laid at once and a large one by
+  // bands. A daub reads dst only at its tries and its rays' points, and
+  // writes only its box: the walk waits for the pending daubs (lays them)
+  // only when it is about to read a pixel one of them covers, and a daub
+  // whose box meets a pending one waits for it too, so the pending boxes
+  // stay apart and every pixel sees its daubs in order.
+  TPainting9Schedule noSchedule;
+  TPainting9Schedule& plan = schedule ? *schedule : noSchedule;
+  plan.Daubs = plan.Waits = plan.Lays = plan.LaidAhead = plan.RaySteps = plan.SplitRaySteps = 0;
+  const int gridW = (w + 15) >> 4, gridH = (h + 15) >> 4;
+  std::vector<uint8_t> pendingCells(static_cast<size_t>(gridW) * gridH, 0);
+  std::vector<P9Daub> pending;
+  size_t pendingCount = 0;
+  i64 pendingPixels = 0;
+  // Work since the last pump, in ray steps (a laid pixel counts a quarter).
+  i64 workSincePump = 0;
+  auto CellsOf = [&](const P9Daub& d, auto&& each) {
+    for (int gy = d.MinY >> 4; gy <= d.MaxY >> 4; ++gy)
+      for (int gx = d.MinX >> 4; gx <= d.MaxX >> 4; ++gx)
+        if (each(pendingCells[static_cast<size_t>(gy) * gridW + gx])) return true;
+    return false;
+  };
+  std::vector<P9LayTask> tasks;
+  auto LayPending = [&] {
+    if (pendingCount == 0) return;
+    tasks.clear();
+    for (size_t i = 0; i < pendingCount; ++i) {
+      const P9Daub& d = pending[i];
+      const int boxW = d.MaxX - d.MinX + 1;
+      // Bands of a few thousand pixels, so that even a batch of one daub
+      // is shared out.
+      const int band = std::max(1, 8192 / boxW);
+      for (int y = d.MinY; y <= d.MaxY; y += band) tasks.push_back({static_cast<uint32_t>(i), y, std::min(d.MaxY + 1, y + band)});
+    }
+    ParallelFor(0, static_cast<int>(tasks.size()), 1, [&](int first, int last) {
+      std::vector<TSpan> spans;
+      std::vector<uint32_t> columnMul, columnAdd;
+      for (int k = first; k < last; ++k) {
+        const P9LayTask& task = tasks[static_cast<size_t>(k)];
+        LayDaubRows(pending[task.Daub], task.FirstRow, task.LastRow, w, h, sixths, grains, dst, spans, columnMul,
+                    columnAdd);
+      }
+    });
+    for (size_t i = 0; i < pendingCount; ++i) {
+      const P9Daub& d = pending[i];
+      CellsOf(d, [](uint8_t& cell) {
+        cell = 0;
+        return false;
+      });
+      Unite(unshown, {d.MinX, d.MinY, d.MaxX + 1, d.MaxY + 1});
+    }
+    if (pendingCount > 1) plan.LaidAhead += static_cast<i64>(pendingCount) - 1;
+    ++plan.Lays;
+    pendingCount = 0;
+    pendingPixels = 0;
+  };
+  // The walk is about to read dst at (x, y).
+  auto Settled = [&](int x, int y) {
+    if (pendingCount && pendingCells[static_cast<size_t>(y >> 4) * gridW + (x >> 4)]) {
+      ++plan.Waits;
+      LayPending();
+    }
+    return PixelAt(dst, x, y);
+  };
+  std::array<P9Ray, Directions> rays;
+  i64 lastRaySteps = 0;
 
   for (int t = 0; t <= iterations; ++t) {
     const int reach = (185000 - 2 * t) / 100;
@@ -162,7 +392,7 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
         x0 = Random(w - 1);
         y0 = Random(h - 1);
         if (t < 12 * a0) {
-          for (int again = 0; again < 4 && !IsWhite(PixelAt(dst, x0, y0)); ++again) {
+          for (int again = 0; again < 4 && !IsWhite(Settled(x0, y0)); ++again) {
             x0 = Random(w - 1);
             y0 = Random(h - 1);
           }
@@ -171,7 +401,7 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
         c[0] = s[0];
         c[1] = s[1];
         c[2] = s[2];
-        const uint8_t* d = PixelAt(dst, x0, y0);
+        const uint8_t* d = Settled(x0, y0);
         diff = DistanceTo(d, c);
         if (IsWhite(d) && c[0] + c[1] + c[2] < 700) {
           taken = true;
@@ -185,91 +415,115 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
       }
 
       if (taken) {
-        // Rays.
+        // Rays: each walks until its energy is spent or it leaves the
+        // picture, and stops early at a pixel a pending daub covers; then
+        // the pending daubs are laid and the stopped rays go on.
+        const P9RayWalk walk{src, dst, x0, y0, c, k, w, h, pendingCells.data(), gridW};
+        for (int i = 0; i < Directions; ++i) rays[static_cast<size_t>(i)] = P9Ray{1, reach, w, h, 0, 0, false};
+        // Rays like the last daub's long ones are walked on every thread.
+        const bool wide = lastRaySteps > 12000;
+        for (;;) {
+          const bool guard = pendingCount > 0;
+          bool stopped = false;
+          if (wide) {
+            std::array<uint8_t, Directions> blocked{};
+            ParallelFor(0, Directions, 8, [&](int first, int last) {
+              for (int i = first; i < last; ++i) {
+                P9Ray& ray = rays[static_cast<size_t>(i)];
+                if (!ray.Done)
+                  blocked[static_cast<size_t>(i)] = !walk.Run(ray, cosines[static_cast<size_t>(i)],
+                                                               sines[static_cast<size_t>(i)],
+                                                               raySteps[static_cast<size_t>(i)], guard);
+              }
+            });
+            for (uint8_t b1 : blocked) stopped |= b1 != 0;
+          } else {
+            for (int i = 0; i < Directions; ++i) {
+              P9Ray& ray = rays[static_cast<size_t>(i)];
+              if (ray.Done) continue;
+              if (!walk.Run(ray, cosines[static_cast<size_t>(i)], sines[static_cast<size_t>(i)],
+                            raySteps[static_cast<size_t>(i)], guard)) {
+                stopped = true;
+                break;
+              }
+            }
+          }
+          if (!stopped) break;
+          ++plan.Waits;
+          LayPending();
+        }
+        const size_t slot = pendingCount;
+        if (slot == pending.size()) pending.emplace_back();
+        P9Daub* daub = &pending[slot];
         int minX = w, minY = h, maxX = 0, maxY = 0;
         int prev = 0;
+        i64 steps = 0;
         for (int i = 0; i < Directions; ++i) {
-          const float cs = cosines[static_cast<size_t>(i)], sn = sines[static_cast<size_t>(i)];
-          int s = 1;
-          i64 energy = reach;
-          std::vector<TPoint>& steps = raySteps[static_cast<size_t>(i)];
-          while (energy > 0) {
-            if (static_cast<size_t>(s) >= steps.size()) steps.push_back({FloorTimes(s, cs), FloorTimes(s, sn)});
-            const int px = x0 + steps[static_cast<size_t>(s)].X, py = y0 + steps[static_cast<size_t>(s)].Y;
-            if (px < 0 || py < 0 || px >= w || py >= h) break;
-            minX = std::min(minX, px);
-            maxX = std::max(maxX, px);
-            minY = std::min(minY, py);
-            maxY = std::max(maxY, py);
-            i64 dd = DistanceTo(PixelAt(src, px, py), c) - DistanceTo(PixelAt(dst, px, py), c) / 19;
-            if (dd > 300)
-              dd *= 4;
-            else if (dd > 120)
-              dd *= 2;
-            energy -= dd * k;
-            ++s;
-          }
+          const P9Ray& ray = rays[static_cast<size_t>(i)];
+          minX = std::min(minX, ray.MinX);
+          minY = std::min(minY, ray.MinY);
+          maxX = std::max(maxX, ray.MaxX);
+          maxY = std::max(maxY, ray.MaxY);
+          steps += ray.S;
+          int s = ray.S;
           if (prev > 0) s = (4 * s + 7 * prev) / 11;
           const int len = (100 - Random(6)) * s / 100;
           prev = len;
-          vertices[static_cast<size_t>(i)] = {x0 + FloorTimes(len, cs), y0 + FloorTimes(len, sn)};
+          daub->Vertices[static_cast<size_t>(i)] = {x0 + FloorTimes(len, cosines[static_cast<size_t>(i)]),
+                                                    y0 + FloorTimes(len, sines[static_cast<size_t>(i)])};
         }
-
-        // The daub on the work copy.
-        const TRect box{minX, minY, maxX + 1, maxY + 1};
-        CopyRect(work, box, dst, box);
-        const TColor colour = RGB(c[2], c[1], c[0]);
-        work.Canvas.Pen = TPen{colour, 1, TPenStyle::psSolid};
-        work.Canvas.Brush = TBrush{colour, TBrushStyle::bsSolid};
-        Polygon(work, vertices);
-
-        if (std::abs(minX - maxX) + std::abs(minY - maxY) >= 20) {
-          for (int y = minY; y <= maxY; ++y) {
-            const int8_t* grains = GrainRow(y % 767);
-            uint8_t* p = PixelAt(work, minX, y);
-            int column = (minX + c[2]) % 1023;
-            for (int x = minX; x <= maxX; ++x, p += 3) {
-              if (SameColour(p, c)) {
-                const int grain = grains[column];
-                for (int ch = 0; ch < 3; ++ch) p[ch] = ClampByte(c[ch] + grain);
-              }
-              if (++column == 1023) column = 0;
-            }
+        lastRaySteps = steps;
+        plan.RaySteps += steps;
+        if (wide) plan.SplitRaySteps += steps;
+        daub->X0 = x0;
+        daub->Y0 = y0;
+        daub->C[0] = c[0];
+        daub->C[1] = c[1];
+        daub->C[2] = c[2];
+        daub->MinX = minX;
+        daub->MinY = minY;
+        daub->MaxX = maxX;
+        daub->MaxY = maxY;
+        daub->Grained = std::abs(minX - maxX) + std::abs(minY - maxY) >= 20;
+        daub->M = Random(30 - diff * 30 / 765) + 5;
+        daub->Seed = RandSeed;
+        ++plan.Daubs;
+        // Rays that all left the picture at once visit no pixel: the box
+        // is empty and the daub changes nothing.
+        const bool empty = minX > maxX || minY > maxY;
+        if (!empty) {
+          const i64 boxW = maxX - minX + 1, boxH = maxY - minY + 1;
+          // One weight draw per box pixel, column by column: the next column
+          // starts boxH draws on.
+          daub->ColumnMul = RandomSeedAfter(1, static_cast<uint64_t>(boxH)) - RandomSeedAfter(0, static_cast<uint64_t>(boxH));
+          daub->ColumnAdd = RandomSeedAfter(0, static_cast<uint64_t>(boxH));
+          RandomSkip(static_cast<uint64_t>(boxW * boxH));
+          if (daub->Grained)
+            for (int y = minY; y <= maxY && y < minY + 767; ++y) PrepareGrainRow(y % 767);
+          workSincePump += steps + boxW * boxH / 4;
+          // A daub whose box meets a pending one is laid after it.
+          if (pendingCount && CellsOf(*daub, [](uint8_t& cell) { return cell != 0; })) {
+            ++plan.Waits;
+            LayPending();
           }
+          if (slot != pendingCount) std::swap(pending[slot], pending[pendingCount]);
+          P9Daub& added = pending[pendingCount++];
+          CellsOf(added, [](uint8_t& cell) {
+            cell = 1;
+            return false;
+          });
+          pendingPixels += boxW * boxH;
+          if (plan.LayEachAtOnce || (!plan.Unbounded && (pendingPixels > 1500000 || pendingCount >= 512)))
+            LayPending();
         }
-
-        // Blend, column by column; pixels the daub left as they were keep
-        // their colour, and their weight draws are jumped.
-        const int m = Random(30 - diff * 30 / 765) + 5;
-        uint64_t pendingDraws = 0;
-        for (int x = minX; x <= maxX; ++x) {
-          const int dx = x - x0;
-          for (int y = minY; y <= maxY; ++y) {
-            uint8_t* pd = PixelAt(dst, x, y);
-            const uint8_t* pw = PixelAt(work, x, y);
-            if (SameColour(pd, pw)) {
-              ++pendingDraws;
-              continue;
-            }
-            if (pendingDraws) {
-              RandomSkip(pendingDraws);
-              pendingDraws = 0;
-            }
-            const int dy = y - y0;
-            const int v = dx * dx + dy * dy;
-            const int near = v < FarDistanceSquared ? sixths[static_cast<size_t>(v)] : 90;
-            const int weight = std::min(near + m + Random(5), 90);
-            for (int ch = 0; ch < 3; ++ch) pd[ch] = static_cast<uint8_t>((pd[ch] * weight + pw[ch] * (100 - weight)) / 100);
-          }
-        }
-        if (pendingDraws) RandomSkip(pendingDraws);
-        Unite(unshown, box);
       }
 
       if (t % 25 == 0) {
         host.ShowProgress(t, 100 * a0, 2, 2);
         host.ProcessMessages();
+        workSincePump = 0;
         if (t % 50 == 0 && !brush) {
+          // The live display shows the daubs laid so far.
           if (!preview) {
             Bitmap24* pane = host.ResultPicture();
             if (host.Busy() && pane) {
@@ -283,14 +537,22 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
             PreviewFrame(host.PreviewImage());
           }
         }
+      } else if (workSincePump > 2000000) {
+        // Between the iterations' own progress points: finer progress, by
+        // the attempts made, and a pump.
+        const int unit = attempts + 1;
+        host.ShowProgress(t * unit + j + 1, 100 * a0 * unit, 2, 2);
+        host.ProcessMessages();
+        workSincePump = 0;
       }
       if (host.AbortRendering()) {
+        LayPending();
         host.ShowProgress(101, 100, 2, 2);
         return;
       }
     }
   }
-  work = Bitmap24();
+  LayPending();
 
   // Lightness raised on pale, unsaturated pixels, then the offset.
   const int offset = a4 / 5;

@@ -7,6 +7,8 @@
 // multiply with edge strokes finish it.
 #pragma once
 
+#include <cstdint>
+
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
@@ -24,6 +26,25 @@ int Painting9Attempts(int width, int height);
 // the edge multiply.
 void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, int a3, int a4,
                     const TEffectParameters& params, RenderHost& host);
+
+// How the daubs were laid: the walk chooses them in order and lays them
+// later, several at once. Tests set the two switches, which change the
+// schedule and never the picture; the counts come back.
+struct TPainting9Schedule {
+  // Every daub laid before the next is chosen: the walk always waits.
+  bool LayEachAtOnce = false;
+  // No limit on the daubs pending: the walk waits only when it must.
+  bool Unbounded = false;
+  // Daubs chosen; times the walk waited for pending daubs it was about to
+  // read or overlap; lays (batches laid at once); daubs laid in a batch
+  // behind another.
+  int64_t Daubs = 0, Waits = 0, Lays = 0, LaidAhead = 0;
+  // Ray steps walked, and those of daubs whose rays were split among the
+  // threads.
+  int64_t RaySteps = 0, SplitRaySteps = 0;
+};
+void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, int a3, int a4,
+                    const TEffectParameters& params, RenderHost& host, TPainting9Schedule* schedule);
 
 // The chains. Final: copies A and B of source, progress opened as pass 1,
 // the painting A -> B, finished B -> A, A into result, progress closed.

@@ -343,6 +343,28 @@ TEST(Brush3D, TheSameRunAtEveryThreadCount) {
   }
 }
 
+// The painting on photo-like pictures of a moderate size, where many dabs
+// are laid ahead at once, pinned from the one-thread loop.
+TEST(Brush3D, PaintsThePinnedBytesOnPhotoLikePictures) {
+  struct Case {
+    Bitmap24 Src;
+    bool Final;
+    uint64_t Digest;
+  };
+  const Case cases[] = {{Portrait(400, 300), true, 0xc57c8a028bda3f19ull}, {Sky(360, 270), false, 0x38be39ac340beaf2ull}};
+  std::vector<uint64_t> got;
+  for (const Case& c : cases)
+    for (int threads : {1, 8}) {
+      ScopedPictureThreads scope(threads);
+      BrushHost host;
+      host.mode = c.Final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+      const uint64_t digest = PixelDigest(Paint(c.Final, c.Src, Defaults, host));
+      if (threads == 1) got.push_back(digest);
+      EXPECT_EQ(digest, c.Digest) << c.Src.Width() << "x" << c.Src.Height() << " threads " << threads;
+    }
+  EXPECT_FALSE(::testing::Test::HasFailure()) << DigestLiterals(got);
+}
+
 // A preview host recording every frame it shows; some pumps run events
 // (every 4th) and some of those draw on the preview as another window's
 // handler might. Whole reports that it cannot tell, so every frame is drawn
