@@ -655,7 +655,8 @@ void RenderPainting10(const Bitmap24& source, Bitmap24& result, const TEffectPar
   Bitmap24 in(source);
   const auto& s = params.SliderValues;
   host.ShowProgress(0, 100, 1, 1);
-  ApplyPainting10(in, result, s[0], s[1], s[2], s[3], s[4], params.DoubleBrushSize3D, host);
+  ApplyPainting10(in, result, s[kPainting10BrushSize], s[kPainting10Iterations], s[kPainting10Abstraction],
+                  s[kPainting10Strength], s[kPainting10Saturation], params.DoubleBrushSize3D, host);
   ApplyFinishingOptions(result, result, params, host);
   host.ShowProgress(101, 100, 1, 1);
 }
@@ -665,13 +666,15 @@ void PreviewBrush3DPainting(const Bitmap24& source, Bitmap24& crop, const TEffec
   Bitmap24 t(source);
   Bitmap24 e(source);
   const auto& s = params.SliderValues;
-  ApplyBrush3DPainting(t, e, s[0], s[1], s[2], s[3], s[4], params.DoubleBrushSize3D, host);
+  ApplyBrush3DPainting(t, e, s[kPainting10BrushSize], s[kPainting10Iterations], s[kPainting10Abstraction],
+                       s[kPainting10Strength], s[kPainting10Saturation], params.DoubleBrushSize3D, host);
   ApplyFinishingOptions(e, crop, params, host);
 }
 
 void PatchBrush3DPainting(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
   Bitmap24 p(patch);
   const auto& s = params.SliderValues;
-  ApplyBrush3DPainting(p, out, s[0], s[1], s[2], s[3], s[4], params.DoubleBrushSize3D, host);
+  ApplyBrush3DPainting(p, out, s[kPainting10BrushSize], s[kPainting10Iterations], s[kPainting10Abstraction],
+                       s[kPainting10Strength], s[kPainting10Saturation], params.DoubleBrushSize3D, host);
   ApplyFinishingOptions(out, out, params, host);
 }

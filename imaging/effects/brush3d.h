@@ -14,6 +14,10 @@
 #include "imaging/core/render_host.h"
 #include "imaging/effects/effect_description.h"
 
+// Effect 28's slider slots.
+constexpr int kPainting10BrushSize = 0, kPainting10Iterations = 1, kPainting10Abstraction = 2, kPainting10Strength = 3,
+              kPainting10Saturation = 4;
+
 // The brush's working size: a picture of another size is drawn unscaled at
 // the top left of a transparent one of this size.
 inline constexpr int Brush3DWidth = 94;

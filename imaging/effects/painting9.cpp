@@ -596,7 +596,8 @@ namespace {
 
 void Painting9Of(const Bitmap24& in, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
   const auto& s = params.SliderValues;
-  ApplyPainting9(in, out, s[0], s[1], s[2], s[3], s[4], params, host);
+  ApplyPainting9(in, out, s[kPainting9Iterations], s[kPainting9BrushSize], s[kPainting9Precision],
+                 s[kPainting9EdgeIntensity], s[kPainting9Darken], params, host);
 }
 
 }  // namespace

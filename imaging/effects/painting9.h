@@ -14,6 +14,10 @@
 #include "imaging/core/render_host.h"
 #include "imaging/effects/effect_description.h"
 
+// Effect 27's slider slots.
+constexpr int kPainting9Iterations = 0, kPainting9BrushSize = 1, kPainting9Precision = 2, kPainting9EdgeIntensity = 3,
+              kPainting9Darken = 4;
+
 // The ray cost factor of the brush size row: 13 at 0, 1 from 236 up.
 int Painting9RayCost(int a1);
 // Daub attempts per iteration, less one: W x H div 40000 within 1..100.
