@@ -126,12 +126,29 @@ class TEngine {
   void Run();
 
  private:
+  // A place the first phase fitted, in stroke order: what the one-thread
+  // loop decided there, and its jitter when it paints.
+  struct TPlace {
+    int32_t X, Y;
+    int8_t Dx, Dy;
+    bool Paints;
+  };
+  struct TDecision {
+    bool Paints, Excellent;
+  };
+
   void MakeTips();
   void Fit(int x, int y, TStrokeRecord& rec) const;
   void FitPlain(int x, int y, TStrokeRecord& rec) const;
   void FitClipped(int x, int y, TStrokeRecord& rec) const;
-  void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy);
-  void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d);
+  TDecision Decide(int x, int y, int64_t t) const;
+  void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft = 0, int clipRight = INT_MAX);
+  void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft = 0, int clipRight = INT_MAX);
+  bool FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown);
+  bool FirstPhase(int64_t t0, int jitterSpread, int coolDown);
+  void LayPlaces(const std::vector<TPlace>& places);
+  bool RowIsPoint(int y) const { return y % 15 == 0 || (progress_ == TBrushProgress::Expressive && y % 10 == 0); }
+  int TileColumns() const { return std::max(64, 2 * size_); }
   void FirstPhaseRowDone(int y);
   void CellDone(int gy, const TRect& changed);
   void ShowChange(const TRect& changed);
@@ -296,13 +313,68 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
   }
 }
 
-void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
+// What the first phase's order needs from a fit: whether the best score
+// paints (at most t) and whether it is excellent (at most t shr 3). Tips are
+// tried in order and a score stops once past the bound, so an excellent tip
+// 0, the usual case, ends the search; the records themselves are worked
+// out later by Fit.
+TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
+  const int64_t excellent = t >> 3;
+  // The record starts at NoScore, so a bound at or above it is always met.
+  if (NoScore <= excellent) return {true, true};
+  const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
+  if (!inside) {
+    TStrokeRecord rec{NoScore, 0, 0, 0, 0};
+    FitClipped(x, y, rec);
+    return {rec.Score <= t, rec.Score <= excellent};
+  }
+  const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
+  int means[TipCount][3];
+  // Whether the score of tip n reaches past bound; it stops adding once it has.
+  const auto past = [&](int n, int64_t bound) {
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    const int mr = means[n][0], mg = means[n][1], mb = means[n][2];
+    int64_t score = 0;
+    size_t k = 0;
+    const size_t total = inks.size();
+    while (k < total) {
+      const size_t end = std::min(total, k + 64);
+      for (; k < end; ++k) {
+        const TInk& ink = inks[k];
+        const uint8_t* p = origin + ink.Offset;
+        score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
+      }
+      if (score > bound) return true;
+    }
+    return false;
+  };
+  for (int n = 0; n < TipCount; ++n) {
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    int64_t sr = 0, sg = 0, sb = 0;
+    for (const TInk& ink : inks) {
+      const uint8_t* p = origin + ink.Offset;
+      sb += p[0];
+      sg += p[1];
+      sr += p[2];
+    }
+    const int64_t count = static_cast<int64_t>(inks.size());
+    means[n][0] = MeanOf(sr, count);
+    means[n][1] = MeanOf(sg, count);
+    means[n][2] = MeanOf(sb, count);
+    if (!past(n, excellent)) return {true, true};
+  }
+  if (NoScore <= t) return {true, false};
+  for (int n = 0; n < TipCount; ++n)
+    if (!past(n, t)) return {true, false};
+  return {false, false};
+}
+
+void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft, int clipRight) {
   const Bitmap24& tip = tips_[rec.Tip].Picture;
   const int ax = std::abs(dx), ay = std::abs(dy);
   const int m[3] = {rec.Blue, rec.Green, rec.Red};
   const int y0 = std::max(y - half_ + ay, 0), y1 = std::min(y + half_ - 1 - ay, h_ - 1);
-  const int x0 = std::max(x - half_ + ax, 0), x1 = std::min(x + half_ - 1 - ax, w_ - 1);
-  if (probe_) ++probe_->Stamps;
+  const int x0 = std::max({x - half_ + ax, 0, clipLeft}), x1 = std::min({x + half_ - 1 - ax, w_ - 1, clipRight - 1});
   if (!plain_) {
     // Over the ink list: tip pixel (I, J) lands on the picture's pixel
     // (left + I, top + J); each lands once, so the order does not matter.
@@ -330,8 +402,10 @@ void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
 
 // One cell stroke, painted in place: the block it covers always lies inside
 // the picture, so copying it out and back changes nothing else.
-void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
+void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft, int clipRight) {
   const TTip& tip = tips_[rec.Tip];
+  // The columns of the block this call may change: inks I from first to last - 1.
+  const int first = std::max(0, clipLeft - (x - half_)), last = std::min(size_, clipRight - (x - half_));
   const int m[3] = {rec.Blue, rec.Green, rec.Red};
   uint8_t* origin = dst_.Row(y - half_) + 3 * (x - half_);
   const bool edgeStroke = d <= 2 && edges_[static_cast<size_t>(y) * w_ + x] >= 10;
@@ -340,7 +414,7 @@ void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
     for (int c = 0; c < 3; ++c) v[c] = ClampInt(m[c] + d - 1, 0, 255);
     for (const TInk& ink : tip.Inks) {
       const int a = ink.Red;
-      if (a >= 240) continue;
+      if (a >= 240 || ink.I < first || ink.I >= last) continue;
       uint8_t* p = origin + ink.Offset;
       for (int c = 0; c < 3; ++c) {
         const int w = p[c];
@@ -349,12 +423,12 @@ void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
     }
   } else {
     for (const TInk& ink : tip.Inks) {
+      if (ink.I < first || ink.I >= last) continue;
       const int a = ink.Red;
       uint8_t* p = origin + ink.Offset;
       for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + m[c] * (255 - a)) >> 8);
     }
   }
-  if (probe_) ++probe_->CellStrokes;
 }
 
 void TEngine::FirstPhaseRowDone(int y) {
@@ -399,6 +473,122 @@ void TEngine::CellDone(int gy, const TRect& changed) {
   }
 }
 
+// The one-thread first phase, as written: fit, decide and stamp at each
+// place in turn. False on an abort.
+bool TEngine::FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown) {
+  int c = 0;
+  TLocalRandom random;
+  for (int y = 0; y < h_; ++y) {
+    const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
+    for (int x = 0; x < w_; ++x) {
+      const int64_t t = random(jitterSpread) + t0;
+      const int e = edgeRow[x];
+      if (e >= 5) c = 0;
+      if (c > 0) --c;
+      const int r = random(range_);
+      if (r < 97 - e || c != 0) continue;
+      if (host_.AbortRendering()) {
+        random.Store();
+        return false;
+      }
+      TStrokeRecord& rec = records_[static_cast<size_t>(y) * w_ + x];
+      FitPlain(x, y, rec);
+      if (rec.Score > t) continue;
+      if (rec.Score <= (t >> 3)) c = coolDown;
+      const int j = 14 - std::min(e, 12);
+      const int dx = random(j) - j / 2;
+      const int dy = random(j) - j / 2;
+      if (probe_) ++probe_->Stamps;
+      Stamp(x, y, rec, dx, dy);
+      firstStampedRow_ = std::min(firstStampedRow_, y);
+      lastStampedRow_ = y;
+    }
+    random.Store();
+    FirstPhaseRowDone(y);
+    random.Load();
+  }
+  random.Store();
+  return true;
+}
+
+// The first phase in batches that end at its progress points. The calling
+// thread walks the batch's pixels in order with the draws, the cool-down and
+// the abort test, deciding each fitted place; then the records are fitted
+// and the strokes stamped at once, and the points report as the one-thread
+// loop did, on the same picture.
+bool TEngine::FirstPhase(int64_t t0, int jitterSpread, int coolDown) {
+  int c = 0;
+  TLocalRandom random;
+  std::vector<TPlace> places;
+  for (int y = 0; y < h_;) {
+    places.clear();
+    const int first = y;
+    bool stopped = false;
+    for (; y < h_ && !stopped; ++y) {
+      const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
+      for (int x = 0; x < w_; ++x) {
+        const int64_t t = random(jitterSpread) + t0;
+        const int e = edgeRow[x];
+        if (e >= 5) c = 0;
+        if (c > 0) --c;
+        const int r = random(range_);
+        if (r < 97 - e || c != 0) continue;
+        if (host_.AbortRendering()) {
+          stopped = true;
+          break;
+        }
+        const TDecision d = Decide(x, y, t);
+        if (!d.Paints) {
+          places.push_back({x, y, 0, 0, false});
+          continue;
+        }
+        if (d.Excellent) c = coolDown;
+        const int j = 14 - std::min(e, 12);
+        const int dx = random(j) - j / 2;
+        const int dy = random(j) - j / 2;
+        places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true});
+        if (probe_) ++probe_->Stamps;
+        firstStampedRow_ = std::min(firstStampedRow_, y);
+        lastStampedRow_ = y;
+      }
+      if (!stopped && RowIsPoint(y)) {
+        ++y;
+        break;
+      }
+    }
+    LayPlaces(places);
+    random.Store();
+    if (stopped) return false;
+    for (int row = first; row < y; ++row) FirstPhaseRowDone(row);
+    random.Load();
+  }
+  random.Store();
+  return true;
+}
+
+// Fits the places' records and lays their strokes. A record reads only the
+// source and the tips; the strokes go on in column tiles, each tile taking
+// in stroke order the strokes that reach into it, so every pixel gets them
+// in the one-thread order.
+void TEngine::LayPlaces(const std::vector<TPlace>& places) {
+  const int count = static_cast<int>(places.size());
+  ParallelFor(0, count, 8, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const TPlace& p = places[static_cast<size_t>(i)];
+      Fit(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X]);
+    }
+  });
+  const int tile = TileColumns();
+  ParallelFor(0, (w_ + tile - 1) / tile, 1, [&](int firstTile, int lastTile) {
+    const int left = firstTile * tile, right = std::min(w_, lastTile * tile);
+    for (const TPlace& p : places) {
+      // A stroke at x covers columns x - half .. x + half - 1 at most.
+      if (!p.Paints || p.X + half_ <= left || p.X - half_ >= right) continue;
+      Stamp(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], p.Dx, p.Dy, left, right);
+    }
+  });
+}
+
 void TEngine::Run() {
   const size_t pixels = static_cast<size_t>(w_) * static_cast<size_t>(h_);
   charge_ = PictureMemory::Reservation(pixels * (sizeof(TStrokeRecord) + sizeof(uint8_t)));
@@ -413,47 +603,18 @@ void TEngine::Run() {
   const int64_t t0 = (125 - params_.SliderValues[2]) * ink / 5;
   const int jitterSpread = static_cast<int>(std::clamp<int64_t>(t0 >> 3, 0, INT32_MAX));
   const int coolDown = 33 - (params_.SliderValues[1] >> 3);
-
-  int c = 0;
-  TLocalRandom random;
-  for (int y = 0; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
-    for (int x = 0; x < w_; ++x) {
-      const int64_t t = random(jitterSpread) + t0;
-      const int e = edgeRow[x];
-      if (e >= 5) c = 0;
-      if (c > 0) --c;
-      const int r = random(range_);
-      if (r < 97 - e || c != 0) continue;
-      if (host_.AbortRendering()) {
-        random.Store();
-        return;
-      }
-      TStrokeRecord& rec = records_[static_cast<size_t>(y) * w_ + x];
-      if (plain_)
-        FitPlain(x, y, rec);
-      else
-        Fit(x, y, rec);
-      if (rec.Score > t) continue;
-      if (rec.Score <= (t >> 3)) c = coolDown;
-      const int j = 14 - std::min(e, 12);
-      const int dx = random(j) - j / 2;
-      const int dy = random(j) - j / 2;
-      Stamp(x, y, rec, dx, dy);
-      firstStampedRow_ = std::min(firstStampedRow_, y);
-      lastStampedRow_ = y;
-    }
-    random.Store();
-    FirstPhaseRowDone(y);
-    random.Load();
-  }
-  random.Store();
+  if (!(plain_ ? FirstPhasePlain(t0, jitterSpread, coolDown) : FirstPhase(t0, jitterSpread, coolDown))) return;
 
   const int64_t t2 = t0 * 100 / 250;
   previewShown_ = false;
   // A cell's picks read only the records of its own window, and the
   // windows do not overlap: a row of cells is collected at once.
   const int cellColumns = w_ / size_;
+  // The preview of effect 20 shows every cell as it is painted; elsewhere
+  // a cell shows nothing but a progress figure, so a row of cells reports
+  // first and is then painted at once in column tiles, as far as the cell
+  // after which a stop was seen.
+  const bool cellByCell = plain_ || (!Final() && progress_ == TBrushProgress::Expressive);
   std::vector<std::vector<TPoint>> rowPicks(static_cast<size_t>(std::max(cellColumns, 0)));
   for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
     auto windowOf = [&](int gx) {
@@ -464,6 +625,43 @@ void TEngine::Run() {
         for (int gx = first; gx < last; ++gx)
           rowPicks[static_cast<size_t>(gx)] = brush_detail::CollectCellBySort(records_, w_, windowOf(gx), budget_, t2);
       });
+    if (!cellByCell) {
+      if (cellColumns <= 1) continue;
+      int lastCell = 1;
+      bool stopped = false;
+      for (int gx = cellColumns - 1; gx >= 1; --gx) {
+        const size_t picks = rowPicks[static_cast<size_t>(gx)].size();
+        if (probe_) {
+          ++probe_->Cells;
+          probe_->CellStrokes += static_cast<int64_t>(picks);
+        }
+        CellDone(gy, TRect{w_, h_, 0, 0});
+        if (gx > 1 && host_.AbortRendering()) {
+          stopped = true;
+          lastCell = gx;
+          break;
+        }
+      }
+      const int tile = TileColumns();
+      ParallelFor(0, (w_ + tile - 1) / tile, 1, [&](int firstTile, int lastTile) {
+        const int left = firstTile * tile, right = std::min(w_, lastTile * tile);
+        for (int gx = cellColumns - 1; gx >= lastCell; --gx) {
+          // The cell's strokes cover columns gx * size - size .. gx * size + size - 1.
+          if (gx * size_ + size_ <= left || gx * size_ - size_ >= right) continue;
+          const std::vector<TPoint>& picked = rowPicks[static_cast<size_t>(gx)];
+          for (size_t k = picked.size(); k-- > 0;) {
+            const TPoint p = picked[k];
+            PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k), left, right);
+          }
+        }
+      });
+      if (!stopped) host_.ProcessMessages();
+      if (stopped || host_.AbortRendering()) {
+        host_.ShowProgress(101, 100, 1, 1);
+        return;
+      }
+      continue;
+    }
     for (int gx = cellColumns - 1; gx >= 1; --gx) {
       const std::vector<TPoint> picked = plain_ ? brush_detail::CollectCellByScan(records_, w_, windowOf(gx), budget_, t2)
                                                 : std::move(rowPicks[static_cast<size_t>(gx)]);
@@ -471,6 +669,7 @@ void TEngine::Run() {
       for (size_t k = picked.size(); k-- > 0;) {
         const TPoint p = picked[k];
         PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k));
+        if (probe_) ++probe_->CellStrokes;
         changed = {std::min(changed.Left, p.X - half_), std::min(changed.Top, p.Y - half_),
                    std::max(changed.Right, p.X + half_), std::max(changed.Bottom, p.Y + half_)};
       }
