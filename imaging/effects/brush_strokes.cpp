@@ -16,6 +16,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
 #include "imaging/effects/paint_textures.h"
+#include "imaging/effects/stroke_fit.h"
 
 using brush_detail::NoScore;
 using brush_detail::TStrokeRecord;
@@ -121,7 +122,8 @@ class TEngine {
           const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe)
       : src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget), range_(range), pass_(pass),
         progress_(progress), params_(params), host_(host), probe_(probe),
-        plain_(probe && probe->PlainCode), w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
+        plain_(probe && probe->PlainCode), vector_(!plain_ && !(probe && probe->InkListFit) && stroke_fit::Available()),
+        w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
 
   void Run();
 
@@ -162,9 +164,14 @@ class TEngine {
   RenderHost& host_;
   TBrushStrokeProbe* probe_;
   const bool plain_;
+  // The fit over the dense block (planes and tip rows) in place of the ink lists.
+  const bool vector_;
   const int w_, h_;
   const ptrdiff_t stride_;
   std::array<TTip, TipCount> tips_;
+  std::array<stroke_fit::TTipRows, TipCount> tipRows_;
+  stroke_fit::TPlanes planes_;
+  PictureMemory::Reservation planesCharge_;
   // The records and the edge map are picture-sized: charged to the budget
   // so a huge picture fails before they are made.
   PictureMemory::Reservation charge_;
@@ -194,6 +201,12 @@ void TEngine::MakeTips() {
     else
       RotateBitmap(resized, tip, 18 * i, host_);
     std::vector<TInk>& inks = tips_[static_cast<size_t>(i)].Inks;
+    if (vector_) {
+      std::vector<uint8_t> red(static_cast<size_t>(size_) * size_);
+      for (int j = 0; j < size_; ++j)
+        for (int ii = 0; ii < size_; ++ii) red[static_cast<size_t>(j) * size_ + ii] = tip.Row(j)[3 * ii + 2];
+      stroke_fit::MakeTipRows(red.data(), size_, tipRows_[static_cast<size_t>(i)]);
+    }
     for (int j = 0; j < size_; ++j) {
       const uint8_t* row = tip.Row(j);
       for (int ii = 0; ii < size_; ++ii) {
@@ -282,6 +295,19 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
     FitClipped(x, y, rec);
     return;
   }
+  if (vector_) {
+    for (int n = 0; n < TipCount; ++n) {
+      const stroke_fit::TTipRows& rows = tipRows_[static_cast<size_t>(n)];
+      const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
+      int64_t sums[3];
+      stroke_fit::InkSums(planes_, rows, x - half_, y - half_, sums);
+      const int mr = MeanOf(sums[2], count), mg = MeanOf(sums[1], count), mb = MeanOf(sums[0], count);
+      // A score that has reached the best one so far cannot replace it.
+      const int64_t score = stroke_fit::Score(planes_, rows, x - half_, y - half_, mr, mg, mb, int64_t{rec.Score} - 1);
+      KeepIfBetter(rec, score, n, mr, mg, mb);
+    }
+    return;
+  }
   const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
   for (int n = 0; n < TipCount; ++n) {
     const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
@@ -322,18 +348,43 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
   const int64_t excellent = t >> 3;
   // The record starts at NoScore, so a bound at or above it is always met.
   if (NoScore <= excellent) return {true, true};
-  const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
-  if (!inside) {
-    TStrokeRecord rec{NoScore, 0, 0, 0, 0};
-    FitClipped(x, y, rec);
-    return {rec.Score <= t, rec.Score <= excellent};
-  }
-  const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
+  const int left = x - half_, top = y - half_;
+  const bool inside = left >= 0 && top >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
+  const bool dense = inside && vector_;
+  const uint8_t* origin = inside ? src_.Row(top) + 3 * left : nullptr;
   int means[TipCount][3];
+  // The mean counts the inks in columns 0..w-2 and rows 0..h-2, as Fit does.
+  const auto findMean = [&](int n) {
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    int64_t sums[3] = {0, 0, 0};
+    int64_t count = static_cast<int64_t>(inks.size());
+    if (dense) {
+      stroke_fit::InkSums(planes_, tipRows_[static_cast<size_t>(n)], left, top, sums);
+    } else if (inside) {
+      for (const TInk& ink : inks) {
+        const uint8_t* p = origin + ink.Offset;
+        for (int c = 0; c < 3; ++c) sums[c] += p[c];
+      }
+    } else {
+      count = 0;
+      for (const TInk& ink : inks) {
+        const int sx = left + ink.I, sy = top + ink.J;
+        if (sx < 0 || sx > w_ - 2 || sy < 0 || sy > h_ - 2) continue;
+        const uint8_t* p = src_.Row(sy) + 3 * sx;
+        for (int c = 0; c < 3; ++c) sums[c] += p[c];
+        ++count;
+      }
+    }
+    means[n][0] = MeanOf(sums[2], count);
+    means[n][1] = MeanOf(sums[1], count);
+    means[n][2] = MeanOf(sums[0], count);
+  };
   // Whether the score of tip n reaches past bound; it stops adding once it has.
   const auto past = [&](int n, int64_t bound) {
-    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
     const int mr = means[n][0], mg = means[n][1], mb = means[n][2];
+    if (dense)
+      return stroke_fit::Score(planes_, tipRows_[static_cast<size_t>(n)], left, top, mr, mg, mb, bound) > bound;
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
     int64_t score = 0;
     size_t k = 0;
     const size_t total = inks.size();
@@ -341,7 +392,14 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
       const size_t end = std::min(total, k + 64);
       for (; k < end; ++k) {
         const TInk& ink = inks[k];
-        const uint8_t* p = origin + ink.Offset;
+        const uint8_t* p;
+        if (inside) {
+          p = origin + ink.Offset;
+        } else {
+          const int sx = left + ink.I, sy = top + ink.J;
+          if (sx < 0 || sx >= w_ || sy < 0 || sy >= h_) continue;
+          p = src_.Row(sy) + 3 * sx;
+        }
         score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
       }
       if (score > bound) return true;
@@ -349,18 +407,7 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
     return false;
   };
   for (int n = 0; n < TipCount; ++n) {
-    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
-    int64_t sr = 0, sg = 0, sb = 0;
-    for (const TInk& ink : inks) {
-      const uint8_t* p = origin + ink.Offset;
-      sb += p[0];
-      sg += p[1];
-      sr += p[2];
-    }
-    const int64_t count = static_cast<int64_t>(inks.size());
-    means[n][0] = MeanOf(sr, count);
-    means[n][1] = MeanOf(sg, count);
-    means[n][2] = MeanOf(sb, count);
+    findMean(n);
     if (!past(n, excellent)) return {true, true};
   }
   if (NoScore <= t) return {true, false};
@@ -595,6 +642,10 @@ void TEngine::Run() {
   RandSeed = 1969;
   records_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), TStrokeRecord{NoScore, 0, 0, 0, 0});
   edges_ = EdgeMap(src_);
+  if (vector_) {
+    planesCharge_ = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
+    stroke_fit::MakePlanes(src_, planes_);
+  }
   host_.ProcessMessages();
   MakeTips();
 

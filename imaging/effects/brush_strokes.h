@@ -19,6 +19,7 @@ enum class TBrushProgress { None, Watercolour, Expressive };
 // the fast paths can be checked against them.
 struct TBrushStrokeProbe {
   bool PlainCode = false;
+  bool InkListFit = false;  // the fit over the tips' ink lists, as without AVX2
   int64_t Stamps = 0;       // first-phase strokes painted
   int64_t Cells = 0;        // second-phase cells visited
   int64_t CellStrokes = 0;  // second-phase strokes painted

@@ -78,18 +78,22 @@ TEST(BrushStrokeEngine, SeedsItselfAndPaintsTheSameFromAnyPriorSeed) {
 TEST(BrushStrokeEngine, FastPathsPaintAsThePlainLoops) {
   HostWithTips host;
   for (const Bitmap24& src : {Scene(150, 110), NoisePicture(90, 70, 3), Flat(64, 64, 120)}) {
-    for (int size : {8, 28}) {
+    // Tips of one and of two 32-pixel spans a row, by the fit over the dense
+    // block and by the one over the ink lists.
+    for (int size : {8, 28, 40}) {
       TBrushStrokeProbe plain;
       plain.PlainCode = true;
       const Bitmap24 a = Engine(src, size, 60, 110, 1, Expressive, host, &plain);
-      for (int threads : {1, 8}) {
-        ScopedPictureThreads scope(threads);
-        TBrushStrokeProbe fast;
-        const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
-        EXPECT_TRUE(a.SamePixels(b)) << size << " threads " << threads;
-        EXPECT_EQ(plain.Stamps, fast.Stamps);
-        EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
-      }
+      for (bool inkList : {false, true})
+        for (int threads : {1, 8}) {
+          ScopedPictureThreads scope(threads);
+          TBrushStrokeProbe fast;
+          fast.InkListFit = inkList;
+          const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
+          EXPECT_TRUE(a.SamePixels(b)) << size << " threads " << threads << " ink list " << inkList;
+          EXPECT_EQ(plain.Stamps, fast.Stamps);
+          EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
+        }
     }
   }
 }
