@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <tuple>
 
 #include "imaging/core/drawing.h"
@@ -92,15 +93,21 @@ Bitmap24 BaseTip(int pass, const TEffectParameters& params, const RenderHost& ho
 
 // The edge map's red values: the source's difference to the mean of its
 // eight neighbours, 0 on the border.
-std::vector<uint8_t> EdgeMap(const Bitmap24& src) {
+// Made whole by the rows' tasks, border included, so not cleared first.
+std::unique_ptr<uint8_t[]> EdgeMap(const Bitmap24& src) {
   const int w = src.Width(), h = src.Height();
-  std::vector<uint8_t> e(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  ParallelFor(1, h - 1, RowsPerBatch(w, 4.0), [&](int first, int last) {
+  std::unique_ptr<uint8_t[]> e(new uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  ParallelFor(0, h, RowsPerBatch(w, 4.0), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
+      uint8_t* out = e.get() + static_cast<size_t>(y) * w;
+      if (y == 0 || y == h - 1) {
+        std::fill_n(out, w, uint8_t{0});
+        continue;
+      }
+      out[0] = out[w - 1] = 0;
       const uint8_t* up = src.Row(y - 1);
       const uint8_t* mid = src.Row(y);
       const uint8_t* down = src.Row(y + 1);
-      uint8_t* out = e.data() + static_cast<size_t>(y) * w;
       for (int x = 1; x + 1 < w; ++x) {
         int d = 0;
         for (int c = 0; c < 3; ++c) {
@@ -175,8 +182,8 @@ class TEngine {
   // The records and the edge map are picture-sized: charged to the budget
   // so a huge picture fails before they are made.
   PictureMemory::Reservation charge_;
-  std::vector<uint8_t> edges_;
-  std::vector<TStrokeRecord> records_;
+  std::unique_ptr<uint8_t[]> edges_;
+  std::unique_ptr<TStrokeRecord[]> records_;
   // The preview shows dst but for the block changed since it was last
   // drawn; false at the start of each phase. What runs in a pump may draw on
   // the preview too: the host's count of pumps that ran events when it was
@@ -526,7 +533,7 @@ bool TEngine::FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown) {
   int c = 0;
   TLocalRandom random;
   for (int y = 0; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
+    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_; ++x) {
       const int64_t t = random(jitterSpread) + t0;
       const int e = edgeRow[x];
@@ -572,7 +579,7 @@ bool TEngine::FirstPhase(int64_t t0, int jitterSpread, int coolDown) {
     const int first = y;
     bool stopped = false;
     for (; y < h_ && !stopped; ++y) {
-      const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
+      const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
       for (int x = 0; x < w_; ++x) {
         const int64_t t = random(jitterSpread) + t0;
         const int e = edgeRow[x];
@@ -640,7 +647,12 @@ void TEngine::Run() {
   const size_t pixels = static_cast<size_t>(w_) * static_cast<size_t>(h_);
   charge_ = PictureMemory::Reservation(pixels * (sizeof(TStrokeRecord) + sizeof(uint8_t)));
   RandSeed = 1969;
-  records_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), TStrokeRecord{NoScore, 0, 0, 0, 0});
+  // Filled by rows at once: the first touch of so many pages is no small cost.
+  records_.reset(new TStrokeRecord[pixels]);
+  ParallelFor(0, h_, GrainRows(w_, 16384), [&](int first, int last) {
+    std::fill(records_.get() + static_cast<size_t>(first) * w_, records_.get() + static_cast<size_t>(last) * w_,
+              TStrokeRecord{NoScore, 0, 0, 0, 0});
+  });
   edges_ = EdgeMap(src_);
   if (vector_) {
     planesCharge_ = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
@@ -674,7 +686,7 @@ void TEngine::Run() {
     if (!plain_)
       ParallelFor(1, cellColumns, 1, [&](int first, int last) {
         for (int gx = first; gx < last; ++gx)
-          rowPicks[static_cast<size_t>(gx)] = brush_detail::CollectCellBySort(records_, w_, windowOf(gx), budget_, t2);
+          rowPicks[static_cast<size_t>(gx)] = brush_detail::CollectCellBySort(records_.get(), w_, windowOf(gx), budget_, t2);
       });
     if (!cellByCell) {
       if (cellColumns <= 1) continue;
@@ -714,7 +726,7 @@ void TEngine::Run() {
       continue;
     }
     for (int gx = cellColumns - 1; gx >= 1; --gx) {
-      const std::vector<TPoint> picked = plain_ ? brush_detail::CollectCellByScan(records_, w_, windowOf(gx), budget_, t2)
+      const std::vector<TPoint> picked = plain_ ? brush_detail::CollectCellByScan(records_.get(), w_, windowOf(gx), budget_, t2)
                                                 : std::move(rowPicks[static_cast<size_t>(gx)]);
       TRect changed{w_, h_, 0, 0};
       for (size_t k = picked.size(); k-- > 0;) {
@@ -740,7 +752,7 @@ void TEngine::Run() {
 
 namespace brush_detail {
 
-std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window, int budget,
+std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect window, int budget,
                                       int64_t threshold) {
   std::vector<TPoint> picked;
   for (int k = budget; k >= 0; --k) {
@@ -763,8 +775,8 @@ std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int w
   return picked;
 }
 
-std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
-                                      int budget, int64_t threshold) {
+std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
+                                      int64_t threshold) {
   struct TEntry {
     int32_t Score;
     int16_t X, Y;

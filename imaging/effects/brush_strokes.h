@@ -74,8 +74,16 @@ inline constexpr int32_t NoScore = 99'999'999;
 // (columns left..right-1, rows top..bottom-1) with the lowest scores up to
 // threshold, at most budget + 1, ties in column-then-row order. Scan is the
 // plain repeated scan; the other the sort the engine uses.
-std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window, int budget,
+// records: width per row.
+std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect window, int budget, int64_t threshold);
+std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
                                       int64_t threshold);
-std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
-                                      int budget, int64_t threshold);
+inline std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window,
+                                             int budget, int64_t threshold) {
+  return CollectCellByScan(records.data(), width, window, budget, threshold);
+}
+inline std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
+                                             int budget, int64_t threshold) {
+  return CollectCellBySort(records.data(), width, window, budget, threshold);
+}
 }  // namespace brush_detail
