@@ -7,6 +7,8 @@
 #include <memory>
 #include <tuple>
 
+#include <tbb/parallel_invoke.h>
+
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/parallel.h"
@@ -155,6 +157,18 @@ class TEngine {
   void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft = 0, int clipRight = INT_MAX);
   bool FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown);
   bool FirstPhase(int64_t t0, int jitterSpread, int coolDown);
+  // The first phase's pixels from one progress point to the next.
+  struct TBatch {
+    std::vector<TPlace> Places;
+    int First = 0, End = 0;
+    bool HasPlaces = false;
+    // The generator after the first fitted place's draws (where a stop
+    // seen there leaves it) and after the batch; the cool-down after it.
+    uint32_t SeedAtFirstPlace = 0, SeedAtEnd = 0;
+    int CoolAtEnd = 0;
+    int StampedFirst = INT_MAX, StampedLast = INT_MIN;
+  };
+  void DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jitterSpread, int coolDown, TBatch& b) const;
   void LayPlaces(const std::vector<TPlace>& places);
   bool RowIsPoint(int y) const { return y % 15 == 0 || (progress_ == TBrushProgress::Expressive && y % 10 == 0); }
   int TileColumns() const { return std::max(64, 2 * size_); }
@@ -565,59 +579,131 @@ bool TEngine::FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown) {
   return true;
 }
 
-// The first phase in batches that end at its progress points. The calling
-// thread walks the batch's pixels in order with the draws, the cool-down and
-// the abort test, deciding each fitted place; then the records are fitted
-// and the strokes stamped at once, and the points report as the one-thread
-// loop did, on the same picture.
+// The program's generator as the first phase draws from it, on a seed of
+// its own so that the batch ahead can be drawn off the calling thread.
+inline int DrawFrom(uint32_t& seed, int n) {
+  seed = seed * 134775813u + 1u;
+  return n <= 0 ? 0 : static_cast<int>((static_cast<uint64_t>(seed) * static_cast<uint32_t>(n)) >> 32);
+}
+
+// Runs both at once, each on a thread of the picture threads (the calling
+// thread takes one); on one thread, first then second. What the caller did
+// before happens before both, and both before what it does after; the two
+// stay unordered between themselves.
+template <class First, class Second>
+void RunBoth(First&& first, Second&& second) {
+  if (PictureThreadCount() == 1 || parallel_detail::InsideParallelBody()) {
+    first();
+    second();
+    return;
+  }
+  char fork = 0, joinFirst = 0, joinSecond = 0;
+  parallel_detail::MarkRelease(&fork);
+  parallel_detail::PictureArena().execute([&] {
+    tbb::parallel_invoke(
+        [&] {
+          parallel_detail::MarkAcquire(&fork);
+          first();
+          parallel_detail::MarkRelease(&joinFirst);
+        },
+        [&] {
+          parallel_detail::MarkAcquire(&fork);
+          second();
+          parallel_detail::MarkRelease(&joinSecond);
+        });
+  });
+  parallel_detail::MarkAcquire(&joinFirst);
+  parallel_detail::MarkAcquire(&joinSecond);
+}
+
+// The one-thread loop's pixels of one batch, from row first through the
+// next progress point: the draws, the cool-down and each fitted place's
+// decision, with no call on the host, so any thread may run it.
+void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jitterSpread, int coolDown,
+                          TBatch& b) const {
+  b.Places.clear();
+  b.First = first;
+  b.HasPlaces = false;
+  b.StampedFirst = INT_MAX;
+  b.StampedLast = INT_MIN;
+  int y = first;
+  for (; y < h_; ++y) {
+    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
+    for (int x = 0; x < w_; ++x) {
+      const int64_t t = DrawFrom(seed, jitterSpread) + t0;
+      const int e = edgeRow[x];
+      if (e >= 5) c = 0;
+      if (c > 0) --c;
+      const int r = DrawFrom(seed, range_);
+      if (r < 97 - e || c != 0) continue;
+      if (!b.HasPlaces) {
+        b.HasPlaces = true;
+        b.SeedAtFirstPlace = seed;
+      }
+      const TDecision d = Decide(x, y, t);
+      if (!d.Paints) {
+        b.Places.push_back({x, y, 0, 0, false});
+        continue;
+      }
+      if (d.Excellent) c = coolDown;
+      const int j = 14 - std::min(e, 12);
+      const int dx = DrawFrom(seed, j) - j / 2;
+      const int dy = DrawFrom(seed, j) - j / 2;
+      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true});
+      b.StampedFirst = std::min(b.StampedFirst, y);
+      b.StampedLast = y;
+    }
+    if (RowIsPoint(y)) {
+      ++y;
+      break;
+    }
+  }
+  b.End = y;
+  b.SeedAtEnd = seed;
+  b.CoolAtEnd = c;
+}
+
+// The first phase in batches that end at its progress points. A batch's
+// pixels are walked in order with the draws and the cool-down, deciding
+// each fitted place; its records are then fitted and its strokes stamped on
+// the other threads while the next batch is decided; then its points report
+// as the one-thread loop did, on the same picture. The host changes the
+// stop flag only within its calls, so testing it once before a batch with
+// places is testing it at each of them.
 bool TEngine::FirstPhase(int64_t t0, int jitterSpread, int coolDown) {
   int c = 0;
-  TLocalRandom random;
-  std::vector<TPlace> places;
-  for (int y = 0; y < h_;) {
-    places.clear();
-    const int first = y;
-    bool stopped = false;
-    for (; y < h_ && !stopped; ++y) {
-      const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
-      for (int x = 0; x < w_; ++x) {
-        const int64_t t = random(jitterSpread) + t0;
-        const int e = edgeRow[x];
-        if (e >= 5) c = 0;
-        if (c > 0) --c;
-        const int r = random(range_);
-        if (r < 97 - e || c != 0) continue;
-        if (host_.AbortRendering()) {
-          stopped = true;
-          break;
-        }
-        const TDecision d = Decide(x, y, t);
-        if (!d.Paints) {
-          places.push_back({x, y, 0, 0, false});
-          continue;
-        }
-        if (d.Excellent) c = coolDown;
-        const int j = 14 - std::min(e, 12);
-        const int dx = random(j) - j / 2;
-        const int dy = random(j) - j / 2;
-        places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true});
-        if (probe_) ++probe_->Stamps;
-        firstStampedRow_ = std::min(firstStampedRow_, y);
-        lastStampedRow_ = y;
-      }
-      if (!stopped && RowIsPoint(y)) {
-        ++y;
-        break;
-      }
+  uint32_t seed = RandSeed;
+  TBatch batches[2];
+  int current = 0;
+  DecideBatch(seed, c, 0, t0, jitterSpread, coolDown, batches[0]);
+  for (;;) {
+    TBatch& b = batches[current];
+    TBatch& next = batches[current ^ 1];
+    if (b.HasPlaces && host_.AbortRendering()) {
+      RandSeed = b.SeedAtFirstPlace;
+      return false;
     }
-    LayPlaces(places);
-    random.Store();
-    if (stopped) return false;
-    for (int row = first; row < y; ++row) FirstPhaseRowDone(row);
-    random.Load();
+    const bool more = b.End < h_;
+    RunBoth([&] { LayPlaces(b.Places); },
+            [&] {
+              if (more) DecideBatch(seed, c, b.End, t0, jitterSpread, coolDown, next);
+            });
+    if (probe_)
+      probe_->Stamps += std::count_if(b.Places.begin(), b.Places.end(), [](const TPlace& p) { return p.Paints; });
+    firstStampedRow_ = std::min(firstStampedRow_, b.StampedFirst);
+    if (b.StampedLast != INT_MIN) lastStampedRow_ = b.StampedLast;
+    RandSeed = b.SeedAtEnd;
+    for (int row = b.First; row < b.End; ++row) FirstPhaseRowDone(row);
+    if (!more) return true;
+    // A report that drew from the generator changes what follows: the
+    // batch ahead is drawn again from there.
+    if (RandSeed != b.SeedAtEnd) {
+      seed = RandSeed;
+      c = b.CoolAtEnd;
+      DecideBatch(seed, c, b.End, t0, jitterSpread, coolDown, next);
+    }
+    current ^= 1;
   }
-  random.Store();
-  return true;
 }
 
 // Fits the places' records and lays their strokes. A record reads only the

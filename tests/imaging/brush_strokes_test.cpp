@@ -162,6 +162,27 @@ TEST(BrushStrokeEngine, ThePreviewIsRedrawnWholeAfterAPumpThatRanEventsOnly) {
   }
 }
 
+// The first phase draws ahead of its progress points; a pump whose events
+// draw from the program's generator must still be seen by the draws after
+// it, as in the one-thread loop.
+TEST(BrushStrokeEngine, DrawsAfterAPumpThatDrewFollowIt) {
+  const Bitmap24 src = Scene(150, 110);
+  for (int threads : {1, 3, 8}) {
+    ScopedPictureThreads scope(threads);
+    const auto run = [&](bool plainCode) {
+      HostWithTips host;
+      host.onPump = [](RecordingHost& h) {
+        if (h.pumps % 2 == 0) Random(1000);
+      };
+      TBrushStrokeProbe probe;
+      probe.PlainCode = plainCode;
+      const Bitmap24 out = Engine(src, 12, 60, 110, 1, Expressive, host, &probe);
+      return std::make_pair(PixelDigest(out, RandSeed), probe.Stamps);
+    };
+    EXPECT_EQ(run(false), run(true)) << threads;
+  }
+}
+
 TEST(BrushStrokeEngine, SortedCollectTakesTheScansOrder) {
   using namespace brush_detail;
   const int w = 40, h = 30;
