@@ -143,15 +143,21 @@ class TEngine {
     int32_t X, Y;
     int8_t Dx, Dy;
     bool Paints;
+    // The first excellent tip's record, or Found false: every tip before it
+    // scored more, so the fit goes on from the tip after it.
+    bool Found;
+    TStrokeRecord Excellent;
   };
   struct TDecision {
     bool Paints, Excellent;
+    bool Found;
+    TStrokeRecord Record;
   };
 
   void MakeTips();
-  void Fit(int x, int y, TStrokeRecord& rec) const;
+  void Fit(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
   void FitPlain(int x, int y, TStrokeRecord& rec) const;
-  void FitClipped(int x, int y, TStrokeRecord& rec) const;
+  void FitClipped(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
   TDecision Decide(int x, int y, int64_t t) const;
   void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft = 0, int clipRight = INT_MAX);
   void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft = 0, int clipRight = INT_MAX);
@@ -282,9 +288,9 @@ void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
 
 // The plain fit near the border, over the tips' ink lists: the mean over
 // the inks in columns 0..w-2 and rows 0..h-2, the score over those inside.
-void TEngine::FitClipped(int x, int y, TStrokeRecord& rec) const {
+void TEngine::FitClipped(int x, int y, TStrokeRecord& rec, int firstTip) const {
   const int left = x - half_, top = y - half_;
-  for (int n = 0; n < TipCount; ++n) {
+  for (int n = firstTip; n < TipCount; ++n) {
     const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
     int64_t sr = 0, sg = 0, sb = 0, count = 0;
     for (const TInk& ink : inks) {
@@ -310,14 +316,14 @@ void TEngine::FitClipped(int x, int y, TStrokeRecord& rec) const {
 
 // The fast fit: the tips' ink lists; inside the picture without bounds
 // tests, and a tip's score stops growing once it can no longer win.
-void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
+void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
   const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
   if (!inside) {
-    FitClipped(x, y, rec);
+    FitClipped(x, y, rec, firstTip);
     return;
   }
   if (vector_) {
-    for (int n = 0; n < TipCount; ++n) {
+    for (int n = firstTip; n < TipCount; ++n) {
       const stroke_fit::TTipRows& rows = tipRows_[static_cast<size_t>(n)];
       const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
       int64_t sums[3];
@@ -330,7 +336,7 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
     return;
   }
   const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
-  for (int n = 0; n < TipCount; ++n) {
+  for (int n = firstTip; n < TipCount; ++n) {
     const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
     int64_t sr = 0, sg = 0, sb = 0;
     for (const TInk& ink : inks) {
@@ -368,7 +374,7 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
 TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
   const int64_t excellent = t >> 3;
   // The record starts at NoScore, so a bound at or above it is always met.
-  if (NoScore <= excellent) return {true, true};
+  if (NoScore <= excellent) return {true, true, false, {}};
   const int left = x - half_, top = y - half_;
   const bool inside = left >= 0 && top >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
   const bool dense = inside && vector_;
@@ -400,13 +406,12 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
     means[n][1] = MeanOf(sums[1], count);
     means[n][2] = MeanOf(sums[0], count);
   };
-  // Whether the score of tip n reaches past bound; it stops adding once it has.
-  const auto past = [&](int n, int64_t bound) {
+  // The score of tip n, or once it has passed bound, any value above it.
+  const auto score = [&](int n, int64_t bound) -> int64_t {
     const int mr = means[n][0], mg = means[n][1], mb = means[n][2];
-    if (dense)
-      return stroke_fit::Score(planes_, tipRows_[static_cast<size_t>(n)], left, top, mr, mg, mb, bound) > bound;
+    if (dense) return stroke_fit::Score(planes_, tipRows_[static_cast<size_t>(n)], left, top, mr, mg, mb, bound);
     const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
-    int64_t score = 0;
+    int64_t sum = 0;
     size_t k = 0;
     const size_t total = inks.size();
     while (k < total) {
@@ -421,20 +426,24 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
           if (sx < 0 || sx >= w_ || sy < 0 || sy >= h_) continue;
           p = src_.Row(sy) + 3 * sx;
         }
-        score += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
+        sum += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
       }
-      if (score > bound) return true;
+      if (sum > bound) return sum;
     }
-    return false;
+    return sum;
   };
   for (int n = 0; n < TipCount; ++n) {
     findMean(n);
-    if (!past(n, excellent)) return {true, true};
+    const int64_t s = score(n, excellent);
+    if (s <= excellent)
+      return {true, true, true,
+              {static_cast<int32_t>(s), static_cast<uint8_t>(n), static_cast<uint8_t>(means[n][0]),
+               static_cast<uint8_t>(means[n][1]), static_cast<uint8_t>(means[n][2])}};
   }
-  if (NoScore <= t) return {true, false};
+  if (NoScore <= t) return {true, false, false, {}};
   for (int n = 0; n < TipCount; ++n)
-    if (!past(n, t)) return {true, false};
-  return {false, false};
+    if (score(n, t) <= t) return {true, false, false, {}};
+  return {false, false, false, {}};
 }
 
 void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft, int clipRight) {
@@ -642,14 +651,14 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
       }
       const TDecision d = Decide(x, y, t);
       if (!d.Paints) {
-        b.Places.push_back({x, y, 0, 0, false});
+        b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record});
         continue;
       }
       if (d.Excellent) c = coolDown;
       const int j = 14 - std::min(e, 12);
       const int dx = DrawFrom(seed, j) - j / 2;
       const int dy = DrawFrom(seed, j) - j / 2;
-      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true});
+      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record});
       b.StampedFirst = std::min(b.StampedFirst, y);
       b.StampedLast = y;
     }
@@ -715,7 +724,9 @@ void TEngine::LayPlaces(const std::vector<TPlace>& places) {
   ParallelFor(0, count, 8, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       const TPlace& p = places[static_cast<size_t>(i)];
-      Fit(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X]);
+      TStrokeRecord& rec = records_[static_cast<size_t>(p.Y) * w_ + p.X];
+      if (p.Found) rec = p.Excellent;
+      Fit(p.X, p.Y, rec, p.Found ? p.Excellent.Tip + 1 : 0);
     }
   });
   const int tile = TileColumns();
@@ -772,7 +783,8 @@ void TEngine::Run() {
     if (!plain_)
       ParallelFor(1, cellColumns, 1, [&](int first, int last) {
         for (int gx = first; gx < last; ++gx)
-          rowPicks[static_cast<size_t>(gx)] = brush_detail::CollectCellBySort(records_.get(), w_, windowOf(gx), budget_, t2);
+          rowPicks[static_cast<size_t>(gx)] =
+              brush_detail::CollectCellBySort(records_.get(), w_, windowOf(gx), budget_, t2);
       });
     if (!cellByCell) {
       if (cellColumns <= 1) continue;
@@ -812,8 +824,9 @@ void TEngine::Run() {
       continue;
     }
     for (int gx = cellColumns - 1; gx >= 1; --gx) {
-      const std::vector<TPoint> picked = plain_ ? brush_detail::CollectCellByScan(records_.get(), w_, windowOf(gx), budget_, t2)
-                                                : std::move(rowPicks[static_cast<size_t>(gx)]);
+      const std::vector<TPoint> picked =
+          plain_ ? brush_detail::CollectCellByScan(records_.get(), w_, windowOf(gx), budget_, t2)
+                 : std::move(rowPicks[static_cast<size_t>(gx)]);
       TRect changed{w_, h_, 0, 0};
       for (size_t k = picked.size(); k-- > 0;) {
         const TPoint p = picked[k];
