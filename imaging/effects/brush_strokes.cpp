@@ -606,21 +606,21 @@ void RunBoth(First&& first, Second&& second) {
     second();
     return;
   }
-  char fork = 0, joinFirst = 0, joinSecond = 0;
+  // The halves are made before the fork is marked, and they acquire it at
+  // fixed addresses before reading anything the caller wrote.
+  static char fork = 0, joinFirst = 0, joinSecond = 0;
+  const auto firstHalf = [&] {
+    parallel_detail::MarkAcquire(&fork);
+    first();
+    parallel_detail::MarkRelease(&joinFirst);
+  };
+  const auto secondHalf = [&] {
+    parallel_detail::MarkAcquire(&fork);
+    second();
+    parallel_detail::MarkRelease(&joinSecond);
+  };
   parallel_detail::MarkRelease(&fork);
-  parallel_detail::PictureArena().execute([&] {
-    tbb::parallel_invoke(
-        [&] {
-          parallel_detail::MarkAcquire(&fork);
-          first();
-          parallel_detail::MarkRelease(&joinFirst);
-        },
-        [&] {
-          parallel_detail::MarkAcquire(&fork);
-          second();
-          parallel_detail::MarkRelease(&joinSecond);
-        });
-  });
+  parallel_detail::PictureArena().execute([&] { tbb::parallel_invoke(firstHalf, secondHalf); });
   parallel_detail::MarkAcquire(&joinFirst);
   parallel_detail::MarkAcquire(&joinSecond);
 }
