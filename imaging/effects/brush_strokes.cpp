@@ -4,7 +4,10 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <tuple>
+
+#include <tbb/parallel_invoke.h>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
@@ -17,6 +20,7 @@
 #include "imaging/filters/finishing.h"
 #include "imaging/filters/tone_filters.h"
 #include "imaging/effects/paint_textures.h"
+#include "imaging/effects/stroke_fit.h"
 
 using brush_detail::NoScore;
 using brush_detail::TStrokeRecord;
@@ -92,15 +96,21 @@ Bitmap24 BaseTip(int pass, const TEffectParameters& params, const RenderHost& ho
 
 // The edge map's red values: the source's difference to the mean of its
 // eight neighbours, 0 on the border.
-std::vector<uint8_t> EdgeMap(const Bitmap24& src) {
+// Made whole by the rows' tasks, border included, so not cleared first.
+std::unique_ptr<uint8_t[]> EdgeMap(const Bitmap24& src) {
   const int w = src.Width(), h = src.Height();
-  std::vector<uint8_t> e(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  ParallelFor(1, h - 1, RowsPerBatch(w, 4.0), [&](int first, int last) {
+  std::unique_ptr<uint8_t[]> e(new uint8_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  ParallelFor(0, h, RowsPerBatch(w, 4.0), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
+      uint8_t* out = e.get() + static_cast<size_t>(y) * w;
+      if (y == 0 || y == h - 1) {
+        std::fill_n(out, w, uint8_t{0});
+        continue;
+      }
+      out[0] = out[w - 1] = 0;
       const uint8_t* up = src.Row(y - 1);
       const uint8_t* mid = src.Row(y);
       const uint8_t* down = src.Row(y + 1);
-      uint8_t* out = e.data() + static_cast<size_t>(y) * w;
       for (int x = 1; x + 1 < w; ++x) {
         int d = 0;
         for (int c = 0; c < 3; ++c) {
@@ -122,17 +132,53 @@ class TEngine {
           const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe)
       : src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget), range_(range), pass_(pass),
         progress_(progress), params_(params), host_(host), probe_(probe),
-        plain_(probe && probe->PlainCode), w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
+        plain_(probe && probe->PlainCode), vector_(!plain_ && !(probe && probe->InkListFit) && stroke_fit::Available()),
+        w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
 
   void Run();
 
  private:
+  // A place the first phase fitted, in stroke order: what the one-thread
+  // loop decided there, and its jitter when it paints.
+  struct TPlace {
+    int32_t X, Y;
+    int8_t Dx, Dy;
+    bool Paints;
+    // The first excellent tip's record, or Found false: every tip before it
+    // scored more, so the fit goes on from the tip after it.
+    bool Found;
+    TStrokeRecord Excellent;
+  };
+  struct TDecision {
+    bool Paints, Excellent;
+    bool Found;
+    TStrokeRecord Record;
+  };
+
   void MakeTips();
-  void Fit(int x, int y, TStrokeRecord& rec) const;
+  void Fit(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
   void FitPlain(int x, int y, TStrokeRecord& rec) const;
-  void FitClipped(int x, int y, TStrokeRecord& rec) const;
-  void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy);
-  void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d);
+  void FitClipped(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
+  TDecision Decide(int x, int y, int64_t t) const;
+  void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft = 0, int clipRight = INT_MAX);
+  void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft = 0, int clipRight = INT_MAX);
+  bool FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown);
+  bool FirstPhase(int64_t t0, int jitterSpread, int coolDown);
+  // The first phase's pixels from one progress point to the next.
+  struct TBatch {
+    std::vector<TPlace> Places;
+    int First = 0, End = 0;
+    bool HasPlaces = false;
+    // The generator after the first fitted place's draws (where a stop
+    // seen there leaves it) and after the batch; the cool-down after it.
+    uint32_t SeedAtFirstPlace = 0, SeedAtEnd = 0;
+    int CoolAtEnd = 0;
+    int StampedFirst = INT_MAX, StampedLast = INT_MIN;
+  };
+  void DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jitterSpread, int coolDown, TBatch& b) const;
+  void LayPlaces(const std::vector<TPlace>& places);
+  bool RowIsPoint(int y) const { return y % 15 == 0 || (progress_ == TBrushProgress::Expressive && y % 10 == 0); }
+  int TileColumns() const { return std::max(64, 2 * size_); }
   void FirstPhaseRowDone(int y);
   void CellDone(int gy, const TRect& changed);
   void ShowChange(const TRect& changed);
@@ -146,14 +192,19 @@ class TEngine {
   RenderHost& host_;
   TBrushStrokeProbe* probe_;
   const bool plain_;
+  // The fit over the dense block (planes and tip rows) in place of the ink lists.
+  const bool vector_;
   const int w_, h_;
   const ptrdiff_t stride_;
   std::array<TTip, TipCount> tips_;
+  std::array<stroke_fit::TTipRows, TipCount> tipRows_;
+  stroke_fit::TPlanes planes_;
+  PictureMemory::Reservation planesCharge_;
   // The records and the edge map are picture-sized: charged to the budget
   // so a huge picture fails before they are made.
   PictureMemory::Reservation charge_;
-  std::vector<uint8_t> edges_;
-  std::vector<TStrokeRecord> records_;
+  std::unique_ptr<uint8_t[]> edges_;
+  std::unique_ptr<TStrokeRecord[]> records_;
   // The preview shows dst but for the block changed since it was last
   // drawn; false at the start of each phase. What runs in a pump may draw on
   // the preview too: the host's count of pumps that ran events when it was
@@ -178,6 +229,12 @@ void TEngine::MakeTips() {
     else
       RotateBitmap(resized, tip, 18 * i, host_);
     std::vector<TInk>& inks = tips_[static_cast<size_t>(i)].Inks;
+    if (vector_) {
+      std::vector<uint8_t> red(static_cast<size_t>(size_) * size_);
+      for (int j = 0; j < size_; ++j)
+        for (int ii = 0; ii < size_; ++ii) red[static_cast<size_t>(j) * size_ + ii] = tip.Row(j)[3 * ii + 2];
+      stroke_fit::MakeTipRows(red.data(), size_, tipRows_[static_cast<size_t>(i)]);
+    }
     for (int j = 0; j < size_; ++j) {
       const uint8_t* row = tip.Row(j);
       for (int ii = 0; ii < size_; ++ii) {
@@ -232,9 +289,9 @@ void TEngine::FitPlain(int x, int y, TStrokeRecord& rec) const {
 
 // The plain fit near the border, over the tips' ink lists: the mean over
 // the inks in columns 0..w-2 and rows 0..h-2, the score over those inside.
-void TEngine::FitClipped(int x, int y, TStrokeRecord& rec) const {
+void TEngine::FitClipped(int x, int y, TStrokeRecord& rec, int firstTip) const {
   const int left = x - half_, top = y - half_;
-  for (int n = 0; n < TipCount; ++n) {
+  for (int n = firstTip; n < TipCount; ++n) {
     const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
     int64_t sr = 0, sg = 0, sb = 0, count = 0;
     for (const TInk& ink : inks) {
@@ -260,14 +317,27 @@ void TEngine::FitClipped(int x, int y, TStrokeRecord& rec) const {
 
 // The fast fit: the tips' ink lists; inside the picture without bounds
 // tests, and a tip's score stops growing once it can no longer win.
-void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
+void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
   const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
   if (!inside) {
-    FitClipped(x, y, rec);
+    FitClipped(x, y, rec, firstTip);
+    return;
+  }
+  if (vector_) {
+    for (int n = firstTip; n < TipCount; ++n) {
+      const stroke_fit::TTipRows& rows = tipRows_[static_cast<size_t>(n)];
+      const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
+      int64_t sums[3];
+      stroke_fit::InkSums(planes_, rows, x - half_, y - half_, sums);
+      const int mr = MeanOf(sums[2], count), mg = MeanOf(sums[1], count), mb = MeanOf(sums[0], count);
+      // A score that has reached the best one so far cannot replace it.
+      const int64_t score = stroke_fit::Score(planes_, rows, x - half_, y - half_, mr, mg, mb, int64_t{rec.Score} - 1);
+      KeepIfBetter(rec, score, n, mr, mg, mb);
+    }
     return;
   }
   const uint8_t* origin = src_.Row(y - half_) + 3 * (x - half_);
-  for (int n = 0; n < TipCount; ++n) {
+  for (int n = firstTip; n < TipCount; ++n) {
     const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
     int64_t sr = 0, sg = 0, sb = 0;
     for (const TInk& ink : inks) {
@@ -297,13 +367,92 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec) const {
   }
 }
 
-void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
+// What the first phase's order needs from a fit: whether the best score
+// paints (at most t) and whether it is excellent (at most t shr 3). Tips are
+// tried in order and a score stops once past the bound, so an excellent tip
+// 0, the usual case, ends the search; the records themselves are worked
+// out later by Fit.
+TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
+  const int64_t excellent = t >> 3;
+  // The record starts at NoScore, so a bound at or above it is always met.
+  if (NoScore <= excellent) return {true, true, false, {}};
+  const int left = x - half_, top = y - half_;
+  const bool inside = left >= 0 && top >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
+  const bool dense = inside && vector_;
+  const uint8_t* origin = inside ? src_.Row(top) + 3 * left : nullptr;
+  int means[TipCount][3];
+  // The mean counts the inks in columns 0..w-2 and rows 0..h-2, as Fit does.
+  const auto findMean = [&](int n) {
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    int64_t sums[3] = {0, 0, 0};
+    int64_t count = static_cast<int64_t>(inks.size());
+    if (dense) {
+      stroke_fit::InkSums(planes_, tipRows_[static_cast<size_t>(n)], left, top, sums);
+    } else if (inside) {
+      for (const TInk& ink : inks) {
+        const uint8_t* p = origin + ink.Offset;
+        for (int c = 0; c < 3; ++c) sums[c] += p[c];
+      }
+    } else {
+      count = 0;
+      for (const TInk& ink : inks) {
+        const int sx = left + ink.I, sy = top + ink.J;
+        if (sx < 0 || sx > w_ - 2 || sy < 0 || sy > h_ - 2) continue;
+        const uint8_t* p = src_.Row(sy) + 3 * sx;
+        for (int c = 0; c < 3; ++c) sums[c] += p[c];
+        ++count;
+      }
+    }
+    means[n][0] = MeanOf(sums[2], count);
+    means[n][1] = MeanOf(sums[1], count);
+    means[n][2] = MeanOf(sums[0], count);
+  };
+  // The score of tip n, or once it has passed bound, any value above it.
+  const auto score = [&](int n, int64_t bound) -> int64_t {
+    const int mr = means[n][0], mg = means[n][1], mb = means[n][2];
+    if (dense) return stroke_fit::Score(planes_, tipRows_[static_cast<size_t>(n)], left, top, mr, mg, mb, bound);
+    const std::vector<TInk>& inks = tips_[static_cast<size_t>(n)].Inks;
+    int64_t sum = 0;
+    size_t k = 0;
+    const size_t total = inks.size();
+    while (k < total) {
+      const size_t end = std::min(total, k + 64);
+      for (; k < end; ++k) {
+        const TInk& ink = inks[k];
+        const uint8_t* p;
+        if (inside) {
+          p = origin + ink.Offset;
+        } else {
+          const int sx = left + ink.I, sy = top + ink.J;
+          if (sx < 0 || sx >= w_ || sy < 0 || sy >= h_) continue;
+          p = src_.Row(sy) + 3 * sx;
+        }
+        sum += ((std::abs(p[2] - mr) + std::abs(p[1] - mg) + std::abs(p[0] - mb)) * (255 - ink.Red)) >> 5;
+      }
+      if (sum > bound) return sum;
+    }
+    return sum;
+  };
+  for (int n = 0; n < TipCount; ++n) {
+    findMean(n);
+    const int64_t s = score(n, excellent);
+    if (s <= excellent)
+      return {true, true, true,
+              {static_cast<int32_t>(s), static_cast<uint8_t>(n), static_cast<uint8_t>(means[n][0]),
+               static_cast<uint8_t>(means[n][1]), static_cast<uint8_t>(means[n][2])}};
+  }
+  if (NoScore <= t) return {true, false, false, {}};
+  for (int n = 0; n < TipCount; ++n)
+    if (score(n, t) <= t) return {true, false, false, {}};
+  return {false, false, false, {}};
+}
+
+void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft, int clipRight) {
   const Bitmap24& tip = tips_[rec.Tip].Picture;
   const int ax = std::abs(dx), ay = std::abs(dy);
   const int m[3] = {rec.Blue, rec.Green, rec.Red};
   const int y0 = std::max(y - half_ + ay, 0), y1 = std::min(y + half_ - 1 - ay, h_ - 1);
-  const int x0 = std::max(x - half_ + ax, 0), x1 = std::min(x + half_ - 1 - ax, w_ - 1);
-  if (probe_) ++probe_->Stamps;
+  const int x0 = std::max({x - half_ + ax, 0, clipLeft}), x1 = std::min({x + half_ - 1 - ax, w_ - 1, clipRight - 1});
   if (!plain_) {
     // Over the ink list: tip pixel (I, J) lands on the picture's pixel
     // (left + I, top + J); each lands once, so the order does not matter.
@@ -331,8 +480,10 @@ void TEngine::Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy) {
 
 // One cell stroke, painted in place: the block it covers always lies inside
 // the picture, so copying it out and back changes nothing else.
-void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
+void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft, int clipRight) {
   const TTip& tip = tips_[rec.Tip];
+  // The columns of the block this call may change: inks I from first to last - 1.
+  const int first = std::max(0, clipLeft - (x - half_)), last = std::min(size_, clipRight - (x - half_));
   const int m[3] = {rec.Blue, rec.Green, rec.Red};
   uint8_t* origin = dst_.Row(y - half_) + 3 * (x - half_);
   const bool edgeStroke = d <= 2 && edges_[static_cast<size_t>(y) * w_ + x] >= 10;
@@ -341,7 +492,7 @@ void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
     for (int c = 0; c < 3; ++c) v[c] = ClampInt(m[c] + d - 1, 0, 255);
     for (const TInk& ink : tip.Inks) {
       const int a = ink.Red;
-      if (a >= 240) continue;
+      if (a >= 240 || ink.I < first || ink.I >= last) continue;
       uint8_t* p = origin + ink.Offset;
       for (int c = 0; c < 3; ++c) {
         const int w = p[c];
@@ -350,12 +501,12 @@ void TEngine::PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d) {
     }
   } else {
     for (const TInk& ink : tip.Inks) {
+      if (ink.I < first || ink.I >= last) continue;
       const int a = ink.Red;
       uint8_t* p = origin + ink.Offset;
       for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((p[c] * a + m[c] * (255 - a)) >> 8);
     }
   }
-  if (probe_) ++probe_->CellStrokes;
 }
 
 void TEngine::FirstPhaseRowDone(int y) {
@@ -400,25 +551,13 @@ void TEngine::CellDone(int gy, const TRect& changed) {
   }
 }
 
-void TEngine::Run() {
-  const size_t pixels = static_cast<size_t>(w_) * static_cast<size_t>(h_);
-  charge_ = PictureMemory::Reservation(pixels * (sizeof(TStrokeRecord) + sizeof(uint8_t)));
-  RandSeed = 1969;
-  records_.assign(static_cast<size_t>(w_) * static_cast<size_t>(h_), TStrokeRecord{NoScore, 0, 0, 0, 0});
-  edges_ = EdgeMap(src_);
-  host_.ProcessMessages();
-  MakeTips();
-
-  int64_t ink = 0;
-  for (const TInk& i : tips_[0].Inks) ink += 255 - i.Red;
-  const int64_t t0 = (125 - params_.SliderValues[2]) * ink / 5;
-  const int jitterSpread = static_cast<int>(std::clamp<int64_t>(t0 >> 3, 0, INT32_MAX));
-  const int coolDown = 33 - (params_.SliderValues[1] >> 3);
-
+// The one-thread first phase, as written: fit, decide and stamp at each
+// place in turn. False on an abort.
+bool TEngine::FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown) {
   int c = 0;
   TLocalRandom random;
   for (int y = 0; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.data() + static_cast<size_t>(y) * w_;
+    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_; ++x) {
       const int64_t t = random(jitterSpread) + t0;
       const int e = edgeRow[x];
@@ -428,18 +567,16 @@ void TEngine::Run() {
       if (r < 97 - e || c != 0) continue;
       if (host_.AbortRendering()) {
         random.Store();
-        return;
+        return false;
       }
       TStrokeRecord& rec = records_[static_cast<size_t>(y) * w_ + x];
-      if (plain_)
-        FitPlain(x, y, rec);
-      else
-        Fit(x, y, rec);
+      FitPlain(x, y, rec);
       if (rec.Score > t) continue;
       if (rec.Score <= (t >> 3)) c = coolDown;
       const int j = 14 - std::min(e, 12);
       const int dx = random(j) - j / 2;
       const int dy = random(j) - j / 2;
+      if (probe_) ++probe_->Stamps;
       Stamp(x, y, rec, dx, dy);
       firstStampedRow_ = std::min(firstStampedRow_, y);
       lastStampedRow_ = y;
@@ -449,12 +586,196 @@ void TEngine::Run() {
     random.Load();
   }
   random.Store();
+  return true;
+}
+
+// The program's generator as the first phase draws from it, on a seed of
+// its own so that the batch ahead can be drawn off the calling thread.
+inline int DrawFrom(uint32_t& seed, int n) {
+  seed = seed * 134775813u + 1u;
+  return n <= 0 ? 0 : static_cast<int>((static_cast<uint64_t>(seed) * static_cast<uint32_t>(n)) >> 32);
+}
+
+// Runs both at once, each on a thread of the picture threads (the calling
+// thread takes one); on one thread, first then second. What the caller did
+// before happens before both, and both before what it does after; the two
+// stay unordered between themselves.
+template <class First, class Second>
+void RunBoth(First&& first, Second&& second) {
+  if (PictureThreadCount() == 1 || parallel_detail::InsideParallelBody()) {
+    first();
+    second();
+    return;
+  }
+  // The halves are made before the fork is marked, and they acquire it at
+  // fixed addresses before reading anything the caller wrote.
+  static char fork = 0, joinFirst = 0, joinSecond = 0;
+  const auto firstHalf = [&] {
+    parallel_detail::MarkAcquire(&fork);
+    first();
+    parallel_detail::MarkRelease(&joinFirst);
+  };
+  const auto secondHalf = [&] {
+    parallel_detail::MarkAcquire(&fork);
+    second();
+    parallel_detail::MarkRelease(&joinSecond);
+  };
+  parallel_detail::MarkRelease(&fork);
+  parallel_detail::PictureArena().execute([&] { tbb::parallel_invoke(firstHalf, secondHalf); });
+  parallel_detail::MarkAcquire(&joinFirst);
+  parallel_detail::MarkAcquire(&joinSecond);
+}
+
+// The one-thread loop's pixels of one batch, from row first through the
+// next progress point: the draws, the cool-down and each fitted place's
+// decision, with no call on the host, so any thread may run it.
+void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jitterSpread, int coolDown,
+                          TBatch& b) const {
+  b.Places.clear();
+  b.First = first;
+  b.HasPlaces = false;
+  b.StampedFirst = INT_MAX;
+  b.StampedLast = INT_MIN;
+  int y = first;
+  for (; y < h_; ++y) {
+    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
+    for (int x = 0; x < w_; ++x) {
+      const int64_t t = DrawFrom(seed, jitterSpread) + t0;
+      const int e = edgeRow[x];
+      if (e >= 5) c = 0;
+      if (c > 0) --c;
+      const int r = DrawFrom(seed, range_);
+      if (r < 97 - e || c != 0) continue;
+      if (!b.HasPlaces) {
+        b.HasPlaces = true;
+        b.SeedAtFirstPlace = seed;
+      }
+      const TDecision d = Decide(x, y, t);
+      if (!d.Paints) {
+        b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record});
+        continue;
+      }
+      if (d.Excellent) c = coolDown;
+      const int j = 14 - std::min(e, 12);
+      const int dx = DrawFrom(seed, j) - j / 2;
+      const int dy = DrawFrom(seed, j) - j / 2;
+      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record});
+      b.StampedFirst = std::min(b.StampedFirst, y);
+      b.StampedLast = y;
+    }
+    if (RowIsPoint(y)) {
+      ++y;
+      break;
+    }
+  }
+  b.End = y;
+  b.SeedAtEnd = seed;
+  b.CoolAtEnd = c;
+}
+
+// The first phase in batches that end at its progress points. A batch's
+// pixels are walked in order with the draws and the cool-down, deciding
+// each fitted place; its records are then fitted and its strokes stamped on
+// the other threads while the next batch is decided; then its points report
+// as the one-thread loop did, on the same picture. The host changes the
+// stop flag only within its calls, so testing it once before a batch with
+// places is testing it at each of them.
+bool TEngine::FirstPhase(int64_t t0, int jitterSpread, int coolDown) {
+  int c = 0;
+  uint32_t seed = RandSeed;
+  TBatch batches[2];
+  int current = 0;
+  DecideBatch(seed, c, 0, t0, jitterSpread, coolDown, batches[0]);
+  for (;;) {
+    TBatch& b = batches[current];
+    TBatch& next = batches[current ^ 1];
+    if (b.HasPlaces && host_.AbortRendering()) {
+      RandSeed = b.SeedAtFirstPlace;
+      return false;
+    }
+    const bool more = b.End < h_;
+    RunBoth([&] { LayPlaces(b.Places); },
+            [&] {
+              if (more) DecideBatch(seed, c, b.End, t0, jitterSpread, coolDown, next);
+            });
+    if (probe_)
+      probe_->Stamps += std::count_if(b.Places.begin(), b.Places.end(), [](const TPlace& p) { return p.Paints; });
+    firstStampedRow_ = std::min(firstStampedRow_, b.StampedFirst);
+    if (b.StampedLast != INT_MIN) lastStampedRow_ = b.StampedLast;
+    RandSeed = b.SeedAtEnd;
+    for (int row = b.First; row < b.End; ++row) FirstPhaseRowDone(row);
+    if (!more) return true;
+    // A report that drew from the generator changes what follows: the
+    // batch ahead is drawn again from there.
+    if (RandSeed != b.SeedAtEnd) {
+      seed = RandSeed;
+      c = b.CoolAtEnd;
+      DecideBatch(seed, c, b.End, t0, jitterSpread, coolDown, next);
+    }
+    current ^= 1;
+  }
+}
+
+// Fits the places' records and lays their strokes. A record reads only the
+// source and the tips; the strokes go on in column tiles, each tile taking
+// in stroke order the strokes that reach into it, so every pixel gets them
+// in the one-thread order.
+void TEngine::LayPlaces(const std::vector<TPlace>& places) {
+  const int count = static_cast<int>(places.size());
+  ParallelFor(0, count, 8, [&](int first, int last) {
+    for (int i = first; i < last; ++i) {
+      const TPlace& p = places[static_cast<size_t>(i)];
+      TStrokeRecord& rec = records_[static_cast<size_t>(p.Y) * w_ + p.X];
+      if (p.Found) rec = p.Excellent;
+      Fit(p.X, p.Y, rec, p.Found ? p.Excellent.Tip + 1 : 0);
+    }
+  });
+  const int tile = TileColumns();
+  ParallelFor(0, (w_ + tile - 1) / tile, 1, [&](int firstTile, int lastTile) {
+    const int left = firstTile * tile, right = std::min(w_, lastTile * tile);
+    for (const TPlace& p : places) {
+      // A stroke at x covers columns x - half .. x + half - 1 at most.
+      if (!p.Paints || p.X + half_ <= left || p.X - half_ >= right) continue;
+      Stamp(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], p.Dx, p.Dy, left, right);
+    }
+  });
+}
+
+void TEngine::Run() {
+  const size_t pixels = static_cast<size_t>(w_) * static_cast<size_t>(h_);
+  charge_ = PictureMemory::Reservation(pixels * (sizeof(TStrokeRecord) + sizeof(uint8_t)));
+  RandSeed = 1969;
+  // Filled by rows at once: the first touch of so many pages is no small cost.
+  records_.reset(new TStrokeRecord[pixels]);
+  ParallelFor(0, h_, GrainRows(w_, 16384), [&](int first, int last) {
+    std::fill(records_.get() + static_cast<size_t>(first) * w_, records_.get() + static_cast<size_t>(last) * w_,
+              TStrokeRecord{NoScore, 0, 0, 0, 0});
+  });
+  edges_ = EdgeMap(src_);
+  if (vector_) {
+    planesCharge_ = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
+    stroke_fit::MakePlanes(src_, planes_);
+  }
+  host_.ProcessMessages();
+  MakeTips();
+
+  int64_t ink = 0;
+  for (const TInk& i : tips_[0].Inks) ink += 255 - i.Red;
+  const int64_t t0 = (125 - params_.SliderValues[2]) * ink / 5;
+  const int jitterSpread = static_cast<int>(std::clamp<int64_t>(t0 >> 3, 0, INT32_MAX));
+  const int coolDown = 33 - (params_.SliderValues[1] >> 3);
+  if (!(plain_ ? FirstPhasePlain(t0, jitterSpread, coolDown) : FirstPhase(t0, jitterSpread, coolDown))) return;
 
   const int64_t t2 = t0 * 100 / 250;
   previewShown_ = false;
   // A cell's picks read only the records of its own window, and the
   // windows do not overlap: a row of cells is collected at once.
   const int cellColumns = w_ / size_;
+  // The preview of effect 20 shows every cell as it is painted; elsewhere
+  // a cell shows nothing but a progress figure, so a row of cells reports
+  // first and is then painted at once in column tiles, as far as the cell
+  // after which a stop was seen.
+  const bool cellByCell = plain_ || (!Final() && progress_ == TBrushProgress::Expressive);
   std::vector<std::vector<TPoint>> rowPicks(static_cast<size_t>(std::max(cellColumns, 0)));
   for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
     auto windowOf = [&](int gx) {
@@ -463,15 +784,55 @@ void TEngine::Run() {
     if (!plain_)
       ParallelFor(1, cellColumns, 1, [&](int first, int last) {
         for (int gx = first; gx < last; ++gx)
-          rowPicks[static_cast<size_t>(gx)] = brush_detail::CollectCellBySort(records_, w_, windowOf(gx), budget_, t2);
+          rowPicks[static_cast<size_t>(gx)] =
+              brush_detail::CollectCellBySort(records_.get(), w_, windowOf(gx), budget_, t2);
       });
+    if (!cellByCell) {
+      if (cellColumns <= 1) continue;
+      int lastCell = 1;
+      bool stopped = false;
+      for (int gx = cellColumns - 1; gx >= 1; --gx) {
+        const size_t picks = rowPicks[static_cast<size_t>(gx)].size();
+        if (probe_) {
+          ++probe_->Cells;
+          probe_->CellStrokes += static_cast<int64_t>(picks);
+        }
+        CellDone(gy, TRect{w_, h_, 0, 0});
+        if (gx > 1 && host_.AbortRendering()) {
+          stopped = true;
+          lastCell = gx;
+          break;
+        }
+      }
+      const int tile = TileColumns();
+      ParallelFor(0, (w_ + tile - 1) / tile, 1, [&](int firstTile, int lastTile) {
+        const int left = firstTile * tile, right = std::min(w_, lastTile * tile);
+        for (int gx = cellColumns - 1; gx >= lastCell; --gx) {
+          // The cell's strokes cover columns gx * size - size .. gx * size + size - 1.
+          if (gx * size_ + size_ <= left || gx * size_ - size_ >= right) continue;
+          const std::vector<TPoint>& picked = rowPicks[static_cast<size_t>(gx)];
+          for (size_t k = picked.size(); k-- > 0;) {
+            const TPoint p = picked[k];
+            PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k), left, right);
+          }
+        }
+      });
+      if (!stopped) host_.ProcessMessages();
+      if (stopped || host_.AbortRendering()) {
+        host_.ShowProgress(101, 100, 1, 1);
+        return;
+      }
+      continue;
+    }
     for (int gx = cellColumns - 1; gx >= 1; --gx) {
-      const std::vector<TPoint> picked = plain_ ? brush_detail::CollectCellByScan(records_, w_, windowOf(gx), budget_, t2)
-                                                : std::move(rowPicks[static_cast<size_t>(gx)]);
+      const std::vector<TPoint> picked =
+          plain_ ? brush_detail::CollectCellByScan(records_.get(), w_, windowOf(gx), budget_, t2)
+                 : std::move(rowPicks[static_cast<size_t>(gx)]);
       TRect changed{w_, h_, 0, 0};
       for (size_t k = picked.size(); k-- > 0;) {
         const TPoint p = picked[k];
         PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k));
+        if (probe_) ++probe_->CellStrokes;
         changed = {std::min(changed.Left, p.X - half_), std::min(changed.Top, p.Y - half_),
                    std::max(changed.Right, p.X + half_), std::max(changed.Bottom, p.Y + half_)};
       }
@@ -491,7 +852,7 @@ void TEngine::Run() {
 
 namespace brush_detail {
 
-std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window, int budget,
+std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect window, int budget,
                                       int64_t threshold) {
   std::vector<TPoint> picked;
   for (int k = budget; k >= 0; --k) {
@@ -514,8 +875,8 @@ std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int w
   return picked;
 }
 
-std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
-                                      int budget, int64_t threshold) {
+std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
+                                      int64_t threshold) {
   struct TEntry {
     int32_t Score;
     int16_t X, Y;

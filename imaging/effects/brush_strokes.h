@@ -27,6 +27,7 @@ enum class TBrushProgress { None, Watercolour, Expressive };
 // the fast paths can be checked against them.
 struct TBrushStrokeProbe {
   bool PlainCode = false;
+  bool InkListFit = false;  // the fit over the tips' ink lists, as without AVX2
   int64_t Stamps = 0;       // first-phase strokes painted
   int64_t Cells = 0;        // second-phase cells visited
   int64_t CellStrokes = 0;  // second-phase strokes painted
@@ -81,10 +82,18 @@ inline constexpr int32_t NoScore = 99'999'999;
 // (columns left..right-1, rows top..bottom-1) with the lowest scores up to
 // threshold, at most budget + 1, ties in column-then-row order. Scan is the
 // plain repeated scan; the other the sort the engine uses.
-std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window, int budget,
+// records: width per row.
+std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect window, int budget, int64_t threshold);
+std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
                                       int64_t threshold);
-std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
-                                      int budget, int64_t threshold);
+inline std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window,
+                                             int budget, int64_t threshold) {
+  return CollectCellByScan(records.data(), width, window, budget, threshold);
+}
+inline std::vector<TPoint> CollectCellBySort(const std::vector<TStrokeRecord>& records, int width, TRect window,
+                                             int budget, int64_t threshold) {
+  return CollectCellBySort(records.data(), width, window, budget, threshold);
+}
 }  // namespace brush_detail
 
 inline constexpr TEffectDescription Painting1Effect{

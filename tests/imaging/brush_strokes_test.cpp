@@ -12,6 +12,7 @@
 #include "imaging/effects/paint_textures.h"
 #include "imaging/filters/tone_filters.h"
 #include "tests/support/paint_texture_pictures.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -77,18 +78,22 @@ TEST(BrushStrokeEngine, SeedsItselfAndPaintsTheSameFromAnyPriorSeed) {
 TEST(BrushStrokeEngine, FastPathsPaintAsThePlainLoops) {
   HostWithTips host;
   for (const Bitmap24& src : {Scene(150, 110), NoisePicture(90, 70, 3), Flat(64, 64, 120)}) {
-    for (int size : {8, 28}) {
+    // Tips of one and of two 32-pixel spans a row, by the fit over the dense
+    // block and by the one over the ink lists.
+    for (int size : {8, 28, 40}) {
       TBrushStrokeProbe plain;
       plain.PlainCode = true;
       const Bitmap24 a = Engine(src, size, 60, 110, 1, Expressive, host, &plain);
-      for (int threads : {1, 8}) {
-        ScopedPictureThreads scope(threads);
-        TBrushStrokeProbe fast;
-        const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
-        EXPECT_TRUE(a.SamePixels(b)) << size << " threads " << threads;
-        EXPECT_EQ(plain.Stamps, fast.Stamps);
-        EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
-      }
+      for (bool inkList : {false, true})
+        for (int threads : {1, 8}) {
+          ScopedPictureThreads scope(threads);
+          TBrushStrokeProbe fast;
+          fast.InkListFit = inkList;
+          const Bitmap24 b = Engine(src, size, 60, 110, 1, Expressive, host, &fast);
+          EXPECT_TRUE(a.SamePixels(b)) << size << " threads " << threads << " ink list " << inkList;
+          EXPECT_EQ(plain.Stamps, fast.Stamps);
+          EXPECT_EQ(plain.CellStrokes, fast.CellStrokes);
+        }
     }
   }
 }
@@ -154,6 +159,27 @@ TEST(BrushStrokeEngine, ThePreviewIsRedrawnWholeAfterAPumpThatRanEventsOnly) {
       ASSERT_GT(whole.frames.size(), 50u);
       EXPECT_EQ(whole.frames, changed.frames) << src.Width() << " pass " << pass;
     }
+  }
+}
+
+// The first phase draws ahead of its progress points; a pump whose events
+// draw from the program's generator must still be seen by the draws after
+// it, as in the one-thread loop.
+TEST(BrushStrokeEngine, DrawsAfterAPumpThatDrewFollowIt) {
+  const Bitmap24 src = Scene(150, 110);
+  for (int threads : {1, 3, 8}) {
+    ScopedPictureThreads scope(threads);
+    const auto run = [&](bool plainCode) {
+      HostWithTips host;
+      host.onPump = [](RecordingHost& h) {
+        if (h.pumps % 2 == 0) Random(1000);
+      };
+      TBrushStrokeProbe probe;
+      probe.PlainCode = plainCode;
+      const Bitmap24 out = Engine(src, 12, 60, 110, 1, Expressive, host, &probe);
+      return std::make_pair(PixelDigest(out, RandSeed), probe.Stamps);
+    };
+    EXPECT_EQ(run(false), run(true)) << threads;
   }
 }
 
@@ -455,6 +481,50 @@ TEST(Painting1, AFailureEndsTheProgressAndTravels) {
 }
 
 // --- Effect 20 ------------------------------------------------------------------
+
+// The expressive painting's bytes and host calls on photo-sized pictures,
+// captured from the one-thread engine before its work was split: a final
+// render, a preview, a render stopped in the first phase and one stopped in
+// the second; and the engine as effect 4 runs it.
+TEST(Painting8, PaintsTheSameBytesAsBefore) {
+  struct Case {
+    const char* Name;
+    int Picture;  // 0 portrait, 1 sky, 2 dark street
+    bool Preview;
+    int AbortAtPump;  // 0: never
+    bool Watercolour;
+    uint64_t Hash;
+  };
+  const Case cases[] = {{"final", 0, false, 0, false, 16525454177975374888u},
+                        {"preview", 1, true, 0, false, 14232321408319264814u},
+                        {"stopped in the first phase", 2, false, 40, false, 16820917201075416941u},
+                        {"stopped in the second phase", 0, false, 65, false, 8485794247224243562u},
+                        {"stopped in the second pass's cells", 1, false, 125, false, 10934702323198017467u},
+                        {"effect 4's engine", 2, false, 0, true, 13476012727442335440u}};
+  for (const Case& c : cases)
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      HostWithTips host;
+      if (c.Preview) host.mode = TRenderMode::PreviewRender;
+      if (c.AbortAtPump > 0)
+        host.onPump = [&](RecordingHost& h) {
+          if (h.pumps == c.AbortAtPump) h.abort = true;
+        };
+      const Bitmap24 picture =
+          c.Picture == 0 ? Portrait(600, 450) : c.Picture == 1 ? Sky(600, 450) : DarkScene(600, 450);
+      Bitmap24 src = picture, dst = picture;
+      if (c.Watercolour)
+        PaintBrushStrokes(src, dst, 10, 100, 100, 2, TBrushProgress::Watercolour, WithSliders({90, 110, 25, 140, 50}),
+                          host);
+      else
+        ApplyExpressivePainting(src, dst, WithSliders({50, 25, 70, 85, 215}), host);
+      uint64_t extra = static_cast<uint64_t>(host.pumps) * 1000003u + static_cast<uint64_t>(host.previewRepaints);
+      extra = extra * 31 + RandSeed;
+      for (const ProgressCall& p : host.progress)
+        extra = extra * 31 + static_cast<uint64_t>(p.Cur * 7 + p.Total * 5 + p.Pass * 3 + p.Passes);
+      EXPECT_EQ(PixelDigest(dst, extra) ^ PixelDigest(host.preview), c.Hash) << c.Name << " threads " << threads;
+    }
+}
 
 TEST(Painting8, TipSizesBudgetAndRanges) {
   struct Case {
