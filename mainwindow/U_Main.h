@@ -21,6 +21,7 @@
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/progress.h"
 #include "imaging/core/render_host.h"
+#include "imaging/effects/frames.h"
 #include "imaging/effects/manual_brush.h"
 #include "languages/language_host.h"
 #include "mainwindow/history.h"
@@ -68,15 +69,6 @@ struct TFileCommandHooks {
 // steps after it still run.
 // How the last dispatch tick that ran a render method ended.
 enum TRenderOutcome { roDone, roStopped, roFailed };
-
-// The frame chosen in the frames window, as the final stage reads it.
-enum TFrameStyle { frSolid = 0, frLined = 1, frRealistic = 2, frColored = 3, frTriptych = 4, frBrushstrokes = 5 };
-struct TFrameChoice {
-  int Style = frSolid;
-  int Margin = 0;            // pixels, 0..1000
-  int RealisticPicture = 0;  // picture number of the realistic frames
-  int ColouredPicture = 0;   // picture number of the coloured frames
-};
 
 // The parts of the final stage that other windows do; each is empty (does
 // nothing, or gives the default named) until that window comes.
