@@ -358,7 +358,6 @@ class TForm1 : public QWidget, public TLanguageHost {
   void StopCursorMouseDown();
   void StopCursorMouseMove(int xInStatusBar);
   void StopCursorMouseUp();
-  void StopCursorClick() {}
   // The next window style (Insert); until the styles come, the menu's check.
   std::function<void()> NextWindowStyle;
   // Shows the parameters window again (a stop answered OK).
@@ -384,7 +383,6 @@ class TForm1 : public QWidget, public TLanguageHost {
   void HistoryRefresh(int zoom);
   void RestoreHistoryStep(const THistoryStep* step);
   void UpdateHistoryCommands();
-  void AskStopQuestion(bool fromCancelCommand);
   void ShowParameters();
   void BrushStrokeBorder(int margin);
   void InstallRenderHostParts();
@@ -531,7 +529,6 @@ class TForm1 : public QWidget, public TLanguageHost {
   const Bitmap32& StrokeTint() const { return strokeTint_; }
 
  private:
-  void PaneMouseDown(TPane* pane, const TPaneMouse& m);
   void PanMove(const TPaneMouse& m);
   void CropMove(TPane* pane, const TPaneMouse& m);
   void CropRelease(TPane* pane, const TPaneMouse& m);
