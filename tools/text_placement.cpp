@@ -44,6 +44,7 @@ TPositionEdit ReadPositionEdit(const std::string& text, int position, int maximu
   }
   e.Moves = true;
   e.Position = n;
-  if (text.empty()) e.Shown = "0";
+  // assign rather than = "0", on which GCC 12 warns falsely (-Wrestrict).
+  if (text.empty()) e.Shown.assign(1, '0');
   return e;
 }
