@@ -4,14 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imageio/little_endian.h"
 #include "imageio/picture_codec.h"
 
 namespace {
-
-uint32_t Le32(PictureBytes b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t Le16(PictureBytes b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));

@@ -10,16 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "imageio/little_endian.h"
 #include "imageio/picture_codec.h"
 #include "imageio/qt_image.h"
 #include "imaging/core/numeric.h"
 
 namespace {
-
-uint32_t Le32(PictureBytes b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint16_t Le16(PictureBytes b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 // A buffer that notices when a reader wanted more than the file holds.
 class WatchedBuffer : public QBuffer {

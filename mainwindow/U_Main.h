@@ -22,6 +22,7 @@
 #include "imaging/core/progress.h"
 #include "imaging/core/render_host.h"
 #include "imaging/effects/effect_description.h"
+#include "imaging/effects/frames.h"
 #include "imaging/effects/manual_brush.h"
 #include "languages/language_host.h"
 #include "mainwindow/history.h"
@@ -71,15 +72,6 @@ struct TFileCommandHooks {
 // steps after it still run.
 // How the last dispatch tick that ran a render method ended.
 enum TRenderOutcome { roDone, roStopped, roFailed };
-
-// The frame chosen in the frames window, as the final stage reads it.
-enum TFrameStyle { frSolid = 0, frLined = 1, frRealistic = 2, frColored = 3, frTriptych = 4, frBrushstrokes = 5 };
-struct TFrameChoice {
-  int Style = frSolid;
-  int Margin = 0;            // pixels, 0..1000
-  int RealisticPicture = 0;  // picture number of the realistic frames
-  int ColouredPicture = 0;   // picture number of the coloured frames
-};
 
 // The parts of the final stage that other windows do; each is empty (does
 // nothing, or gives the default named) until that window comes.
@@ -359,7 +351,6 @@ class TForm1 : public QWidget, public TLanguageHost {
   void StopCursorMouseDown();
   void StopCursorMouseMove(int xInStatusBar);
   void StopCursorMouseUp();
-  void StopCursorClick() {}
   // The next window style (Insert); until the styles come, the menu's check.
   std::function<void()> NextWindowStyle;
   // Shows the parameters window again (a stop answered OK).
@@ -380,7 +371,6 @@ class TForm1 : public QWidget, public TLanguageHost {
   void HistoryRefresh(int zoom);
   void RestoreHistoryStep(const THistoryStep* step);
   void UpdateHistoryCommands();
-  void AskStopQuestion(bool fromCancelCommand);
   void ShowParameters();
   void BrushStrokeBorder(int margin);
   void InstallRenderHostParts();
@@ -526,7 +516,6 @@ class TForm1 : public QWidget, public TLanguageHost {
   const Bitmap32& StrokeTint() const { return strokeTint_; }
 
  private:
-  void PaneMouseDown(TPane* pane, const TPaneMouse& m);
   void PanMove(const TPaneMouse& m);
   void CropMove(TPane* pane, const TPaneMouse& m);
   void CropRelease(TPane* pane, const TPaneMouse& m);

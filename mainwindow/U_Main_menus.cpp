@@ -93,7 +93,8 @@ void TForm1::BuildActions() {
     });
   });
 
-  // Tool-bar buttons 1..14 run these commands.
+  // Tool-bar buttons 1..14 are enabled with these commands and run them, but
+  // for 14, which runs PayPal (ToolbarPress).
   toolbarActions_ = {{1, "Ouvrir"},          {2, "Savedrawing1"},   {3, "Copierpressepapier1"},
                      {4, "Collerpressepapier1"}, {5, "Cancel1"},   {6, "Retablir1"},
                      {7, "CropSelection1"},  {8, "ModifySource1"},  {9, "Dessin1"},
@@ -176,6 +177,12 @@ void TForm1::BuildMenus() {
 
 void TForm1::ToolbarPress(int button, Qt::MouseButton mouse) {
   if (!ValidToolbarButton(button) || Busy) return;
+  // The coffee button shows the donation window through PayPal, which also
+  // brings it to the front; it is enabled as the coffee command is.
+  if (button == 14) {
+    if (Action("Coffee1")->isEnabled()) PayPal();
+    return;
+  }
   if (const auto it = toolbarActions_.find(button); it != toolbarActions_.end()) {
     Action(it->second)->trigger();  // a disabled command does nothing
     return;

@@ -21,7 +21,7 @@
 #include "parameters/U_preview.h"
 #include "parameters/effect_list_widget.h"
 #include "parameters/parameter_file.h"
-#include "parameters/up_down.h"
+#include "platform/up_down.h"
 #include "platform/browser.h"
 #include "platform/guard.h"
 #include "platform/pump.h"
@@ -374,7 +374,7 @@ void TForm4::BuildComponents() {
   CheckBox4->setObjectName("CheckBox4");
   connect(CheckBox2, &QCheckBox::clicked, this, [this] { GuardedCall([this] { CheckBox2Click(); }); });
   connect(CheckBox3, &QCheckBox::clicked, this, [this] { GuardedCall([this] { CheckBox3Click(); }); });
-  UpDown1 = new TUpDown(this);
+  UpDown1 = new TUpDownButtons(0, 9, 0, this, TUpDownButtons::SideBySide);
   UpDown1->move(150, optTop + 29);
   UpDown1->OnClick = [this] { UpDown1Click(); };
   UpDown1->OnMouseUp = [this] { UpDown1MouseUp(); };

@@ -97,7 +97,7 @@ class TPreviewPicture : public QWidget {
 };
 
 // The horizontal texture spinner: two arrows over a position 0..9.
-class TUpDown;
+class TUpDownButtons;
 
 class TForm4 : public QWidget {
   Q_OBJECT
@@ -185,7 +185,7 @@ class TForm4 : public QWidget {
   TOptionLabel* Label14 = nullptr;
   QPushButton* Button2 = nullptr;  // frame "..."
   QPushButton* Button3 = nullptr;  // text "..."
-  TUpDown* UpDown1 = nullptr;
+  TUpDownButtons* UpDown1 = nullptr;
   QComboBox* ComboBox2 = nullptr;
   QPushButton* SpeedButton1 = nullptr;  // "Draw!"
   QPushButton* Button4 = nullptr;       // manual brush

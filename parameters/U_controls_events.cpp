@@ -32,7 +32,7 @@
 #include "parameters/U_controls.h"
 #include "parameters/parameter_file.h"
 #include "parameters/startup_parameter_file.h"
-#include "parameters/up_down.h"
+#include "platform/up_down.h"
 #include "platform/dialogs.h"
 #include "platform/file_messages.h"
 #include "platform/guard.h"

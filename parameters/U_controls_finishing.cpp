@@ -9,7 +9,7 @@
 #include "mainwindow/U_Main.h"
 #include "mainwindow/program_host.h"
 #include "parameters/U_controls.h"
-#include "parameters/up_down.h"
+#include "platform/up_down.h"
 #include "platform/timer.h"
 
 // --- Finishing options --------------------------------------------------------------------

@@ -49,7 +49,6 @@ void Set(int pauseMs, int hidePauseMs) {
 }
 
 int Pause() { return hintPause; }
-int HidePause() { return hintHidePause; }
 
 QStyle* MakeStyle() { return new THintStyle(QStyleFactory::create("Fusion")); }
 

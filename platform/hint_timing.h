@@ -8,7 +8,6 @@ namespace HintTiming {
 // Both in milliseconds; a negative value keeps the style's own timing.
 void Set(int pauseMs, int hidePauseMs);
 int Pause();
-int HidePause();
 // The window styles' base style (Fusion), with the hint pause.
 QStyle* MakeStyle();
 // Whether the style is one MakeStyle made.

@@ -11,7 +11,6 @@ namespace {
 std::function<void()> handler;
 QMetaObject::Connection connection;
 int gates = 0;
-int runs = 0;
 bool running = false;
 }  // namespace
 
@@ -34,12 +33,9 @@ void SetHandler(std::function<void()> h) {
 void RunHandler() {
   if (!handler || gates > 0 || running) return;
   running = true;
-  ++runs;
   GuardedCall([] { handler(); });
   running = false;
 }
-
-int RunCount() { return runs; }
 
 bool Gated() { return gates > 0; }
 

@@ -15,9 +15,6 @@ void SetHandler(std::function<void()> handler);
 // or while the handler is already running.
 void RunHandler();
 
-// How many times the handler has run (tests).
-int RunCount();
-
 // True while at least one IdleGate is alive.
 bool Gated();
 

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 void SetStartupArguments(const QStringList& arguments);
-const QStringList& StartupArguments();
 // The first argument, or an empty string.
 QString FirstStartupArgument();
 // "-silent" as first argument: the main window stays hidden, with no

@@ -14,7 +14,9 @@
 #include <string_view>
 
 #include "imaging/core/bitmap24.h"
+#include "imaging/effects/frame_preview.h"
 #include "imaging/effects/frames.h"
+#include "platform/digits.h"
 
 class QComboBox;
 class QLabel;
@@ -25,50 +27,11 @@ class QToolButton;
 class TBitmapView;
 class TTimer;
 class TUpDownButtons;
-struct TFrameChoice;
 
 // The file name of the frame picture a number selects; numbers outside
 // the tables give Frame1.
 std::string RealisticFramePictureName(int number);
 std::string ColoredFramePictureName(int number);
-
-// What the preview shows: the style and the values it reads.
-struct TFramePreviewScene {
-  int Style = 0;  // a TFrameStyle
-  int Margin = 150;
-  int Gap = 75;
-  TColor Fill = clBlack, Line = clWhite;
-  TColourOffsets Offsets;
-  const Bitmap24* FramePicture = nullptr;  // realistic or coloured, as the style needs
-  const Bitmap24* Source = nullptr;
-  // The source as the pane shows it.
-  int SourceShownWidth = 0, SourceShownHeight = 0;
-};
-
-struct TFramePreviewHooks {
-  // The preview is shown and pending events are processed.
-  std::function<void()> Repaint;
-  // The window was closed meanwhile: the brush strokes stop.
-  std::function<bool()> Closed;
-  // The main window's Busy (and FinishingBusy, which only the next idle
-  // moment clears) while the strokes are painted.
-  std::function<void(bool busy)> SetBusy;
-  // The stroke painter: (src, dst, size, maximum, density, edge, precision).
-  std::function<void(Bitmap24&, Bitmap24&, int, int, int, int, int)> PaintStrokes;
-};
-
-// The brush-stroke preview's band g and the stroke sizes of its top and
-// left bands; Painted is false from a margin of 350 up.
-struct TBrushPreviewBands {
-  bool Painted = false;
-  int Band = 0, TopSize = 0, LeftSize = 0;
-};
-TBrushPreviewBands BrushPreviewBands(int margin);
-
-// Draws the preview of the scene into the 200 x 200 picture, border included.
-void RenderFramePreview(Bitmap24& preview, const TFramePreviewScene& scene, const TFramePreviewHooks& hooks);
-// The preview's 2-pixel black border.
-void DrawFramePreviewBorder(Bitmap24& preview);
 
 class TForm5 : public QWidget {
   Q_OBJECT
@@ -76,11 +39,11 @@ class TForm5 : public QWidget {
   explicit TForm5(QWidget* parent = nullptr);
   ~TForm5() override;
 
-  // True when every character is one of the digits 0-9; the empty text
-  // counts. The edits of the text, resize and frames windows share it.
-  static bool IsNumber(std::string_view text);
-  static bool IsNumber(const QString& text);
-  static bool IsNumber(const char* text) { return IsNumber(std::string_view(text)); }
+  // The digits test of platform/digits.h, under the window's name; a
+  // character beyond ASCII is never a digit.
+  static bool IsNumber(std::string_view text) { return ::IsNumber(text); }
+  static bool IsNumber(const QString& text) { return ::IsNumber(text.toStdString()); }
+  static bool IsNumber(const char* text) { return ::IsNumber(std::string_view(text)); }
 
   // --- State -------------------------------------------------------------------
   // Set when the window closes, cleared when it is shown.

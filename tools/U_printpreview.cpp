@@ -48,22 +48,6 @@ std::optional<int> ScaleFromText(QString text) {
   return v;
 }
 
-// An arrow that reports the mouse button's release once the button has
-// handled it, so the step of that click has already been made.
-class TArrowButton : public QToolButton {
- public:
-  explicit TArrowButton(TUpDownButtons* owner) : QToolButton(owner), owner_(owner) {}
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    QToolButton::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && owner_->OnMouseUp) GuardedCall(owner_->OnMouseUp);
-  }
-
- private:
-  TUpDownButtons* owner_;
-};
-
 void BindPrintPreviewTexts(TForm6& f) {
   TLanguageBinder bind(&f, TLanguageStep::PrintPreview);
   bind.Ok(f.Button2);
@@ -83,26 +67,6 @@ void BindPrintPreviewTexts(TForm6& f) {
 }
 
 }  // namespace
-
-TUpDownButtons::TUpDownButtons(int min, int max, int position, QWidget* parent)
-    : QWidget(parent), Min(min), Max(max), Position(position) {
-  setFixedSize(18, 26);
-  Up = new TArrowButton(this);
-  Up->setArrowType(Qt::UpArrow);
-  Up->setGeometry(0, 0, 18, 13);
-  Down = new TArrowButton(this);
-  Down->setArrowType(Qt::DownArrow);
-  Down->setGeometry(0, 13, 18, 13);
-  Up->setAutoRepeat(true);
-  Down->setAutoRepeat(true);
-  connect(Up, &QToolButton::clicked, this, [this] { Step(1); });
-  connect(Down, &QToolButton::clicked, this, [this] { Step(-1); });
-}
-
-void TUpDownButtons::Step(int delta) {
-  Position = std::clamp(Position + delta, Min, Max);
-  if (OnClick) GuardedCall(OnClick);
-}
 
 bool PrintPicture(PrintTarget& target, const Bitmap24& picture, TRect dest, std::string& error) {
   if (!target.BeginDoc(error)) return false;

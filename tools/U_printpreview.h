@@ -11,6 +11,7 @@
 
 #include "imaging/core/bitmap24.h"
 #include "platform/print_target.h"
+#include "platform/up_down.h"
 #include "tools/print_geometry.h"
 
 class QGroupBox;
@@ -22,21 +23,6 @@ class QRadioButton;
 class QToolButton;
 class TBitmapView;
 class TTimer;
-
-// An up-down control: two arrow buttons over a position.
-class TUpDownButtons : public QWidget {
- public:
-  TUpDownButtons(int min, int max, int position, QWidget* parent);
-  int Min, Max;
-  int Position;
-  // A click of either arrow, after the position moved.
-  std::function<void()> OnClick;
-  // The mouse button let go over either arrow, after the click it ends.
-  std::function<void()> OnMouseUp;
-  void Step(int delta);
-  QToolButton* Up = nullptr;
-  QToolButton* Down = nullptr;
-};
 
 // Prints picture into dest on one page of target; the document is ended
 // whatever happens once it began. False with error set when it failed.

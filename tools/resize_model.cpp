@@ -1,19 +1,9 @@
 #include "tools/resize_model.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
-#include "tools/U_controls2.h"
-
-int DigitsValue(const std::string& text) {
-  int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    v = std::min<int64_t>(v * 10 + (c - '0'), INT_MAX);
-  }
-  return static_cast<int>(v);
-}
+#include "platform/digits.h"
 
 namespace {
 
@@ -65,7 +55,7 @@ void TResizeModel::Synchronize(int kind) {
 void TResizeModel::KeepWithinLimits() { CapSizes(MaxResizeWidth, MaxResizeHeight); }
 
 void TResizeModel::CapSizes(int maxWidth, int maxHeight) {
-  if (!TForm5::IsNumber(Edit1) || !TForm5::IsNumber(Edit2)) return;
+  if (!IsNumber(Edit1) || !IsNumber(Edit2)) return;
   int64_t w = DigitsValue(Edit1), h = DigitsValue(Edit2);
   bool capped = false;
   if (h > maxHeight) {
@@ -93,7 +83,7 @@ void TResizeModel::SizeKeyUp(bool width) {
   int& bar = width ? ScrollBar1 : ScrollBar2;
   const int source = width ? SourceWidth : SourceHeight;
   const int max = width ? MaxWidth() : MaxHeight();
-  if (!TForm5::IsNumber(edit)) {
+  if (!IsNumber(edit)) {
     edit = Text(source);
     bar = std::clamp(source, 1, max);
     percent = "100";
@@ -116,7 +106,7 @@ void TResizeModel::PercentKeyUp(bool width) {
   int& bar = width ? ScrollBar1 : ScrollBar2;
   const int source = width ? SourceWidth : SourceHeight;
   const int max = width ? MaxWidth() : MaxHeight();
-  if (!TForm5::IsNumber(percent)) {
+  if (!IsNumber(percent)) {
     edit = Text(source);
     bar = std::clamp(source, 1, max);
     percent = "100";
@@ -170,7 +160,7 @@ void TResizeModel::DesktopSizeTicked(int desktopWidth, int desktopHeight) {
 }
 
 void TResizeModel::RestoreSizeUnlessDigits() {
-  if (TForm5::IsNumber(Edit1) && TForm5::IsNumber(Edit2)) return;
+  if (IsNumber(Edit1) && IsNumber(Edit2)) return;
   Edit1 = Text(SourceWidth);
   Edit2 = Text(SourceHeight);
 }

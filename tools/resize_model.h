@@ -5,9 +5,7 @@
 
 #include <string>
 
-// A digits-only text as a number; past the integer range it clamps, the
-// empty text is 0.
-int DigitsValue(const std::string& text);
+#include "platform/digits.h"
 
 // The layer's limits on a picture's columns and rows.
 constexpr int MaxResizeWidth = 32768;

@@ -1,6 +1,6 @@
 #include "tools/text_placement.h"
 
-#include "tools/U_controls2.h"
+#include "platform/digits.h"
 #include "tools/resize_model.h"
 
 TTextPosition SetPos(int anchor, const TTextPlacementArea& area, const TTextMetrics& metrics, bool italicOnly,
@@ -30,7 +30,7 @@ int PositionMinimum(int extent) { return static_cast<int>(-150LL * extent / 100)
 
 TPositionEdit ReadPositionEdit(const std::string& text, int position, int maximum) {
   TPositionEdit e;
-  if (!TForm5::IsNumber(text)) {
+  if (!IsNumber(text)) {
     e.Position = position;
     e.Shown = std::to_string(position);
     return e;
@@ -44,6 +44,7 @@ TPositionEdit ReadPositionEdit(const std::string& text, int position, int maximu
   }
   e.Moves = true;
   e.Position = n;
-  if (text.empty()) e.Shown = "0";
+  // assign rather than = "0", on which GCC 12 warns falsely (-Wrestrict).
+  if (text.empty()) e.Shown.assign(1, '0');
   return e;
 }

@@ -131,8 +131,6 @@ class Bitmap24 {
   // Keeps the old pixels at the top-left; the new area takes Canvas.Brush.Color.
   // A new size whose bytes fit the present block reuses it.
   void SetSize(int width, int height);
-  void SetWidth(int width) { SetSize(width, height_); }
-  void SetHeight(int height) { SetSize(width_, height); }
 
   // Row y, 0 = top. A row outside 0..Height()-1 raises RangeError.
   uint8_t* ScanLine(int y);

@@ -7,11 +7,6 @@ constexpr uint32_t kMultiplier = RandomMultiplier;
 constexpr uint32_t kIncrement = RandomIncrement;
 }  // namespace
 
-double RandomReal() {
-  RandSeed = RandSeed * kMultiplier + kIncrement;
-  return static_cast<double>(RandSeed) * (1.0 / 4294967296.0);
-}
-
 uint32_t RandomSeedAfter(uint32_t seed, uint64_t count) {
   // Compose the affine map x -> a*x + c with itself by squaring.
   uint32_t accMul = 1, accAdd = 0;

@@ -23,9 +23,6 @@ inline int RandomFrom(uint32_t& seed, int n) {
 // loops.
 inline int Random(int n) { return RandomFrom(RandSeed, n); }
 
-// Advances the seed and returns a real in [0, 1).
-double RandomReal();
-
 // Advances the seed by count steps in O(log count), as count calls would.
 void RandomSkip(uint64_t count);
 

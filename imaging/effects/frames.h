@@ -8,6 +8,15 @@
 
 #include "imaging/core/bitmap24.h"
 
+// The frame chosen in the frames window, as the final stage reads it.
+enum TFrameStyle { frSolid = 0, frLined = 1, frRealistic = 2, frColored = 3, frTriptych = 4, frBrushstrokes = 5 };
+struct TFrameChoice {
+  int Style = frSolid;
+  int Margin = 0;            // pixels, 0..1000
+  int RealisticPicture = 0;  // picture number of the realistic frames
+  int ColouredPicture = 0;   // picture number of the coloured frames
+};
+
 // A frame picture's opening is white where the colour value
 // (red + 256 green + 65536 blue) is above $D2EFFF.
 inline constexpr TColor FrameWhiteThreshold = 0xD2EFFF;

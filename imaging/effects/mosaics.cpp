@@ -27,7 +27,6 @@ constexpr int ReadAhead = 6;
 // Shapes at least this large are laid without a test.
 constexpr int LargestTestedSize = 500;
 
-inline const uint8_t* PixelAt(const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 inline uint8_t* PixelAt(Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 
 inline int Distance(const uint8_t* p, const uint8_t* q) {

@@ -319,7 +319,9 @@ TEST_F(AddTextTest, OkWritesExactlyTheShownTextOnceAndRecordsOneStep) {
     WriteAntiAlias(expected, x + 1, y + 1, "Hello, text ", black);
     WriteAntiAlias(expected, x, y, "Hello, text ", text->Font);
     EXPECT_TRUE(Same(main->Image2, expected));
-    if (anchor != anUserDefined) EXPECT_FALSE(Same(main->Image2, result));
+    if (anchor != anUserDefined) {
+      EXPECT_FALSE(Same(main->Image2, result));
+    }
     EXPECT_TRUE(ChangesOnlyInside(result, main->Image2, shown.Box()));
     // What was shown before OK is what OK wrote.
     const TRect v = shown.Visible();
@@ -479,7 +481,9 @@ TEST_F(AddTextTest, TheDialogsRestyleTheLiveTextAndCancelKeepsIt) {
   int asked = 0;
   std::optional<TColor> colour = RGB(255, 0, 0);
   text->ChooseColour = [&](TColor current) {
-    if (++asked == 1) EXPECT_EQ(current, clWhite);
+    if (++asked == 1) {
+      EXPECT_EQ(current, clWhite);
+    }
     EXPECT_FALSE(text->isVisible());  // the window steps aside meanwhile
     return colour;
   };

@@ -63,7 +63,9 @@ TEST_F(BrushStrokeDispatchTest, EachPaintingRendersAStepOfTheSourcesSize) {
     EXPECT_EQ(form->Image2.Height(), 70) << id;
     EXPECT_FALSE(form->Image2.SamePixels(source)) << id;
     EXPECT_FALSE(form->Busy) << id;
-    if (id == 20) EXPECT_EQ(Form4->PreviewBusy, 0);
+    if (id == 20) {
+      EXPECT_EQ(Form4->PreviewBusy, 0);
+    }
     Form4->PreviewBusy = 0;
   }
 }

@@ -55,7 +55,7 @@ class BusyOverlayTest : public ::testing::Test {
       if (shown) geometry = Form7->geometry();
     };
     FileDialogs::SetResponder([this](const TFileDialogRequest&) -> std::optional<TFileDialogChoice> {
-      return TFileDialogChoice{QString::fromStdString(chosen.string()), 1};
+      return TFileDialogChoice{QString::fromStdString(chosen.string()), 1, {}};
     });
   }
   void TearDown() override {

@@ -102,7 +102,9 @@ TEST_F(EditCommandsTest, EveryCommandRefusesWhileWorkRuns) {
     EXPECT_EQ(Steps(), steps);
     EXPECT_FALSE(Form4->isVisible());
     // The drawing-parameters command clears the collapsed flag even when it refuses.
-    if (std::string(c.action) == "Dessin1") EXPECT_FALSE(Form4->Collapsed);
+    if (std::string(c.action) == "Dessin1") {
+      EXPECT_FALSE(Form4->Collapsed);
+    }
     form->Busy = false;
     Form9->hide();
     Form2->hide();

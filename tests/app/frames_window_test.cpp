@@ -341,7 +341,9 @@ TEST_F(FramesWindowTest, FinalStageFramesWithTheWindowsChoice) {
     EXPECT_EQ(form->ResultWidth, place.Width);
     EXPECT_EQ(At(form->Image2, place.X + 10 + 200, place.Y + 10 + 150), At(source, 200, 150));
     // The coloured frame's blue rises with the offset.
-    if (c.style == frColored) EXPECT_GE(At(form->Image2, 3, place.Height / 2).B, 100);
+    if (c.style == frColored) {
+      EXPECT_GE(At(form->Image2, 3, place.Height / 2).B, 100);
+    }
   }
 
   UsePictures(source, source);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "automation/U_batch.h"
 #include "languages/U_Repository.h"
@@ -338,4 +339,28 @@ TEST_F(InformationWindowsTest, ThePictureOpensTheDonationPageOnlyWhenConfigured)
   Form8->show();
   Click(Form8->Button1);
   EXPECT_FALSE(Form8->isVisible());
+}
+
+TEST_F(InformationWindowsTest, TheCoffeeToolbarButtonShowsTheDonationWindowModally) {
+  Form8 = new TForm8;
+  bool shown = false, modal = false;
+  auto look = [&] {
+    shown = Form8->isVisible();
+    modal = Form8->windowModality() == Qt::ApplicationModal;
+    Form8->hide();
+  };
+  QTimer::singleShot(0, look);
+  main->ToolbarPress(14, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(modal);
+  EXPECT_FALSE(Form8->isVisible());
+  EXPECT_EQ(Form8->windowModality(), Qt::NonModal);
+
+  // Busy, the button does nothing.
+  main->Busy = true;
+  QTimer::singleShot(0, look);
+  main->ToolbarPress(14, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(shown);
+  main->Busy = false;
 }

@@ -484,8 +484,9 @@ TEST_F(BrushStrokeTest, CornerStrokesOnAFramedResultStayInside) {
                     std::min(160, c.at.Y + 30)};
     for (int y = 0; y < result.Height(); ++y)
       for (int x = 0; x < result.Width(); ++x)
-        if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom)
+        if (x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) {
           ASSERT_EQ(std::memcmp(form->Image2.Row(y) + 3 * x, result.Row(y) + 3 * x, 3), 0) << x << "," << y;
+        }
     EXPECT_EQ(form->Image2.Row(c.at.Y)[3 * (c.at.X + 1)], 0);
     // The patch: the source's block under the stroke, moved by the frame
     // only when the source is smaller both ways; outside the source, white.

@@ -83,7 +83,7 @@ class PictureCommandsTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   // Chooses a file in the next dialog.
-  void Choose(const fs::path& p, int filterIndex = 1) { choice = TFileDialogChoice{QString::fromStdString(p.string()), filterIndex}; }
+  void Choose(const fs::path& p, int filterIndex = 1) { choice = TFileDialogChoice{QString::fromStdString(p.string()), filterIndex, {}}; }
   void Trigger(const char* action) { form->Action(action)->trigger(); }
   // The window's state that a failed load must leave alone.
   struct Snapshot {
@@ -269,7 +269,9 @@ TEST_F(PictureCommandsTest, UnreadableFilesChangeNothing) {
     EXPECT_EQ(said.find("is empty") != std::string::npos, name.starts_with("empty")) << said;
     EXPECT_EQ(said.find("is a folder") != std::string::npos, name == "folder.jpg") << said;
     EXPECT_EQ(said.find("is not a picture file") != std::string::npos, name == "x.jpg" || name == ".jpg") << said;
-    if (name == "cut.gif") EXPECT_NE(said.find("is incomplete"), std::string::npos) << said;
+    if (name == "cut.gif") {
+      EXPECT_NE(said.find("is incomplete"), std::string::npos) << said;
+    }
     EXPECT_TRUE(Take() == before) << name;
     EXPECT_TRUE(NewSteps().empty()) << name;
     // Dropped and loaded by name alike (a GIF only opens through the dialog).
@@ -495,9 +497,13 @@ TEST_F(PictureCommandsTest, DeclinedOverwriteAndFailedSaveKeepTheOldFile) {
   {
     ScriptedDialogs boxes(TDialogAnswer::Ok);
     Trigger("Savedrawing1");
-    if (enforced) EXPECT_EQ(boxes.requests.size(), 2u);  // the question, then the failure
+    if (enforced) {
+      EXPECT_EQ(boxes.requests.size(), 2u);  // the question, then the failure
+    }
   }
-  if (enforced) EXPECT_EQ(Bytes(dir / "locked" / "x.bmp"), old);
+  if (enforced) {
+    EXPECT_EQ(Bytes(dir / "locked" / "x.bmp"), old);
+  }
   fs::permissions(dir / "locked", fs::perms::owner_all);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "locked"), fs::directory_iterator()), 1);
 }

@@ -88,7 +88,7 @@ TEST_F(PreviewResetTest, OpenAndPasteResetThePreview) {
     std::ofstream out(dir / "photo.png", std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   }
-  choice = TFileDialogChoice{QString::fromStdString((dir / "photo.png").string()), 1};
+  choice = TFileDialogChoice{QString::fromStdString((dir / "photo.png").string()), 1, {}};
   Wander();
   main->Action("Ouvrir")->trigger();
   ASSERT_EQ(main->Image1.Width(), 1000);

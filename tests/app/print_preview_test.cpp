@@ -101,8 +101,9 @@ TEST(PrintGeometry, FullPageFitsEveryShapeAndThePreviewShowsThePrint) {
       // Full: one side takes most of the page (94 % of the fill less 5 points,
       // which the whole-percent scale makes coarse for pictures much larger
       // than the page).
-      if (scale >= 50)
+      if (scale >= 50) {
         EXPECT_GT(std::max(print.Width() * 100 / printer.PageWidth, print.Height() * 100 / printer.PageHeight), 80);
+      }
       const TRect preview = PreviewPictureRect(printer, page, w, h, scale, 0, 0);
       EXPECT_GE(preview.Left, 0);
       EXPECT_GE(preview.Top, 0);
@@ -210,7 +211,7 @@ class PrintPreviewTest : public ::testing::Test {
     FileDialogs::SetResponder([this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
       requests.push_back(r);
       if (chosen.empty()) return std::nullopt;
-      return TFileDialogChoice{QString::fromStdString(chosen.string()), 1};
+      return TFileDialogChoice{QString::fromStdString(chosen.string()), 1, {}};
     });
   }
   void TearDown() override {

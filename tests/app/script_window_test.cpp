@@ -78,7 +78,7 @@ class ScriptWindowTest : public ::testing::Test {
   void Choose(const fs::path& path) {
     FileDialogs::SetResponder([path, this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
       fileRequests.push_back(r);
-      return TFileDialogChoice{QString::fromStdString(path.string()), 1};
+      return TFileDialogChoice{QString::fromStdString(path.string()), 1, {}};
     });
   }
   void Write(const fs::path& path, const std::string& bytes) {

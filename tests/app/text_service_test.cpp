@@ -54,7 +54,9 @@ TEST(TextService, DrawsInsideItsExtentOnOddWidthRows) {
   // Without smoothing every touched pixel is the colour, in BGR order.
   for (int y = 0; y < b.Height(); ++y)
     for (int x = 0; x < b.Width(); ++x)
-      if (PixelAt(b, x, y) != Grey(200)) ASSERT_EQ(PixelAt(b, x, y), (Bgr{0, 0, 255})) << x << "," << y;
+      if (PixelAt(b, x, y) != Grey(200)) {
+        ASSERT_EQ(PixelAt(b, x, y), (Bgr{0, 0, 255})) << x << "," << y;
+      }
 }
 
 TEST(TextService, StylesAndSizesChangeTheExtent) {

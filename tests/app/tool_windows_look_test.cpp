@@ -96,7 +96,7 @@ TEST(ToolWindowsLook, OnARealDisplay) {
   // A PDF from an earlier run would bring up the overwrite question.
   QFile::remove(folder + "/printed.pdf");
   FileDialogs::SetResponder([&folder](const TFileDialogRequest&) -> std::optional<TFileDialogChoice> {
-    return TFileDialogChoice{folder + "/printed.pdf", 1};
+    return TFileDialogChoice{folder + "/printed.pdf", 1, {}};
   });
   Form6->Button2Click();
   FileDialogs::SetResponder({});

@@ -56,7 +56,9 @@ TEST(PictureCodec, PngKeepsEveryByteWithAndWithoutAlpha) {
   for (int y = 0; y < 11; ++y)
     for (int x = 0; x < 19; ++x) {
       EXPECT_EQ(back.Pixel(x, y)[3], rgba.Pixel(x, y)[3]);
-      if (rgba.Pixel(x, y)[3] == 255) EXPECT_EQ(std::memcmp(back.Pixel(x, y), rgba.Pixel(x, y), 4), 0);
+      if (rgba.Pixel(x, y)[3] == 255) {
+        EXPECT_EQ(std::memcmp(back.Pixel(x, y), rgba.Pixel(x, y), 4), 0);
+      }
     }
   // As a 24-bit picture a transparent pixel lies over white.
   EXPECT_EQ(PixelAt(DecodePng(alphaBytes), 0, 0), Grey(255));
@@ -204,7 +206,9 @@ TEST(PictureCodec, PlainBmpsAreReadDirectlyAsQtsReaderReadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DecodePlainBmp(c.bytes).has_value(), c.direct);
-    if (c.qtReads) EXPECT_TRUE(DecodePicture(c.bytes).SamePixels(DecodeWithQt(c.bytes)));
+    if (c.qtReads) {
+      EXPECT_TRUE(DecodePicture(c.bytes).SamePixels(DecodeWithQt(c.bytes)));
+    }
   }
   EXPECT_TRUE(DecodePicture(topDown).SamePixels(picture));
   EXPECT_TRUE(DecodePicture(longHeader).SamePixels(picture));

@@ -38,7 +38,9 @@ TEST(ApplyHalfToneLines, BlackSourceBandsClimbToTheTargetThickness) {
   for (int y = 0; y < 26; ++y)
     for (int x = 0; x < 40; ++x) {
       const int e = expected(x, y);
-      if (e >= 0) EXPECT_EQ(PixelAt(dst, x, y), Grey(static_cast<uint8_t>(e))) << x << "," << y;
+      if (e >= 0) {
+        EXPECT_EQ(PixelAt(dst, x, y), Grey(static_cast<uint8_t>(e))) << x << "," << y;
+      }
     }
   struct Column {
     int x;

@@ -224,7 +224,9 @@ TEST_F(InkSketchTest, ProgressRowsAndTinyPictures) {
       Bitmap24 in = NoisePicture(s.first, s.second, 9), out;
       ApplyPenAndInkSketch(in, out, params, host);
       EXPECT_EQ(out.Width(), s.first);
-      if (s.first == 1 || s.second == 1) EXPECT_TRUE(out.SamePixels(Flat(s.first, s.second, 255)));
+      if (s.first == 1 || s.second == 1) {
+        EXPECT_TRUE(out.SamePixels(Flat(s.first, s.second, 255)));
+      }
     }
   }
 }
@@ -333,7 +335,9 @@ TEST_F(InkSketchTest, SmudgeAbortKeepsRedAndEndsTheProgress) {
       const Bgr p = PixelAt(pic, x, y);
       ASSERT_EQ(p.B, p.G);
       if (p.R != p.G) redMoved = true;
-      if (y > 0) ASSERT_EQ(p.R, p.G);  // aborted after row 0
+      if (y > 0) {
+        ASSERT_EQ(p.R, p.G);  // aborted after row 0
+      }
     }
   EXPECT_TRUE(redMoved);
 }

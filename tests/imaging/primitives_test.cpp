@@ -567,7 +567,9 @@ TEST(Rotations, AWindowOfTheTurnIsTheSameBlockWithTheSameCalls) {
         Bitmap24 window(w, h);
         RotateImageWindow(src, before, angle, b, left, top, window);
         EXPECT_TRUE(window.SamePixels(Block(whole, left, top, w, h)));
-        if (stopAt == 1 && hd > 100) EXPECT_EQ(PixelAt(window, 0, 0), (Bgr{7, 8, 9}));  // kept from before
+        if (stopAt == 1 && hd > 100) {
+          EXPECT_EQ(PixelAt(window, 0, 0), (Bgr{7, 8, 9}));  // kept from before
+        }
         EXPECT_EQ(a.pumps, b.pumps);
         EXPECT_EQ(a.progress, b.progress);
         EXPECT_EQ(a.previewRepaints, b.previewRepaints);

@@ -112,7 +112,9 @@ TEST(LanguageTables, EveryTableKeepsTheShapeOfEnglish) {
     EXPECT_EQ(lines[40].toStdString(), marker.toStdString());
     for (int n = 183; n <= 189; ++n)
       EXPECT_EQ(Amount(lines[n]).toStdString(), Amount(english[n]).toStdString()) << n;
-    if (name != "English") EXPECT_LT(sameAsEnglish, 20);
+    if (name != "English") {
+      EXPECT_LT(sameAsEnglish, 20);
+    }
     if (HasFailure()) break;
   }
 }
@@ -144,7 +146,9 @@ TEST(LanguageTables, TheAddressFillsItsThreeLinesAndNoMarkerIsLeft) {
     for (int n = 0; n < kLanguageTableLines; ++n) {
       EXPECT_FALSE(with[n].contains(marker)) << n;
       EXPECT_FALSE(without[n].contains(marker)) << n;
-      if (n != 25 && n != 40 && n != 182) EXPECT_EQ(with[n].toStdString(), without[n].toStdString()) << n;
+      if (n != 25 && n != 40 && n != 182) {
+        EXPECT_EQ(with[n].toStdString(), without[n].toStdString()) << n;
+      }
     }
   }
 }
@@ -211,7 +215,9 @@ TEST(MessageTables, EveryLanguageHasEveryMessageOfEnglishWithItsPlaceholders) {
       EXPECT_EQ(text.contains("Vellumine"), en.contains("Vellumine"));
       if (text == en) ++sameAsEnglish;
     }
-    if (name != "English") EXPECT_LT(sameAsEnglish, 3);
+    if (name != "English") {
+      EXPECT_LT(sameAsEnglish, 3);
+    }
     if (HasFailure()) break;
   }
 }

@@ -68,7 +68,7 @@ class ParametersWindowTest : public ::testing::Test {
     FileDialogs::SetResponder([this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
       dialogs.push_back({r, Idle::Gated()});
       if (chosen.isEmpty()) return std::nullopt;
-      return TFileDialogChoice{chosen, 1};
+      return TFileDialogChoice{chosen, 1, {}};
     });
   }
   void TearDown() override {

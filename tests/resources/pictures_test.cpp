@@ -97,8 +97,12 @@ TEST(BuiltInPictures, EveryPictureHasItsSizeAndChannels) {
     const Bitmap32 picture = DecodePictureRgba(bytes);
     EXPECT_EQ(picture.Width(), r.w) << r.name;
     EXPECT_EQ(picture.Height(), r.h) << r.name;
-    if (r.jpegComponents) EXPECT_EQ(ReadJpegInfo(bytes).Components, r.jpegComponents) << r.name;
-    if (SniffPictureFormat(bytes) == PictureFormat::Png) EXPECT_EQ(ReadPngInfo(bytes).HasAlpha, r.alpha) << r.name;
+    if (r.jpegComponents) {
+      EXPECT_EQ(ReadJpegInfo(bytes).Components, r.jpegComponents) << r.name;
+    }
+    if (SniffPictureFormat(bytes) == PictureFormat::Png) {
+      EXPECT_EQ(ReadPngInfo(bytes).HasAlpha, r.alpha) << r.name;
+    }
     bool someTransparent = false;
     for (int y = 0; y < picture.Height(); ++y)
       for (int x = 0; x < picture.Width(); ++x) someTransparent |= picture.Pixel(x, y)[3] < 255;
@@ -175,7 +179,9 @@ TEST(BuiltInPictures, TipsAndPastelKeepTheirWhiteAfterDecoding) {
         if (tip.At(x, y) >= 255 && r < 250) ++lost;
       }
     EXPECT_EQ(lost, 0) << "tip " << k;
-    if (k < 38) EXPECT_GT(dark, 500) << "tip " << k;
+    if (k < 38) {
+      EXPECT_GT(dark, 500) << "tip " << k;
+    }
     else EXPECT_EQ(dark, 0);
   }
   const Bitmap24 pastel = Decoded("PencilImage.jpg");
@@ -201,7 +207,9 @@ TEST(BuiltInPictures, PencilStrokesAreInkOrPaper) {
         EXPECT_TRUE(paper || stroke) << name << " " << x << "," << y;
         ink += stroke;
         // Horizontal and inside the circle every rotation keeps.
-        if (stroke) EXPECT_LT(std::hypot(x - 49.5, y - 49.5), 48) << name;
+        if (stroke) {
+          EXPECT_LT(std::hypot(x - 49.5, y - 49.5), 48) << name;
+        }
       }
     EXPECT_GT(ink, 80) << name;
   }
@@ -298,8 +306,12 @@ TEST(BuiltInPictures, RetouchBrushTipIsASoftRoundGrey) {
     const uint8_t* p = tip.Row(100) + 3 * x;
     EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << x;
     const double r = x - 99.5;
-    if (r <= 30) EXPECT_EQ(p[2], 0) << x;
-    if (r >= 90) EXPECT_EQ(p[2], 255) << x;
+    if (r <= 30) {
+      EXPECT_EQ(p[2], 0) << x;
+    }
+    if (r >= 90) {
+      EXPECT_EQ(p[2], 255) << x;
+    }
     EXPECT_GE(p[2], last) << x;
     last = p[2];
   }
