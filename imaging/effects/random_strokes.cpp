@@ -88,7 +88,10 @@ struct TDecision {
 // A stroke laid ahead, in a slot of the ring. Its fields are written by the
 // painting thread while the slot is free and read by a worker only after it
 // has claimed the stroke; the decision is written by whoever claimed it.
-enum TSlotState : int { Laid, Claimed, Decided, Withdrawn };
+// Taken: the painting thread works it out itself, whatever a worker that
+// claimed it finds; a worker then still reading its block is counted in
+// Readers, which every write to the canvas over the block waits for.
+enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
 
 struct TPendingStroke {
   std::shared_ptr<const TTip> Tip;
@@ -98,6 +101,7 @@ struct TPendingStroke {
   bool Stale = false;  // decided before an earlier kept stroke over it was committed
   bool Dropped = false;  // known to be dropped whatever is committed before it
   std::atomic<int> State{Laid};
+  std::atomic<int> Readers{0};
 };
 
 inline int Diff3(const uint8_t* a, const uint8_t* b) {
@@ -283,9 +287,11 @@ class TStrokePainter {
   std::atomic<int> sleepers_{0};
   std::atomic<uint32_t> wake_{0};
   std::unique_ptr<tbb::task_group> workers_;
+  char joinMark_ = 0;
 };
 
 constexpr int GridShift = 4;
+char WorkersStartMark = 0;
 
 std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
   auto tip = std::make_shared<TTip>();
@@ -538,6 +544,7 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   const int64_t k = laid_.load(std::memory_order_relaxed);
   if (k - committed_ >= window_) CommitHead();
   TPendingStroke& p = Slot(k);
+  while (p.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
   p.Tip = current_;
   p.Left = x - halfW_;
   p.Top = y - halfH_;
@@ -546,7 +553,8 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   p.Dropped = false;
   p.State.store(Laid, std::memory_order_release);
   laid_.store(k + 1, std::memory_order_seq_cst);
-  if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+  // Sleeping workers are woken once a few strokes wait for them.
+  if (k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 4 && sleepers_.load(std::memory_order_seq_cst) > 0) {
     wake_.fetch_add(1, std::memory_order_seq_cst);
     wake_.notify_all();
   }
@@ -596,45 +604,55 @@ void TStrokePainter::CommitReady() {
 }
 
 // Commits the oldest pending stroke. Every stroke before it is committed, so
-// worked out now it reads what the one-thread loop read. A kept stroke
-// writes its block; a later pending stroke over that block is withdrawn
-// from the workers, waited for, or marked to be worked out again.
+// worked out now it reads what the one-thread loop read. The painting
+// thread never waits for a worker's answer: it works the stroke out itself
+// when none is there. A kept stroke writes its block once no worker reads
+// there; a later pending stroke over that block is withdrawn from the
+// workers or marked to be worked out again.
 void TStrokePainter::CommitHead() {
   TPendingStroke& p = Slot(committed_);
-  int expected = Laid;
-  bool decide = p.Stale;
-  if (p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
-    decide = true;
-  } else if (expected == Withdrawn) {
-    decide = true;
+  TDecision d;
+  int state = Laid;
+  bool take = p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
+  // A worker nearly done is worth a moment.
+  for (int spin = 0; !take && state == Claimed && spin < 256; ++spin) {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+    state = p.State.load(std::memory_order_acquire);
+  }
+  if (take || (state == Claimed && p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
+    d = Decide(*p.Tip, p.Left, p.Top, p.Base);
+  } else if (state == Withdrawn) {
+    d = Decide(*p.Tip, p.Left, p.Top, p.Base);
     if (probe_) ++probe_->Redone;
   } else {
-    for (int spin = 0; p.State.load(std::memory_order_acquire) != Decided; ++spin)
-      if (spin > 64) std::this_thread::yield();
-    if (probe_) {
-      ++probe_->Ahead;
-      if (p.Stale) ++probe_->Redone;
+    d = p.Decision;
+    if (probe_) ++probe_->Ahead;
+    if (p.Stale) {
+      d = Decide(*p.Tip, p.Left, p.Top, p.Base);
+      if (probe_) ++probe_->Redone;
     }
   }
-  if (decide) p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
-  if (p.Decision.Accepted) {
+  if (d.Accepted) {
+    // No worker starts on a block the stroke changes; then those reading
+    // one are let finish.
     const int64_t laid = laid_.load(std::memory_order_relaxed);
     for (int64_t k = committed_ + 1; k < laid; ++k) {
       TPendingStroke& q = Slot(k);
       if (!Overlap(p, q)) continue;
-      int state = Laid;
-      if (q.State.compare_exchange_strong(state, Withdrawn, std::memory_order_acquire)) continue;
-      while (state == Claimed) {
-        std::this_thread::yield();
-        state = q.State.load(std::memory_order_acquire);
-      }
-      q.Stale = true;
+      int expected = Laid;
+      if (!q.State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) q.Stale = true;
     }
-    Write(*p.Tip, p.Left, p.Top, p.Decision.Mean);
+    for (size_t k = 0; k < RingSize; ++k) {
+      TPendingStroke& q = ring_[k];
+      if (!q.Tip || (&q != &p && !Overlap(p, q))) continue;
+      while (q.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    }
+    Write(*p.Tip, p.Left, p.Top, d.Mean);
     if (probe_) ++probe_->Accepted;
   }
   if (probe_) ++probe_->Strokes;
-  p.Tip.reset();
   ++committed_;
 }
 
@@ -646,7 +664,7 @@ void TStrokePainter::Work() {
     int64_t k = nextClaim_.load(std::memory_order_relaxed);
     const int64_t laid = laid_.load(std::memory_order_acquire);
     if (k >= laid) {
-      if (++idle < 20000) {
+      if (++idle < 1000) {
 #if defined(__SSE2__)
         _mm_pause();
 #endif
@@ -662,10 +680,14 @@ void TStrokePainter::Work() {
     idle = 0;
     if (!nextClaim_.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) continue;
     TPendingStroke& p = Slot(k);
+    p.Readers.fetch_add(1, std::memory_order_seq_cst);
     int expected = Laid;
-    if (!p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) continue;
-    p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
-    p.State.store(Decided, std::memory_order_release);
+    if (p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
+      p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
+      expected = Claimed;
+      p.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+    }
+    p.Readers.fetch_sub(1, std::memory_order_release);
   }
 }
 
@@ -677,11 +699,20 @@ void TStrokePainter::StartWorkers() {
   window_ = static_cast<int64_t>(RingSize);
   stop_.store(false);
   workers_ = std::make_unique<tbb::task_group>();
+  // What this thread did before happens before the workers, and they
+  // happen before what it does after StopWorkers: oneTBB's own hand-over is
+  // not seen by ThreadSanitizer (as in parallel.h). The start mark is not a
+  // member: a worker takes it before it reads anything, its closure included.
+  parallel_detail::MarkRelease(&WorkersStartMark);
   parallel_detail::PictureArena().execute([&] {
     for (int i = 0; i + 1 < threads; ++i)
       workers_->run([this] {
-        const parallel_detail::BodyScope scope;
-        Work();
+        parallel_detail::MarkAcquire(&WorkersStartMark);
+        {
+          const parallel_detail::BodyScope scope;
+          Work();
+        }
+        parallel_detail::MarkRelease(&joinMark_);
       });
   });
 }
@@ -693,6 +724,7 @@ void TStrokePainter::StopWorkers() {
   wake_.notify_all();
   // A worker oneTBB has not started yet starts here and ends at once.
   parallel_detail::PictureArena().execute([&] { workers_->wait(); });
+  parallel_detail::MarkAcquire(&joinMark_);
   workers_.reset();
 }
 
@@ -768,6 +800,17 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   } workersStop{*this};
 
   const bool final = !IsPreviewRender(host_);
+  // The bar moves with the work done, not with the side: every stage lays
+  // the same ink, but the small sides' many strokes also cost a search each.
+  std::vector<int64_t> stageWork;
+  for (int side = s_; minimum + 5 <= side; side = side * 90 / 100)
+    stageWork.push_back(1024 + (int64_t{1} << 18) / (static_cast<int64_t>(side) * side));
+  int64_t allWork = 0;
+  for (int64_t& work : stageWork) {
+    allWork += work;
+    work = allWork - work;  // the work before the stage
+  }
+  size_t stage = 0;
   int64_t c = policy_.FirstCounter;
   while (minimum + 5 <= s_) {
     if (!opening || Random(100) <= 15) ++c;
@@ -781,6 +824,7 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
     if (c >= perStage) {
       opening = false;
       s_ = s_ * 90 / 100;
+      ++stage;
       perStage = budget / (static_cast<int64_t>(s_) * s_);
       tip_.SetSize(s_, s_);
       patch_.SetSize(s_, s_);
@@ -792,8 +836,11 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
       opening = false;
       NewTip();
       host_.ProcessMessages();
-      if (final && !(policy_.FinishingQuiet && host_.FinishingBusy()))
-        host_.ShowProgress(startSide - s_, startSide - minimum, 2, 2);
+      if (final && !(policy_.FinishingQuiet && host_.FinishingBusy()) && stage < stageWork.size()) {
+        const int64_t stageEnd = stage + 1 < stageWork.size() ? stageWork[stage + 1] : allWork;
+        const int64_t done = stageWork[stage] + (perStage > 0 ? (stageEnd - stageWork[stage]) * std::min(c, perStage) / perStage : 0);
+        host_.ShowProgress(static_cast<int>(std::min<int64_t>(999, done * 1000 / allWork)), 1000, 2, 2);
+      }
     }
     if (probe_) {
       probe_->StrokeSides.push_back(s_);

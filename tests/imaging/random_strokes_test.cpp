@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
@@ -203,6 +204,31 @@ TEST(RandomStrokes, AbortStopsAndKeepsBusy) {
   PaintRandomStrokes(src, dst, 5, 100, 100, 30, 190, TEffectParameters{}, host);
   EXPECT_TRUE(host.busy);
   EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 1, 1}));
+}
+
+// The bar of the final render follows the work through the stages, where
+// the side alone left it near the end for most of the time.
+TEST(RandomStrokes, TheBarMovesThroughEveryStage) {
+  for (const bool pastel : {false, true}) {
+    StrokeHost host;
+    host.busy = true;
+    Bitmap24 src = Portrait(240, 180), dst;
+    if (pastel)
+      ApplyPencilStrokes(src, dst, WithSliders({0, 200, 20, 100, 200}), host);
+    else
+      PaintRandomStrokes(src, dst, 10, 200, 50, 30, 190, TEffectParameters{}, host);
+    std::vector<int> shown;
+    for (const ProgressCall& p : host.progress)
+      if (p.Pass == 2 && p.Cur < p.Total) shown.push_back(((p.Pass - 1) * 100 + p.Cur * 101 / p.Total) / p.Passes);
+    ASSERT_GT(shown.size(), 40u) << pastel;
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << pastel;
+    EXPECT_LE(shown.front(), 51) << pastel;
+    EXPECT_GE(shown.back(), 98) << pastel;
+    // The smallest sides make most of the updates; they no longer all show 99 %.
+    EXPECT_LT(std::count(shown.begin(), shown.end(), 99), static_cast<std::ptrdiff_t>(shown.size() / 4)) << pastel;
+    EXPECT_GT(std::set<int>(shown.begin(), shown.end()).size(), 30u) << pastel;
+    EXPECT_EQ(host.progress.back(), (ProgressCall{206, 206, 2, 2})) << pastel;
+  }
 }
 
 // --- Effect 16 ------------------------------------------------------------------
