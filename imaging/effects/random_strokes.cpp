@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -55,7 +56,8 @@ struct TInk {
   int16_t I, J;
   uint8_t Red;
   bool Interior;   // off the tip's outer ring, where the stroke blends
-  int32_t Offset;  // in the pictures, from the block's corner
+  int32_t Offset;      // in the pictures, from the block's corner
+  int32_t ReadOffset;  // the canvas pixel the work patch holds there
 };
 
 // A row run of inks, for the strokes wholly inside the picture: the mean,
@@ -78,6 +80,7 @@ struct TTip {
   std::vector<TRun> Runs;
   std::vector<uint8_t> Alpha;  // each run's tip values, three bytes a pixel
   int LongestRun = 0;
+  bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
 };
 
 struct TDecision {
@@ -287,11 +290,21 @@ class TStrokePainter {
   std::atomic<int> sleepers_{0};
   std::atomic<uint32_t> wake_{0};
   std::unique_ptr<tbb::task_group> workers_;
-  char joinMark_ = 0;
+  struct TWorkerBody {
+    TStrokePainter* Painter;
+    char Start = 0, End = 0;
+    void operator()() const {
+      parallel_detail::MarkAcquire(&Start);
+      {
+        const parallel_detail::BodyScope scope;
+        Painter->Work();
+      }
+      parallel_detail::MarkRelease(&End);
+    }
+  } workerBody_{this};
 };
 
 constexpr int GridShift = 4;
-char WorkersStartMark = 0;
 
 std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
   auto tip = std::make_shared<TTip>();
@@ -306,7 +319,8 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
       if (row[3 * i + 2] < InkLimit)
         tip->Inks.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
                              i > 0 && i < s - 1 && j > 0 && j < tip_.Height() - 1,
-                             static_cast<int32_t>(j * stride + 3 * i)});
+                             static_cast<int32_t>(j * stride + 3 * i),
+                             static_cast<int32_t>((odd ? std::max(j - 1, 0) : j) * stride + 3 * (odd ? std::max(i - 1, 0) : i))});
     for (int i = 0; i < s;) {
       if (row[3 * i + 2] >= InkLimit) {
         ++i;
@@ -323,6 +337,7 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
       i = e;
     }
   }
+  tip->ByRuns = tip->Inks.size() >= 8 * tip->Runs.size();
   return tip;
 }
 
@@ -409,7 +424,18 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
   const uint8_t* sp = src_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
   const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
-  for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
+  if (tip.ByRuns) {
+    for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
+  } else {
+    for (const TInk& ink : tip.Inks) {
+      const uint8_t* p = sp + ink.Offset;
+      const uint8_t* q = dp + ink.Offset;
+      sum[0] += p[0];
+      sum[1] += p[1];
+      sum[2] += p[2];
+      e0 += Diff3(p, q);
+    }
+  }
   const int64_t count = static_cast<int64_t>(tip.Inks.size());
   for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
   e0 = std::max<int64_t>(e0 + base, 0);
@@ -417,6 +443,27 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
   // An even tip without inks was always kept; an odd one by the rule.
   if (tip.Runs.empty()) {
     d.Accepted = tip.Side % 2 == 0 || 0 < limit;
+    return d;
+  }
+  if (!tip.ByRuns) {
+    int64_t e1 = 0;
+    const size_t total = tip.Inks.size();
+    for (size_t k = 0; k < total;) {
+      for (const size_t end = std::min(total, k + 64); k < end; ++k) {
+        const TInk& ink = tip.Inks[k];
+        const uint8_t* p = sp + ink.Offset;
+        const uint8_t* q = dp + ink.ReadOffset;
+        if (ink.Interior) {
+          const uint8_t out[3] = {Blend(q[0], ink.Red, d.Mean[0]), Blend(q[1], ink.Red, d.Mean[1]),
+                                  Blend(q[2], ink.Red, d.Mean[2])};
+          e1 += Diff3(p, out);
+        } else {
+          e1 += Diff3(p, q);
+        }
+      }
+      if (e1 >= limit) return d;
+    }
+    d.Accepted = true;
     return d;
   }
   uint8_t mean[3 * 256];
@@ -701,19 +748,11 @@ void TStrokePainter::StartWorkers() {
   workers_ = std::make_unique<tbb::task_group>();
   // What this thread did before happens before the workers, and they
   // happen before what it does after StopWorkers: oneTBB's own hand-over is
-  // not seen by ThreadSanitizer (as in parallel.h). The start mark is not a
-  // member: a worker takes it before it reads anything, its closure included.
-  parallel_detail::MarkRelease(&WorkersStartMark);
+  // not seen by ThreadSanitizer (as in parallel.h). oneTBB copies only a
+  // reference to the body, which stays here.
+  parallel_detail::MarkRelease(&workerBody_.Start);
   parallel_detail::PictureArena().execute([&] {
-    for (int i = 0; i + 1 < threads; ++i)
-      workers_->run([this] {
-        parallel_detail::MarkAcquire(&WorkersStartMark);
-        {
-          const parallel_detail::BodyScope scope;
-          Work();
-        }
-        parallel_detail::MarkRelease(&joinMark_);
-      });
+    for (int i = 0; i + 1 < threads; ++i) workers_->run(std::cref(workerBody_));
   });
 }
 
@@ -724,7 +763,7 @@ void TStrokePainter::StopWorkers() {
   wake_.notify_all();
   // A worker oneTBB has not started yet starts here and ends at once.
   parallel_detail::PictureArena().execute([&] { workers_->wait(); });
-  parallel_detail::MarkAcquire(&joinMark_);
+  parallel_detail::MarkAcquire(&workerBody_.End);
   workers_.reset();
 }
 
