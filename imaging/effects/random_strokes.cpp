@@ -1,7 +1,19 @@
 #include "imaging/effects/random_strokes.h"
 
+#include <tbb/task_group.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
@@ -43,13 +55,168 @@ struct TStrokePolicy {
 struct TInk {
   int16_t I, J;
   uint8_t Red;
-  bool Interior;  // off the tip's outer ring, where the stroke blends
-  int32_t Offset;       // in the pictures
-  int32_t PatchOffset;  // in the work patch
+  bool Interior;   // off the tip's outer ring, where the stroke blends
+  int32_t Offset;      // in the pictures, from the block's corner
+  int32_t ReadOffset;  // the canvas pixel the work patch holds there
+};
+
+// A row run of inks, for the strokes wholly inside the picture: the mean,
+// the errors and the blend then go over contiguous bytes. Runs stop at the
+// tip's first and last column (the ring does not blend) and at 256 pixels
+// (the length of the mean colour's pattern).
+struct TRun {
+  int32_t Offset;      // its first ink, in the pictures, from the block's corner
+  int32_t ReadOffset;  // the canvas pixel the work patch holds there (an odd side's patch is shifted by one)
+  int32_t Alpha;       // into TTip::Alpha
+  int16_t Column, Length, Row;
+  bool Interior;
+};
+
+// One tip as strokes use it; strokes waiting to be worked out keep theirs
+// after the painter has moved on to the next.
+struct TTip {
+  int Side = 0;
+  std::vector<TInk> Inks;
+  std::vector<TRun> Runs;
+  std::vector<uint8_t> Alpha;  // each run's tip values, three bytes a pixel
+  int LongestRun = 0;
+  bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
+};
+
+struct TDecision {
+  bool Accepted = false;
+  int Mean[3] = {0, 0, 0};
+};
+
+// A stroke laid ahead, in a slot of the ring. Its fields are written by the
+// painting thread while the slot is free and read by a worker only after it
+// has claimed the stroke; the decision is written by whoever claimed it.
+// Taken: the painting thread works it out itself, whatever a worker that
+// claimed it finds; a worker then still reading its block is counted in
+// Readers, which every write to the canvas over the block waits for.
+enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
+
+struct TPendingStroke {
+  std::shared_ptr<const TTip> Tip;
+  int Left = 0, Top = 0;
+  int64_t Base = 0;
+  TDecision Decision;
+  bool Stale = false;  // decided before an earlier kept stroke over it was committed
+  bool Dropped = false;  // known to be dropped whatever is committed before it
+  std::atomic<int> State{Laid};
+  std::atomic<int> Readers{0};
 };
 
 inline int Diff3(const uint8_t* a, const uint8_t* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+inline uint8_t Blend(int q, int a, int m) { return static_cast<uint8_t>((q * a + (255 - a) * m) >> 8); }
+
+// The sum of |a - b| over n bytes.
+inline int64_t Sad(const uint8_t* a, const uint8_t* b, int n) {
+  int64_t sum = 0;
+  int k = 0;
+#if defined(__SSE2__)
+  __m128i acc = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16)
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))));
+  if (k + 8 <= n) {
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + k)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k))));
+    k += 8;
+  }
+  sum = _mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc));
+#endif
+  for (; k < n; ++k) sum += std::abs(a[k] - b[k]);
+  return sum;
+}
+
+// The sum of |p - blend(q, a, m)| over n bytes.
+inline int64_t BlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* m, int n) {
+  int64_t sum = 0;
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  __m128i acc = zero;
+  const auto eight = [&](int at) {
+    const __m128i qv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + at)), zero);
+    const __m128i av = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + at)), zero);
+    const __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + at)), zero);
+    // q a + (255 - a) m <= 255 * 255: exact in 16 bits.
+    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(qv, av), _mm_mullo_epi16(_mm_sub_epi16(full, av), mv)), 8);
+    return _mm_packus_epi16(v, zero);
+  };
+  for (; k + 16 <= n; k += 16) {
+    const __m128i out = _mm_unpacklo_epi64(eight(k), eight(k + 8));
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
+  }
+  if (k + 8 <= n) {
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(eight(k), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k))));
+    k += 8;
+  }
+  sum = _mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc));
+#endif
+  for (; k < n; ++k) sum += std::abs(p[k] - Blend(q[k], a[k], m[k]));
+  return sum;
+}
+
+// The channel sums of a's n bytes (a run of whole pixels), and the sum of
+// |a - b| over them, in one pass over the memory.
+inline void SumsAndSad(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
+  int k = 0;
+#if defined(__SSE2__)
+  // 16 bytes hold 5 1/3 pixels: the channel of byte i of chunk t is (16 t + i) mod 3.
+  static const std::array<__m128i, 9> masks = [] {
+    std::array<__m128i, 9> m{};
+    for (int t = 0; t < 3; ++t)
+      for (int c = 0; c < 3; ++c) {
+        alignas(16) uint8_t bytes[16];
+        for (int i = 0; i < 16; ++i) bytes[i] = (16 * t + i) % 3 == c ? 0xFF : 0;
+        m[3 * t + c] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+      }
+    return m;
+  }();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
+  for (int t = 0; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))));
+    s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
+    s1 = _mm_add_epi64(s1, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 1]), zero));
+    s2 = _mm_add_epi64(s2, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 2]), zero));
+  }
+  const auto total = [](__m128i v) { return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)); };
+  sad += total(acc);
+  sum[0] += total(s0);
+  sum[1] += total(s1);
+  sum[2] += total(s2);
+#endif
+  for (int c = k % 3; k < n; ++k, c = c == 2 ? 0 : c + 1) {
+    sum[c] += a[k];
+    sad += std::abs(a[k] - b[k]);
+  }
+}
+
+// Asks for a block of both pictures ahead of its use: the strokes are laid
+// at random, so each row is a miss in every cache.
+inline void Prefetch(const Bitmap24& a, const Bitmap24& b, int left, int top, int side) {
+#if defined(__SSE2__)
+  const int x0 = std::max(left, 0), x1 = std::min(left + side, a.Width());
+  const int y0 = std::max(top, 0), y1 = std::min(top + side, a.Height());
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) {
+    const char* p = reinterpret_cast<const char*>(a.Row(y));
+    const char* q = reinterpret_cast<const char*>(b.Row(y));
+    for (int k = 3 * x0; k < 3 * x1 + 63; k += 64) {
+      _mm_prefetch(p + std::min(k, 3 * x1 - 1), _MM_HINT_T0);
+      _mm_prefetch(q + std::min(k, 3 * x1 - 1), _MM_HINT_T0);
+    }
+  }
+#else
+  (void)a, (void)b, (void)left, (void)top, (void)side;
+#endif
 }
 
 class TStrokePainter {
@@ -62,10 +229,32 @@ class TStrokePainter {
 
  private:
   void NewTip();
-  void BuildInks();
-  bool FindPosition(int threshold, int& x, int& y, bool& stop);
-  void Stroke(int x, int y, int64_t base);
-  void InsideEvenStroke(int left, int top, int64_t base);
+  std::shared_ptr<const TTip> BuildTip() const;
+  bool FindPosition(int& x, int& y, bool& stop);
+  TDecision Decide(const TTip& tip, int left, int top, int64_t base) const;
+  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base) const;
+  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const;
+  void Write(const TTip& tip, int left, int top, const int m[3]);
+  void Requalify(int left, int top, int side);
+  bool Qualifies(int x, int y) const {
+    return (qualify_[static_cast<size_t>(y) * qualifyWords_ + (static_cast<unsigned>(x) >> 6)] >> (x & 63)) & 1;
+  }
+  void Lay(int x, int y, int64_t base);
+  int64_t Pending(int x, int y);
+  bool Dropped(int64_t k, int depth);
+  void CommitUpTo(int64_t last);
+  void CommitReady();
+  void CommitHead();
+  void Commit() { CommitUpTo(laid_.load(std::memory_order_relaxed) - 1); }
+  void StartWorkers();
+  void StopWorkers();
+  void Work();
+  TPendingStroke& Slot(int64_t k) { return ring_[static_cast<size_t>(k) & (RingSize - 1)]; }
+  bool Overlap(const TPendingStroke& a, const TPendingStroke& b) const {
+    return a.Left < b.Left + b.Tip->Side && b.Left < a.Left + a.Tip->Side && a.Top < b.Top + b.Tip->Side &&
+           b.Top < a.Top + a.Tip->Side;
+  }
+  void Prepare();
   void Darken(const Bitmap24& guide, int edgeStrength);
   bool Aborted();
 
@@ -77,27 +266,79 @@ class TStrokePainter {
   TRandomStrokeProbe* probe_;
   int w_ = 0, h_ = 0;
   int s_ = 0, halfW_ = 0, halfH_ = 0;
+  int threshold_ = 0;
   Bitmap24 brush_;  // the picture the tips are made from
-  Bitmap24 tip_, patch_;
-  std::vector<TInk> inks_;
-  std::vector<uint8_t> blended_;
+  Bitmap24 tip_, patch_, work_;
+  std::shared_ptr<const TTip> current_;
   int64_t factor_ = 0;
-  int64_t failedSearches_ = 0;
+  // Per pixel, whether its red differs from the canvas's enough for a position.
+  std::vector<uint64_t> qualify_;
+  size_t qualifyWords_ = 0;
+  // Strokes laid ahead: positions found, worked out by the workers, then
+  // committed in their order by the painting thread. Strokes [committed_,
+  // laid_) are pending; a cell of the grid holds one more than the number of
+  // the last stroke laid over it.
+  static constexpr size_t RingSize = 256;
+  std::unique_ptr<TPendingStroke[]> ring_{new TPendingStroke[RingSize]};
+  std::atomic<int64_t> laid_{0}, nextClaim_{0};
+  int64_t committed_ = 0;
+  int64_t window_ = 1;
+  bool redoEvery_ = false;
+  std::vector<uint32_t> grid_;
+  int gridWidth_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> sleepers_{0};
+  std::atomic<uint32_t> wake_{0};
+  std::unique_ptr<tbb::task_group> workers_;
+  struct TWorkerBody {
+    TStrokePainter* Painter;
+    char Start = 0, End = 0;
+    void operator()() const {
+      parallel_detail::MarkAcquire(&Start);
+      {
+        const parallel_detail::BodyScope scope;
+        Painter->Work();
+      }
+      parallel_detail::MarkRelease(&End);
+    }
+  } workerBody_{this};
 };
 
-void TStrokePainter::BuildInks() {
-  inks_.clear();
+constexpr int GridShift = 4;
+
+std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
+  auto tip = std::make_shared<TTip>();
+  const int s = tip_.Width();
+  tip->Side = s;
   const ptrdiff_t stride = dst_.Stride();
-  const ptrdiff_t patchStride = static_cast<ptrdiff_t>(Bitmap24::StrideFor(tip_.Width()));
+  const bool odd = s % 2 != 0;
+  const auto piece = [s](int i) { return i == 0 ? 0 : i < s - 1 ? 1 : 2; };
   for (int j = 0; j < tip_.Height(); ++j) {
     const uint8_t* row = tip_.Row(j);
-    for (int i = 0; i < tip_.Width(); ++i)
+    for (int i = 0; i < s; ++i)
       if (row[3 * i + 2] < InkLimit)
-        inks_.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
-                         i > 0 && i < tip_.Width() - 1 && j > 0 && j < tip_.Height() - 1,
-                         static_cast<int32_t>(j * stride + 3 * i), static_cast<int32_t>(j * patchStride + 3 * i)});
+        tip->Inks.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
+                             i > 0 && i < s - 1 && j > 0 && j < tip_.Height() - 1,
+                             static_cast<int32_t>(j * stride + 3 * i),
+                             static_cast<int32_t>((odd ? std::max(j - 1, 0) : j) * stride + 3 * (odd ? std::max(i - 1, 0) : i))});
+    for (int i = 0; i < s;) {
+      if (row[3 * i + 2] >= InkLimit) {
+        ++i;
+        continue;
+      }
+      int e = i + 1;
+      while (e < s && row[3 * e + 2] < InkLimit && piece(e) == piece(i) && e - i < 256) ++e;
+      const int readRow = odd ? std::max(j - 1, 0) : j, readColumn = odd ? std::max(i - 1, 0) : i;
+      tip->Runs.push_back({static_cast<int32_t>(j * stride + 3 * i), static_cast<int32_t>(readRow * stride + 3 * readColumn),
+                           static_cast<int32_t>(tip->Alpha.size()), static_cast<int16_t>(i), static_cast<int16_t>(e - i),
+                           static_cast<int16_t>(j), j > 0 && j < s - 1 && piece(i) == 1});
+      for (int k = i; k < e; ++k) tip->Alpha.insert(tip->Alpha.end(), 3, row[3 * k + 2]);
+      tip->LongestRun = std::max(tip->LongestRun, e - i);
+      i = e;
+    }
   }
-  blended_.resize(inks_.size() * 3);
+  tip->ByRuns = tip->Inks.size() >= 8 * tip->Runs.size();
+  return tip;
 }
 
 // A fresh tip: a random tile (or the custom brush, or the pastel stamp)
@@ -123,11 +364,12 @@ void TStrokePainter::NewTip() {
   const int ox = (patch_.Width() - s_) / 2, oy = (patch_.Height() - s_) / 2;
   CopyRect(tip_, {0, 0, s_ - 1, s_ - 1}, patch_, {ox, oy, ox + s_, oy + s_});
   patch_.SetSize(s_, s_);
-  BuildInks();
+  current_ = BuildTip();
 }
 
 bool TStrokePainter::Aborted() {
   if (!host_.AbortRendering()) return false;
+  Commit();
   host_.ShowProgress(101, 100, 1, 1);
   if (policy_.ClearBusyOnAbort) host_.SetBusy(false);
   return true;
@@ -136,15 +378,20 @@ bool TStrokePainter::Aborted() {
 // Draws positions until one differs from the canvas enough in red. A long
 // fruitless search looks at the whole picture once: where no pixel
 // qualifies, none ever will (only strokes change the canvas, and a stroke
-// needs a position), so the stages end.
-bool TStrokePainter::FindPosition(int threshold, int& x, int& y, bool& stop) {
+// needs a position), so the stages end. A position under a stroke laid
+// ahead waits for the strokes before it to be committed.
+bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
   const int64_t patience = std::max<int64_t>(4 * static_cast<int64_t>(w_) * h_, 4096);
   int64_t failed = 0;
   bool scanned = false;
   for (;;) {
     x = Random(w_);
     y = Random(h_);
-    if (std::abs(src_.Row(y)[3 * x + 2] - dst_.Row(y)[3 * x + 2]) >= threshold) return true;
+    if (const int64_t k = Pending(x, y); k >= 0) {
+      if (probe_) ++probe_->Waits;
+      CommitUpTo(k);
+    }
+    if (Qualifies(x, y)) return true;
     ++failed;
     if ((failed & 0xFFFF) == 0) {
       host_.ProcessMessages();
@@ -153,17 +400,8 @@ bool TStrokePainter::FindPosition(int threshold, int& x, int& y, bool& stop) {
     if (!scanned && failed >= patience) {
       scanned = true;
       if (probe_) ++probe_->Scans;
-      bool any = false;
-      for (int yy = 0; yy < h_ && !any; ++yy) {
-        const uint8_t* a = src_.Row(yy);
-        const uint8_t* b = dst_.Row(yy);
-        for (int xx = 0; xx < w_; ++xx)
-          if (std::abs(a[3 * xx + 2] - b[3 * xx + 2]) >= threshold) {
-            any = true;
-            break;
-          }
-      }
-      if (!any) {
+      Commit();
+      if (std::none_of(qualify_.begin(), qualify_.end(), [](uint64_t word) { return word != 0; })) {
         stop = true;
         if (probe_) probe_->NoPosition = true;
         return false;
@@ -172,87 +410,148 @@ bool TStrokePainter::FindPosition(int threshold, int& x, int& y, bool& stop) {
   }
 }
 
-void TStrokePainter::Stroke(int x, int y, int64_t base) {
-  const int s = s_;
-  const int left = x - halfW_, top = y - halfH_;
-  const bool inside = left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2;
+TDecision TStrokePainter::Decide(const TTip& tip, int left, int top, int64_t base) const {
+  const int s = tip.Side;
+  if (left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2) return DecideInside(tip, left, top, base);
+  return DecideOverAnEdge(tip, left, top, base);
+}
+
+// Whether a stroke wholly inside the picture is kept, and its colour. It
+// reads the canvas only in its block; one whose new error has reached the
+// limit is dropped without finishing the sum.
+TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64_t base) const {
+  TDecision d;
+  const uint8_t* sp = src_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
+  const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
+  int64_t sum[3] = {0, 0, 0}, e0 = 0;
+  if (tip.ByRuns) {
+    for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
+  } else {
+    for (const TInk& ink : tip.Inks) {
+      const uint8_t* p = sp + ink.Offset;
+      const uint8_t* q = dp + ink.Offset;
+      sum[0] += p[0];
+      sum[1] += p[1];
+      sum[2] += p[2];
+      e0 += Diff3(p, q);
+    }
+  }
+  const int64_t count = static_cast<int64_t>(tip.Inks.size());
+  for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
+  e0 = std::max<int64_t>(e0 + base, 0);
+  const int64_t limit = (e0 >> 10) * factor_;
+  // An even tip without inks was always kept; an odd one by the rule.
+  if (tip.Runs.empty()) {
+    d.Accepted = tip.Side % 2 == 0 || 0 < limit;
+    return d;
+  }
+  if (!tip.ByRuns) {
+    int64_t e1 = 0;
+    const size_t total = tip.Inks.size();
+    for (size_t k = 0; k < total;) {
+      for (const size_t end = std::min(total, k + 64); k < end; ++k) {
+        const TInk& ink = tip.Inks[k];
+        const uint8_t* p = sp + ink.Offset;
+        const uint8_t* q = dp + ink.ReadOffset;
+        if (ink.Interior) {
+          const uint8_t out[3] = {Blend(q[0], ink.Red, d.Mean[0]), Blend(q[1], ink.Red, d.Mean[1]),
+                                  Blend(q[2], ink.Red, d.Mean[2])};
+          e1 += Diff3(p, out);
+        } else {
+          e1 += Diff3(p, q);
+        }
+      }
+      if (e1 >= limit) return d;
+    }
+    d.Accepted = true;
+    return d;
+  }
+  uint8_t mean[3 * 256];
+  for (int k = 0; k < 3 * tip.LongestRun; ++k) mean[k] = static_cast<uint8_t>(d.Mean[k % 3]);
+  const uint8_t* alpha = tip.Alpha.data();
+  int64_t e1 = 0;
+  for (const TRun& run : tip.Runs) {
+    const int n = 3 * run.Length;
+    const uint8_t* p = sp + run.Offset;
+    const uint8_t* q = dp + run.ReadOffset;
+    e1 += run.Interior ? BlendSad(p, q, alpha + run.Alpha, mean, n) : Sad(p, q, n);
+    if (e1 >= limit) return d;
+  }
+  d.Accepted = true;
+  return d;
+}
+
+// The same over an edge: only the inks strictly inside the picture count,
+// and an odd side's patch takes the nearest canvas pixel where its block
+// pixel lies off the canvas.
+TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const {
+  TDecision d;
+  const bool odd = tip.Side % 2 != 0;
   const auto strictlyInside = [&](const TInk& ink) {
     const int px = left + ink.I, py = top + ink.J;
-    return inside || (px > 0 && px < w_ - 1 && py > 0 && py < h_ - 1);
+    return px > 0 && px < w_ - 1 && py > 0 && py < h_ - 1;
   };
-  const ptrdiff_t originOffset = static_cast<ptrdiff_t>(top) * dst_.Stride() + 3 * static_cast<ptrdiff_t>(left);
-  // A pixel's pointer is formed only for inks on the canvas.
-  const auto srcAt = [&](const TInk& ink) { return src_.Row(0) + (originOffset + ink.Offset); };
-  const auto dstAt = [&](const TInk& ink) { return dst_.Row(0) + (originOffset + ink.Offset); };
-
-  if (inside && s % 2 == 0) {
-    InsideEvenStroke(left, top, base);
-    return;
-  }
-  int64_t sr = 0, sg = 0, sb = 0, count = 0, e0 = 0;
-  for (const TInk& ink : inks_) {
+  const auto at = [](const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<ptrdiff_t>(x); };
+  int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
+  for (const TInk& ink : tip.Inks) {
     if (!strictlyInside(ink)) continue;
-    const uint8_t* p = srcAt(ink);
-    const uint8_t* q = dstAt(ink);
-    sb += p[0];
-    sg += p[1];
-    sr += p[2];
+    const uint8_t* p = at(src_, left + ink.I, top + ink.J);
+    const uint8_t* q = at(dst_, left + ink.I, top + ink.J);
+    sum[0] += p[0];
+    sum[1] += p[1];
+    sum[2] += p[2];
     e0 += Diff3(p, q);
     ++count;
   }
-  const int m[3] = {count ? static_cast<int>(sb / count) : 0, count ? static_cast<int>(sg / count) : 0,
-                    count ? static_cast<int>(sr / count) : 0};
+  for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
   e0 = std::max<int64_t>(e0 + base, 0);
   const int64_t limit = (e0 >> 10) * factor_;
-
   int64_t e1 = 0;
-  if (s % 2 == 0) {
-    // An even side copies the block unscaled: the patch is the canvas there,
-    // so the stroke is worked out in place and written only when kept.
-    size_t k = 0;
-    for (const TInk& ink : inks_) {
-      uint8_t* out = &blended_[3 * k++];
-      const bool blend = ink.I > 0 && ink.I < s - 1 && ink.J > 0 && ink.J < s - 1;
-      const int px = left + ink.I, py = top + ink.J;
-      const bool onCanvas = inside || (px >= 0 && px < w_ && py >= 0 && py < h_);
-      if (!onCanvas) continue;
-      const uint8_t* q = dstAt(ink);
-      const int a = ink.Red;
-      for (int c = 0; c < 3; ++c)
-        out[c] = blend ? static_cast<uint8_t>((q[c] * a + (255 - a) * m[c]) >> 8) : q[c];
-      if (strictlyInside(ink)) e1 += Diff3(srcAt(ink), out);
+  for (const TInk& ink : tip.Inks) {
+    if (!strictlyInside(ink)) continue;
+    const uint8_t* p = at(src_, left + ink.I, top + ink.J);
+    const uint8_t* q = odd ? at(dst_, std::clamp(left + std::max(ink.I - 1, 0), 0, w_ - 1),
+                                std::clamp(top + std::max(ink.J - 1, 0), 0, h_ - 1))
+                           : at(dst_, left + ink.I, top + ink.J);
+    if (ink.Interior) {
+      const uint8_t out[3] = {Blend(q[0], ink.Red, d.Mean[0]), Blend(q[1], ink.Red, d.Mean[1]),
+                              Blend(q[2], ink.Red, d.Mean[2])};
+      e1 += Diff3(p, out);
+    } else {
+      e1 += Diff3(p, q);
     }
-    if (e1 < limit) {
-      k = 0;
-      for (const TInk& ink : inks_) {
-        const uint8_t* in = &blended_[3 * k++];
-        const int px = left + ink.I, py = top + ink.J;
-        if (!(inside || (px >= 0 && px < w_ && py >= 0 && py < h_))) continue;
-        uint8_t* q = dstAt(ink);
-        q[0] = in[0];
-        q[1] = in[1];
-        q[2] = in[2];
-      }
-      if (probe_) ++probe_->Accepted;
-    }
-    return;
   }
-  // An odd side stretches the block of 2 * half pixels over the whole patch:
-  // patch pixel d takes block pixel d - 1 (0 takes 0) on both axes.
-  if (inside) {
-    for (int j = 0; j < s; ++j) {
-      const uint8_t* from = dst_.Row(top + std::max(j - 1, 0)) + 3 * left;
-      uint8_t* to = patch_.Row(j);
-      std::copy(from, from + 3, to);
-      std::copy(from, from + 3 * (s - 1), to + 3);
+  d.Accepted = e1 < limit;
+  return d;
+}
+
+// Paints a kept stroke. An even side copies the block unscaled, so only
+// the interior inks change. An odd side stretches the block of 2 * half
+// pixels over the whole patch: patch pixel d takes block pixel d - 1 (0
+// takes 0) on both axes, and over an edge a patch pixel whose block pixel
+// lies off the canvas takes the nearest canvas pixel (the patch pixel that
+// lands on row 0 or column 0 has its block pixel just outside).
+void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
+  const int s = tip.Side;
+  if (s % 2 == 0) {
+    for (const TInk& ink : tip.Inks) {
+      const int px = left + ink.I, py = top + ink.J;
+      if (!ink.Interior || px < 0 || px >= w_ || py < 0 || py >= h_) continue;
+      uint8_t* q = dst_.Row(py) + 3 * static_cast<ptrdiff_t>(px);
+      for (int c = 0; c < 3; ++c) q[c] = Blend(q[c], ink.Red, m[c]);
     }
   } else {
-    // Over an edge, a patch pixel whose block pixel lies off the canvas takes
-    // the nearest canvas pixel: the patch pixel that lands on row 0 or
-    // column 0 has its block pixel just outside.
+    work_.SetSize(s, s);
+    const bool inside = left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2;
     for (int j = 0; j < s; ++j) {
+      uint8_t* to = work_.Row(j);
+      if (inside) {
+        const uint8_t* from = dst_.Row(top + std::max(j - 1, 0)) + 3 * static_cast<ptrdiff_t>(left);
+        std::copy(from, from + 3, to);
+        std::copy(from, from + 3 * (s - 1), to + 3);
+        continue;
+      }
       const uint8_t* from = dst_.Row(std::clamp(top + std::max(j - 1, 0), 0, h_ - 1));
-      uint8_t* to = patch_.Row(j);
       for (int i = 0; i < s; ++i) {
         const uint8_t* p = from + 3 * std::clamp(left + std::max(i - 1, 0), 0, w_ - 1);
         to[3 * i] = p[0];
@@ -260,72 +559,221 @@ void TStrokePainter::Stroke(int x, int y, int64_t base) {
         to[3 * i + 2] = p[2];
       }
     }
+    for (const TInk& ink : tip.Inks) {
+      if (!ink.Interior) continue;
+      uint8_t* q = work_.Row(ink.J) + 3 * ink.I;
+      for (int c = 0; c < 3; ++c) q[c] = Blend(q[c], ink.Red, m[c]);
+    }
+    Draw(dst_, left, top, work_);
   }
-  uint8_t* const patch = patch_.Row(0);
-  for (const TInk& ink : inks_) {
-    if (!ink.Interior) continue;
-    uint8_t* w = patch + ink.PatchOffset;
-    const int a = ink.Red;
-    for (int c = 0; c < 3; ++c) w[c] = static_cast<uint8_t>((w[c] * a + (255 - a) * m[c]) >> 8);
-  }
-  for (const TInk& ink : inks_)
-    if (strictlyInside(ink)) e1 += Diff3(srcAt(ink), patch + ink.PatchOffset);
-  if (e1 < limit) {
-    Draw(dst_, left, top, patch_);
-    if (probe_) ++probe_->Accepted;
+  Requalify(left, top, s);
+}
+
+void TStrokePainter::Requalify(int left, int top, int side) {
+  const int x0 = std::max(left, 0), x1 = std::min(left + side, w_);
+  const int y0 = std::max(top, 0), y1 = std::min(top + side, h_);
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* a = src_.Row(y);
+    const uint8_t* b = dst_.Row(y);
+    uint64_t* words = qualify_.data() + static_cast<size_t>(y) * qualifyWords_;
+    for (int x = x0; x < x1; ++x) {
+      const uint64_t bit = uint64_t{1} << (x & 63);
+      if (std::abs(a[3 * x + 2] - b[3 * x + 2]) >= threshold_)
+        words[x >> 6] |= bit;
+      else
+        words[x >> 6] &= ~bit;
+    }
   }
 }
 
-// The common stroke: an even side wholly inside the picture, so every ink
-// counts and no test of bounds is needed. A stroke whose new error has
-// reached the limit is dropped without finishing the sum.
-void TStrokePainter::InsideEvenStroke(int left, int top, int64_t base) {
-  const uint8_t* sp = src_.Row(top) + 3 * left;
-  uint8_t* dp = dst_.Row(top) + 3 * left;
-  int64_t sr = 0, sg = 0, sb = 0, e0 = 0;
-  for (const TInk& ink : inks_) {
-    const uint8_t* p = sp + ink.Offset;
-    const uint8_t* q = dp + ink.Offset;
-    sb += p[0];
-    sg += p[1];
-    sr += p[2];
-    e0 += Diff3(p, q);
+// A stroke at a position found: laid ahead, for a worker to work out.
+void TStrokePainter::Lay(int x, int y, int64_t base) {
+  const int64_t k = laid_.load(std::memory_order_relaxed);
+  if (k - committed_ >= window_) CommitHead();
+  TPendingStroke& p = Slot(k);
+  while (p.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  p.Tip = current_;
+  p.Left = x - halfW_;
+  p.Top = y - halfH_;
+  p.Base = base;
+  p.Stale = redoEvery_;
+  p.Dropped = false;
+  p.State.store(Laid, std::memory_order_release);
+  laid_.store(k + 1, std::memory_order_seq_cst);
+  // Sleeping workers are woken once a few strokes wait for them.
+  if (k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 4 && sleepers_.load(std::memory_order_seq_cst) > 0) {
+    wake_.fetch_add(1, std::memory_order_seq_cst);
+    wake_.notify_all();
   }
-  const int64_t count = static_cast<int64_t>(inks_.size());
-  const int m[3] = {count ? static_cast<int>(sb / count) : 0, count ? static_cast<int>(sg / count) : 0,
-                    count ? static_cast<int>(sr / count) : 0};
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
-  int64_t e1 = 0;
-  size_t k = 0;
-  const size_t total = inks_.size();
-  while (k < total) {
-    const size_t end = std::min(total, k + 64);
-    for (; k < end; ++k) {
-      const TInk& ink = inks_[k];
-      const uint8_t* p = sp + ink.Offset;
-      const uint8_t* q = dp + ink.Offset;
-      uint8_t* out = &blended_[3 * k];
-      if (ink.Interior) {
-        const int a = ink.Red;
-        for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((q[c] * a + (255 - a) * m[c]) >> 8);
-        e1 += Diff3(p, out);
-      } else {
-        e1 += Diff3(p, q);
-      }
+  const int s = p.Tip->Side;
+  const int x0 = std::max(p.Left, 0) >> GridShift, x1 = (std::min(p.Left + s, w_) - 1) >> GridShift;
+  const int y0 = std::max(p.Top, 0) >> GridShift, y1 = (std::min(p.Top + s, h_) - 1) >> GridShift;
+  for (int gy = y0; gy <= y1; ++gy)
+    for (int gx = x0; gx <= x1; ++gx) grid_[static_cast<size_t>(gy) * gridWidth_ + gx] = static_cast<uint32_t>(k + 1);
+  if (window_ == 1) CommitHead();
+  else CommitReady();
+}
+
+// The last pending stroke whose block holds the pixel and that may still
+// paint it, or -1: the pixel is then as the one-thread loop would read it.
+int64_t TStrokePainter::Pending(int x, int y) {
+  if (grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)] <= committed_) return -1;
+  for (int64_t k = laid_.load(std::memory_order_relaxed) - 1; k >= committed_; --k) {
+    const TPendingStroke& p = Slot(k);
+    if (x >= p.Left && x < p.Left + p.Tip->Side && y >= p.Top && y < p.Top + p.Tip->Side && !Dropped(k, 0)) return k;
+  }
+  return -1;
+}
+
+// Whether pending stroke k is dropped for good: worked out and dropped, and
+// every earlier pending stroke over its block dropped for good too, so that
+// it read what it will read when its turn comes. Deep chains count as not.
+bool TStrokePainter::Dropped(int64_t k, int depth) {
+  TPendingStroke& p = Slot(k);
+  if (p.Dropped) return true;
+  if (p.Stale || depth > 8 || p.State.load(std::memory_order_acquire) != Decided || p.Decision.Accepted) return false;
+  for (int64_t i = committed_; i < k; ++i)
+    if (Overlap(Slot(i), p) && !Dropped(i, depth + 1)) return false;
+  p.Dropped = true;
+  return true;
+}
+
+void TStrokePainter::CommitUpTo(int64_t last) {
+  while (committed_ <= last) CommitHead();
+}
+
+void TStrokePainter::CommitReady() {
+  while (committed_ < laid_.load(std::memory_order_relaxed)) {
+    const int state = Slot(committed_).State.load(std::memory_order_acquire);
+    if (state != Decided && state != Withdrawn) return;
+    CommitHead();
+  }
+}
+
+// Commits the oldest pending stroke. Every stroke before it is committed, so
+// worked out now it reads what the one-thread loop read. The painting
+// thread never waits for a worker's answer: it works the stroke out itself
+// when none is there. A kept stroke writes its block once no worker reads
+// there; a later pending stroke over that block is withdrawn from the
+// workers or marked to be worked out again.
+void TStrokePainter::CommitHead() {
+  TPendingStroke& p = Slot(committed_);
+  TDecision d;
+  int state = Laid;
+  bool take = p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
+  // A worker nearly done is worth a moment.
+  for (int spin = 0; !take && state == Claimed && spin < 256; ++spin) {
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+    state = p.State.load(std::memory_order_acquire);
+  }
+  if (take || (state == Claimed && p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
+    d = Decide(*p.Tip, p.Left, p.Top, p.Base);
+  } else if (state == Withdrawn) {
+    d = Decide(*p.Tip, p.Left, p.Top, p.Base);
+    if (probe_) ++probe_->Redone;
+  } else {
+    d = p.Decision;
+    if (probe_) ++probe_->Ahead;
+    if (p.Stale) {
+      d = Decide(*p.Tip, p.Left, p.Top, p.Base);
+      if (probe_) ++probe_->Redone;
     }
-    if (e1 >= limit) return;
   }
-  for (k = 0; k < total; ++k) {
-    const TInk& ink = inks_[k];
-    if (!ink.Interior) continue;
-    uint8_t* q = dp + ink.Offset;
-    const uint8_t* in = &blended_[3 * k];
-    q[0] = in[0];
-    q[1] = in[1];
-    q[2] = in[2];
+  if (d.Accepted) {
+    // No worker starts on a block the stroke changes; then those reading
+    // one are let finish.
+    const int64_t laid = laid_.load(std::memory_order_relaxed);
+    for (int64_t k = committed_ + 1; k < laid; ++k) {
+      TPendingStroke& q = Slot(k);
+      if (!Overlap(p, q)) continue;
+      int expected = Laid;
+      if (!q.State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) q.Stale = true;
+    }
+    for (size_t k = 0; k < RingSize; ++k) {
+      TPendingStroke& q = ring_[k];
+      if (!q.Tip || (&q != &p && !Overlap(p, q))) continue;
+      while (q.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+    }
+    Write(*p.Tip, p.Left, p.Top, d.Mean);
+    if (probe_) ++probe_->Accepted;
   }
-  if (probe_) ++probe_->Accepted;
+  if (probe_) ++probe_->Strokes;
+  ++committed_;
+}
+
+// A worker: claims laid strokes in their order and works them out on the
+// canvas as committed so far; sleeps when none is laid.
+void TStrokePainter::Work() {
+  int idle = 0;
+  while (!stop_.load(std::memory_order_acquire)) {
+    int64_t k = nextClaim_.load(std::memory_order_relaxed);
+    const int64_t laid = laid_.load(std::memory_order_acquire);
+    if (k >= laid) {
+      if (++idle < 1000) {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+        continue;
+      }
+      const uint32_t ticket = wake_.load(std::memory_order_seq_cst);
+      sleepers_.fetch_add(1, std::memory_order_seq_cst);
+      if (laid_.load(std::memory_order_seq_cst) == laid && !stop_.load(std::memory_order_seq_cst)) wake_.wait(ticket);
+      sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+      idle = 0;
+      continue;
+    }
+    idle = 0;
+    if (!nextClaim_.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) continue;
+    TPendingStroke& p = Slot(k);
+    p.Readers.fetch_add(1, std::memory_order_seq_cst);
+    int expected = Laid;
+    if (p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
+      p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
+      expected = Claimed;
+      p.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+    }
+    p.Readers.fetch_sub(1, std::memory_order_release);
+  }
+}
+
+void TStrokePainter::StartWorkers() {
+  const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
+  redoEvery_ = lookahead == TStrokeLookahead::RedoEvery;
+  const int threads = PictureThreadCount();
+  if (threads == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody()) return;
+  window_ = static_cast<int64_t>(RingSize);
+  stop_.store(false);
+  workers_ = std::make_unique<tbb::task_group>();
+  // What this thread did before happens before the workers, and they
+  // happen before what it does after StopWorkers: oneTBB's own hand-over is
+  // not seen by ThreadSanitizer (as in parallel.h). oneTBB copies only a
+  // reference to the body, which stays here.
+  parallel_detail::MarkRelease(&workerBody_.Start);
+  parallel_detail::PictureArena().execute([&] {
+    for (int i = 0; i + 1 < threads; ++i) workers_->run(std::cref(workerBody_));
+  });
+}
+
+void TStrokePainter::StopWorkers() {
+  if (!workers_) return;
+  stop_.store(true, std::memory_order_seq_cst);
+  wake_.fetch_add(1, std::memory_order_seq_cst);
+  wake_.notify_all();
+  // A worker oneTBB has not started yet starts here and ends at once.
+  parallel_detail::PictureArena().execute([&] { workers_->wait(); });
+  parallel_detail::MarkAcquire(&workerBody_.End);
+  workers_.reset();
+}
+
+// Which pixels can be chosen on the blank canvas.
+void TStrokePainter::Prepare() {
+  qualifyWords_ = (static_cast<size_t>(w_) + 63) / 64;
+  qualify_.assign(qualifyWords_ * static_cast<size_t>(h_), 0);
+  Requalify(0, 0, std::max(w_, h_));
+  gridWidth_ = (w_ >> GridShift) + 1;
+  grid_.assign(static_cast<size_t>(gridWidth_) * ((h_ >> GridShift) + 1), 0);
 }
 
 void TStrokePainter::Darken(const Bitmap24& guide, int edgeStrength) {
@@ -361,6 +809,8 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   dst_.Canvas.Pen.Color = clWhite;
   dst_.SetSize(w_, h_);
   dst_.Fill(policy_.Canvas);
+  threshold_ = (255 - precision) / 10;
+  Prepare();
 
   Bitmap24 guide(w_, h_);
   if (policy_.GuideAlways || !host_.FinishingBusy()) DrawEdgeStrokes(src_, guide, 4, 180, 20, params_, host_);
@@ -380,24 +830,40 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   StretchDraw(tip_, {0, 0, s_, s_}, brush_);
   halfW_ = tip_.Width() >> 1;
   halfH_ = tip_.Height() >> 1;
-  BuildInks();
+  current_ = BuildTip();
   StartPreviewProgress(host_);
+  StartWorkers();
+  struct TWorkersStop {
+    TStrokePainter& painter;
+    ~TWorkersStop() { painter.StopWorkers(); }
+  } workersStop{*this};
 
-  const int threshold = (255 - precision) / 10;
   const bool final = !IsPreviewRender(host_);
+  // The bar moves with the work done, not with the side: every stage lays
+  // the same ink, but the small sides' many strokes also cost a search each.
+  std::vector<int64_t> stageWork;
+  for (int side = s_; minimum + 5 <= side; side = side * 90 / 100)
+    stageWork.push_back(1024 + (int64_t{1} << 18) / (static_cast<int64_t>(side) * side));
+  int64_t allWork = 0;
+  for (int64_t& work : stageWork) {
+    allWork += work;
+    work = allWork - work;  // the work before the stage
+  }
+  size_t stage = 0;
   int64_t c = policy_.FirstCounter;
   while (minimum + 5 <= s_) {
     if (!opening || Random(100) <= 15) ++c;
     if (Aborted()) return;
     int x = 0, y = 0;
     bool stop = false;
-    if (!FindPosition(threshold, x, y, stop)) {
+    if (!FindPosition(x, y, stop)) {
       if (stop) break;
       if (Aborted()) return;
     }
     if (c >= perStage) {
       opening = false;
       s_ = s_ * 90 / 100;
+      ++stage;
       perStage = budget / (static_cast<int64_t>(s_) * s_);
       tip_.SetSize(s_, s_);
       patch_.SetSize(s_, s_);
@@ -409,22 +875,28 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
       opening = false;
       NewTip();
       host_.ProcessMessages();
-      if (final && !(policy_.FinishingQuiet && host_.FinishingBusy()))
-        host_.ShowProgress(startSide - s_, startSide - minimum, 2, 2);
+      if (final && !(policy_.FinishingQuiet && host_.FinishingBusy()) && stage < stageWork.size()) {
+        const int64_t stageEnd = stage + 1 < stageWork.size() ? stageWork[stage + 1] : allWork;
+        const int64_t done = stageWork[stage] + (perStage > 0 ? (stageEnd - stageWork[stage]) * std::min(c, perStage) / perStage : 0);
+        host_.ShowProgress(static_cast<int>(std::min<int64_t>(999, done * 1000 / allWork)), 1000, 2, 2);
+      }
     }
     if (probe_) {
       probe_->StrokeSides.push_back(s_);
       if (opening) ++probe_->OpeningStrokes;
     }
-    Stroke(x, y, opening ? 300000 : (policy_.PrecisionBase ? static_cast<int64_t>(precision - 255) * halfW_ : 0));
+    Lay(x, y, opening ? 300000 : (policy_.PrecisionBase ? static_cast<int64_t>(precision - 255) * halfW_ : 0));
     if (c % policy_.MessageInterval == 0) {
       if (!final && c % 25000 == 0) {
+        Commit();
         ShowInPreview(dst_, host_);
         PreviewProgressLine(host_, 200 - (s_ - minimum));
       }
       host_.ProcessMessages();
     }
   }
+  Commit();
+  StopWorkers();
   host_.ShowProgress(startSide, startSide, 2, 2);
   tip_ = Bitmap24();
   patch_ = Bitmap24();

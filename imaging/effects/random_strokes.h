@@ -11,8 +11,18 @@
 #include "imaging/core/render_host.h"
 #include "imaging/effects/effect_description.h"
 
-// What one run did, for tests.
+// How far the painter lays strokes ahead of the ones committed (tests):
+// as it chooses, one at a time (nothing is ever worked out again), or
+// working every stroke of a batch out again when it is committed.
+enum class TStrokeLookahead { Normal, OneAtATime, RedoEvery };
+
+// What one run did, for tests and benchmarks.
 struct TRandomStrokeProbe {
+  TStrokeLookahead Lookahead = TStrokeLookahead::Normal;  // set by the caller
+  int64_t Strokes = 0;  // strokes committed
+  int64_t Ahead = 0;    // of them, worked out by a worker before their turn
+  int64_t Redone = 0;   // worked out again: an earlier kept stroke over them was committed after
+  int64_t Waits = 0;    // positions that waited for the strokes laid ahead before them
   std::vector<int> StrokeSides;  // the tip side of every stroke tried, in order
   int64_t Accepted = 0;
   int64_t OpeningStrokes = 0;    // strokes tried in the opening phase

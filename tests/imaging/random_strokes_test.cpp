@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
 
+#include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -202,6 +206,31 @@ TEST(RandomStrokes, AbortStopsAndKeepsBusy) {
   EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 1, 1}));
 }
 
+// The bar of the final render follows the work through the stages, where
+// the side alone left it near the end for most of the time.
+TEST(RandomStrokes, TheBarMovesThroughEveryStage) {
+  for (const bool pastel : {false, true}) {
+    StrokeHost host;
+    host.busy = true;
+    Bitmap24 src = Portrait(240, 180), dst;
+    if (pastel)
+      ApplyPencilStrokes(src, dst, WithSliders({0, 200, 20, 100, 200}), host);
+    else
+      PaintRandomStrokes(src, dst, 10, 200, 50, 30, 190, TEffectParameters{}, host);
+    std::vector<int> shown;
+    for (const ProgressCall& p : host.progress)
+      if (p.Pass == 2 && p.Cur < p.Total) shown.push_back(((p.Pass - 1) * 100 + p.Cur * 101 / p.Total) / p.Passes);
+    ASSERT_GT(shown.size(), 40u) << pastel;
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << pastel;
+    EXPECT_LE(shown.front(), 51) << pastel;
+    EXPECT_GE(shown.back(), 98) << pastel;
+    // The smallest sides make most of the updates; they no longer all show 99 %.
+    EXPECT_LT(std::count(shown.begin(), shown.end(), 99), static_cast<std::ptrdiff_t>(shown.size() / 4)) << pastel;
+    EXPECT_GT(std::set<int>(shown.begin(), shown.end()).size(), 30u) << pastel;
+    EXPECT_EQ(host.progress.back(), (ProgressCall{206, 206, 2, 2})) << pastel;
+  }
+}
+
 // --- Effect 16 ------------------------------------------------------------------
 
 TEST(OilPastel, UniformPicturesEndAndBusyIsCleared) {
@@ -341,6 +370,105 @@ TEST(StrokeDigests, OutputsArePinned) {
         0xb1d803a4a01b0727ull,
     };
     EXPECT_EQ(got, expected) << DigestLiterals(got) << " threads " << threads;
+  }
+}
+
+
+// Photo-like pictures of a moderate size, on which strokes of every size
+// overlap: effects 15 and 16 in the final render and the preview, one
+// stopped part way, and frame bands. Each digest folds the picture, the
+// strokes kept, the pumps and the live display.
+struct PhotoCase {
+  const char* name;
+  std::function<void(StrokeHost&, TRandomStrokeProbe&, Bitmap24&)> run;
+};
+
+std::vector<PhotoCase> PhotoCases() {
+  const auto effect15 = [](TRenderMode mode, int abortAtPump) {
+    return [mode, abortAtPump](StrokeHost& host, TRandomStrokeProbe& probe, Bitmap24& dst) {
+      host.mode = mode;
+      if (abortAtPump > 0)
+        host.onPump = [abortAtPump](RecordingHost& h) {
+          if (h.pumps == abortAtPump) h.abort = true;
+        };
+      Bitmap24 src = Portrait(240, 180);
+      PaintRandomStrokes(src, dst, 10, 200, 50, 30, 190, TEffectParameters{}, host, &probe);
+    };
+  };
+  const auto effect16 = [](TRenderMode mode) {
+    return [mode](StrokeHost& host, TRandomStrokeProbe& probe, Bitmap24& dst) {
+      host.mode = mode;
+      Bitmap24 src = Sky(200, 150);
+      RandSeed = 1969;
+      ApplyPencilStrokes(src, dst, WithSliders({0, 200, 20, 100, 200}), host, &probe);
+    };
+  };
+  return {
+      {"effect 15", effect15(TRenderMode::FinalRender, 0)},
+      {"effect 15 preview", effect15(TRenderMode::PreviewRender, 0)},
+      {"effect 15 stopped at pump 40", effect15(TRenderMode::FinalRender, 40)},
+      {"effect 16", effect16(TRenderMode::FinalRender)},
+      {"effect 16 preview", effect16(TRenderMode::PreviewRender)},
+      {"frame bands", [](StrokeHost& host, TRandomStrokeProbe& probe, Bitmap24& dst) {
+         host.finishingBusy = true;
+         Bitmap24 top = DarkScene(400, 60), side = DarkScene(60, 300), d2;
+         PaintFrameStrokes(top, dst, 40, 190, 0, 40, 150, 0x80C0FF, TEffectParameters{}, host, &probe);
+         PaintFrameStrokes(side, d2, 38, 230, 0, 55, 150, 0x80C0FF, TEffectParameters{}, host, &probe);
+         dst.SetSize(400, 360);
+         CopyRect(dst, {0, 60, 60, 360}, d2, {0, 0, 60, 300});
+       }},
+  };
+}
+
+uint64_t PhotoDigest(const PhotoCase& c, TStrokeLookahead lookahead, TRandomStrokeProbe* counts = nullptr) {
+  StrokeHost host;
+  TRandomStrokeProbe probe;
+  probe.Lookahead = lookahead;
+  Bitmap24 dst;
+  c.run(host, probe, dst);
+  if (counts) *counts = probe;
+  return PixelDigest(dst, static_cast<uint64_t>(probe.Accepted) * 1000003 + static_cast<uint64_t>(host.pumps) * 101 +
+                              static_cast<uint64_t>(host.previewRepaints)) ^
+         PixelDigest(host.preview);
+}
+
+const std::vector<uint64_t> PhotoDigests = {
+    0xb2c0d677c909e199ull, 0xcdc9c5ab19b6f901ull, 0xab0b63a88fd9dfe8ull,
+    0x00632c9926245cb9ull, 0x0a42c30f7b274e79ull, 0x565f3ded311cd536ull,
+};
+
+TEST(StrokeDigests, PhotoLikePicturesArePinnedAtEveryThreadCount) {
+  const std::vector<PhotoCase> cases = PhotoCases();
+  for (int threads : {1, 2, 3, 8}) {
+    ScopedPictureThreads scope(threads);
+    std::vector<uint64_t> got;
+    for (const PhotoCase& c : cases) got.push_back(PhotoDigest(c, TStrokeLookahead::Normal));
+    EXPECT_EQ(got, PhotoDigests) << DigestLiterals(got) << " threads " << threads;
+  }
+}
+
+
+// The strokes laid ahead give the one-thread loop's bytes however often
+// they have to be worked out again: never (one at a time), only where an
+// earlier kept stroke overlapped, or always.
+TEST(StrokeLookahead, EveryScheduleGivesTheOneThreadBytes) {
+  const std::vector<PhotoCase> cases = PhotoCases();
+  for (int threads : {3, 8}) {
+    ScopedPictureThreads scope(threads);
+    for (size_t k = 0; k < cases.size(); ++k) {
+      TRandomStrokeProbe normal, single, every;
+      EXPECT_EQ(PhotoDigest(cases[k], TStrokeLookahead::Normal, &normal), PhotoDigests[k]) << cases[k].name;
+      EXPECT_EQ(PhotoDigest(cases[k], TStrokeLookahead::OneAtATime, &single), PhotoDigests[k]) << cases[k].name;
+      EXPECT_EQ(PhotoDigest(cases[k], TStrokeLookahead::RedoEvery, &every), PhotoDigests[k]) << cases[k].name;
+      EXPECT_EQ(single.Ahead, 0) << cases[k].name;
+      EXPECT_EQ(single.Redone, 0) << cases[k].name;
+      EXPECT_EQ(single.Waits, 0) << cases[k].name;
+      EXPECT_EQ(normal.Strokes, single.Strokes) << cases[k].name;
+      EXPECT_EQ(every.Strokes, single.Strokes) << cases[k].name;
+      // Every stroke a worker worked out is worked out again, and so is
+      // every one withdrawn from the workers.
+      EXPECT_GE(every.Redone, every.Ahead) << cases[k].name;
+    }
   }
 }
 
