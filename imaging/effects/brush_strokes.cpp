@@ -761,9 +761,10 @@ void TEngine::Run() {
 
   int64_t ink = 0;
   for (const TInk& i : tips_[0].Inks) ink += 255 - i.Red;
-  const int64_t t0 = (125 - params_.SliderValues[2]) * ink / 5;
+  // Painting 1's strokes read the same two slots as the expressive painting's.
+  const int64_t t0 = (125 - params_.SliderValues[kPainting8Precision]) * ink / 5;
   const int jitterSpread = static_cast<int>(std::clamp<int64_t>(t0 >> 3, 0, INT32_MAX));
-  const int coolDown = 33 - (params_.SliderValues[1] >> 3);
+  const int coolDown = 33 - (params_.SliderValues[kPainting8Strokes] >> 3);
   if (!(plain_ ? FirstPhasePlain(t0, jitterSpread, coolDown) : FirstPhase(t0, jitterSpread, coolDown))) return;
 
   const int64_t t2 = t0 * 100 / 250;
@@ -973,7 +974,7 @@ void ApplyPainting(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& 
   try {
     StartPreviewProgress(host);
     host.ShowProgress(0, 100, 1, 4);
-    const int edge = params.SliderValues[1];
+    const int edge = params.SliderValues[kPainting1EdgeIntensity];
     Bitmap24 layer(src.Width(), src.Height());
     if (edge > 10) {
       {
@@ -991,11 +992,11 @@ void ApplyPainting(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& 
     }
     dst = src;
     if (!ColourWalks(dst, params, host)) return;
-    AdjustBrightness(dst, (params.SliderValues[3] - 127) / 3);
+    AdjustBrightness(dst, (params.SliderValues[kPainting1Darken] - 127) / 3);
     SaturateByTwelvePercent(dst);
     EnhanceLocalContrast(dst, 25, host);
     if (edge > 10) MultiplyStrokeLayer(dst, layer, edge);
-    WatercolourTexture(dst, params.SliderValues[4], host);
+    WatercolourTexture(dst, params.SliderValues[kPainting1Texture], host);
     host.ShowProgress(101, 100, 4, 4);
     host.SetBusy(false);
   } catch (...) {
@@ -1009,14 +1010,15 @@ void ApplyPainting(const Bitmap24& src, Bitmap24& dst, const TEffectParameters& 
 
 TExpressiveSizes ExpressiveSizes(const TEffectParameters& params) {
   const auto& v = params.SliderValues;
-  const int size = v[0] / 4 + 15;
-  return {size, size * 100 / 185, v[2] * size * size / 256, v[1] / 4 + 98, v[4] / 3 + 25};
+  const int size = v[kPainting8BrushSize] / 4 + 15;
+  return {size, size * 100 / 185, v[kPainting8Precision] * size * size / 256, v[kPainting8Strokes] / 4 + 98,
+          v[kPainting8Details] / 3 + 25};
 }
 
 void ApplyExpressivePainting(Bitmap24& src, Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
   if (!IsPreviewRender(host)) host.SetBusy(true);
   const auto& v = params.SliderValues;
-  EnhanceLocalContrast(src, v[3] / 5, host);
+  EnhanceLocalContrast(src, v[kPainting8Contrast] / 5, host);
   const TExpressiveSizes s = ExpressiveSizes(params);
   PaintBrushStrokes(src, dst, s.LargeSize, s.Budget, s.LargeRange, 1, TBrushProgress::Expressive, params, host);
   if (host.AbortRendering()) {
@@ -1024,9 +1026,9 @@ void ApplyExpressivePainting(Bitmap24& src, Bitmap24& dst, const TEffectParamete
     return;
   }
   Sharpen3x3(dst);
-  if (v[4] > 0)
+  if (v[kPainting8Details] > 0)
     PaintBrushStrokes(src, dst, s.SmallSize, s.Budget, s.SmallRange, 2, TBrushProgress::Expressive, params, host);
-  EnhanceLocalContrast(dst, v[3] / 4, host);
+  EnhanceLocalContrast(dst, v[kPainting8Contrast] / 4, host);
   host.ShowProgress(101, 100, 4, 4);
 }
 

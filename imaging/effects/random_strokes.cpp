@@ -951,23 +951,23 @@ void ApplyPencilStrokes(Bitmap24& src, Bitmap24& dst, const TEffectParameters& p
   CheckRowTable(src.Height());
   CheckColumns(src.Width());
   const auto& v = params.SliderValues;
-  int minimum = v[0];
-  const int maximum = v[1];
+  int minimum = v[kStrokesMinSize];
+  const int maximum = v[kStrokesMaxSize];
   if (maximum <= minimum) {
-    host.SetSliderValue(0, maximum);
+    host.SetSliderValue(kStrokesMinSize, maximum);
     minimum = maximum;
   }
   const int startSide = maximum + 6;
   if (startSide > MaxTipSide || startSide < 1) throw RangeError();
   const int64_t area = static_cast<int64_t>(src.Width()) * src.Height();
   const int64_t budget =
-      std::min<int64_t>((area / 2) * v[2] / ((maximum - minimum) / 100 + 1) * 2, 5'000'000'000);
+      std::min<int64_t>((area / 2) * v[kStrokesCount] / ((maximum - minimum) / 100 + 1) * 2, 5'000'000'000);
   TStrokePolicy policy;
   policy.Canvas = PastelSheet;
   policy.Seeded = false;
   policy.PastelStamp = true;
   policy.PrecisionBase = false;
-  policy.AcceptFactor = v[4] * 150 / 100 + 640;
+  policy.AcceptFactor = v[kStrokesPrecision] * 150 / 100 + 640;
   policy.MessageInterval = 10000;
   policy.ClearBusyOnAbort = true;
   policy.GuideAlways = true;
@@ -975,7 +975,8 @@ void ApplyPencilStrokes(Bitmap24& src, Bitmap24& dst, const TEffectParameters& p
   policy.FirstCounter = 0;
   policy.FinishingQuiet = false;
   policy.PastelFinish = true;
-  TStrokePainter(src, dst, policy, params, host, probe).Run(minimum, maximum, budget, startSide, v[3], v[4]);
+  TStrokePainter(src, dst, policy, params, host, probe).Run(minimum, maximum, budget, startSide, v[kStrokesEdgeIntensity],
+                                                           v[kStrokesPrecision]);
 }
 
 // --- Chains ------------------------------------------------------------------------
@@ -985,16 +986,17 @@ namespace {
 // Row 1 may not exceed row 2: the slider is moved without a new preview.
 TEffectParameters OrderedSizes(const TEffectParameters& params, RenderHost& host) {
   TEffectParameters p = params;
-  if (p.SliderValues[1] < p.SliderValues[0]) {
-    p.SliderValues[0] = p.SliderValues[1];
-    host.SetSliderValue(0, p.SliderValues[0]);
+  if (p.SliderValues[kStrokesMaxSize] < p.SliderValues[kStrokesMinSize]) {
+    p.SliderValues[kStrokesMinSize] = p.SliderValues[kStrokesMaxSize];
+    host.SetSliderValue(kStrokesMinSize, p.SliderValues[kStrokesMinSize]);
   }
   return p;
 }
 
 void Painting7(Bitmap24& in, Bitmap24& out, const TEffectParameters& p, RenderHost& host) {
   const auto& v = p.SliderValues;
-  PaintRandomStrokes(in, out, v[0], v[1], v[2], v[3], v[4], p, host);
+  PaintRandomStrokes(in, out, v[kStrokesMinSize], v[kStrokesMaxSize], v[kStrokesCount], v[kStrokesEdgeIntensity],
+                     v[kStrokesPrecision], p, host);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "imaging/core/render_host.h"
 #include "imaging/effects/effect_description.h"
 
+// The slider slots of effects 15 and 16.
+constexpr int kStrokesMinSize = 0, kStrokesMaxSize = 1, kStrokesCount = 2, kStrokesEdgeIntensity = 3,
+              kStrokesPrecision = 4;
+
 // How far the painter lays strokes ahead of the ones committed (tests):
 // as it chooses, one at a time (nothing is ever worked out again), or
 // working every stroke of a batch out again when it is committed.
