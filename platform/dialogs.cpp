@@ -94,6 +94,7 @@ TDialogAnswer AskOkCancelWarning(const std::string& text, const std::string& cap
 void SetResponder(Responder r) { responder = std::move(r); }
 
 void SetTextTranslator(TextTranslator t) { translator = std::move(t); }
+std::string InInterfaceLanguage(const std::string& text) { return InLanguage(text); }
 
 std::optional<std::string> InputBox(const std::string& caption, const std::string& prompt, const std::string& preset) {
   IdleGate gate;

@@ -40,6 +40,8 @@ void SetResponder(Responder responder);
 // installs it); an empty function shows texts as they come.
 using TextTranslator = std::function<std::string(const std::string&)>;
 void SetTextTranslator(TextTranslator translator);
+// A text through that translator, for the texts other dialogs show.
+std::string InInterfaceLanguage(const std::string& text);
 
 // A one-line input box with a caption, a prompt and the text it starts with;
 // nothing when cancelled.

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "languages/message_texts.h"
+#include "platform/dialogs.h"
 #include "platform/idle.h"
 
 namespace {
@@ -38,7 +38,7 @@ QStringList NameFilters(const QString& filter, const std::function<QStringList(c
     if (paren >= 0) description = description.left(paren).trimmed();
     // A description the message tables hold ("Image files") speaks the
     // interface language; the language tables' own filters come translated.
-    description = TranslateMessage(description, CurrentMessages());
+    description = QString::fromStdString(Dialogs::InInterfaceLanguage(description.toStdString()));
     out << description + " (" + patterns.join(' ') + ")";
   }
   return out;

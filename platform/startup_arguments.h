@@ -5,6 +5,8 @@
 #include <QStringList>
 
 void SetStartupArguments(const QStringList& arguments);
+// Every argument the program was started with, in order.
+const QStringList& StartupArguments();
 // The first argument, or an empty string.
 QString FirstStartupArgument();
 // "-silent" as first argument: the main window stays hidden, with no

@@ -168,16 +168,21 @@ inline void SumsAndSad(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3]
   int k = 0;
 #if defined(__SSE2__)
   // 16 bytes hold 5 1/3 pixels: the channel of byte i of chunk t is (16 t + i) mod 3.
-  static const std::array<__m128i, 9> masks = [] {
-    std::array<__m128i, 9> m{};
+  // A plain array in a struct: a vector type as a template argument loses its attributes.
+  struct ChannelMasks {
+    __m128i m[9];
+  };
+  static const ChannelMasks channelMasks = [] {
+    ChannelMasks m{};
     for (int t = 0; t < 3; ++t)
       for (int c = 0; c < 3; ++c) {
         alignas(16) uint8_t bytes[16];
         for (int i = 0; i < 16; ++i) bytes[i] = (16 * t + i) % 3 == c ? 0xFF : 0;
-        m[3 * t + c] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+        m.m[3 * t + c] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
       }
     return m;
   }();
+  const __m128i* const masks = channelMasks.m;
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
   for (int t = 0; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1) {

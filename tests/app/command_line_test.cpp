@@ -32,7 +32,9 @@ TEST(CommandLine, OptionsAndFiles) {
     const TCommandLine line = ParseCommandLine(c.Arguments);
     EXPECT_EQ(line.Action, c.Action);
     EXPECT_EQ(line.Option, c.Option);
-    if (c.Action == A::Run || c.Action == A::UnknownOption) EXPECT_EQ(line.Arguments, c.Rest);
+    if (c.Action == A::Run || c.Action == A::UnknownOption) {
+      EXPECT_EQ(line.Arguments, c.Rest);
+    }
   }
 }
 

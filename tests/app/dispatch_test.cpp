@@ -202,12 +202,13 @@ TEST_F(DispatchTest, EveryEffectButTheEightThatFinishThemselvesEndsInTheFinishin
     Bitmap24 once, twice;
     ApplyFinishingOptions(plain, once, params, TheRenderHost());
     ApplyFinishingOptions(once, twice, params, TheRenderHost());
-    if (ownFinishing.count(id))
+    if (ownFinishing.count(id)) {
       EXPECT_NE(PixelDigest(textured), PixelDigest(twice)) << id;  // never finished a second time
-    else if (optionsInside.count(id))
+    } else if (optionsInside.count(id)) {
       EXPECT_NE(PixelDigest(textured), PixelDigest(plain)) << id;
-    else
+    } else {
       EXPECT_EQ(PixelDigest(textured), PixelDigest(once)) << id;
+    }
   }
   params.UseTexture = false;
 }

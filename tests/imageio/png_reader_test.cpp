@@ -155,7 +155,9 @@ TEST(PngReader, EveryEightBitKindMatchesTheSimplifiedInterface) {
     for (int y = 0; y < 23; ++y)
       for (int x = 0; x < 37; ++x) {
         const uint8_t* p = rgba.Pixel(x, y);
-        if (p[3] == 255) EXPECT_EQ(PixelAt(read, x, y), (Bgr{p[0], p[1], p[2]})) << x << "," << y;
+        if (p[3] == 255) {
+          EXPECT_EQ(PixelAt(read, x, y), (Bgr{p[0], p[1], p[2]})) << x << "," << y;
+        }
       }
   }
 }

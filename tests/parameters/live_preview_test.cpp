@@ -186,13 +186,16 @@ TEST(PreviewChainTable, TheFinishingStageFollowsEveryEffectButTheEightThatFinish
     Bitmap24 once, twice;
     ApplyFinishingOptions(plain, once, parameters(true), host);
     ApplyFinishingOptions(once, twice, parameters(true), host);
-    if (ownFinishing.count(id))
+    if (ownFinishing.count(id)) {
       EXPECT_NE(PixelDigest(textured), PixelDigest(twice)) << id;  // never finished a second time
-    else if (optionsInside.count(id))
+    } else if (optionsInside.count(id)) {
       EXPECT_NE(PixelDigest(textured), PixelDigest(plain)) << id;
-    else
+    } else {
       EXPECT_EQ(PixelDigest(textured), PixelDigest(once)) << id;
-    if (id == 17 || id == 18 || id == 19) EXPECT_TRUE(busyDuringTheChain) << id;
+    }
+    if (id == 17 || id == 18 || id == 19) {
+      EXPECT_TRUE(busyDuringTheChain) << id;
+    }
   }
 }
 
