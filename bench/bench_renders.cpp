@@ -70,13 +70,6 @@ class RenderBenchHost : public BenchHost {
 
 using Chain = void (*)(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 
-// A render routine that also takes a kind (the region growing's mode, the
-// shapes' kind), as a chain.
-template <auto Render, auto Kind>
-void WithKind(const Bitmap24& s, Bitmap24& r, const TEffectParameters& p, RenderHost& h) {
-  Render(s, r, Kind, p, h);
-}
-
 // The final-render chains as the main window's render methods run them; the
 // result starts as a copy of the source. Most are the effect's render
 // routine itself.

@@ -578,26 +578,3 @@ void PatchColouredShapes(const Bitmap24& patch, Bitmap24& result, TShapeKind kin
   ApplyColouredShapes(patch, result, kind, params, host);
   ApplyFinishingOptions(result, result, params, host);
 }
-
-void RenderColouredSquares(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
-                           RenderHost& host) {
-  RenderColouredShapes(source, result, TShapeKind::FilledSquare, params, host);
-}
-void PreviewColouredSquares(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
-                            RenderHost& host) {
-  ApplyColouredShapes(source, crop, TShapeKind::FilledSquare, params, host);
-}
-void PatchColouredSquares(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
-  PatchColouredShapes(patch, result, TShapeKind::FilledSquare, params, host);
-}
-void RenderColouredCircles(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
-                           RenderHost& host) {
-  RenderColouredShapes(source, result, TShapeKind::OutlinedDisc, params, host);
-}
-void PreviewColouredCircles(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
-                            RenderHost& host) {
-  ApplyColouredShapes(source, crop, TShapeKind::OutlinedDisc, params, host);
-}
-void PatchColouredCircles(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
-  PatchColouredShapes(patch, result, TShapeKind::OutlinedDisc, params, host);
-}

@@ -49,18 +49,6 @@ void RenderColouredShapes(const Bitmap24& source, Bitmap24& result, TShapeKind k
                           RenderHost& host);
 void PatchColouredShapes(const Bitmap24& patch, Bitmap24& result, TShapeKind kind, const TEffectParameters& params,
                          RenderHost& host);
-// The chains of each kind; the previews are the routine alone.
-void RenderColouredSquares(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
-                           RenderHost& host);
-void PreviewColouredSquares(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
-                            RenderHost& host);
-void PatchColouredSquares(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void RenderColouredCircles(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
-                           RenderHost& host);
-void PreviewColouredCircles(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
-                            RenderHost& host);
-void PatchColouredCircles(const Bitmap24& patch, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-
 namespace coloured_shapes_detail {
 // The measure of one try over columns x0..x1 and rows y0..y1 (inclusive,
 // clipped): the source's and the canvas's channel means (B, G, R), the
@@ -131,7 +119,9 @@ inline constexpr TEffectDescription ColouredSquaresEffect{
     {{ShownRow("abstraction", 56, 65), ShownRow("number of squares", 57, 100),
       ShownRow("saturation", 45, 55, PercentRange), ShownRow("smallest size", 58, 15),
       ShownRow("largest size", 59, 180)}},
-    RenderColouredSquares, PreviewColouredSquares, PatchColouredSquares,
+    // The preview is the routine alone.
+    WithKind<RenderColouredShapes, TShapeKind::FilledSquare>, WithKind<ApplyColouredShapes, TShapeKind::FilledSquare>,
+    WithKind<PatchColouredShapes, TShapeKind::FilledSquare>,
     efFinishing};
 
 inline constexpr TEffectDescription ColouredCirclesEffect{
@@ -139,5 +129,6 @@ inline constexpr TEffectDescription ColouredCirclesEffect{
     {{ShownRow("abstraction", 56, 65), ShownRow("number of circles", 60, 100),
       ShownRow("saturation", 45, 55, PercentRange), ShownRow("smallest radius", 61, 15),
       ShownRow("largest radius", 62, 180)}},
-    RenderColouredCircles, PreviewColouredCircles, PatchColouredCircles,
+    WithKind<RenderColouredShapes, TShapeKind::OutlinedDisc>, WithKind<ApplyColouredShapes, TShapeKind::OutlinedDisc>,
+    WithKind<PatchColouredShapes, TShapeKind::OutlinedDisc>,
     efFinishing};

@@ -21,6 +21,13 @@ constexpr int NoCaptionLine = -1;
 using TEffectRoutine = void (*)(const Bitmap24& source, Bitmap24& out, const TEffectParameters& params,
                                 RenderHost& host);
 
+// A routine that also takes a kind (the regions' mode, the shapes' kind), in
+// the one calling shape.
+template <auto Routine, auto Kind>
+void WithKind(const Bitmap24& source, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
+  Routine(source, out, Kind, params, host);
+}
+
 struct TSliderRange {
   int Min = 0;
   int Max = 255;

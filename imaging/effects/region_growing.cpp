@@ -1086,27 +1086,6 @@ void PatchRegionGrowing(const Bitmap24& patch, Bitmap24& out, TRegionGrowingMode
   ApplyFinishingOptions(out, out, params, host);
 }
 
-void RenderWatercolorRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
-                             RenderHost& host) {
-  RenderRegionGrowing(source, result, TRegionGrowingMode::Watercolor, params, host);
-}
-void PreviewWatercolorRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
-                              RenderHost& host) {
-  PreviewRegionGrowing(source, crop, TRegionGrowingMode::Watercolor, params, host);
-}
-void PatchWatercolorRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
-  PatchRegionGrowing(patch, out, TRegionGrowingMode::Watercolor, params, host);
-}
-void RenderImpastoRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
-  RenderRegionGrowing(source, result, TRegionGrowingMode::Impasto, params, host);
-}
-void PreviewImpastoRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host) {
-  PreviewRegionGrowing(source, crop, TRegionGrowingMode::Impasto, params, host);
-}
-void PatchImpastoRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host) {
-  PatchRegionGrowing(patch, out, TRegionGrowingMode::Impasto, params, host);
-}
-
 void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
                          RenderHost& host) {
   Bitmap24 out;

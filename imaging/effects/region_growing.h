@@ -49,16 +49,6 @@ void PreviewRegionGrowing(const Bitmap24& source, Bitmap24& crop, TRegionGrowing
                           RenderHost& host);
 void PatchRegionGrowing(const Bitmap24& patch, Bitmap24& out, TRegionGrowingMode mode,
                         const TEffectParameters& params, RenderHost& host);
-// The same for each mode.
-void RenderWatercolorRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params,
-                             RenderHost& host);
-void PreviewWatercolorRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params,
-                              RenderHost& host);
-void PatchWatercolorRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
-void RenderImpastoRegions(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
-void PreviewImpastoRegions(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
-void PatchImpastoRegions(const Bitmap24& patch, Bitmap24& out, const TEffectParameters& params, RenderHost& host);
-
 // Effect 17's chains, alike; the preview and the patch run with Busy set.
 void RenderCartoonEffect(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host);
 void PreviewCartoonEffect(const Bitmap24& source, Bitmap24& crop, const TEffectParameters& params, RenderHost& host);
@@ -91,7 +81,9 @@ inline constexpr TEffectDescription WatercolorRegionsEffect{
     {{ShownRow("region strength", 50, 200), ShownRow("simplification", 54, 10),
       ShownRow("saturation", 45, 60, PercentRange), ShownRow("darken or lighten", 46, 160),
       ShownRow("texture", 55, 70)}},
-    RenderWatercolorRegions, PreviewWatercolorRegions, PatchWatercolorRegions,
+    WithKind<RenderRegionGrowing, TRegionGrowingMode::Watercolor>,
+    WithKind<PreviewRegionGrowing, TRegionGrowingMode::Watercolor>,
+    WithKind<PatchRegionGrowing, TRegionGrowingMode::Watercolor>,
     efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};
 
 inline constexpr TEffectDescription ImpastoRegionsEffect{
@@ -99,7 +91,8 @@ inline constexpr TEffectDescription ImpastoRegionsEffect{
     {{ShownRow("region strength", 50, 200), ShownRow("simplification", 54, 10),
       ShownRow("saturation", 45, 60, PercentRange), ShownRow("darken or lighten", 46, 140),
       ShownRow("texture", 55, 50)}},
-    RenderImpastoRegions, PreviewImpastoRegions, PatchImpastoRegions,
+    WithKind<RenderRegionGrowing, TRegionGrowingMode::Impasto>, WithKind<PreviewRegionGrowing, TRegionGrowingMode::Impasto>,
+    WithKind<PatchRegionGrowing, TRegionGrowingMode::Impasto>,
     efFinishing | efPreviewFinishesItself | efResultFromSourceFirst | efCentresPanes};
 
 inline constexpr TEffectDescription Cartoon1Effect{
