@@ -56,19 +56,19 @@ inline T Pick(bool c, T a, T b) {
 // mispredicted about every other time.
 inline uint32_t Choose(const int16_t* test, const uint32_t* candidate) {
   uint32_t chosen = 500u | 8u << 16;
-  asm("cmpw %w[c], %[t0]\n\tcmovle %[c0], %[c]\n\t"
-      "cmpw %w[c], %[t1]\n\tcmovle %[c1], %[c]\n\t"
-      "cmpw %w[c], %[t2]\n\tcmovle %[c2], %[c]\n\t"
-      "cmpw %w[c], %[t3]\n\tcmovle %[c3], %[c]\n\t"
-      "cmpw %w[c], %[t4]\n\tcmovle %[c4], %[c]\n\t"
-      "cmpw %w[c], %[t5]\n\tcmovle %[c5], %[c]\n\t"
-      "cmpw %w[c], %[t6]\n\tcmovle %[c6], %[c]\n\t"
-      "cmpw %w[c], %[t7]\n\tcmovle %[c7], %[c]"
+  // Two base registers and fixed offsets: sixteen memory operands of their
+  // own would each want an address register in an unoptimised build.
+  asm("cmpw %w[c], 0(%[t])\n\tcmovle 0(%[k]), %[c]\n\t"
+      "cmpw %w[c], 8(%[t])\n\tcmovle 16(%[k]), %[c]\n\t"
+      "cmpw %w[c], 2(%[t])\n\tcmovle 4(%[k]), %[c]\n\t"
+      "cmpw %w[c], 10(%[t])\n\tcmovle 20(%[k]), %[c]\n\t"
+      "cmpw %w[c], 4(%[t])\n\tcmovle 8(%[k]), %[c]\n\t"
+      "cmpw %w[c], 12(%[t])\n\tcmovle 24(%[k]), %[c]\n\t"
+      "cmpw %w[c], 6(%[t])\n\tcmovle 12(%[k]), %[c]\n\t"
+      "cmpw %w[c], 14(%[t])\n\tcmovle 28(%[k]), %[c]"
       : [c] "+r"(chosen)
-      : [t0] "m"(test[0]), [c0] "m"(candidate[0]), [t1] "m"(test[4]), [c1] "m"(candidate[4]),
-        [t2] "m"(test[1]), [c2] "m"(candidate[1]), [t3] "m"(test[5]), [c3] "m"(candidate[5]),
-        [t4] "m"(test[2]), [c4] "m"(candidate[2]), [t5] "m"(test[6]), [c5] "m"(candidate[6]),
-        [t6] "m"(test[3]), [c6] "m"(candidate[3]), [t7] "m"(test[7]), [c7] "m"(candidate[7])
+      : [t] "r"(test), [k] "r"(candidate), "m"(*reinterpret_cast<const int16_t(*)[8]>(test)),
+        "m"(*reinterpret_cast<const uint32_t(*)[8]>(candidate))
       : "cc");
   return chosen;
 }
