@@ -149,9 +149,9 @@ TPreviewChainOutcome RunPreviewPicture(TPreviewPictureRun& run, Bitmap24& previe
   previewCrop = Bitmap24(side, side);
   run.Effect = PreviewEffectFor(run.Effect, run.Source.Width(), run.Result.Width());
   // Only the merge reads the result's block.
-  const Bitmap24 resultCrop = PreviewChains()[run.Effect].Effect->Has(efReadsResult)
-                                  ? PreviewSourceCrop(run.Result, run.Origin, side)
-                                  : Bitmap24();
+  const bool readsResult =
+      run.Effect >= 0 && run.Effect < EffectCount && Chains[static_cast<size_t>(run.Effect)].Effect->Has(efReadsResult);
+  const Bitmap24 resultCrop = readsResult ? PreviewSourceCrop(run.Result, run.Origin, side) : Bitmap24();
   TPreviewChainInput input{s, previewCrop, resultCrop, run.Parameters, host};
   const TPreviewChainOutcome outcome = RunPreviewChain(run.Effect, input);
   PreviewOutcomeToImage(previewCrop, image2, run.Zoom, run.Effect);
