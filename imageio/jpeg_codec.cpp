@@ -30,6 +30,9 @@ struct ErrorManager {
   bool sawEnd = false;
   bool dataShort = false;  // the scan data ran out where bits were needed
   bool abandoned = false;  // the progress listener gave the work up
+  // A progressive file's coefficients all refined to their last bit, noted
+  // before the decompression ends and frees the table that says so.
+  bool everyCoefficientRefined = true;
 };
 
 void ErrorExit(j_common_ptr info) {
@@ -144,6 +147,12 @@ bool ReadPixels(jpeg_decompress_struct& cinfo, ErrorManager& error, Bitmap24& ou
       }
     }
   }
+  if (cinfo.progressive_mode) {
+    error.everyCoefficientRefined = cinfo.coef_bits != nullptr;
+    for (int c = 0; error.everyCoefficientRefined && c < cinfo.num_components; ++c)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (cinfo.coef_bits[c][k] != 0) error.everyCoefficientRefined = false;
+  }
   jpeg_finish_decompress(&cinfo);
   return true;
 }
@@ -155,13 +164,7 @@ bool ReadPixels(jpeg_decompress_struct& cinfo, ErrorManager& error, Bitmap24& ou
 bool EveryRowFromTheFile(const jpeg_decompress_struct& cinfo, const ErrorManager& error, PictureBytes bytes) {
   if (!error.sawEnd) return true;
   if (error.dataShort) return false;
-  if (cinfo.progressive_mode) {
-    if (!cinfo.coef_bits) return false;
-    for (int c = 0; c < cinfo.num_components; ++c)
-      for (int k = 0; k < DCTSIZE2; ++k)
-        if (cinfo.coef_bits[c][k] != 0) return false;
-    return true;
-  }
+  if (cinfo.progressive_mode) return error.everyCoefficientRefined;
   return ScansCoverEveryComponent(bytes, cinfo.num_components);
 }
 
