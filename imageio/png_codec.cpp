@@ -30,13 +30,16 @@ struct PngReadState {
   char message[200] = {};
 };
 
-void PngReadError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+// libpng's error callback for a reading or a writing state: keeps the
+// reason in the state's message and leaves through the set jump.
+template <class State>
+void PngError(png_structp png, png_const_charp message) {
+  auto* state = static_cast<State*>(png_get_error_ptr(png));
   std::snprintf(state->message, sizeof state->message, "%s", message ? message : "");
   png_longjmp(png, 1);
 }
 
-void PngReadWarning(png_structp, png_const_charp) {}
+void PngIgnoreWarning(png_structp, png_const_charp) {}
 
 void PngReadBytes(png_structp png, png_bytep out, png_size_t length) {
   auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
@@ -113,7 +116,7 @@ struct PngDecoder {
     const size_t shown = std::min(bytes.size(), sizeof PngSignature);
     if (std::memcmp(bytes.data(), PngSignature, shown) != 0) throw PictureFileError("Bad PNG picture: not a PNG file");
     if (bytes.size() < sizeof PngSignature) throw PictureFileError(HeaderCut());
-    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngReadError, PngReadWarning);
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError<PngReadState>, PngIgnoreWarning);
     if (png) info = png_create_info_struct(png);
     if (!png || !info) throw PictureFileError("Bad PNG picture: out of memory");
     png_set_read_fn(png, &state, PngReadBytes);
@@ -253,14 +256,6 @@ struct PngWriteState {
   char message[200];
 };
 
-void PngWriteError(png_structp png, png_const_charp message) {
-  auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", message ? message : "");
-  png_longjmp(png, 1);
-}
-
-void PngWriteWarning(png_structp, png_const_charp) {}
-
 void PngAppend(png_structp png, png_bytep data, png_size_t length) {
   auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
   state->out->insert(state->out->end(), data, data + length);
@@ -296,7 +291,7 @@ std::vector<uint8_t> EncodeSavedPng(const Bitmap24& picture) {
   if (picture.Empty()) throw PictureFileError("An empty picture cannot be saved as PNG");
   std::vector<uint8_t> out;
   PngWriteState state{&out, {}};
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngWriteError, PngWriteWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, PngError<PngWriteState>, PngIgnoreWarning);
   if (!png) throw PictureFileError("Cannot write the PNG picture: out of memory");
   png_infop info = png_create_info_struct(png);
   if (!info) {
