@@ -262,8 +262,12 @@ struct Brush3DRun {
   // A dab turned down by the gate, one try of a coarse level's position
   // search (and a little more for each dab not yet laid it looks at).
   static constexpr int64_t DecisionWork = 24, TryWork = 4;
-  // Dabs waiting at most, whatever their work.
+  // Dabs waiting at most, whatever their work; and dabs that may end their
+  // sweep early waiting at most, since the dabs decided after one that
+  // does are decided again.
   static constexpr size_t BatchDabs = 4096;
+  static constexpr int CutsAhead = 16;
+  int PendingCuts = 0;
 
   void ShowChange(RenderHost& host) {
     const int64_t passes = host.EventPasses();
@@ -596,6 +600,7 @@ struct Brush3DRun {
       for (size_t i = 0; i < statsKept; ++i) Stats->OnDab(StatsLevels[i]);
     StatsLevels.clear();
     Pending = 0;
+    PendingCuts = 0;
     return rolledBack;
   }
 };
@@ -737,6 +742,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
           p.EndedAfter.At = Cursor::ShowTest;
           p.EndedAfter.Seed = RandSeed;
           p.CutsSweep = cur.D <= cur.DabCount;
+          if (p.MayConflict && p.CutsSweep && ++run.PendingCuts >= Brush3DRun::CutsAhead) run.Flush();
         }
         if (stats && stats->OnWork) stats->OnWork(run.Work - workBefore);
         if (run.Work >= run.PumpWork || run.Pending >= Brush3DRun::BatchDabs) {
