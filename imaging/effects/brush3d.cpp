@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <tbb/task_group.h>
+
 #include "imaging/core/drawing.h"
 #include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
@@ -244,7 +246,24 @@ struct Brush3DRun {
   // past the gate (for the stats) in order.
   std::vector<DabPlan> Plans = {};
   size_t Pending = 0;
+  // The batch the workers lay while the walk decides the next one, which
+  // reads no canvas: whatever reads or shows the canvas waits for it.
+  std::vector<DabPlan> Laying = {};
+  tbb::task_group LayTask = {};
+  bool LayInFlight = false;
+  char LayFork = 0, LayJoin = 0;
   std::vector<int> StatsLevels = {};
+  // A lane's weight by its alpha: alpha div t (t = 1 .. 5) at the fine
+  // levels, alpha x 10 div 15 above; far below any fade's reach where the
+  // brush lays nothing, so such a lane always fades to 0.
+  const std::array<std::array<int16_t, 256>, 6> Weights = [] {
+    std::array<std::array<int16_t, 256>, 6> w{};
+    for (int t = 1; t <= 6; ++t)
+      for (int a = 0; a < 256; ++a)
+        w[static_cast<size_t>(t - 1)][static_cast<size_t>(a)] =
+            a <= 14 ? int16_t{-30000} : static_cast<int16_t>(t <= 5 ? a / t : a * 10 / 15);
+    return w;
+  }();
   // The lanes of each stroke width met so far, by width.
   std::vector<std::unique_ptr<LaneShape>> Shapes = std::vector<std::unique_ptr<LaneShape>>(Brush3DHeight);
   const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
@@ -268,6 +287,13 @@ struct Brush3DRun {
   static constexpr size_t BatchDabs = 4096;
   static constexpr int CutsAhead = 16;
   int PendingCuts = 0;
+
+  ~Brush3DRun() {
+    try {
+      WaitLay();
+    } catch (...) {
+    }
+  }
 
   void ShowChange(RenderHost& host) {
     const int64_t passes = host.EventPasses();
@@ -347,6 +373,7 @@ struct Brush3DRun {
     }
     int x = Random(w - 2) + 1, y = Random(h - 2) + 1;
     if (level >= 1500) {
+      WaitLay();
       for (int tries = 1; tries < 250; ++tries) {
         Work += TryWork + static_cast<int64_t>(Pending) / 2;
         __builtin_prefetch(PixelAt(Dst, DrawOf(TryX.From(RandSeed), w - 2) + 1, DrawOf(TryY.From(RandSeed), h - 2) + 1));
@@ -438,25 +465,27 @@ struct Brush3DRun {
     for (auto* v : {&p.MixB, &p.MixG, &p.MixR, &p.Weight})
       if (v->size() < room) v->resize(room);
     if (p.Mix3.size() < 3 * room) p.Mix3.resize(3 * room);
-    // The weight by alpha; far below any fade's reach where the brush lays
-    // nothing, so such a lane always fades to 0.
-    std::array<int16_t, 256> weight;
-    const bool fine = p.Level <= 1700;
-    for (int a = 0; a < 256; ++a)
-      weight[static_cast<size_t>(a)] = a <= 14 ? int16_t{-30000} : static_cast<int16_t>(fine ? a / p.T : a * 10 / 15);
+    const int16_t* weight = Weights[p.Level <= 1700 ? p.T - 1 : 5].data();
     const int pb = p.Pc[0], pg = p.Pc[1], pr = p.Pc[2], sb = p.Sc[0], sg = p.Sc[1], sr = p.Sc[2];
-    for (uint32_t l = 0; l < s.Lanes; ++l) {
-      const int a = s.Alpha[l];
+    const uint8_t* __restrict alpha = s.Alpha.data();
+    int16_t* __restrict mixB = p.MixB.data();
+    int16_t* __restrict mixG = p.MixG.data();
+    int16_t* __restrict mixR = p.MixR.data();
+    int16_t* __restrict lw = p.Weight.data();
+    uint16_t* __restrict mix3 = p.Mix3.data();
+    const uint32_t lanes = s.Lanes;
+    for (uint32_t l = 0; l < lanes; ++l) {
+      const int a = alpha[l];
       const int b = ((256 - a) * pb + a * sb) >> 8, g = ((256 - a) * pg + a * sg) >> 8,
                 r = ((256 - a) * pr + a * sr) >> 8;
-      p.MixB[l] = static_cast<int16_t>(b);
-      p.MixG[l] = static_cast<int16_t>(g);
-      p.MixR[l] = static_cast<int16_t>(r);
-      p.Weight[l] = weight[static_cast<size_t>(a)];
-      p.Mix3[3 * l] = static_cast<uint16_t>(b << 8);
-      p.Mix3[3 * l + 1] = static_cast<uint16_t>(g << 8);
-      p.Mix3[3 * l + 2] = static_cast<uint16_t>(r << 8);
+      mixB[l] = static_cast<int16_t>(b);
+      mixG[l] = static_cast<int16_t>(g);
+      mixR[l] = static_cast<int16_t>(r);
+      mix3[3 * l] = static_cast<uint16_t>(b << 8);
+      mix3[3 * l + 1] = static_cast<uint16_t>(g << 8);
+      mix3[3 * l + 2] = static_cast<uint16_t>(r << 8);
     }
+    for (uint32_t l = 0; l < lanes; ++l) lw[l] = weight[alpha[l]];
   }
 
   // Where the stroke ends on its conflict limit, if it does: the conflicts
@@ -515,12 +544,12 @@ struct Brush3DRun {
     p.Prepared = true;
   }
 
-  // Lays dabs 0..count-1 on rows [r0, r1) of dst, each in its order.
-  void LayRows(size_t count, int r0, int r1) const {
+  // Lays dabs 0..count-1 of plans on rows [r0, r1) of dst, each in its order.
+  void LayRows(const std::vector<DabPlan>& plans, size_t count, int r0, int r1) const {
     const int w = Src.Width();
     std::array<int16_t, Brush3DWidth + LanePadding> fade;
     for (size_t d = 0; d < count; ++d) {
-      const DabPlan& p = Plans[d];
+      const DabPlan& p = plans[d];
       const LaneShape& s = *p.Shape;
       if (p.Bottom < r0 || p.Top >= r1 || s.Rows.empty()) continue;
       const int djFirst = s.Rows.front().Dj, djLast = s.Rows.back().Dj;
@@ -551,6 +580,39 @@ struct Brush3DRun {
         }
       }
     }
+  }
+
+  // Lays dabs 0..count-1 of Laying on rows [top, bottom) band by band: on
+  // the workers while the calling thread goes on, when there are any.
+  void StartLay(size_t count, int top, int bottom) {
+    const int bands = std::max(1, 4 * PictureThreadCount());
+    const int grain = std::max(4, (bottom - top + bands - 1) / bands);
+    auto lay = [this, count, top, bottom, grain] {
+      ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(Laying, count, r0, r1); });
+    };
+    if (PictureThreadCount() == 1) {
+      lay();
+      return;
+    }
+    // oneTBB hands the task over unseen by the thread sanitizer: the marks
+    // say that what came before happens before it, and it before the wait.
+    parallel_detail::MarkRelease(&LayFork);
+    LayInFlight = true;
+    parallel_detail::PictureArena().execute([&] {
+      LayTask.run([this, lay] {
+        parallel_detail::MarkAcquire(&LayFork);
+        lay();
+        parallel_detail::MarkRelease(&LayJoin);
+      });
+    });
+  }
+
+  // Waits for the batch being laid; an exception in it arrives here.
+  void WaitLay() {
+    if (!LayInFlight) return;
+    LayInFlight = false;
+    parallel_detail::PictureArena().execute([&] { LayTask.wait(); });
+    parallel_detail::MarkAcquire(&LayJoin);
   }
 
   // Lays the pending dabs: their paint and stops on the workers, dab by
@@ -585,9 +647,6 @@ struct Brush3DRun {
       top = std::min(top, Plans[d].Top);
       bottom = std::max(bottom, Plans[d].Bottom + 1);
     }
-    const int bands = std::max(1, 4 * PictureThreadCount());
-    const int grain = std::max(4, (bottom - top + bands - 1) / bands);
-    ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(count, r0, r1); });
     const DabPlan& last = Plans[count - 1];
     const bool rolledBack = last.Ended && last.CutsSweep;
     size_t statsKept = StatsLevels.size();
@@ -596,6 +655,9 @@ struct Brush3DRun {
       RandSeed = Cur.Seed;
       statsKept = last.StatsAfter;
     }
+    WaitLay();
+    std::swap(Plans, Laying);
+    StartLay(count, top, bottom);
     if (Stats && Stats->OnDab)
       for (size_t i = 0; i < statsKept; ++i) Stats->OnDab(StatsLevels[i]);
     StatsLevels.clear();
@@ -698,6 +760,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
       case Cursor::LevelTop:
         if (cur.Level < q) {
           if (!run.Flush()) cur.At = Cursor::Done;
+          run.WaitLay();
           break;
         }
         if (cur.Level <= 1570) {
@@ -716,6 +779,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         if (cur.Level % 2 == 0) {
           if (host.AbortRendering()) {
             if (run.Flush()) break;
+            run.WaitLay();
             host.ShowProgress(101, 100, 1, 1);
             return;
           }
@@ -747,6 +811,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         if (stats && stats->OnWork) stats->OnWork(run.Work - workBefore);
         if (run.Work >= run.PumpWork || run.Pending >= Brush3DRun::BatchDabs) {
           run.Flush();
+          run.WaitLay();
           host.ProcessMessages();
           run.Work = 0;
         }
@@ -755,6 +820,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
       case Cursor::ShowTest:
         if ((cur.Level + cur.Completed) % (35 - cur.Level / 120) == 0) {
           if (run.Flush()) break;
+          run.WaitLay();
           if (preview) {
             // The pump after the sweep's last dab, before the picture shows.
             host.ProcessMessages();
@@ -774,6 +840,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         break;
     }
   }
+  run.WaitLay();
   SharpenThriceInBands(dst, host);
   host.ShowProgress(101, 100, 1, 1);
 }
