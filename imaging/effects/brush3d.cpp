@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#include <tbb/task_group.h>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/parallel.h"
@@ -34,6 +38,52 @@ struct LaneRow {
   uint32_t First, Count;
 };
 
+// The lanes of every dab of one width, with what they take from the brush
+// alone: each row's lanes from its first to its last offset inside the disc
+// where the brush lays anything, the alpha of each (0 where it lays
+// nothing) and the brush's inverse red three times, once per byte.
+struct LaneShape {
+  int RX = 0, RY = 0;
+  uint32_t Lanes = 0;
+  std::vector<LaneRow> Rows;
+  std::vector<uint8_t> Alpha;
+  std::vector<int16_t> Valid;
+  std::vector<uint16_t> Inv3;
+};
+
+LaneShape MakeLaneShape(const Bitmap32& brush, int wid) {
+  LaneShape s;
+  s.RX = std::min(HalfW, wid * 143 / 100);
+  s.RY = std::min(HalfH, wid * 143 / 100);
+  const i64 wid2 = i64{wid} * wid;
+  for (int dj = -s.RY; dj <= s.RY - 1; ++dj) {
+    const uint8_t* brushRow = brush.Row(HalfH + dj);
+    auto lays = [&](int di) { return i64{di} * di + i64{dj} * dj <= wid2 && brushRow[4 * (HalfW + di) + 3] > 14; };
+    int di0 = -s.RX, di1 = s.RX - 1;
+    while (di0 <= di1 && !lays(di0)) ++di0;
+    while (di1 >= di0 && !lays(di1)) --di1;
+    if (di0 > di1) continue;
+    s.Rows.push_back({dj, di0, s.Lanes, static_cast<uint32_t>(di1 - di0 + 1)});
+    s.Lanes += static_cast<uint32_t>(di1 - di0 + 1);
+  }
+  const size_t room = s.Lanes + LanePadding;
+  s.Alpha.assign(room, 0);
+  s.Valid.assign(room, 0);
+  s.Inv3.assign(3 * room, 0);
+  for (const LaneRow& row : s.Rows) {
+    const uint8_t* bp = brush.Row(HalfH + row.Dj) + 4 * (HalfW + row.Di0);
+    for (uint32_t m = 0; m < row.Count; ++m, bp += 4) {
+      const int di = row.Di0 + static_cast<int>(m);
+      if (i64{di} * di + i64{row.Dj} * row.Dj > wid2 || bp[3] <= 14) continue;
+      const uint32_t l = row.First + m;
+      s.Alpha[l] = bp[3];
+      s.Valid[l] = 1;
+      for (int c = 0; c < 3; ++c) s.Inv3[3 * l + c] = static_cast<uint16_t>(255 - bp[2]);
+    }
+  }
+  return s;
+}
+
 // Where the serial walk stands: the level, the sweep, the dab, the seed and
 // what a dab carries to the next. The walk can be set back to the state just
 // after any dab.
@@ -48,29 +98,33 @@ struct Cursor {
   TRect Changed;
 };
 
-// One dab decided by the walk and not yet laid. Its lanes and where it
-// stops are worked out on a worker; it is laid, in its order among the
-// others, band by band.
+// One dab decided by the walk and not yet laid. Its paint per lane and
+// where it stops are worked out on a worker (or by the walk, when a
+// position search must know); it is laid, in its order among the others,
+// band by band.
 struct DabPlan {
   int Level = 0;
   i64 X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Steps = 0, Limit = 0;
-  int RX = 0, RY = 0, Wid = 0, T = 1;
+  int Wid = 0, T = 1;
+  const LaneShape* Shape = nullptr;
   int Sc[3] = {}, Pc[3] = {};
   TFadeRule Rule{};
-  // Rows it may touch, inclusive, inside the picture.
+  // The block it may touch, inclusive, rows inside the picture.
   int Top = 0, Bottom = -1;
+  i64 Left = 0, Right = -1;
   // The walk's state after this dab if its stroke ends on the conflict
   // limit (which ends the sweep); the stats' dabs up to it.
   Cursor EndedAfter;
   size_t StatsAfter = 0;
   // Whether any pixel under it strays far enough from its paint to count
-  // a conflict (by the source's bounds over the tiles it covers).
-  bool MayConflict = true;
+  // a conflict (by the source's bounds over the tiles it covers), and
+  // whether its sweep has dabs after it that ending on the limit would
+  // leave out.
+  bool MayConflict = true, CutsSweep = false;
 
-  // Worked out on a worker.
-  std::vector<LaneRow> Rows;
-  std::vector<int16_t> MixB, MixG, MixR, Weight, Valid;
-  std::vector<uint16_t> Inv3, Mix3;
+  bool Prepared = false;
+  std::vector<int16_t> MixB, MixG, MixR, Weight;
+  std::vector<uint16_t> Mix3;
   bool Ended = false;
   // When Ended: the last step, lane row and the lanes of that row laid.
   i64 StopK = 0;
@@ -87,23 +141,24 @@ struct DabPlan {
 class SourceBounds {
  public:
   static constexpr int Shift = 4;
-  explicit SourceBounds(const Bitmap24& src)
-      : tw_((src.Width() + 15) >> Shift), th_((src.Height() + 15) >> Shift),
-        lo_(static_cast<size_t>(tw_) * th_ * 3, 255), hi_(static_cast<size_t>(tw_) * th_ * 3, 0) {
+  SourceBounds(int w, int h)
+      : tw_((w + 15) >> Shift), th_((h + 15) >> Shift), lo_(static_cast<size_t>(tw_) * th_ * 3, 255),
+        hi_(static_cast<size_t>(tw_) * th_ * 3, 0) {}
+  int TileRows() const { return th_; }
+  // The bounds of tile rows [first, last) of src.
+  void AddTileRows(const Bitmap24& src, int first, int last) {
     const int w = src.Width(), h = src.Height();
-    ParallelFor(0, th_, 1, [&](int first, int last) {
-      for (int ty = first; ty < last; ++ty)
-        for (int y = ty << Shift; y < std::min(h, (ty + 1) << Shift); ++y) {
-          const uint8_t* row = src.Row(y);
-          for (int x = 0; x < w; ++x) {
-            const size_t t = 3 * (static_cast<size_t>(ty) * tw_ + (x >> Shift));
-            for (int c = 0; c < 3; ++c) {
-              lo_[t + c] = std::min(lo_[t + c], row[3 * x + c]);
-              hi_[t + c] = std::max(hi_[t + c], row[3 * x + c]);
-            }
+    for (int ty = first; ty < last; ++ty)
+      for (int y = ty << Shift; y < std::min(h, (ty + 1) << Shift); ++y) {
+        const uint8_t* row = src.Row(y);
+        for (int x = 0; x < w; ++x) {
+          const size_t t = 3 * (static_cast<size_t>(ty) * tw_ + (x >> Shift));
+          for (int c = 0; c < 3; ++c) {
+            lo_[t + c] = std::min(lo_[t + c], row[3 * x + c]);
+            hi_[t + c] = std::max(hi_[t + c], row[3 * x + c]);
           }
         }
-    });
+      }
   }
   // Whether some pixel of columns left..right, rows top..bottom (clipped to
   // the picture) may lie 500 or more from a paint between sc and pc.
@@ -145,22 +200,29 @@ inline void Gradient(const Bitmap24& src, int x, int y, int& gv, int& gh) {
   }
 }
 
-// |gh| + |gv| at every pixel with neighbours on all sides (at most 8160),
-// worked out once: most dabs of the fine levels are turned down by the
-// edge gate on it alone.
-std::vector<uint16_t> EdgeStrengths(const Bitmap24& src) {
-  const int w = src.Width(), h = src.Height();
-  std::vector<uint16_t> s(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  if (w < 3 || h < 3) return s;
-  ParallelFor(1, h - 1, 16, [&](int first, int last) {
-    for (int y = first; y < last; ++y)
-      for (int x = 1; x + 1 < w; ++x) {
-        int gv = 0, gh = 0;
-        Gradient(src, x, y, gv, gh);
-        s[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(std::abs(gh) + std::abs(gv));
-      }
-  });
-  return s;
+// |gh| + |gv| (at most 8160) at the pixels of rows [first, last) with
+// neighbours on all sides, worked out ahead: most dabs of the fine levels
+// are turned down by the edge gate on it alone.
+void EdgeStrengthRows(const Bitmap24& src, int first, int last, uint16_t* s) {
+  const int w = src.Width();
+  for (int y = first; y < last; ++y)
+    for (int x = 1; x + 1 < w; ++x) {
+      int gv = 0, gh = 0;
+      Gradient(src, x, y, gv, gh);
+      s[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(std::abs(gh) + std::abs(gv));
+    }
+}
+
+// The seed n draws on, as an affine map of the seed now, so the walk can
+// look at where later draws will fall without drawing.
+struct SeedJump {
+  uint32_t Mul, Add;
+  explicit SeedJump(uint64_t n) : Mul(RandomSeedAfter(1, n) - RandomSeedAfter(0, n)), Add(RandomSeedAfter(0, n)) {}
+  uint32_t From(uint32_t seed) const { return seed * Mul + Add; }
+};
+
+inline int DrawOf(uint32_t seed, int n) {
+  return static_cast<int>((static_cast<uint64_t>(seed) * static_cast<uint32_t>(n)) >> 32);
 }
 
 struct Brush3DRun {
@@ -171,6 +233,8 @@ struct Brush3DRun {
   Bitmap24& Dst;
   const Bitmap32& Brush;
   const TBrush3DStats* Stats;
+  const SourceBounds& Bounds;
+  const uint16_t* Strength;
   Cursor Cur = {};
   // The preview shows dst but for Changed once drawn whole; what runs in a
   // pump may draw on the preview too, which the host's count of pumps that
@@ -182,20 +246,54 @@ struct Brush3DRun {
   // past the gate (for the stats) in order.
   std::vector<DabPlan> Plans = {};
   size_t Pending = 0;
-  double PendingWork = 0;
+  // The batch the workers lay while the walk decides the next one, which
+  // reads no canvas: whatever reads or shows the canvas waits for it.
+  std::vector<DabPlan> Laying = {};
+  tbb::task_group LayTask = {};
+  bool LayInFlight = false;
+  char LayFork = 0, LayJoin = 0;
   std::vector<int> StatsLevels = {};
+  // A lane's weight by its alpha: alpha div t (t = 1 .. 5) at the fine
+  // levels, alpha x 10 div 15 above; far below any fade's reach where the
+  // brush lays nothing, so such a lane always fades to 0.
+  const std::array<std::array<int16_t, 256>, 6> Weights = [] {
+    std::array<std::array<int16_t, 256>, 6> w{};
+    for (int t = 1; t <= 6; ++t)
+      for (int a = 0; a < 256; ++a)
+        w[static_cast<size_t>(t - 1)][static_cast<size_t>(a)] =
+            a <= 14 ? int16_t{-30000} : static_cast<int16_t>(t <= 5 ? a / t : a * 10 / 15);
+    return w;
+  }();
+  // The lanes of each stroke width met so far, by width.
+  std::vector<std::unique_ptr<LaneShape>> Shapes = std::vector<std::unique_ptr<LaneShape>>(Brush3DHeight);
   const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
   const brush3d_rows::BlendRowFn BlendRow = brush3d_rows::WidestBlendRow();
-  SourceBounds Bounds = SourceBounds(Src);
-  const std::vector<uint16_t> Strength = EdgeStrengths(Src);
 
-  // About 20 ms of lanes on one thread between pumps.
-  static constexpr double BatchLaneSteps = 12e6;
+  // The work since the last pump, in lane steps (a lane's fade, or its fade
+  // and blend, at one step of a stroke) and their like.
+  int64_t Work = 0;
+  const int64_t PumpWork = Stats && Stats->PumpWork > 0 ? Stats->PumpWork : Brush3DPumpWork;
+  // The pixels later decisions read are fetched ahead: a fine level's
+  // position of the dab Ahead decisions on if all between are turned down
+  // by the gate (three draws each), and a coarse level's try Ahead tries on.
+  static constexpr int Ahead = 8;
+  const SeedJump GateX{3 * Ahead + 1}, GateY{3 * Ahead + 2}, TryX{2 * Ahead + 1}, TryY{2 * Ahead + 2};
+  // A dab turned down by the gate, one try of a coarse level's position
+  // search (and a little more for each dab not yet laid it looks at).
+  static constexpr int64_t DecisionWork = 24, TryWork = 4;
+  // Dabs waiting at most, whatever their work; and dabs that may end their
+  // sweep early waiting at most, since the dabs decided after one that
+  // does are decided again.
   static constexpr size_t BatchDabs = 4096;
-  // Dabs decided, most of them turned down by the edge gate, between two
-  // pumps at most (a few milliseconds of deciding).
-  static constexpr int BatchDecisions = 100000;
-  int Decisions = 0;
+  static constexpr int CutsAhead = 16;
+  int PendingCuts = 0;
+
+  ~Brush3DRun() {
+    try {
+      WaitLay();
+    } catch (...) {
+    }
+  }
 
   void ShowChange(RenderHost& host) {
     const int64_t passes = host.EventPasses();
@@ -208,37 +306,85 @@ struct Brush3DRun {
     Cur.Changed = {Src.Width(), Src.Height(), 0, 0};
   }
 
-  bool PendingCovers(int x, int y) const {
-    for (size_t i = 0; i < Pending; ++i) {
-      const DabPlan& p = Plans[i];
-      if (y < p.Top || y > p.Bottom) continue;
-      if (x >= std::min(p.X1, p.X2) - p.RX && x <= std::max(p.X1, p.X2) + p.RX - 1) return true;
+  const LaneShape& ShapeFor(int wid) {
+    std::unique_ptr<LaneShape>& s = Shapes[static_cast<size_t>(wid)];
+    if (!s) s = std::make_unique<LaneShape>(MakeLaneShape(Brush, wid));
+    return *s;
+  }
+
+  // Whether dab p lays paint on (x, y): a fade of 5 or more at some step
+  // before its stroke stops. Only the source and the dab decide it, and a
+  // pixel it lays paint on is white no more (every channel comes out below
+  // 255), while one that is not white never turns white.
+  bool Paints(DabPlan& p, int x, int y) {
+    const LaneShape& s = *p.Shape;
+    const uint8_t* sp = PixelAt(Src, x, y);
+    const i64 wid2 = i64{p.Wid} * p.Wid;
+    const bool fine = p.Level <= 1700;
+    const int calm = p.Rule.CalmAlways ? 1000 : p.Rule.Calm;
+    for (i64 k = 1; k <= p.Steps; ++k) {
+      ++Work;
+      const i64 dj = y - p.Py(k);
+      if (dj < -s.RY || dj > s.RY - 1) continue;
+      const i64 di = x - p.Px(k);
+      if (di < -s.RX || di > s.RX - 1 || di * di + dj * dj > wid2) continue;
+      const int a = Brush.Row(static_cast<int>(HalfH + dj))[4 * (HalfW + di) + 3];
+      if (a <= 14) continue;
+      const int weight = fine ? a / p.T : a * 10 / 15;
+      int delta = 1;
+      for (int c = 0; c < 3; ++c) delta += std::abs(sp[c] - (((256 - a) * p.Pc[c] + a * p.Sc[c]) >> 8));
+      const int q = p.Rule.Small ? delta * 10 / 22 : delta < calm ? delta * 10 / 18 : delta * 10 / 12;
+      if (std::min(std::max(weight - q, 0), 255) < 5) continue;
+      if (!p.MayConflict) return true;
+      Prepare(p);
+      if (!p.Ended || k < p.StopK) return true;
+      if (k > p.StopK) return false;
+      size_t r = 0;
+      while (s.Rows[r].Dj != dj) ++r;
+      if (r != p.StopRow) return r < p.StopRow;
+      const i64 lo = std::max<i64>(0, -(p.Px(k) + s.Rows[r].Di0));
+      return di - s.Rows[r].Di0 < lo + p.StopLanes;
     }
     return false;
   }
 
-  enum class DabResult { Nothing, Planned, NeedsCanvas };
+  // Whether (x, y) is white once the pending dabs are laid.
+  bool WhiteAfterPending(int x, int y) {
+    const uint8_t* d = PixelAt(Dst, x, y);
+    if (d[0] + d[1] + d[2] != 765) return false;
+    for (size_t i = 0; i < Pending; ++i) {
+      DabPlan& p = Plans[i];
+      if (y < p.Top || y > p.Bottom || x < p.Left || x > p.Right) continue;
+      if (Paints(p, x, y)) return false;
+    }
+    return true;
+  }
 
   // Decides one dab at level L from the source and the seed, as the painting
   // would: its draws, its shape and the block it may change. The canvas is
-  // read only by the position search of the coarse levels; when a dab not
-  // yet laid covers the pixel it reads, nothing is decided (the caller lays
-  // the pending dabs and asks again).
-  DabResult Decide(int level) {
+  // read only by the position search of the coarse levels, through the dabs
+  // not yet laid. Returns whether a dab is planned.
+  bool Decide(int level) {
     const int w = Src.Width(), h = Src.Height();
+    Work += DecisionWork;
+    if (level < 1500) {
+      const int ax = DrawOf(GateX.From(RandSeed), w - 2) + 1, ay = DrawOf(GateY.From(RandSeed), h - 2) + 1;
+      __builtin_prefetch(&Strength[static_cast<size_t>(ay) * w + ax]);
+    }
     int x = Random(w - 2) + 1, y = Random(h - 2) + 1;
     if (level >= 1500) {
+      WaitLay();
       for (int tries = 1; tries < 250; ++tries) {
-        if (PendingCovers(x, y)) return DabResult::NeedsCanvas;
-        const uint8_t* d = PixelAt(Dst, x, y);
-        if (d[0] + d[1] + d[2] == 765) break;
+        Work += TryWork + static_cast<int64_t>(Pending) / 2;
+        __builtin_prefetch(PixelAt(Dst, DrawOf(TryX.From(RandSeed), w - 2) + 1, DrawOf(TryY.From(RandSeed), h - 2) + 1));
+        if (WhiteAfterPending(x, y)) break;
         x = Random(w - 2) + 1;
         y = Random(h - 2) + 1;
       }
     }
     int strength = Strength[static_cast<size_t>(y) * w + x];
     const int r = Random(S2);
-    if (level < 1700 && 10 * S2 - r > strength) return DabResult::Nothing;
+    if (level < 1700 && 10 * S2 - r > strength) return false;
     int gv = 0, gh = 0;
     Gradient(Src, x, y, gv, gh);
     strength = (strength >> 7) + 1;
@@ -269,13 +415,14 @@ struct Brush3DRun {
       y1 = std::clamp<i64>(y1, 0, h - 1);
     }
     if (wid >= Brush3DHeight) wid = Brush3DHeight - 1;
-    const int rX = std::min(HalfW, wid * 143 / 100), rY = std::min(HalfH, wid * 143 / 100);
+    const LaneShape& shape = ShapeFor(wid);
+    const int rX = shape.RX, rY = shape.RY;
     Cur.PrevWid = wid;
     Cur.PrevLen = len;
 
     const i64 ddx = x2 - x1, ddy = y2 - y1;
     const i64 steps = static_cast<i64>(std::floor(std::sqrt(static_cast<double>(ddx * ddx + ddy * ddy))));
-    if (steps < 1) return DabResult::Nothing;
+    if (steps < 1) return false;
     // The block this dab may change: the disc's square around every point
     // of the line.
     TRect& changed = Cur.Changed;
@@ -289,7 +436,8 @@ struct Brush3DRun {
     p.Level = level;
     p.X1 = x1, p.Y1 = y1, p.X2 = x2, p.Y2 = y2, p.Steps = steps;
     p.Limit = level <= 1700 ? i64{wid} * len : 3 * i64{wid} * len;
-    p.RX = rX, p.RY = rY, p.Wid = wid, p.T = t;
+    p.Wid = wid, p.T = t;
+    p.Shape = &shape;
     for (int c = 0; c < 3; ++c) {
       p.Sc[c] = sc[c];
       p.Pc[c] = std::min(2 * sc[c], 255);
@@ -300,74 +448,58 @@ struct Brush3DRun {
     p.Rule = TFadeRule{static_cast<int16_t>(B / 3 + 1), tinyStroke, smallStroke};
     p.Top = static_cast<int>(std::max<i64>(std::min(y1, y2) - rY, 0));
     p.Bottom = static_cast<int>(std::min<i64>(std::max(y1, y2) + rY - 1, h - 1));
+    p.Left = std::min(x1, x2) - rX;
+    p.Right = std::max(x1, x2) + rX - 1;
     p.StatsAfter = StatsLevels.size();
-    p.MayConflict = Bounds.MayStray(static_cast<int>(std::min(x1, x2) - rX), p.Top,
-                                    static_cast<int>(std::max(x1, x2) + rX - 1), p.Bottom, p.Sc, p.Pc);
+    p.MayConflict = Bounds.MayStray(static_cast<int>(p.Left), p.Top, static_cast<int>(p.Right), p.Bottom, p.Sc, p.Pc);
+    p.Prepared = false;
     ++Pending;
-    PendingWork += static_cast<double>(steps) * (2 * rX) * (2 * rY);
-    return DabResult::Planned;
+    Work += steps * static_cast<i64>(shape.Lanes) * (p.MayConflict ? 2 : 1) + static_cast<i64>(shape.Lanes);
+    return true;
   }
 
-  // The lanes of a planned dab: each row's lanes, from its first to its
-  // last offset inside the disc where the brush is not almost transparent,
-  // with their paint worked out once.
+  // A planned dab's paint per lane, worked out once from the brush's alpha.
   void BuildLanes(DabPlan& p) const {
-    p.Rows.clear();
-    const i64 wid2 = i64{p.Wid} * p.Wid;
-    uint32_t lanes = 0;
-    for (int dj = -p.RY; dj <= p.RY - 1; ++dj) {
-      const uint8_t* brushRow = Brush.Row(HalfH + dj);
-      auto lays = [&](int di) {
-        return i64{di} * di + i64{dj} * dj <= wid2 && brushRow[4 * (HalfW + di) + 3] > 14;
-      };
-      int di0 = -p.RX, di1 = p.RX - 1;
-      while (di0 <= di1 && !lays(di0)) ++di0;
-      while (di1 >= di0 && !lays(di1)) --di1;
-      if (di0 > di1) continue;
-      p.Rows.push_back({dj, di0, lanes, static_cast<uint32_t>(di1 - di0 + 1)});
-      lanes += static_cast<uint32_t>(di1 - di0 + 1);
-    }
-    const size_t room = lanes + LanePadding;
-    for (auto* v : {&p.MixB, &p.MixG, &p.MixR, &p.Weight, &p.Valid})
+    const LaneShape& s = *p.Shape;
+    const size_t room = s.Lanes + LanePadding;
+    for (auto* v : {&p.MixB, &p.MixG, &p.MixR, &p.Weight})
       if (v->size() < room) v->resize(room);
-    for (auto* v : {&p.Inv3, &p.Mix3})
-      if (v->size() < 3 * room) v->resize(3 * room);
-    const bool fine = p.Level <= 1700;
-    for (const LaneRow& row : p.Rows) {
-      const uint8_t* bp = Brush.Row(HalfH + row.Dj) + 4 * (HalfW + row.Di0);
-      const int dj2 = row.Dj * row.Dj;
-      for (uint32_t m = 0; m < row.Count; ++m, bp += 4) {
-        const uint32_t l = row.First + m;
-        const int di = row.Di0 + static_cast<int>(m), a = bp[3];
-        const bool valid = di * di + dj2 <= wid2 && a > 14;
-        int mix[3] = {0, 0, 0};
-        if (valid)
-          for (int c = 0; c < 3; ++c) mix[c] = ((256 - a) * p.Pc[c] + a * p.Sc[c]) >> 8;
-        p.MixB[l] = static_cast<int16_t>(mix[0]);
-        p.MixG[l] = static_cast<int16_t>(mix[1]);
-        p.MixR[l] = static_cast<int16_t>(mix[2]);
-        // Far below any fade's reach: an invalid lane always fades to 0.
-        p.Weight[l] = valid ? static_cast<int16_t>(fine ? a / p.T : a * 10 / 15) : int16_t{-30000};
-        p.Valid[l] = valid ? 1 : 0;
-        for (int c = 0; c < 3; ++c) {
-          p.Inv3[3 * l + c] = static_cast<uint16_t>(valid ? 255 - bp[2] : 0);
-          p.Mix3[3 * l + c] = static_cast<uint16_t>(mix[c] << 8);
-        }
-      }
+    if (p.Mix3.size() < 3 * room) p.Mix3.resize(3 * room);
+    const int16_t* weight = Weights[p.Level <= 1700 ? p.T - 1 : 5].data();
+    const int pb = p.Pc[0], pg = p.Pc[1], pr = p.Pc[2], sb = p.Sc[0], sg = p.Sc[1], sr = p.Sc[2];
+    const uint8_t* __restrict alpha = s.Alpha.data();
+    int16_t* __restrict mixB = p.MixB.data();
+    int16_t* __restrict mixG = p.MixG.data();
+    int16_t* __restrict mixR = p.MixR.data();
+    int16_t* __restrict lw = p.Weight.data();
+    uint16_t* __restrict mix3 = p.Mix3.data();
+    const uint32_t lanes = s.Lanes;
+    for (uint32_t l = 0; l < lanes; ++l) {
+      const int a = alpha[l];
+      const int b = ((256 - a) * pb + a * sb) >> 8, g = ((256 - a) * pg + a * sg) >> 8,
+                r = ((256 - a) * pr + a * sr) >> 8;
+      mixB[l] = static_cast<int16_t>(b);
+      mixG[l] = static_cast<int16_t>(g);
+      mixR[l] = static_cast<int16_t>(r);
+      mix3[3 * l] = static_cast<uint16_t>(b << 8);
+      mix3[3 * l + 1] = static_cast<uint16_t>(g << 8);
+      mix3[3 * l + 2] = static_cast<uint16_t>(r << 8);
     }
+    for (uint32_t l = 0; l < lanes; ++l) lw[l] = weight[alpha[l]];
   }
 
   // Where the stroke ends on its conflict limit, if it does: the conflicts
   // depend on the source and the paint alone, so this needs no canvas.
   void FindStop(DabPlan& p) const {
+    const LaneShape& s = *p.Shape;
     const int w = Src.Width(), h = Src.Height();
     std::array<int16_t, Brush3DWidth + LanePadding> fade;
     i64 z = 0;
     p.Ended = false;
     for (i64 k = 1; k <= p.Steps; ++k) {
       const i64 px = p.Px(k), py = p.Py(k);
-      for (size_t r = 0; r < p.Rows.size(); ++r) {
-        const LaneRow& row = p.Rows[r];
+      for (size_t r = 0; r < s.Rows.size(); ++r) {
+        const LaneRow& row = s.Rows[r];
         const i64 j = py + row.Dj;
         if (j < 0 || j > h - 1) continue;
         const i64 i0 = px + row.Di0;
@@ -378,14 +510,14 @@ struct Brush3DRun {
         const int n = static_cast<int>(hi - lo);
         const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
         int painting = 0;
-        const int conflicts = FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &p.Valid[at],
+        const int conflicts = FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &s.Valid[at],
                                       fade.data(), n, p.Rule, painting);
         if (p.Level < 1700 && z + conflicts > p.Limit) {
           // The limit falls inside this row: the lanes before the conflict
           // that passes it are laid.
           for (int m = 0; m < n; ++m) {
             const size_t l = at + static_cast<size_t>(m);
-            if (!p.Valid[l]) continue;
+            if (!s.Valid[l]) continue;
             const uint8_t* q = ps + 3 * m;
             const int delta = std::abs(q[0] - p.MixB[l]) + std::abs(q[1] - p.MixG[l]) + std::abs(q[2] - p.MixR[l]) + 1;
             if (delta >= 500 && ++z > p.Limit) {
@@ -403,22 +535,32 @@ struct Brush3DRun {
     }
   }
 
-  // Lays dabs 0..count-1 on rows [r0, r1) of dst, each in its order.
-  void LayRows(size_t count, int r0, int r1) const {
+  // The paint of a planned dab and where its stroke stops, once.
+  void Prepare(DabPlan& p) const {
+    if (p.Prepared) return;
+    BuildLanes(p);
+    p.Ended = false;
+    if (p.MayConflict) FindStop(p);
+    p.Prepared = true;
+  }
+
+  // Lays dabs 0..count-1 of plans on rows [r0, r1) of dst, each in its order.
+  void LayRows(const std::vector<DabPlan>& plans, size_t count, int r0, int r1) const {
     const int w = Src.Width();
     std::array<int16_t, Brush3DWidth + LanePadding> fade;
     for (size_t d = 0; d < count; ++d) {
-      const DabPlan& p = Plans[d];
-      if (p.Bottom < r0 || p.Top >= r1 || p.Rows.empty()) continue;
-      const int djFirst = p.Rows.front().Dj, djLast = p.Rows.back().Dj;
+      const DabPlan& p = plans[d];
+      const LaneShape& s = *p.Shape;
+      if (p.Bottom < r0 || p.Top >= r1 || s.Rows.empty()) continue;
+      const int djFirst = s.Rows.front().Dj, djLast = s.Rows.back().Dj;
       const i64 kEnd = p.Ended ? p.StopK : p.Steps;
       for (i64 k = 1; k <= kEnd; ++k) {
         const i64 py = p.Py(k);
         if (py + djLast < r0 || py + djFirst >= r1) continue;
         const i64 px = p.Px(k);
-        const size_t rowEnd = p.Ended && k == kEnd ? p.StopRow + 1 : p.Rows.size();
+        const size_t rowEnd = p.Ended && k == kEnd ? p.StopRow + 1 : s.Rows.size();
         for (size_t r = 0; r < rowEnd; ++r) {
-          const LaneRow& row = p.Rows[r];
+          const LaneRow& row = s.Rows[r];
           const i64 j = py + row.Dj;
           if (j < r0) continue;
           if (j >= r1) break;
@@ -432,37 +574,69 @@ struct Brush3DRun {
           const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
           uint8_t* pd = Dst.Row(static_cast<int>(j)) + 3 * (i0 + lo);
           int painting = 0;
-          FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &p.Valid[at], fade.data(), n, p.Rule,
+          FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &s.Valid[at], fade.data(), n, p.Rule,
                   painting);
-          if (painting) BlendRow(pd, fade.data(), &p.Inv3[3 * at], &p.Mix3[3 * at], n);
+          if (painting) BlendRow(pd, fade.data(), &s.Inv3[3 * at], &p.Mix3[3 * at], n);
         }
       }
     }
   }
 
-  // Lays the pending dabs: their lanes and stops on the workers, dab by
+  // Lays dabs 0..count-1 of Laying on rows [top, bottom) band by band: on
+  // the workers while the calling thread goes on, when there are any.
+  void StartLay(size_t count, int top, int bottom) {
+    const int bands = std::max(1, 4 * PictureThreadCount());
+    const int grain = std::max(4, (bottom - top + bands - 1) / bands);
+    auto lay = [this, count, top, bottom, grain] {
+      ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(Laying, count, r0, r1); });
+    };
+    if (PictureThreadCount() == 1) {
+      lay();
+      return;
+    }
+    // oneTBB hands the task over unseen by the thread sanitizer: the marks
+    // say that what came before happens before it, and it before the wait.
+    parallel_detail::MarkRelease(&LayFork);
+    LayInFlight = true;
+    parallel_detail::PictureArena().execute([&] {
+      LayTask.run([this, lay] {
+        parallel_detail::MarkAcquire(&LayFork);
+        lay();
+        parallel_detail::MarkRelease(&LayJoin);
+      });
+    });
+  }
+
+  // Waits for the batch being laid; an exception in it arrives here.
+  void WaitLay() {
+    if (!LayInFlight) return;
+    LayInFlight = false;
+    parallel_detail::PictureArena().execute([&] { LayTask.wait(); });
+    parallel_detail::MarkAcquire(&LayJoin);
+  }
+
+  // Lays the pending dabs: their paint and stops on the workers, dab by
   // dab, then the canvas band by band, every pixel taking the dabs in their
-  // order. A dab whose stroke ended on its limit ended its sweep, so the
-  // dabs decided after it are dropped and the walk goes back to just after
-  // it; returns true when it did.
+  // order. A dab whose stroke ended on its limit before its sweep's last
+  // dab ended the sweep there, so the dabs decided after it are dropped and
+  // the walk goes back to just after it; returns true when it did.
   bool Flush() {
     if (Pending == 0) return false;
-    // In order, a few that may end at a time: the dabs after one that ends
-    // are not worked out.
-    const size_t mayEndPerRound = static_cast<size_t>(2 * PictureThreadCount());
+    // In order, a few that may end their sweep at a time: the dabs after
+    // one that does are not worked out.
+    const size_t cutsPerRound = static_cast<size_t>(2 * PictureThreadCount());
     size_t count = Pending;
     for (size_t begin = 0; begin < count;) {
-      size_t end = begin, mayEnd = 0;
-      while (end < count && mayEnd < mayEndPerRound) mayEnd += Plans[end++].MayConflict ? 1 : 0;
+      size_t end = begin, cuts = 0;
+      while (end < count && cuts < cutsPerRound) {
+        const DabPlan& p = Plans[end++];
+        cuts += p.MayConflict && p.CutsSweep && !p.Prepared ? 1 : 0;
+      }
       ParallelFor(static_cast<int>(begin), static_cast<int>(end), 1, [&](int first, int last) {
-        for (int d = first; d < last; ++d) {
-          BuildLanes(Plans[d]);
-          Plans[d].Ended = false;
-          if (Plans[d].MayConflict) FindStop(Plans[d]);
-        }
+        for (int d = first; d < last; ++d) Prepare(Plans[static_cast<size_t>(d)]);
       });
       for (size_t d = begin; d < end; ++d)
-        if (Plans[d].Ended) {
+        if (Plans[d].Ended && Plans[d].CutsSweep) {
           count = d + 1;
           break;
         }
@@ -473,25 +647,67 @@ struct Brush3DRun {
       top = std::min(top, Plans[d].Top);
       bottom = std::max(bottom, Plans[d].Bottom + 1);
     }
-    const int bands = std::max(1, 4 * PictureThreadCount());
-    const int grain = std::max(4, (bottom - top + bands - 1) / bands);
-    ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(count, r0, r1); });
-    const bool rolledBack = count < Pending || Plans[count - 1].Ended;
+    const DabPlan& last = Plans[count - 1];
+    const bool rolledBack = last.Ended && last.CutsSweep;
     size_t statsKept = StatsLevels.size();
     if (rolledBack) {
-      Cur = Plans[count - 1].EndedAfter;
+      Cur = last.EndedAfter;
       RandSeed = Cur.Seed;
-      statsKept = Plans[count - 1].StatsAfter;
+      statsKept = last.StatsAfter;
     }
+    WaitLay();
+    std::swap(Plans, Laying);
+    StartLay(count, top, bottom);
     if (Stats && Stats->OnDab)
       for (size_t i = 0; i < statsKept; ++i) Stats->OnDab(StatsLevels[i]);
     StatsLevels.clear();
     Pending = 0;
-    PendingWork = 0;
+    PendingCuts = 0;
     return rolledBack;
   }
-
 };
+
+// Rows [begin, end) of a picture-wide pass in batches of about 20 ms on one
+// thread, the host pumped after each.
+template <class Body>
+void PumpedRows(int begin, int end, int batchRows, int grain, RenderHost& host, Body&& body) {
+  ParallelRowBatches(begin, end, batchRows, grain, body, [&host](int) {
+    host.ProcessMessages();
+    return true;
+  });
+}
+
+// Sharpen3x3 three times, a band of rows at a time with a pump after each:
+// each band is sharpened on a copy that holds the rows around it as the
+// pass found them.
+void SharpenThriceInBands(Bitmap24& b, RenderHost& host) {
+  const int w = b.Width(), h = b.Height();
+  if (w < 3 || h < 3) {
+    for (int i = 0; i < 3; ++i) Sharpen3x3(b);
+    return;
+  }
+  const size_t bytes = 3 * static_cast<size_t>(w);
+  const int bandRows = RowsPerBatch(w, 8.0);
+  std::vector<uint8_t> above(bytes);
+  Bitmap24 band;
+  for (int pass = 0; pass < 3; ++pass) {
+    std::memcpy(above.data(), b.Row(0), bytes);
+    for (int y0 = 1; y0 < h - 1; y0 += bandRows) {
+      const int y1 = std::min(h - 1, y0 + bandRows);
+      band.SetSize(w, y1 - y0 + 2);
+      std::memcpy(band.Row(0), above.data(), bytes);
+      ParallelFor(y0, y1 + 1, GrainRows(w), [&](int first, int last) {
+        for (int y = first; y < last; ++y) std::memcpy(band.Row(y - y0 + 1), b.Row(y), bytes);
+      });
+      std::memcpy(above.data(), b.Row(y1 - 1), bytes);
+      Sharpen3x3(band);
+      ParallelFor(y0, y1, GrainRows(w), [&](int first, int last) {
+        for (int y = first; y < last; ++y) std::memcpy(b.Row(y), band.Row(y - y0 + 1), bytes);
+      });
+      host.ProcessMessages();
+    }
+  }
+}
 
 void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s3, int s4, bool doubleSize,
                 RenderHost& host, const TBrush3DStats* stats) {
@@ -518,11 +734,21 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
   const int q = 4 * s0;
   const int first = 1800 + std::min(s1 / 2, 50);
   const int sweeps = Brush3DSweeps(w, h);
-  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats};
+  // What the walk reads of the source, worked out ahead.
+  SourceBounds bounds(w, h);
+  PumpedRows(0, bounds.TileRows(), std::max(1, RowsPerBatch(w, 8.0) >> SourceBounds::Shift), 1, host,
+             [&](int t0, int t1) { bounds.AddTileRows(src, t0, t1); });
+  // Only the pixels with neighbours on all sides are ever read, and the
+  // table's pages are first touched in the batches.
+  const std::unique_ptr<uint16_t[]> strength(new uint16_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  if (w >= 3 && h >= 3)
+    PumpedRows(1, h - 1, RowsPerBatch(w, 30.0), 16, host,
+               [&](int y0, int y1) { EdgeStrengthRows(src, y0, y1, strength.get()); });
+  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats, bounds, strength.get()};
   // The walk over levels, sweeps and dabs, as a painting dab after dab
   // would run it; the dabs are decided ahead of the canvas and laid in
-  // batches, and whatever reads the canvas (a coarse level's position
-  // search over a pending dab, the preview, the end) lays them first. The
+  // batches of about 20 ms of work on one thread, and whatever shows the
+  // canvas (the preview, the result pane, the end) lays them first. The
   // calling thread pumps after each batch, where the dab-by-dab painting
   // pumped after the batch's last dab.
   Cursor& cur = run.Cur;
@@ -534,6 +760,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
       case Cursor::LevelTop:
         if (cur.Level < q) {
           if (!run.Flush()) cur.At = Cursor::Done;
+          run.WaitLay();
           break;
         }
         if (cur.Level <= 1570) {
@@ -552,6 +779,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         if (cur.Level % 2 == 0) {
           if (host.AbortRendering()) {
             if (run.Flush()) break;
+            run.WaitLay();
             host.ShowProgress(101, 100, 1, 1);
             return;
           }
@@ -568,34 +796,31 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
           cur.At = Cursor::ShowTest;
           break;
         }
-        const Cursor before = cur;
-        const uint32_t seedBefore = RandSeed;
-        const auto decided = run.Decide(cur.Level);
-        if (decided == Brush3DRun::DabResult::NeedsCanvas) {
-          cur = before;
-          RandSeed = seedBefore;
-          run.Flush();
-          break;
-        }
+        const int64_t workBefore = run.Work;
+        const bool planned = run.Decide(cur.Level);
         ++cur.D;
         ++cur.Completed;
-        if (decided == Brush3DRun::DabResult::Planned) {
+        if (planned) {
           DabPlan& p = run.Plans[run.Pending - 1];
           p.EndedAfter = cur;
           p.EndedAfter.At = Cursor::ShowTest;
           p.EndedAfter.Seed = RandSeed;
+          p.CutsSweep = cur.D <= cur.DabCount;
+          if (p.MayConflict && p.CutsSweep && ++run.PendingCuts >= Brush3DRun::CutsAhead) run.Flush();
         }
-        if (++run.Decisions >= Brush3DRun::BatchDecisions || run.PendingWork >= Brush3DRun::BatchLaneSteps ||
-            run.Pending >= Brush3DRun::BatchDabs) {
-          run.Decisions = 0;
+        if (stats && stats->OnWork) stats->OnWork(run.Work - workBefore);
+        if (run.Work >= run.PumpWork || run.Pending >= Brush3DRun::BatchDabs) {
           run.Flush();
+          run.WaitLay();
           host.ProcessMessages();
+          run.Work = 0;
         }
         break;
       }
       case Cursor::ShowTest:
         if ((cur.Level + cur.Completed) % (35 - cur.Level / 120) == 0) {
           if (run.Flush()) break;
+          run.WaitLay();
           if (preview) {
             // The pump after the sweep's last dab, before the picture shows.
             host.ProcessMessages();
@@ -606,6 +831,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
             host.ProcessMessages();
             host.ShowProgress(1850 - cur.Level, 1850 - q, 1, 1);
           }
+          run.Work = 0;
         }
         ++cur.Sweep;
         cur.At = Cursor::SweepTop;
@@ -614,7 +840,8 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         break;
     }
   }
-  for (int i = 0; i < 3; ++i) Sharpen3x3(dst);
+  run.WaitLay();
+  SharpenThriceInBands(dst, host);
   host.ShowProgress(101, 100, 1, 1);
 }
 

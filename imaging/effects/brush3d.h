@@ -33,9 +33,19 @@ int Brush3DSweeps(int width, int height);
 // The opacity scale of row 4: row 4 div 2 + 128.
 inline int Brush3DStrength(int s3) { return s3 / 2 + 128; }
 
-// Called for every dab that gets past the edge gate (tests).
+// The work the walk does between two pumps, about 20 ms on one thread, in
+// lane steps (one lane of a dab faded, or faded and blended, at one step of
+// its stroke) and their like.
+inline constexpr int64_t Brush3DPumpWork = 12'000'000;
+
+// What a run tells and takes besides its pictures (tests).
 struct TBrush3DStats {
+  // Every dab that gets past the edge gate.
   std::function<void(int level)> OnDab;
+  // Every dab decided, with the work it cost, on the calling thread.
+  std::function<void(int64_t work)> OnWork;
+  // The work between pumps instead of Brush3DPumpWork, when positive.
+  int64_t PumpWork = 0;
 };
 
 // The two variants: the preview's and the brush patch's (`ApplyBrush3DPainting`,

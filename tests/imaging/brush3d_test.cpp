@@ -343,6 +343,73 @@ TEST(Brush3D, TheSameRunAtEveryThreadCount) {
   }
 }
 
+// The walk pumps whenever its work since the last pump reaches the budget
+// (counted as it reports each decision's work), so no two pumps are more
+// than a budget and one decision's work apart, also where a coarse level's
+// position search meets dabs not yet laid; and a stop asked for at any
+// pump ends the run within the sweep it falls in (at most 132 decisions at
+// these settings), keeping what was painted.
+TEST(Brush3D, PumpsAfterEveryBatchOfWorkAndStopsWithinASweep) {
+  struct Case {
+    Bitmap24 Src;
+    bool Final;
+    int64_t PumpWork;
+  };
+  const Case cases[] = {{Portrait(300, 220), true, 300000},
+                        {Landscape(260, 200), false, 60000},
+                        {NoisePicture(160, 120, 5), true, 2000000}};
+  for (const Case& c : cases)
+    for (int threads : {1, 3}) {
+      ScopedPictureThreads scope(threads);
+      BrushHost host;
+      host.mode = c.Final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+      int64_t total = 0, largest = 0, decisions = 0;
+      std::vector<int64_t> atPump = {0};
+      std::vector<int64_t> decisionsAtPump = {0};
+      TBrush3DStats stats;
+      stats.PumpWork = c.PumpWork;
+      stats.OnWork = [&](int64_t work) {
+        total += work;
+        largest = std::max(largest, work);
+        ++decisions;
+      };
+      host.onPump = [&](RecordingHost&) {
+        atPump.push_back(total);
+        decisionsAtPump.push_back(decisions);
+      };
+      Paint(c.Final, c.Src, Defaults, host, false, &stats);
+      atPump.push_back(total);
+      int64_t gap = 0;
+      for (size_t i = 1; i < atPump.size(); ++i) gap = std::max(gap, atPump[i] - atPump[i - 1]);
+      EXPECT_GT(total, 20 * c.PumpWork) << c.Src.Width();
+      EXPECT_LE(gap, c.PumpWork + largest) << c.Src.Width() << " threads " << threads;
+
+      // Stops at a few pumps through the run.
+      const int64_t allDecisions = decisions;
+      for (size_t stopAt : {decisionsAtPump.size() / 7, decisionsAtPump.size() / 2, decisionsAtPump.size() - 2}) {
+        BrushHost stopping;
+        stopping.mode = host.mode;
+        int64_t done = 0, doneAtStop = -1;
+        TBrush3DStats counting;
+        counting.PumpWork = c.PumpWork;
+        counting.OnWork = [&](int64_t) { ++done; };
+        stopping.onPump = [&](RecordingHost& h) {
+          if (static_cast<size_t>(h.pumps) == stopAt) {
+            h.abort = true;
+            doneAtStop = done;
+          }
+        };
+        Paint(c.Final, c.Src, Defaults, stopping, false, &counting);
+        ASSERT_GE(doneAtStop, 0) << stopAt;
+        EXPECT_LE(done - doneAtStop, 132) << c.Src.Width() << " stop at pump " << stopAt;
+        if (stopAt < decisionsAtPump.size() / 2) {
+          EXPECT_LT(done, allDecisions);
+        }
+        EXPECT_EQ(stopping.progress.back(), (ProgressCall{101, 100, 1, 1}));
+      }
+    }
+}
+
 // The painting on photo-like pictures of a moderate size, where many dabs
 // are laid ahead at once, pinned from the one-thread loop.
 TEST(Brush3D, PaintsThePinnedBytesOnPhotoLikePictures) {
