@@ -5,9 +5,14 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -38,8 +43,53 @@ inline constexpr int kBenchPhotoWidth = 4000, kBenchPhotoHeight = 3000;
 
 // The 12-megapixel photograph, made once per program: every benchmark that
 // reads a 12 MP picture (and its OpenCV anchor) reads this one.
+// VELLUMINE_BENCH_PHOTO may name a binary PPM (`convert photo.jpg photo.ppm`)
+// to take the figures on a real photograph instead: what a synthetic picture
+// hides (long walks on fine texture) shows there.
+inline Bitmap24 BenchPhotoFromPpm(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) throw std::runtime_error(std::string("VELLUMINE_BENCH_PHOTO: cannot open ") + path);
+  // The header's numbers, past the comment lines converters write.
+  const auto number = [f] {
+    int c = std::fgetc(f);
+    while (c == '#' || std::isspace(c)) {
+      if (c == '#')
+        while (c != '\n' && c != EOF) c = std::fgetc(f);
+      c = std::fgetc(f);
+    }
+    int v = 0;
+    for (; c >= '0' && c <= '9'; c = std::fgetc(f)) v = v * 10 + (c - '0');
+    return c == EOF ? -1 : v;
+  };
+  const bool magic = std::fgetc(f) == 'P' && std::fgetc(f) == '6';
+  const int w = magic ? number() : -1, h = magic ? number() : -1, maxval = magic ? number() : -1;
+  if (w <= 0 || h <= 0 || maxval != 255) {
+    std::fclose(f);
+    throw std::runtime_error(std::string("VELLUMINE_BENCH_PHOTO: not an 8-bit binary PPM: ") + path);
+  }
+  Bitmap24 b(w, h);
+  std::vector<uint8_t> line(static_cast<size_t>(w) * 3);
+  for (int y = 0; y < h; ++y) {
+    if (std::fread(line.data(), 1, line.size(), f) != line.size()) {
+      std::fclose(f);
+      throw std::runtime_error(std::string("VELLUMINE_BENCH_PHOTO: cut short: ") + path);
+    }
+    uint8_t* row = b.Row(y);
+    for (int x = 0; x < w; ++x) {
+      row[3 * x] = line[3 * x + 2];
+      row[3 * x + 1] = line[3 * x + 1];
+      row[3 * x + 2] = line[3 * x];
+    }
+  }
+  std::fclose(f);
+  return b;
+}
+
 inline const Bitmap24& BenchPhoto12MP() {
-  static const Bitmap24 photo = BenchPhoto(kBenchPhotoWidth, kBenchPhotoHeight);
+  static const Bitmap24 photo = [] {
+    const char* path = std::getenv("VELLUMINE_BENCH_PHOTO");
+    return path && *path ? BenchPhotoFromPpm(path) : BenchPhoto(kBenchPhotoWidth, kBenchPhotoHeight);
+  }();
   return photo;
 }
 
