@@ -706,3 +706,27 @@ TEST_F(RegionGrowing, CartoonPicturesKeepTheirBytesAtEveryThreadCount) {
     }
   if (HasFailure()) ADD_FAILURE() << "digests now: " << got;
 }
+
+// The seed phase's figure follows the gap to the coverage it stops at, so
+// the many seeds of its tail still move the bar: the figures only grow, stay
+// below the pass's end, and the second half of them still covers ground.
+TEST_F(RegionGrowing, CartoonSeedProgressMovesThroughTheTail) {
+  RecordingHost host;
+  host.busy = true;
+  RandSeed = 1234567;
+  Bitmap24 dst;
+  // A fine tolerance: many small regions.
+  ApplyCartoonEffect(Portrait(400, 300), dst, Sliders(225, 5, 55, 220, 127), host);
+  std::vector<int> seeds;
+  for (const ProgressCall& p : host.progress)
+    if (p.Pass == 1 && p.Total == 85) seeds.push_back(p.Cur);
+  ASSERT_GE(seeds.size(), 8u);
+  EXPECT_EQ(seeds.front(), 0);
+  EXPECT_TRUE(std::is_sorted(seeds.begin(), seeds.end()));
+  EXPECT_LE(seeds.back(), 84);
+  const int middle = seeds[seeds.size() / 2];
+  std::string all;
+  for (int v : seeds) all += std::to_string(v) + " ";
+  EXPECT_GE(seeds.back() - middle, 15) << all;
+  EXPECT_GE(middle, 15) << all;
+}
