@@ -3,6 +3,10 @@
 // (VELLUMINE_THREADS or every core), wall-clock time: Render/<id>/<threads>,
 // threads 0 meaning all. The host serves the built-in pictures as the
 // program does and never pumps, reports or stops.
+// VELLUMINE_BENCH_PHOTO names a picture file to render in place of the
+// benchmark photograph (below); with VELLUMINE_BENCH_DIGEST set, each render also
+// prints a digest of its result's pixel bytes, so a faster schedule can be
+// held to the same bytes on a whole photograph.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include "bench/bench_host.h"
 #include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
+#include "imageio/picture_codec.h"
 #include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/brush3d.h"
@@ -41,6 +46,26 @@
 
 namespace {
 
+// The picture every render reads: the benchmark photograph, or the file
+// VELLUMINE_BENCH_PHOTO names, a PPM as the other benchmarks read it or any
+// picture file the program opens (a JPEG decoded as the program decodes it).
+const Bitmap24& Source() {
+  static const Bitmap24 photo = [] {
+    const std::string path = std::getenv("VELLUMINE_BENCH_PHOTO") ? std::getenv("VELLUMINE_BENCH_PHOTO") : "";
+    const bool ppm = path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0;
+    return path.empty() || ppm ? BenchPhoto12MP() : LoadPictureFile(path);
+  }();
+  return photo;
+}
+
+// 64-bit FNV-1a of the pixel bytes, row after row, padding excluded.
+uint64_t BytesDigest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (const uint8_t* p = b.Row(y); p < b.Row(y) + 3 * b.Width(); ++p) h = (h ^ *p) * 1099511628211ull;
+  return h;
+}
+
 // The built-in pictures by name, the paper tile and the 3-D brush, as the
 // program's windows hold them for a final render.
 class RenderBenchHost : public BenchHost {
@@ -61,8 +86,8 @@ class RenderBenchHost : public BenchHost {
   }
   void SetBusy(bool b) override { busy = b; }
   const Bitmap32* PaintBrush3D() const override { return brush_.Empty() ? nullptr : &brush_; }
-  TPictureSize ResultSize() const override { return {kBenchPhotoWidth, kBenchPhotoHeight}; }
-  int SourcePaneWidth() const override { return kBenchPhotoWidth; }
+  TPictureSize ResultSize() const override { return {Source().Width(), Source().Height()}; }
+  int SourcePaneWidth() const override { return Source().Width(); }
 
  private:
   Bitmap32 brush_;
@@ -121,7 +146,7 @@ RenderBenchHost& Host() {
   static RenderBenchHost host = [] {
     RenderBenchHost h;
     LoadPaintTextures(h);
-    ComputeMeanColour(BenchPhoto12MP(), h.meanColour);
+    ComputeMeanColour(Source(), h.meanColour);
     return h;
   }();
   return host;
@@ -130,7 +155,7 @@ RenderBenchHost& Host() {
 void Render(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
   const int threads = static_cast<int>(state.range(1));
-  const Bitmap24& source = BenchPhoto12MP();
+  const Bitmap24& source = Source();
   RenderBenchHost& host = Host();
   TEffectParameters parameters;
   parameters.SliderValues = EffectCatalogue[static_cast<size_t>(id)].Defaults;
@@ -144,6 +169,8 @@ void Render(benchmark::State& state) {
     state.ResumeTiming();
     Chains.at(id)(source, result, parameters, host);
     benchmark::DoNotOptimize(result.Row(0));
+    if (const char* d = std::getenv("VELLUMINE_BENCH_DIGEST"); d && *d)
+      std::printf("digest Render/%d/%d %016llx\n", id, threads, static_cast<unsigned long long>(BytesDigest(result)));
   }
   state.SetLabel(std::to_string(threads == 0 ? PictureThreadCount() : threads) + " threads");
 }
@@ -160,7 +187,7 @@ void EveryEffect(benchmark::internal::Benchmark* b) {
 // the daubs laid behind another in a batch. Appended to the summary's times
 // as one "scheduler" line.
 void Painting9Schedule(benchmark::State& state) {
-  const Bitmap24& source = BenchPhoto12MP();
+  const Bitmap24& source = Source();
   RenderBenchHost& host = Host();
   const auto& v = EffectCatalogue[27].Defaults;
   ScopedPictureThreads scope(0);
@@ -187,5 +214,6 @@ void Painting9Schedule(benchmark::State& state) {
 
 BENCHMARK(Render)->Apply(EveryEffect)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Painting9Schedule)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 
 int main(int argc, char** argv) { return RunBenchmarks(argc, argv); }

@@ -28,6 +28,8 @@ using brush_detail::TStrokeRecord;
 namespace {
 
 constexpr int TipCount = 10;
+// Pixels the first phase's order walks at once between two fitted places.
+constexpr int SkipBlock = 8;
 constexpr int TileSide = 250;
 // A tip pixel takes part where its red byte is below this (ink above 10).
 constexpr int InkLimit = 245;
@@ -636,16 +638,50 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
   b.HasPlaces = false;
   b.StampedFirst = INT_MAX;
   b.StampedLast = INT_MIN;
+  // Most pixels are passed over with their two draws: they are walked eight
+  // at a time, every seed of the eight worked out from the first by its own
+  // affine step, so the multiplications do not wait for one another.
+  static constexpr auto steps = [] {
+    std::array<std::array<uint32_t, 2>, 2 * SkipBlock> t{};
+    uint32_t a = 1, c = 0;
+    for (auto& e : t) {
+      a = a * 134775813u;
+      c = c * 134775813u + 1u;
+      e = {a, c};
+    }
+    return t;
+  }();
+  const auto scaled = [](uint32_t s, int n) {
+    return n <= 0 ? 0 : static_cast<int>((static_cast<uint64_t>(s) * static_cast<uint32_t>(n)) >> 32);
+  };
   int y = first;
   for (; y < h_; ++y) {
     const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
-    for (int x = 0; x < w_; ++x) {
-      const int64_t t = DrawFrom(seed, jitterSpread) + t0;
+    for (int x = 0; x < w_;) {
+      const int block = std::min(SkipBlock, w_ - x);
+      // The first pixel of the block the loop takes, if any, with the
+      // cool-down as the pixel leaves it.
+      int taken = -1;
+      for (int i = 0; i < block; ++i) {
+        const int e = edgeRow[x + i];
+        if (e >= 5) c = 0;
+        if (c > 0) --c;
+        if (c != 0) continue;
+        const uint32_t rs = seed * steps[static_cast<size_t>(2 * i + 1)][0] + steps[static_cast<size_t>(2 * i + 1)][1];
+        if (scaled(rs, range_) < 97 - e) continue;
+        taken = i;
+        break;
+      }
+      if (taken < 0) {
+        seed = seed * steps[static_cast<size_t>(2 * block - 1)][0] + steps[static_cast<size_t>(2 * block - 1)][1];
+        x += block;
+        continue;
+      }
+      const uint32_t ts = seed * steps[static_cast<size_t>(2 * taken)][0] + steps[static_cast<size_t>(2 * taken)][1];
+      const int64_t t = scaled(ts, jitterSpread) + t0;
+      seed = seed * steps[static_cast<size_t>(2 * taken + 1)][0] + steps[static_cast<size_t>(2 * taken + 1)][1];
+      x += taken;
       const int e = edgeRow[x];
-      if (e >= 5) c = 0;
-      if (c > 0) --c;
-      const int r = DrawFrom(seed, range_);
-      if (r < 97 - e || c != 0) continue;
       if (!b.HasPlaces) {
         b.HasPlaces = true;
         b.SeedAtFirstPlace = seed;
@@ -653,6 +689,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
       const TDecision d = Decide(x, y, t);
       if (!d.Paints) {
         b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record});
+        ++x;
         continue;
       }
       if (d.Excellent) c = coolDown;
@@ -662,6 +699,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
       b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record});
       b.StampedFirst = std::min(b.StampedFirst, y);
       b.StampedLast = y;
+      ++x;
     }
     if (RowIsPoint(y)) {
       ++y;

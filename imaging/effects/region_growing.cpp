@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -169,6 +170,8 @@ struct TSeedPolicy {
   bool RandomOffset = false;  // a random shade added to every region
   bool Progress = true;
   int ProgressPasses = 1;
+  // Progress by the coverage gap (below) instead of the painted share.
+  bool ProgressByGap = false;
   bool Live = false;  // the result pane follows the painting
   bool Pump = false;  // events are processed after every seed
   int ToleranceShift = 9;
@@ -200,13 +203,24 @@ class TSeedPhase {
       if (rf >= 4) PaintRegion(x, y, rf);
       if (i % 150 == 0 && policy_.Live) RefreshPane();
       if (i % 33 == 0 && policy_.Progress)
-        host_.ShowProgress(static_cast<int>(static_cast<i64>(painted_) / progressDivisor), 85, 1,
-                           policy_.ProgressPasses);
+        host_.ShowProgress(policy_.ProgressByGap ? GapProgress(coverageDivisor)
+                                                 : static_cast<int>(static_cast<i64>(painted_) / progressDivisor),
+                           85, 1, policy_.ProgressPasses);
     }
     return true;
   }
 
  private:
+  // The seeds paint less and less as the coverage the phase stops at comes
+  // near: the last tenth of it takes about half the time. Measured on a log
+  // scale of what is left of it (0 with nothing painted, 84 once a hundredth
+  // is left), the figure moves on at about the pace of the work.
+  int GapProgress(i64 coverageDivisor) const {
+    const double target = static_cast<double>((s0_ >> 1) + 1) * static_cast<double>(coverageDivisor);
+    const double left = std::max(target - static_cast<double>(painted_), target / 100);
+    return std::min(84, static_cast<int>(85 * std::log(target / left) / std::log(100.0)));
+  }
+
   // At most 151 draws for an unpainted pixel whose source is not near white.
   bool FindSeed(int& x, int& y) {
     for (int draw = 0; draw < 151; ++draw) {
@@ -1040,6 +1054,7 @@ void ApplyCartoonEffect(const Bitmap24& src, Bitmap24& dst, const TEffectParamet
   TSeedPolicy policy;
   policy.Progress = hidden;
   policy.ProgressPasses = 3;
+  policy.ProgressByGap = true;
   policy.Live = live;
   policy.Pump = hidden;
   policy.ToleranceShift = host.Busy() ? 9 : 5;

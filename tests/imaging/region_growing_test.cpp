@@ -666,3 +666,67 @@ TEST_F(RegionGrowing, LargeRegionsGrowAndPaintAtEveryThreadCountAsOnOne) {
     }
   }
 }
+
+// Cartoon 1's pictures alone, whole renders and renders stopped in the seed
+// phase, at every thread count: its progress figures may change, its
+// pictures and the numbers it draws may not. Taken from the code before its
+// seed phase reported by the coverage gap.
+TEST_F(RegionGrowing, CartoonPicturesKeepTheirBytesAtEveryThreadCount) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {5, 3}, {29, 17}, {67, 41}};
+  std::vector<Bitmap24> pictures;
+  for (auto [w, h] : sizes) pictures.push_back(NoisePicture(w, h, static_cast<uint32_t>(w * 1000 + h)));
+  pictures.push_back(Portrait(131, 97));
+  pictures.push_back(Sky(40, 203));
+  pictures.push_back(Portrait(611, 389));
+  struct Case {
+    const char* Name;
+    int AbortAtPump;  // 0: never
+    uint64_t Want;
+  };
+  const Case cases[] = {{"whole", 0, 15180013348977496875ull}, {"stopped at pump 60", 60, 15050850752450632238ull}};
+  std::string got;
+  for (const Case& c : cases)
+    for (int threads : {1, 2, 3, 8}) {
+      ScopedPictureThreads scope(threads);
+      uint64_t d = 0;
+      for (const Bitmap24& src : pictures) {
+        RecordingHost host;
+        host.busy = true;
+        if (c.AbortAtPump > 0)
+          host.onPump = [&c](RecordingHost& h) {
+            if (h.pumps == c.AbortAtPump) h.abort = true;
+          };
+        RandSeed = 1234567;
+        Bitmap24 dst;
+        RenderCartoonEffect(src, dst, CartoonDefaults, host);
+        d = PixelDigest(dst, d ^ RandSeed);
+      }
+      EXPECT_EQ(d, c.Want) << c.Name << " at " << threads << " threads";
+      if (threads == 1) got += std::to_string(d) + "ull ";
+    }
+  if (HasFailure()) ADD_FAILURE() << "digests now: " << got;
+}
+
+// The seed phase's figure follows the gap to the coverage it stops at, so
+// the many seeds of its tail still move the bar: the figures only grow, stay
+// below the pass's end, and the second half of them still covers ground.
+TEST_F(RegionGrowing, CartoonSeedProgressMovesThroughTheTail) {
+  RecordingHost host;
+  host.busy = true;
+  RandSeed = 1234567;
+  Bitmap24 dst;
+  // A fine tolerance: many small regions.
+  ApplyCartoonEffect(Portrait(400, 300), dst, Sliders(225, 5, 55, 220, 127), host);
+  std::vector<int> seeds;
+  for (const ProgressCall& p : host.progress)
+    if (p.Pass == 1 && p.Total == 85) seeds.push_back(p.Cur);
+  ASSERT_GE(seeds.size(), 8u);
+  EXPECT_EQ(seeds.front(), 0);
+  EXPECT_TRUE(std::is_sorted(seeds.begin(), seeds.end()));
+  EXPECT_LE(seeds.back(), 84);
+  const int middle = seeds[seeds.size() / 2];
+  std::string all;
+  for (int v : seeds) all += std::to_string(v) + " ";
+  EXPECT_GE(seeds.back() - middle, 15) << all;
+  EXPECT_GE(middle, 15) << all;
+}

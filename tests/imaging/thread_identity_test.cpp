@@ -404,7 +404,7 @@ const std::vector<Case>& EffectCases() {
       {"effect 17", Mode::Busy, 0, Effect({225, 70, 55, 220, 127}, [](auto& s, auto& r, auto p, auto& h) {
          RenderCartoonEffect(s, r, p, h);
        }),
-       0xd3666e0d8af93385ull},
+       0x14499b7264ac968aull},
       {"effect 17 preview", Mode::Preview, 0, Effect({225, 30, 70, 180, 60}, [](auto& s, auto& r, auto p, auto& h) {
          Bitmap24 source = s;
          PreviewCartoonEffect(source, r, p, h);
@@ -413,7 +413,7 @@ const std::vector<Case>& EffectCases() {
       {"effect 17 stopped at pump 60", Mode::Busy, 60, Effect({225, 70, 55, 220, 127}, [](auto& s, auto& r, auto p, auto& h) {
          RenderCartoonEffect(s, r, p, h);
        }),
-       0x5078143651f94798ull},
+       0x20204a54875a3c0eull},
       {"effect 22", Mode::Busy, 0, Effect({100, 80, 30, 25, 130}, [](auto& s, auto& r, auto p, auto& h) {
          RenderRandomPolygons(s, r, p, h);
        }),
