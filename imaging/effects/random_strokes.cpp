@@ -242,8 +242,11 @@ class TStrokePainter {
   void Write(const TTip& tip, int left, int top, const int m[3]);
   void Requalify(int left, int top, int side);
   bool Qualifies(int x, int y) const {
+    if (!ahead_) return std::abs(src_.Row(y)[3 * x + 2] - dst_.Row(y)[3 * x + 2]) >= threshold_;
     return (qualify_[static_cast<size_t>(y) * qualifyWords_ + (static_cast<unsigned>(x) >> 6)] >> (x & 63)) & 1;
   }
+  bool AnyQualifies() const;
+  void Paint(int x, int y, int64_t base);
   void Lay(int x, int y, int64_t base);
   int64_t Pending(int x, int y);
   bool Dropped(int64_t k, int depth);
@@ -251,6 +254,7 @@ class TStrokePainter {
   void CommitReady();
   void CommitHead();
   void Commit() { CommitUpTo(laid_.load(std::memory_order_relaxed) - 1); }
+  bool ChooseLookahead() const;
   void StartWorkers();
   void StopWorkers();
   void Work();
@@ -289,6 +293,9 @@ class TStrokePainter {
   int64_t committed_ = 0;
   int64_t window_ = 1;
   bool redoEvery_ = false;
+  // Strokes laid ahead at all: otherwise each is worked out and painted at
+  // once, with no map, ring or worker.
+  bool ahead_ = false;
   std::vector<uint32_t> grid_;
   int gridWidth_ = 0;
   std::atomic<bool> stop_{false};
@@ -310,6 +317,7 @@ class TStrokePainter {
 };
 
 constexpr int GridShift = 4;
+constexpr int64_t LookaheadPixels = 4'000'000;
 
 std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
   auto tip = std::make_shared<TTip>();
@@ -392,10 +400,11 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
   for (;;) {
     x = Random(w_);
     y = Random(h_);
-    if (const int64_t k = Pending(x, y); k >= 0) {
-      if (probe_) ++probe_->Waits;
-      CommitUpTo(k);
-    }
+    if (ahead_)
+      if (const int64_t k = Pending(x, y); k >= 0) {
+        if (probe_) ++probe_->Waits;
+        CommitUpTo(k);
+      }
     if (Qualifies(x, y)) return true;
     ++failed;
     if ((failed & 0xFFFF) == 0) {
@@ -406,7 +415,7 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
       scanned = true;
       if (probe_) ++probe_->Scans;
       Commit();
-      if (std::none_of(qualify_.begin(), qualify_.end(), [](uint64_t word) { return word != 0; })) {
+      if (!AnyQualifies()) {
         stop = true;
         if (probe_) probe_->NoPosition = true;
         return false;
@@ -571,7 +580,27 @@ void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
     }
     Draw(dst_, left, top, work_);
   }
-  Requalify(left, top, s);
+  if (ahead_) Requalify(left, top, s);
+}
+
+bool TStrokePainter::AnyQualifies() const {
+  if (ahead_) return std::any_of(qualify_.begin(), qualify_.end(), [](uint64_t word) { return word != 0; });
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x)
+      if (Qualifies(x, y)) return true;
+  return false;
+}
+
+// A stroke worked out and painted at once.
+void TStrokePainter::Paint(int x, int y, int64_t base) {
+  const TTip& tip = *current_;
+  const int left = x - halfW_, top = y - halfH_;
+  const TDecision d = Decide(tip, left, top, base);
+  if (d.Accepted) {
+    Write(tip, left, top, d.Mean);
+    if (probe_) ++probe_->Accepted;
+  }
+  if (probe_) ++probe_->Strokes;
 }
 
 void TStrokePainter::Requalify(int left, int top, int side) {
@@ -593,6 +622,10 @@ void TStrokePainter::Requalify(int left, int top, int side) {
 
 // A stroke at a position found: laid ahead, for a worker to work out.
 void TStrokePainter::Lay(int x, int y, int64_t base) {
+  if (!ahead_) {
+    Paint(x, y, base);
+    return;
+  }
   const int64_t k = laid_.load(std::memory_order_relaxed);
   if (k - committed_ >= window_) CommitHead();
   TPendingStroke& p = Slot(k);
@@ -743,11 +776,22 @@ void TStrokePainter::Work() {
   }
 }
 
+// Laying strokes ahead costs a map of the picture, a ring and the workers'
+// hand-overs; it pays only where the picture is large (its rows miss the
+// caches, and the strokes rarely meet in the ring).
+bool TStrokePainter::ChooseLookahead() const {
+  const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
+  if (PictureThreadCount() == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody())
+    return false;
+  if (lookahead != TStrokeLookahead::Normal) return true;
+  return static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
+}
+
 void TStrokePainter::StartWorkers() {
   const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
   redoEvery_ = lookahead == TStrokeLookahead::RedoEvery;
   const int threads = PictureThreadCount();
-  if (threads == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody()) return;
+  if (!ahead_) return;
   window_ = static_cast<int64_t>(RingSize);
   stop_.store(false);
   workers_ = std::make_unique<tbb::task_group>();
@@ -815,7 +859,8 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   dst_.SetSize(w_, h_);
   dst_.Fill(policy_.Canvas);
   threshold_ = (255 - precision) / 10;
-  Prepare();
+  ahead_ = ChooseLookahead();
+  if (ahead_) Prepare();
 
   Bitmap24 guide(w_, h_);
   if (policy_.GuideAlways || !host_.FinishingBusy()) DrawEdgeStrokes(src_, guide, 4, 180, 20, params_, host_);
