@@ -95,6 +95,7 @@ void StrokeSchedule(benchmark::State& state) {
   state.counters["ahead"] = static_cast<double>(p.Ahead);
   state.counters["redone"] = static_cast<double>(p.Redone);
   state.counters["waits"] = static_cast<double>(p.Waits);
+  state.counters["kept"] = static_cast<double>(p.Accepted);
 }
 
 // The live preview's painting: a previewing host with the tips.

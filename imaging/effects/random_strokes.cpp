@@ -96,7 +96,7 @@ struct TDecision {
 // Readers, which every write to the canvas over the block waits for.
 enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
 
-struct TPendingStroke {
+struct alignas(64) TPendingStroke {
   std::shared_ptr<const TTip> Tip;
   int Left = 0, Top = 0;
   int64_t Base = 0;
@@ -224,6 +224,9 @@ inline void Prefetch(const Bitmap24& a, const Bitmap24& b, int left, int top, in
 #endif
 }
 
+// The grid of pending strokes has a cell per 16 x 16 pixels.
+constexpr int GridShift = 4;
+
 class TStrokePainter {
  public:
   TStrokePainter(Bitmap24& src, Bitmap24& dst, const TStrokePolicy& policy, const TEffectParameters& params,
@@ -246,6 +249,17 @@ class TStrokePainter {
     return (qualify_[static_cast<size_t>(y) * qualifyWords_ + (static_cast<unsigned>(x) >> 6)] >> (x & 63)) & 1;
   }
   bool AnyQualifies() const;
+  // Asks for the map's word and the grid's cell of the try that draws from
+  // seed, and moves seed past it.
+  void PrefetchTry(uint32_t& seed) const {
+    const int x = RandomFrom(seed, w_), y = RandomFrom(seed, h_);
+#if defined(__SSE2__)
+    _mm_prefetch(reinterpret_cast<const char*>(&qualify_[static_cast<size_t>(y) * qualifyWords_ + (static_cast<unsigned>(x) >> 6)]), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(&grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)]), _MM_HINT_T0);
+#else
+    (void)x, (void)y;
+#endif
+  }
   void Paint(int x, int y, int64_t base);
   void Lay(int x, int y, int64_t base);
   int64_t Pending(int x, int y);
@@ -253,7 +267,7 @@ class TStrokePainter {
   void CommitUpTo(int64_t last);
   void CommitReady();
   void CommitHead();
-  void Commit() { CommitUpTo(laid_.load(std::memory_order_relaxed) - 1); }
+  void Commit() { CommitUpTo(laidCount_ - 1); }
   bool ChooseLookahead() const;
   void StartWorkers();
   void StopWorkers();
@@ -289,8 +303,12 @@ class TStrokePainter {
   // the last stroke laid over it.
   static constexpr size_t RingSize = 256;
   std::unique_ptr<TPendingStroke[]> ring_{new TPendingStroke[RingSize]};
-  std::atomic<int64_t> laid_{0}, nextClaim_{0};
-  int64_t committed_ = 0;
+  // Each on a line of its own: the workers claim through nextClaim_ while
+  // the painting thread publishes laid_.
+  alignas(64) std::atomic<int64_t> laid_{0};
+  alignas(64) std::atomic<int64_t> nextClaim_{0};
+  alignas(64) int64_t committed_ = 0;
+  int64_t laidCount_ = 0;  // laid_ as the painting thread keeps it
   int64_t window_ = 1;
   bool redoEvery_ = false;
   // Strokes laid ahead at all: otherwise each is worked out and painted at
@@ -299,7 +317,7 @@ class TStrokePainter {
   std::vector<uint32_t> grid_;
   int gridWidth_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<int> sleepers_{0};
+  alignas(64) std::atomic<int> sleepers_{0};
   std::atomic<uint32_t> wake_{0};
   std::unique_ptr<tbb::task_group> workers_;
   struct TWorkerBody {
@@ -316,11 +334,12 @@ class TStrokePainter {
   } workerBody_{this};
 };
 
-constexpr int GridShift = 4;
 constexpr int64_t LookaheadPixels = 4'000'000;
 
 std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
-  auto tip = std::make_shared<TTip>();
+  // Not make_shared: the count, which the painting thread changes at every
+  // stroke, would share a cache line with what the workers read.
+  std::shared_ptr<TTip> tip(new TTip);
   const int s = tip_.Width();
   tip->Side = s;
   const ptrdiff_t stride = dst_.Stride();
@@ -397,9 +416,16 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
   const int64_t patience = std::max<int64_t>(4 * static_cast<int64_t>(w_) * h_, 4096);
   int64_t failed = 0;
   bool scanned = false;
+  // The draws do not depend on the picture: the places of the next few
+  // tries are known, and their words of the map are asked for ahead.
+  constexpr int TriesAhead = 6;
+  uint32_t ahead = RandSeed;
+  if (ahead_)
+    for (int i = 0; i < TriesAhead; ++i) PrefetchTry(ahead);
   for (;;) {
     x = Random(w_);
     y = Random(h_);
+    if (ahead_) PrefetchTry(ahead);
     if (ahead_)
       if (const int64_t k = Pending(x, y); k >= 0) {
         if (probe_) ++probe_->Waits;
@@ -603,19 +629,24 @@ void TStrokePainter::Paint(int x, int y, int64_t base) {
   if (probe_) ++probe_->Strokes;
 }
 
+// The map's bits of a block, built a word at a time.
 void TStrokePainter::Requalify(int left, int top, int side) {
   const int x0 = std::max(left, 0), x1 = std::min(left + side, w_);
   const int y0 = std::max(top, 0), y1 = std::min(top + side, h_);
+  if (x0 >= x1) return;
+  const int threshold = threshold_;
   for (int y = y0; y < y1; ++y) {
     const uint8_t* a = src_.Row(y);
     const uint8_t* b = dst_.Row(y);
     uint64_t* words = qualify_.data() + static_cast<size_t>(y) * qualifyWords_;
-    for (int x = x0; x < x1; ++x) {
-      const uint64_t bit = uint64_t{1} << (x & 63);
-      if (std::abs(a[3 * x + 2] - b[3 * x + 2]) >= threshold_)
-        words[x >> 6] |= bit;
-      else
-        words[x >> 6] &= ~bit;
+    for (int word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
+      const int from = std::max(x0, word << 6), to = std::min(x1, (word << 6) + 64);
+      uint64_t bits = 0;
+      for (int x = from; x < to; ++x)
+        bits |= static_cast<uint64_t>(std::abs(a[3 * x + 2] - b[3 * x + 2]) >= threshold) << (x & 63);
+      const int n = to - from;
+      const uint64_t mask = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << (from & 63);
+      words[word] = (words[word] & ~mask) | bits;
     }
   }
 }
@@ -626,7 +657,7 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
     Paint(x, y, base);
     return;
   }
-  const int64_t k = laid_.load(std::memory_order_relaxed);
+  const int64_t k = laidCount_;
   if (k - committed_ >= window_) CommitHead();
   TPendingStroke& p = Slot(k);
   while (p.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
@@ -637,11 +668,17 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   p.Stale = redoEvery_;
   p.Dropped = false;
   p.State.store(Laid, std::memory_order_release);
-  laid_.store(k + 1, std::memory_order_seq_cst);
-  // Sleeping workers are woken once a few strokes wait for them.
-  if (k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 4 && sleepers_.load(std::memory_order_seq_cst) > 0) {
-    wake_.fetch_add(1, std::memory_order_seq_cst);
-    wake_.notify_all();
+  laidCount_ = k + 1;
+  laid_.store(k + 1, std::memory_order_release);
+  // Every few strokes, sleeping workers are woken when strokes wait for
+  // them; a worker that fell asleep just after a look is seen at the next.
+  // The fence pairs with the sleeper's count before it looks at laid_.
+  if ((k & 15) == 0) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_relaxed) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
+      wake_.fetch_add(1, std::memory_order_seq_cst);
+      wake_.notify_all();
+    }
   }
   const int s = p.Tip->Side;
   const int x0 = std::max(p.Left, 0) >> GridShift, x1 = (std::min(p.Left + s, w_) - 1) >> GridShift;
@@ -656,7 +693,7 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
 // paint it, or -1: the pixel is then as the one-thread loop would read it.
 int64_t TStrokePainter::Pending(int x, int y) {
   if (grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)] <= committed_) return -1;
-  for (int64_t k = laid_.load(std::memory_order_relaxed) - 1; k >= committed_; --k) {
+  for (int64_t k = laidCount_ - 1; k >= committed_; --k) {
     const TPendingStroke& p = Slot(k);
     if (x >= p.Left && x < p.Left + p.Tip->Side && y >= p.Top && y < p.Top + p.Tip->Side && !Dropped(k, 0)) return k;
   }
@@ -681,7 +718,7 @@ void TStrokePainter::CommitUpTo(int64_t last) {
 }
 
 void TStrokePainter::CommitReady() {
-  while (committed_ < laid_.load(std::memory_order_relaxed)) {
+  while (committed_ < laidCount_) {
     const int state = Slot(committed_).State.load(std::memory_order_acquire);
     if (state != Decided && state != Withdrawn) return;
     CommitHead();
@@ -722,8 +759,7 @@ void TStrokePainter::CommitHead() {
   if (d.Accepted) {
     // No worker starts on a block the stroke changes; then those reading
     // one are let finish.
-    const int64_t laid = laid_.load(std::memory_order_relaxed);
-    for (int64_t k = committed_ + 1; k < laid; ++k) {
+    for (int64_t k = committed_ + 1; k < laidCount_; ++k) {
       TPendingStroke& q = Slot(k);
       if (!Overlap(p, q)) continue;
       int expected = Laid;
@@ -749,10 +785,16 @@ void TStrokePainter::Work() {
     int64_t k = nextClaim_.load(std::memory_order_relaxed);
     const int64_t laid = laid_.load(std::memory_order_acquire);
     if (k >= laid) {
+      // Spin, then give the processor away for a while, then sleep: a wake
+      // costs the painting thread a system call, so it should seldom need one.
       if (++idle < 1000) {
 #if defined(__SSE2__)
         _mm_pause();
 #endif
+        continue;
+      }
+      if (idle < 4000) {
+        std::this_thread::yield();
         continue;
       }
       const uint32_t ticket = wake_.load(std::memory_order_seq_cst);
@@ -763,16 +805,32 @@ void TStrokePainter::Work() {
       continue;
     }
     idle = 0;
-    if (!nextClaim_.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) continue;
-    TPendingStroke& p = Slot(k);
-    p.Readers.fetch_add(1, std::memory_order_seq_cst);
-    int expected = Laid;
-    if (p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
-      p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
-      expected = Claimed;
-      p.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+    // A long queue is taken a few strokes at a time, so that the workers
+    // meet less often on the counter.
+    const int64_t n = std::clamp<int64_t>((laid - k) / 8, 1, 4);
+    if (!nextClaim_.compare_exchange_weak(k, k + n, std::memory_order_relaxed)) continue;
+    // Each stroke is claimed before the one ahead of it is worked out, so
+    // that its rows can be fetched meanwhile.
+    const auto claim = [&](int64_t i) {
+      TPendingStroke& p = Slot(i);
+      p.Readers.fetch_add(1, std::memory_order_seq_cst);
+      int expected = Laid;
+      const bool mine = p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
+      if (mine) Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
+      return mine;
+    };
+    bool mine = claim(k);
+    for (int64_t i = k; i < k + n; ++i) {
+      TPendingStroke& p = Slot(i);
+      const bool next = i + 1 < k + n && claim(i + 1);
+      if (mine) {
+        p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        int expected = Claimed;
+        p.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+      }
+      p.Readers.fetch_sub(1, std::memory_order_release);
+      mine = next;
     }
-    p.Readers.fetch_sub(1, std::memory_order_release);
   }
 }
 
