@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -96,15 +97,25 @@ struct TDecision {
 // Readers, which every write to the canvas over the block waits for.
 enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
 
-struct alignas(64) TPendingStroke {
-  std::shared_ptr<const TTip> Tip;
+// The ring is kept as four arrays, so that what one side writes shares no
+// cache line with what the other writes, and a line carries several strokes:
+// where the painting thread lays a stroke (the workers only read it) ...
+struct TLaidStroke {
+  const TTip* Tip = nullptr;
   int Left = 0, Top = 0;
   int64_t Base = 0;
-  TDecision Decision;
-  bool Stale = false;  // decided before an earlier kept stroke over it was committed
-  bool Dropped = false;  // known to be dropped whatever is committed before it
+};
+
+// ... the hand-over ...
+struct TStrokeSync {
   std::atomic<int> State{Laid};
   std::atomic<int> Readers{0};
+};
+
+// ... and the painting thread's own notes (the decision is the fourth).
+struct TStrokeNotes {
+  bool Stale = false;    // decided before an earlier kept stroke over it was committed
+  bool Dropped = false;  // known to be dropped whatever is committed before it
 };
 
 inline int Diff3(const uint8_t* a, const uint8_t* b) {
@@ -272,8 +283,12 @@ class TStrokePainter {
   void StartWorkers();
   void StopWorkers();
   void Work();
-  TPendingStroke& Slot(int64_t k) { return ring_[static_cast<size_t>(k) & (RingSize - 1)]; }
-  bool Overlap(const TPendingStroke& a, const TPendingStroke& b) const {
+  static size_t Index(int64_t k) { return static_cast<size_t>(k) & (RingSize - 1); }
+  TLaidStroke& Stroke(int64_t k) { return strokes_[Index(k)]; }
+  TStrokeSync& Sync(int64_t k) { return sync_[Index(k)]; }
+  TStrokeNotes& Notes(int64_t k) { return notes_[Index(k)]; }
+  TDecision& Result(int64_t k) { return results_[Index(k)]; }
+  static bool Overlap(const TLaidStroke& a, const TLaidStroke& b) {
     return a.Left < b.Left + b.Tip->Side && b.Left < a.Left + a.Tip->Side && a.Top < b.Top + b.Tip->Side &&
            b.Top < a.Top + a.Tip->Side;
   }
@@ -302,7 +317,12 @@ class TStrokePainter {
   // laid_) are pending; a cell of the grid holds one more than the number of
   // the last stroke laid over it.
   static constexpr size_t RingSize = 256;
-  std::unique_ptr<TPendingStroke[]> ring_{new TPendingStroke[RingSize]};
+  std::unique_ptr<TLaidStroke[]> strokes_{new TLaidStroke[RingSize]};
+  std::unique_ptr<TStrokeSync[]> sync_{new TStrokeSync[RingSize]};
+  std::unique_ptr<TStrokeNotes[]> notes_{new TStrokeNotes[RingSize]};
+  std::unique_ptr<TDecision[]> results_{new TDecision[RingSize]};
+  // The tips of the strokes in the ring, each with the first stroke laid with it.
+  std::deque<std::pair<int64_t, std::shared_ptr<const TTip>>> tips_;
   // Each on a line of its own: the workers claim through nextClaim_ while
   // the painting thread publishes laid_.
   alignas(64) std::atomic<int64_t> laid_{0};
@@ -659,23 +679,27 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   }
   const int64_t k = laidCount_;
   if (k - committed_ >= window_) CommitHead();
-  TPendingStroke& p = Slot(k);
-  while (p.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
-  p.Tip = current_;
+  TLaidStroke& p = Stroke(k);
+  TStrokeSync& sync = Sync(k);
+  while (sync.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  Notes(k) = {redoEvery_, false};
+  if (tips_.empty() || tips_.back().second != current_) tips_.emplace_back(k, current_);
+  // A tip is let go once every slot its strokes had is laid again: a slot
+  // is laid only when no worker reads it.
+  while (tips_.size() > 1 && tips_[1].first + static_cast<int64_t>(RingSize) <= k) tips_.pop_front();
+  p.Tip = current_.get();
   p.Left = x - halfW_;
   p.Top = y - halfH_;
   p.Base = base;
-  p.Stale = redoEvery_;
-  p.Dropped = false;
-  p.State.store(Laid, std::memory_order_release);
+  sync.State.store(Laid, std::memory_order_release);
   laidCount_ = k + 1;
   laid_.store(k + 1, std::memory_order_release);
   // Every few strokes, sleeping workers are woken when strokes wait for
   // them; a worker that fell asleep just after a look is seen at the next.
-  // The fence pairs with the sleeper's count before it looks at laid_.
+  // The exchange on the count reads the latest count: either it sees a
+  // sleeper, or that sleeper's count comes after it and sees laid_.
   if ((k & 15) == 0) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleepers_.load(std::memory_order_relaxed) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
+    if (sleepers_.fetch_add(0, std::memory_order_seq_cst) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
       wake_.fetch_add(1, std::memory_order_seq_cst);
       wake_.notify_all();
     }
@@ -685,8 +709,10 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   const int y0 = std::max(p.Top, 0) >> GridShift, y1 = (std::min(p.Top + s, h_) - 1) >> GridShift;
   for (int gy = y0; gy <= y1; ++gy)
     for (int gx = x0; gx <= x1; ++gx) grid_[static_cast<size_t>(gy) * gridWidth_ + gx] = static_cast<uint32_t>(k + 1);
+  // The strokes worked out are committed in runs: a stroke a worker has
+  // just decided sits on a line that worker still holds.
   if (window_ == 1) CommitHead();
-  else CommitReady();
+  else if ((k & 31) == 31) CommitReady();
 }
 
 // The last pending stroke whose block holds the pixel and that may still
@@ -694,7 +720,7 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
 int64_t TStrokePainter::Pending(int x, int y) {
   if (grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)] <= committed_) return -1;
   for (int64_t k = laidCount_ - 1; k >= committed_; --k) {
-    const TPendingStroke& p = Slot(k);
+    const TLaidStroke& p = Stroke(k);
     if (x >= p.Left && x < p.Left + p.Tip->Side && y >= p.Top && y < p.Top + p.Tip->Side && !Dropped(k, 0)) return k;
   }
   return -1;
@@ -704,12 +730,13 @@ int64_t TStrokePainter::Pending(int x, int y) {
 // every earlier pending stroke over its block dropped for good too, so that
 // it read what it will read when its turn comes. Deep chains count as not.
 bool TStrokePainter::Dropped(int64_t k, int depth) {
-  TPendingStroke& p = Slot(k);
-  if (p.Dropped) return true;
-  if (p.Stale || depth > 8 || p.State.load(std::memory_order_acquire) != Decided || p.Decision.Accepted) return false;
+  TStrokeNotes& notes = Notes(k);
+  if (notes.Dropped) return true;
+  if (notes.Stale || depth > 8 || Sync(k).State.load(std::memory_order_acquire) != Decided || Result(k).Accepted)
+    return false;
   for (int64_t i = committed_; i < k; ++i)
-    if (Overlap(Slot(i), p) && !Dropped(i, depth + 1)) return false;
-  p.Dropped = true;
+    if (Overlap(Stroke(i), Stroke(k)) && !Dropped(i, depth + 1)) return false;
+  notes.Dropped = true;
   return true;
 }
 
@@ -719,7 +746,7 @@ void TStrokePainter::CommitUpTo(int64_t last) {
 
 void TStrokePainter::CommitReady() {
   while (committed_ < laidCount_) {
-    const int state = Slot(committed_).State.load(std::memory_order_acquire);
+    const int state = Sync(committed_).State.load(std::memory_order_acquire);
     if (state != Decided && state != Withdrawn) return;
     CommitHead();
   }
@@ -732,26 +759,28 @@ void TStrokePainter::CommitReady() {
 // there; a later pending stroke over that block is withdrawn from the
 // workers or marked to be worked out again.
 void TStrokePainter::CommitHead() {
-  TPendingStroke& p = Slot(committed_);
+  const TLaidStroke& p = Stroke(committed_);
+  TStrokeSync& sync = Sync(committed_);
   TDecision d;
-  int state = Laid;
-  bool take = p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
+  // A look before the exchange: a stroke worked out needs no line of its own.
+  int state = sync.State.load(std::memory_order_acquire);
+  bool take = state == Laid && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
   // A worker nearly done is worth a moment.
   for (int spin = 0; !take && state == Claimed && spin < 256; ++spin) {
 #if defined(__SSE2__)
     _mm_pause();
 #endif
-    state = p.State.load(std::memory_order_acquire);
+    state = sync.State.load(std::memory_order_acquire);
   }
-  if (take || (state == Claimed && p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
+  if (take || (state == Claimed && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
   } else if (state == Withdrawn) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
     if (probe_) ++probe_->Redone;
   } else {
-    d = p.Decision;
+    d = Result(committed_);
     if (probe_) ++probe_->Ahead;
-    if (p.Stale) {
+    if (Notes(committed_).Stale) {
       d = Decide(*p.Tip, p.Left, p.Top, p.Base);
       if (probe_) ++probe_->Redone;
     }
@@ -760,15 +789,14 @@ void TStrokePainter::CommitHead() {
     // No worker starts on a block the stroke changes; then those reading
     // one are let finish.
     for (int64_t k = committed_ + 1; k < laidCount_; ++k) {
-      TPendingStroke& q = Slot(k);
-      if (!Overlap(p, q)) continue;
+      if (!Overlap(p, Stroke(k))) continue;
       int expected = Laid;
-      if (!q.State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) q.Stale = true;
+      if (!Sync(k).State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) Notes(k).Stale = true;
     }
     for (size_t k = 0; k < RingSize; ++k) {
-      TPendingStroke& q = ring_[k];
+      const TLaidStroke& q = strokes_[k];
       if (!q.Tip || (&q != &p && !Overlap(p, q))) continue;
-      while (q.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+      while (sync_[k].Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
     }
     Write(*p.Tip, p.Left, p.Top, d.Mean);
     if (probe_) ++probe_->Accepted;
@@ -812,23 +840,27 @@ void TStrokePainter::Work() {
     // Each stroke is claimed before the one ahead of it is worked out, so
     // that its rows can be fetched meanwhile.
     const auto claim = [&](int64_t i) {
-      TPendingStroke& p = Slot(i);
-      p.Readers.fetch_add(1, std::memory_order_seq_cst);
+      TStrokeSync& sync = Sync(i);
+      sync.Readers.fetch_add(1, std::memory_order_seq_cst);
       int expected = Laid;
-      const bool mine = p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
-      if (mine) Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
+      const bool mine = sync.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
+      if (mine) {
+        const TLaidStroke& p = Stroke(i);
+        Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
+      }
       return mine;
     };
     bool mine = claim(k);
     for (int64_t i = k; i < k + n; ++i) {
-      TPendingStroke& p = Slot(i);
+      TStrokeSync& sync = Sync(i);
       const bool next = i + 1 < k + n && claim(i + 1);
       if (mine) {
-        p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        const TLaidStroke& p = Stroke(i);
+        Result(i) = Decide(*p.Tip, p.Left, p.Top, p.Base);
         int expected = Claimed;
-        p.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+        sync.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
       }
-      p.Readers.fetch_sub(1, std::memory_order_release);
+      sync.Readers.fetch_sub(1, std::memory_order_release);
       mine = next;
     }
   }
