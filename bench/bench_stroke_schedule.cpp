@@ -4,12 +4,18 @@
 // strokes the painter committed, how many a worker had worked out before
 // their turn, how many were worked out again and how many positions waited,
 // as "schedule <id> <strokes> <ahead> <redone> <waits>" lines for
-// scripts/bench's summary.
+// scripts/bench's summary. StrokePreview/<effect id>/<side>/<schedule> paints a
+// side x side crop of the photograph with the program's own tips, as the live
+// preview does (the preview benchmark's host has no tips). With
+// VELLUMINE_STROKE_DUMP=<prefix> each painting's bytes are also written to
+// <prefix>-<id>-<side>.raw, for comparing outputs across builds.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -37,12 +43,39 @@ struct StrokeBenchHost : BenchHost {
 
 std::map<int, TRandomStrokeProbe> Counts;
 
+// The picture's pixels without the rows' padding.
+void Dump(const Bitmap24& b, int id, int side) {
+  const char* prefix = std::getenv("VELLUMINE_STROKE_DUMP");
+  if (!prefix || !*prefix) return;
+  std::ofstream out(std::string(prefix) + "-" + std::to_string(id) + "-" + std::to_string(side) + ".raw",
+                    std::ios::binary);
+  for (int y = 0; y < b.Height(); ++y)
+    out.write(reinterpret_cast<const char*>(b.Row(y)), 3 * static_cast<std::streamsize>(b.Width()));
+}
+
+Bitmap24 Crop(int side) {
+  const Bitmap24& photo = BenchPhoto12MP();
+  Bitmap24 crop(side, side);
+  const int left = (photo.Width() - side) / 2, top = (photo.Height() - side) / 2;
+  for (int y = 0; y < side; ++y)
+    std::copy(photo.Row(top + y) + 3 * left, photo.Row(top + y) + 3 * (left + side), crop.Row(y));
+  return crop;
+}
+
+void Paint(int id, Bitmap24& src, Bitmap24& dst, const TEffectParameters& parameters, RenderHost& host,
+           TRandomStrokeProbe* probe) {
+  const auto& v = parameters.SliderValues;
+  if (id == 15)
+    PaintRandomStrokes(src, dst, v[0], v[1], v[2], v[3], v[4], parameters, host, probe);
+  else
+    ApplyPencilStrokes(src, dst, parameters, host, probe);
+}
+
 void StrokeSchedule(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
   static StrokeBenchHost host;
   TEffectParameters parameters;
   parameters.SliderValues = EffectCatalogue[static_cast<size_t>(id)].Defaults;
-  const auto& v = parameters.SliderValues;
   ScopedPictureThreads scope(0);
   for (auto _ : state) {
     state.PauseTiming();
@@ -50,11 +83,9 @@ void StrokeSchedule(benchmark::State& state) {
     TRandomStrokeProbe probe;
     RandSeed = 1969;
     state.ResumeTiming();
-    if (id == 15)
-      PaintRandomStrokes(src, dst, v[0], v[1], v[2], v[3], v[4], parameters, host, &probe);
-    else
-      ApplyPencilStrokes(src, dst, parameters, host, &probe);
+    Paint(id, src, dst, parameters, host, &probe);
     state.PauseTiming();
+    Dump(dst, id, 0);
     probe.StrokeSides.clear();
     Counts[id] = probe;
     state.ResumeTiming();
@@ -64,10 +95,37 @@ void StrokeSchedule(benchmark::State& state) {
   state.counters["ahead"] = static_cast<double>(p.Ahead);
   state.counters["redone"] = static_cast<double>(p.Redone);
   state.counters["waits"] = static_cast<double>(p.Waits);
+  state.counters["kept"] = static_cast<double>(p.Accepted);
+}
+
+// The live preview's painting: a previewing host with the tips.
+struct StrokePreviewHost : StrokeBenchHost {
+  TRenderMode RenderMode() const override { return TRenderMode::PreviewRender; }
+};
+
+void StrokePreview(benchmark::State& state) {
+  const int id = static_cast<int>(state.range(0));
+  const int side = static_cast<int>(state.range(1));
+  static StrokePreviewHost host;
+  TEffectParameters parameters;
+  parameters.SliderValues = EffectCatalogue[static_cast<size_t>(id)].Defaults;
+  ScopedPictureThreads scope(0);
+  const Bitmap24 crop = Crop(side);
+  Bitmap24 dst;
+  for (auto _ : state) {
+    Bitmap24 src(crop);
+    RandSeed = 1969;
+    TRandomStrokeProbe probe;
+    probe.Lookahead = static_cast<TStrokeLookahead>(state.range(2));
+    Paint(id, src, dst, parameters, host, &probe);
+  }
+  Dump(dst, id, side);
 }
 
 }  // namespace
 
+// The third argument: 0 the painter's own schedule, 1 one stroke at a time.
+BENCHMARK(StrokePreview)->ArgsProduct({{15, 16}, {800, 200}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StrokeSchedule)->Arg(15)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

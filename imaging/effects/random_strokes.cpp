@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <atomic>
+#include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -96,15 +97,25 @@ struct TDecision {
 // Readers, which every write to the canvas over the block waits for.
 enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
 
-struct TPendingStroke {
-  std::shared_ptr<const TTip> Tip;
+// The ring is kept as four arrays, so that what one side writes shares no
+// cache line with what the other writes, and a line carries several strokes:
+// where the painting thread lays a stroke (the workers only read it) ...
+struct TLaidStroke {
+  const TTip* Tip = nullptr;
   int Left = 0, Top = 0;
   int64_t Base = 0;
-  TDecision Decision;
-  bool Stale = false;  // decided before an earlier kept stroke over it was committed
-  bool Dropped = false;  // known to be dropped whatever is committed before it
+};
+
+// ... the hand-over ...
+struct TStrokeSync {
   std::atomic<int> State{Laid};
   std::atomic<int> Readers{0};
+};
+
+// ... and the painting thread's own notes (the decision is the fourth).
+struct TStrokeNotes {
+  bool Stale = false;    // decided before an earlier kept stroke over it was committed
+  bool Dropped = false;  // known to be dropped whatever is committed before it
 };
 
 inline int Diff3(const uint8_t* a, const uint8_t* b) {
@@ -224,6 +235,9 @@ inline void Prefetch(const Bitmap24& a, const Bitmap24& b, int left, int top, in
 #endif
 }
 
+// The grid of pending strokes has a cell per 16 x 16 pixels.
+constexpr int GridShift = 4;
+
 class TStrokePainter {
  public:
   TStrokePainter(Bitmap24& src, Bitmap24& dst, const TStrokePolicy& policy, const TEffectParameters& params,
@@ -242,20 +256,39 @@ class TStrokePainter {
   void Write(const TTip& tip, int left, int top, const int m[3]);
   void Requalify(int left, int top, int side);
   bool Qualifies(int x, int y) const {
+    if (!ahead_) return std::abs(src_.Row(y)[3 * x + 2] - dst_.Row(y)[3 * x + 2]) >= threshold_;
     return (qualify_[static_cast<size_t>(y) * qualifyWords_ + (static_cast<unsigned>(x) >> 6)] >> (x & 63)) & 1;
   }
+  bool AnyQualifies() const;
+  // Asks for the map's word and the grid's cell of the try that draws from
+  // seed, and moves seed past it.
+  void PrefetchTry(uint32_t& seed) const {
+    const int x = RandomFrom(seed, w_), y = RandomFrom(seed, h_);
+#if defined(__SSE2__)
+    _mm_prefetch(reinterpret_cast<const char*>(&qualify_[static_cast<size_t>(y) * qualifyWords_ + (static_cast<unsigned>(x) >> 6)]), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(&grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)]), _MM_HINT_T0);
+#else
+    (void)x, (void)y;
+#endif
+  }
+  void Paint(int x, int y, int64_t base);
   void Lay(int x, int y, int64_t base);
   int64_t Pending(int x, int y);
   bool Dropped(int64_t k, int depth);
   void CommitUpTo(int64_t last);
   void CommitReady();
   void CommitHead();
-  void Commit() { CommitUpTo(laid_.load(std::memory_order_relaxed) - 1); }
+  void Commit() { CommitUpTo(laidCount_ - 1); }
+  bool ChooseLookahead() const;
   void StartWorkers();
   void StopWorkers();
   void Work();
-  TPendingStroke& Slot(int64_t k) { return ring_[static_cast<size_t>(k) & (RingSize - 1)]; }
-  bool Overlap(const TPendingStroke& a, const TPendingStroke& b) const {
+  static size_t Index(int64_t k) { return static_cast<size_t>(k) & (RingSize - 1); }
+  TLaidStroke& Stroke(int64_t k) { return strokes_[Index(k)]; }
+  TStrokeSync& Sync(int64_t k) { return sync_[Index(k)]; }
+  TStrokeNotes& Notes(int64_t k) { return notes_[Index(k)]; }
+  TDecision& Result(int64_t k) { return results_[Index(k)]; }
+  static bool Overlap(const TLaidStroke& a, const TLaidStroke& b) {
     return a.Left < b.Left + b.Tip->Side && b.Left < a.Left + a.Tip->Side && a.Top < b.Top + b.Tip->Side &&
            b.Top < a.Top + a.Tip->Side;
   }
@@ -284,15 +317,27 @@ class TStrokePainter {
   // laid_) are pending; a cell of the grid holds one more than the number of
   // the last stroke laid over it.
   static constexpr size_t RingSize = 256;
-  std::unique_ptr<TPendingStroke[]> ring_{new TPendingStroke[RingSize]};
-  std::atomic<int64_t> laid_{0}, nextClaim_{0};
-  int64_t committed_ = 0;
+  std::unique_ptr<TLaidStroke[]> strokes_{new TLaidStroke[RingSize]};
+  std::unique_ptr<TStrokeSync[]> sync_{new TStrokeSync[RingSize]};
+  std::unique_ptr<TStrokeNotes[]> notes_{new TStrokeNotes[RingSize]};
+  std::unique_ptr<TDecision[]> results_{new TDecision[RingSize]};
+  // The tips of the strokes in the ring, each with the first stroke laid with it.
+  std::deque<std::pair<int64_t, std::shared_ptr<const TTip>>> tips_;
+  // Each on a line of its own: the workers claim through nextClaim_ while
+  // the painting thread publishes laid_.
+  alignas(64) std::atomic<int64_t> laid_{0};
+  alignas(64) std::atomic<int64_t> nextClaim_{0};
+  alignas(64) int64_t committed_ = 0;
+  int64_t laidCount_ = 0;  // laid_ as the painting thread keeps it
   int64_t window_ = 1;
   bool redoEvery_ = false;
+  // Strokes laid ahead at all: otherwise each is worked out and painted at
+  // once, with no map, ring or worker.
+  bool ahead_ = false;
   std::vector<uint32_t> grid_;
   int gridWidth_ = 0;
   std::atomic<bool> stop_{false};
-  std::atomic<int> sleepers_{0};
+  alignas(64) std::atomic<int> sleepers_{0};
   std::atomic<uint32_t> wake_{0};
   std::unique_ptr<tbb::task_group> workers_;
   struct TWorkerBody {
@@ -309,10 +354,12 @@ class TStrokePainter {
   } workerBody_{this};
 };
 
-constexpr int GridShift = 4;
+constexpr int64_t LookaheadPixels = 4'000'000;
 
 std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
-  auto tip = std::make_shared<TTip>();
+  // Not make_shared: the count, which the painting thread changes at every
+  // stroke, would share a cache line with what the workers read.
+  std::shared_ptr<TTip> tip(new TTip);
   const int s = tip_.Width();
   tip->Side = s;
   const ptrdiff_t stride = dst_.Stride();
@@ -389,13 +436,21 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
   const int64_t patience = std::max<int64_t>(4 * static_cast<int64_t>(w_) * h_, 4096);
   int64_t failed = 0;
   bool scanned = false;
+  // The draws do not depend on the picture: the places of the next few
+  // tries are known, and their words of the map are asked for ahead.
+  constexpr int TriesAhead = 6;
+  uint32_t ahead = RandSeed;
+  if (ahead_)
+    for (int i = 0; i < TriesAhead; ++i) PrefetchTry(ahead);
   for (;;) {
     x = Random(w_);
     y = Random(h_);
-    if (const int64_t k = Pending(x, y); k >= 0) {
-      if (probe_) ++probe_->Waits;
-      CommitUpTo(k);
-    }
+    if (ahead_) PrefetchTry(ahead);
+    if (ahead_)
+      if (const int64_t k = Pending(x, y); k >= 0) {
+        if (probe_) ++probe_->Waits;
+        CommitUpTo(k);
+      }
     if (Qualifies(x, y)) return true;
     ++failed;
     if ((failed & 0xFFFF) == 0) {
@@ -406,7 +461,7 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
       scanned = true;
       if (probe_) ++probe_->Scans;
       Commit();
-      if (std::none_of(qualify_.begin(), qualify_.end(), [](uint64_t word) { return word != 0; })) {
+      if (!AnyQualifies()) {
         stop = true;
         if (probe_) probe_->NoPosition = true;
         return false;
@@ -571,60 +626,101 @@ void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
     }
     Draw(dst_, left, top, work_);
   }
-  Requalify(left, top, s);
+  if (ahead_) Requalify(left, top, s);
 }
 
+bool TStrokePainter::AnyQualifies() const {
+  if (ahead_) return std::any_of(qualify_.begin(), qualify_.end(), [](uint64_t word) { return word != 0; });
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x)
+      if (Qualifies(x, y)) return true;
+  return false;
+}
+
+// A stroke worked out and painted at once.
+void TStrokePainter::Paint(int x, int y, int64_t base) {
+  const TTip& tip = *current_;
+  const int left = x - halfW_, top = y - halfH_;
+  const TDecision d = Decide(tip, left, top, base);
+  if (d.Accepted) {
+    Write(tip, left, top, d.Mean);
+    if (probe_) ++probe_->Accepted;
+  }
+  if (probe_) ++probe_->Strokes;
+}
+
+// The map's bits of a block, built a word at a time.
 void TStrokePainter::Requalify(int left, int top, int side) {
   const int x0 = std::max(left, 0), x1 = std::min(left + side, w_);
   const int y0 = std::max(top, 0), y1 = std::min(top + side, h_);
+  if (x0 >= x1) return;
+  const int threshold = threshold_;
   for (int y = y0; y < y1; ++y) {
     const uint8_t* a = src_.Row(y);
     const uint8_t* b = dst_.Row(y);
     uint64_t* words = qualify_.data() + static_cast<size_t>(y) * qualifyWords_;
-    for (int x = x0; x < x1; ++x) {
-      const uint64_t bit = uint64_t{1} << (x & 63);
-      if (std::abs(a[3 * x + 2] - b[3 * x + 2]) >= threshold_)
-        words[x >> 6] |= bit;
-      else
-        words[x >> 6] &= ~bit;
+    for (int word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
+      const int from = std::max(x0, word << 6), to = std::min(x1, (word << 6) + 64);
+      uint64_t bits = 0;
+      for (int x = from; x < to; ++x)
+        bits |= static_cast<uint64_t>(std::abs(a[3 * x + 2] - b[3 * x + 2]) >= threshold) << (x & 63);
+      const int n = to - from;
+      const uint64_t mask = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << (from & 63);
+      words[word] = (words[word] & ~mask) | bits;
     }
   }
 }
 
 // A stroke at a position found: laid ahead, for a worker to work out.
 void TStrokePainter::Lay(int x, int y, int64_t base) {
-  const int64_t k = laid_.load(std::memory_order_relaxed);
+  if (!ahead_) {
+    Paint(x, y, base);
+    return;
+  }
+  const int64_t k = laidCount_;
   if (k - committed_ >= window_) CommitHead();
-  TPendingStroke& p = Slot(k);
-  while (p.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
-  p.Tip = current_;
+  TLaidStroke& p = Stroke(k);
+  TStrokeSync& sync = Sync(k);
+  while (sync.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  Notes(k) = {redoEvery_, false};
+  if (tips_.empty() || tips_.back().second != current_) tips_.emplace_back(k, current_);
+  // A tip is let go once every slot its strokes had is laid again: a slot
+  // is laid only when no worker reads it.
+  while (tips_.size() > 1 && tips_[1].first + static_cast<int64_t>(RingSize) <= k) tips_.pop_front();
+  p.Tip = current_.get();
   p.Left = x - halfW_;
   p.Top = y - halfH_;
   p.Base = base;
-  p.Stale = redoEvery_;
-  p.Dropped = false;
-  p.State.store(Laid, std::memory_order_release);
-  laid_.store(k + 1, std::memory_order_seq_cst);
-  // Sleeping workers are woken once a few strokes wait for them.
-  if (k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 4 && sleepers_.load(std::memory_order_seq_cst) > 0) {
-    wake_.fetch_add(1, std::memory_order_seq_cst);
-    wake_.notify_all();
+  sync.State.store(Laid, std::memory_order_release);
+  laidCount_ = k + 1;
+  laid_.store(k + 1, std::memory_order_release);
+  // Every few strokes, sleeping workers are woken when strokes wait for
+  // them; a worker that fell asleep just after a look is seen at the next.
+  // The exchange on the count reads the latest count: either it sees a
+  // sleeper, or that sleeper's count comes after it and sees laid_.
+  if ((k & 15) == 0) {
+    if (sleepers_.fetch_add(0, std::memory_order_seq_cst) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
+      wake_.fetch_add(1, std::memory_order_seq_cst);
+      wake_.notify_all();
+    }
   }
   const int s = p.Tip->Side;
   const int x0 = std::max(p.Left, 0) >> GridShift, x1 = (std::min(p.Left + s, w_) - 1) >> GridShift;
   const int y0 = std::max(p.Top, 0) >> GridShift, y1 = (std::min(p.Top + s, h_) - 1) >> GridShift;
   for (int gy = y0; gy <= y1; ++gy)
     for (int gx = x0; gx <= x1; ++gx) grid_[static_cast<size_t>(gy) * gridWidth_ + gx] = static_cast<uint32_t>(k + 1);
+  // The strokes worked out are committed in runs: a stroke a worker has
+  // just decided sits on a line that worker still holds.
   if (window_ == 1) CommitHead();
-  else CommitReady();
+  else if ((k & 31) == 31) CommitReady();
 }
 
 // The last pending stroke whose block holds the pixel and that may still
 // paint it, or -1: the pixel is then as the one-thread loop would read it.
 int64_t TStrokePainter::Pending(int x, int y) {
   if (grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)] <= committed_) return -1;
-  for (int64_t k = laid_.load(std::memory_order_relaxed) - 1; k >= committed_; --k) {
-    const TPendingStroke& p = Slot(k);
+  for (int64_t k = laidCount_ - 1; k >= committed_; --k) {
+    const TLaidStroke& p = Stroke(k);
     if (x >= p.Left && x < p.Left + p.Tip->Side && y >= p.Top && y < p.Top + p.Tip->Side && !Dropped(k, 0)) return k;
   }
   return -1;
@@ -634,12 +730,13 @@ int64_t TStrokePainter::Pending(int x, int y) {
 // every earlier pending stroke over its block dropped for good too, so that
 // it read what it will read when its turn comes. Deep chains count as not.
 bool TStrokePainter::Dropped(int64_t k, int depth) {
-  TPendingStroke& p = Slot(k);
-  if (p.Dropped) return true;
-  if (p.Stale || depth > 8 || p.State.load(std::memory_order_acquire) != Decided || p.Decision.Accepted) return false;
+  TStrokeNotes& notes = Notes(k);
+  if (notes.Dropped) return true;
+  if (notes.Stale || depth > 8 || Sync(k).State.load(std::memory_order_acquire) != Decided || Result(k).Accepted)
+    return false;
   for (int64_t i = committed_; i < k; ++i)
-    if (Overlap(Slot(i), p) && !Dropped(i, depth + 1)) return false;
-  p.Dropped = true;
+    if (Overlap(Stroke(i), Stroke(k)) && !Dropped(i, depth + 1)) return false;
+  notes.Dropped = true;
   return true;
 }
 
@@ -648,8 +745,8 @@ void TStrokePainter::CommitUpTo(int64_t last) {
 }
 
 void TStrokePainter::CommitReady() {
-  while (committed_ < laid_.load(std::memory_order_relaxed)) {
-    const int state = Slot(committed_).State.load(std::memory_order_acquire);
+  while (committed_ < laidCount_) {
+    const int state = Sync(committed_).State.load(std::memory_order_acquire);
     if (state != Decided && state != Withdrawn) return;
     CommitHead();
   }
@@ -662,26 +759,28 @@ void TStrokePainter::CommitReady() {
 // there; a later pending stroke over that block is withdrawn from the
 // workers or marked to be worked out again.
 void TStrokePainter::CommitHead() {
-  TPendingStroke& p = Slot(committed_);
+  const TLaidStroke& p = Stroke(committed_);
+  TStrokeSync& sync = Sync(committed_);
   TDecision d;
-  int state = Laid;
-  bool take = p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
+  // A look before the exchange: a stroke worked out needs no line of its own.
+  int state = sync.State.load(std::memory_order_acquire);
+  bool take = state == Laid && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
   // A worker nearly done is worth a moment.
   for (int spin = 0; !take && state == Claimed && spin < 256; ++spin) {
 #if defined(__SSE2__)
     _mm_pause();
 #endif
-    state = p.State.load(std::memory_order_acquire);
+    state = sync.State.load(std::memory_order_acquire);
   }
-  if (take || (state == Claimed && p.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
+  if (take || (state == Claimed && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
   } else if (state == Withdrawn) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
     if (probe_) ++probe_->Redone;
   } else {
-    d = p.Decision;
+    d = Result(committed_);
     if (probe_) ++probe_->Ahead;
-    if (p.Stale) {
+    if (Notes(committed_).Stale) {
       d = Decide(*p.Tip, p.Left, p.Top, p.Base);
       if (probe_) ++probe_->Redone;
     }
@@ -689,17 +788,15 @@ void TStrokePainter::CommitHead() {
   if (d.Accepted) {
     // No worker starts on a block the stroke changes; then those reading
     // one are let finish.
-    const int64_t laid = laid_.load(std::memory_order_relaxed);
-    for (int64_t k = committed_ + 1; k < laid; ++k) {
-      TPendingStroke& q = Slot(k);
-      if (!Overlap(p, q)) continue;
+    for (int64_t k = committed_ + 1; k < laidCount_; ++k) {
+      if (!Overlap(p, Stroke(k))) continue;
       int expected = Laid;
-      if (!q.State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) q.Stale = true;
+      if (!Sync(k).State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) Notes(k).Stale = true;
     }
     for (size_t k = 0; k < RingSize; ++k) {
-      TPendingStroke& q = ring_[k];
+      const TLaidStroke& q = strokes_[k];
       if (!q.Tip || (&q != &p && !Overlap(p, q))) continue;
-      while (q.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+      while (sync_[k].Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
     }
     Write(*p.Tip, p.Left, p.Top, d.Mean);
     if (probe_) ++probe_->Accepted;
@@ -716,10 +813,16 @@ void TStrokePainter::Work() {
     int64_t k = nextClaim_.load(std::memory_order_relaxed);
     const int64_t laid = laid_.load(std::memory_order_acquire);
     if (k >= laid) {
+      // Spin, then give the processor away for a while, then sleep: a wake
+      // costs the painting thread a system call, so it should seldom need one.
       if (++idle < 1000) {
 #if defined(__SSE2__)
         _mm_pause();
 #endif
+        continue;
+      }
+      if (idle < 4000) {
+        std::this_thread::yield();
         continue;
       }
       const uint32_t ticket = wake_.load(std::memory_order_seq_cst);
@@ -730,24 +833,55 @@ void TStrokePainter::Work() {
       continue;
     }
     idle = 0;
-    if (!nextClaim_.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) continue;
-    TPendingStroke& p = Slot(k);
-    p.Readers.fetch_add(1, std::memory_order_seq_cst);
-    int expected = Laid;
-    if (p.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) {
-      p.Decision = Decide(*p.Tip, p.Left, p.Top, p.Base);
-      expected = Claimed;
-      p.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+    // A long queue is taken a few strokes at a time, so that the workers
+    // meet less often on the counter.
+    const int64_t n = std::clamp<int64_t>((laid - k) / 8, 1, 4);
+    if (!nextClaim_.compare_exchange_weak(k, k + n, std::memory_order_relaxed)) continue;
+    // Each stroke is claimed before the one ahead of it is worked out, so
+    // that its rows can be fetched meanwhile.
+    const auto claim = [&](int64_t i) {
+      TStrokeSync& sync = Sync(i);
+      sync.Readers.fetch_add(1, std::memory_order_seq_cst);
+      int expected = Laid;
+      const bool mine = sync.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
+      if (mine) {
+        const TLaidStroke& p = Stroke(i);
+        Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
+      }
+      return mine;
+    };
+    bool mine = claim(k);
+    for (int64_t i = k; i < k + n; ++i) {
+      TStrokeSync& sync = Sync(i);
+      const bool next = i + 1 < k + n && claim(i + 1);
+      if (mine) {
+        const TLaidStroke& p = Stroke(i);
+        Result(i) = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        int expected = Claimed;
+        sync.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+      }
+      sync.Readers.fetch_sub(1, std::memory_order_release);
+      mine = next;
     }
-    p.Readers.fetch_sub(1, std::memory_order_release);
   }
+}
+
+// Laying strokes ahead costs a map of the picture, a ring and the workers'
+// hand-overs; it pays only where the picture is large (its rows miss the
+// caches, and the strokes rarely meet in the ring).
+bool TStrokePainter::ChooseLookahead() const {
+  const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
+  if (PictureThreadCount() == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody())
+    return false;
+  if (lookahead != TStrokeLookahead::Normal) return true;
+  return static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
 }
 
 void TStrokePainter::StartWorkers() {
   const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
   redoEvery_ = lookahead == TStrokeLookahead::RedoEvery;
   const int threads = PictureThreadCount();
-  if (threads == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody()) return;
+  if (!ahead_) return;
   window_ = static_cast<int64_t>(RingSize);
   stop_.store(false);
   workers_ = std::make_unique<tbb::task_group>();
@@ -815,7 +949,8 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   dst_.SetSize(w_, h_);
   dst_.Fill(policy_.Canvas);
   threshold_ = (255 - precision) / 10;
-  Prepare();
+  ahead_ = ChooseLookahead();
+  if (ahead_) Prepare();
 
   Bitmap24 guide(w_, h_);
   if (policy_.GuideAlways || !host_.FinishingBusy()) DrawEdgeStrokes(src_, guide, 4, 180, 20, params_, host_);

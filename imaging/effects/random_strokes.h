@@ -16,9 +16,10 @@ constexpr int kStrokesMinSize = 0, kStrokesMaxSize = 1, kStrokesCount = 2, kStro
               kStrokesPrecision = 4;
 
 // How far the painter lays strokes ahead of the ones committed (tests):
-// as it chooses, one at a time (nothing is ever worked out again), or
-// working every stroke of a batch out again when it is committed.
-enum class TStrokeLookahead { Normal, OneAtATime, RedoEvery };
+// as it chooses (ahead only on a large picture), one at a time (nothing is
+// ever worked out again), ahead whatever the picture's size, or ahead and
+// working every stroke out again when it is committed.
+enum class TStrokeLookahead { Normal, OneAtATime, Ahead, RedoEvery };
 
 // What one run did, for tests and benchmarks.
 struct TRandomStrokeProbe {

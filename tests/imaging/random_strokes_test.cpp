@@ -472,4 +472,23 @@ TEST(StrokeLookahead, EveryScheduleGivesTheOneThreadBytes) {
   }
 }
 
+// A small picture is painted one stroke at a time unless asked; laid ahead
+// all the same, it keeps the bytes, and the workers do work strokes out.
+TEST(StrokeLookahead, ASmallPictureLaidAheadKeepsTheBytes) {
+  const std::vector<PhotoCase> cases = PhotoCases();
+  for (int threads : {2, 8}) {
+    ScopedPictureThreads scope(threads);
+    int64_t ahead = 0;
+    for (size_t k = 0; k < cases.size(); ++k) {
+      TRandomStrokeProbe normal, laid;
+      EXPECT_EQ(PhotoDigest(cases[k], TStrokeLookahead::Normal, &normal), PhotoDigests[k]) << cases[k].name;
+      EXPECT_EQ(PhotoDigest(cases[k], TStrokeLookahead::Ahead, &laid), PhotoDigests[k]) << cases[k].name;
+      EXPECT_EQ(normal.Ahead + normal.Redone + normal.Waits, 0) << cases[k].name;
+      EXPECT_EQ(laid.Strokes, normal.Strokes) << cases[k].name;
+      ahead += laid.Ahead + laid.Redone;
+    }
+    EXPECT_GT(ahead, 0) << threads;
+  }
+}
+
 }  // namespace
