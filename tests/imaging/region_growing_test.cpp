@@ -796,3 +796,73 @@ TEST_F(RegionGrowing, PhotoLikeTexturePaintsItsPinnedBytesAtEveryThreadCount) {
   }
   EXPECT_TRUE(same) << "digests now:\n" << got;
 }
+
+// Speckles of three exact colours in grain: refused seeds of one colour
+// leave their marks about, and a later region of that colour floods
+// through them out of its box, leaving markers that later boxes find.
+Bitmap24 Speckles(int w, int h, uint32_t seed) {
+  const Bitmap24 grain = NoisePicture(w, h, seed);
+  return MakePicture(w, h, [&](int x, int y) {
+    const Bgr n = PixelAt(grain, x, y);
+    switch (n.R % 10) {
+      case 0:
+      case 1:
+        return Bgr{40, 90, 160};
+      case 2:
+        return Bgr{0, 127, 255};  // the marker colour itself
+      case 3:
+        return Bgr{200, 127, 30};
+      default:
+        return Bgr{static_cast<uint8_t>(60 + n.B / 4), static_cast<uint8_t>(80 + n.G / 5),
+                   static_cast<uint8_t>(100 + (x + y) % 50)};
+    }
+  });
+}
+
+// The growth that writes only the rings a refused seed reaches paints what
+// the growth writing every ring painted, with the same draws, pumps and pane.
+TEST_F(RegionGrowing, UnwrittenGrowthPaintsAsTheGrowthWrittenRingByRing) {
+  struct Case {
+    const char* Name;
+    Bitmap24 (*Make)();
+    int Routine;
+    bool Final;
+    std::array<int, 5> Sliders;
+  };
+  const Case cases[] = {
+      {"foliage watercolour", [] { return Foliage(211, 157, 8); }, 0, true, {200, 10, 60, 160, 70}},
+      {"foliage impasto preview", [] { return Foliage(190, 120, 9); }, 1, false, {255, 20, 60, 140, 50}},
+      {"sky cartoon", [] { return EveningSky(240, 150); }, 2, true, {225, 70, 55, 220, 127}},
+      {"speckles watercolour", [] { return Speckles(150, 110, 3); }, 0, true, {255, 0, 60, 160, 70}},
+      {"speckles cartoon", [] { return Speckles(170, 90, 4); }, 2, true, {255, 3, 55, 220, 127}},
+      {"speckles impasto preview", [] { return Speckles(120, 120, 5); }, 1, false, {255, 1, 60, 140, 50}},
+      {"portrait impasto", [] { return Portrait(230, 170); }, 1, true, {200, 40, 60, 140, 50}},
+  };
+  {
+    RecordingHost loader;
+    GivePaintTexturePictures(loader);
+    EnsurePaintTextures(loader);
+  }
+  for (const Case& c : cases) {
+    const Bitmap24 src = c.Make();
+    uint64_t digests[2] = {};
+    for (int written = 0; written < 2; ++written) {
+      RegionGrowthWritesEveryRing = written == 1;
+      PaneDigestHost host;
+      GivePaintTexturePictures(host);
+      host.pane = Bitmap24(src.Width(), src.Height());
+      host.mode = c.Final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+      host.busy = c.Final || c.Routine == 2;
+      RandSeed = 31;
+      Bitmap24 dst;
+      if (c.Routine == 2)
+        ApplyCartoonEffect(src, dst, WithSliders(c.Sliders), host);
+      else
+        ApplyRegionGrowing(src, dst, c.Routine == 0 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto,
+                           WithSliders(c.Sliders), host);
+      digests[written] = PixelDigest(dst, RandSeed ^ host.paneDigest ^ (uint64_t(host.pumps) << 32));
+    }
+    RegionGrowthWritesEveryRing = false;
+    EXPECT_EQ(digests[0], digests[1]) << c.Name;
+  }
+}
