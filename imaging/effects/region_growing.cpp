@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -186,6 +187,7 @@ class TSeedPhase {
         unpainted_(static_cast<size_t>(words_) * static_cast<size_t>(std::max(h_, 0)), ~u64{0}) {
     dirtyLo_.assign(static_cast<size_t>(std::max(h_, 0)), INT_MAX);
     dirtyHi_.assign(static_cast<size_t>(std::max(h_, 0)), INT_MIN);
+    MakeColumnCopies();
   }
 
   // False when AbortRendering stopped it.
@@ -206,6 +208,7 @@ class TSeedPhase {
           PaintUnwrittenRegion(x, y, rf);
         } else {
           PaintRegion(x, y, rf);
+          CopyColumnBits(x - rf, y - rf, x + rf, y + rf);
           CollectStaleMarkers();
         }
       } else if (SeedIsMarker()) {
@@ -630,34 +633,128 @@ class TSeedPhase {
     return longest;
   }
 
+  // The same down a column, on the column-major copies.
   int LongestInColumn(int px, int a, int b, int tolerance, int need) const {
+    const uint8_t* s = srcColumns_.data() + 3 * static_cast<size_t>(px) * static_cast<size_t>(h_);
+    const u64* bits = UnpaintedColumn(px);
     int run = 0, longest = 0;
-    for (int py = a; py <= b; ++py) {
-      if (!Unpainted(UnpaintedRow(py), px)) continue;
-      const uint8_t* p = src_.Row(py) + 3 * px;
-      const int diff = std::abs(p[2] - r0_) + std::abs(p[1] - g0_) + std::abs(p[0] - b0_);
-      run = diff < tolerance ? run + 1 : 0;
-      longest = std::max(longest, run);
-      if (longest >= need) return longest;
+    for (int wi = a >> 6, wl = b >> 6; wi <= wl; ++wi) {
+      u64 word = bits[wi];
+      if (wi == a >> 6) word &= ~u64{0} << (a & 63);
+      if (wi == wl && (b & 63) != 63) word &= (u64{1} << ((b & 63) + 1)) - 1;
+      while (word) {
+        const uint8_t* p = s + 3 * ((wi << 6) + __builtin_ctzll(word));
+        word &= word - 1;
+        const int diff = std::abs(p[2] - r0_) + std::abs(p[1] - g0_) + std::abs(p[0] - b0_);
+        run = diff < tolerance ? run + 1 : 0;
+        longest = std::max(longest, run);
+        if (longest >= need) return longest;
+      }
     }
     return longest;
   }
 
+  // The unpainted bits and the source column by column, so that a ring's
+  // left and right sides are read as its top and bottom are.
+  void MakeColumnCopies() {
+    columnWords_ = (h_ + 63) / 64;
+    unpaintedColumns_.assign(static_cast<size_t>(columnWords_) * static_cast<size_t>(w_), ~u64{0});
+    srcColumns_.resize(3 * static_cast<size_t>(w_) * static_cast<size_t>(h_));
+    ParallelFor(0, w_, 64, [&](int x0, int x1) {
+      for (int py = 0; py < h_; ++py) {
+        const uint8_t* s = src_.Row(py);
+        for (int px = x0; px < x1; ++px) {
+          uint8_t* c = srcColumns_.data() + 3 * (static_cast<size_t>(px) * static_cast<size_t>(h_) + py);
+          c[0] = s[3 * px];
+          c[1] = s[3 * px + 1];
+          c[2] = s[3 * px + 2];
+        }
+      }
+    });
+  }
+  const u64* UnpaintedColumn(int x) const {
+    return unpaintedColumns_.data() + static_cast<size_t>(x) * static_cast<size_t>(columnWords_);
+  }
+  void ClearColumnBit(int px, int py) {
+    unpaintedColumns_[static_cast<size_t>(px) * static_cast<size_t>(columnWords_) + static_cast<size_t>(py >> 6)] &=
+        ~(u64{1} << (py & 63));
+  }
+  // The column bits of a box from the row bits, after a region painted
+  // through the written mask.
+  void CopyColumnBits(int x0, int y0, int x1, int y1) {
+    for (int py = std::max(y0, 0); py <= std::min(y1, h_ - 1); ++py)
+      for (int px = std::max(x0, 0); px <= std::min(x1, w_ - 1); ++px)
+        if (!Unpainted(UnpaintedRow(py), px)) ClearColumnBit(px, py);
+  }
+
+  // A ring's sides start on four rows and four columns nothing read
+  // lately: their first bytes are fetched a few rings ahead.
+  void FetchRing(int x, int y, int r) const {
+    const int x0 = std::max(x - r, 0), y0 = std::max(y - r, 0);
+    const auto fetch = [](const uint8_t* p, int bytes) {
+      for (int b = 0; b < bytes; b += 64) __builtin_prefetch(p + b);
+    };
+    const int rowBytes = std::min(FetchBytes, 3 * (std::min(x + r, w_ - 1) - x0 + 1));
+    const int columnBytes = std::min(FetchBytes, 3 * (std::min(y + r, h_ - 1) - y0 + 1));
+    for (const int py : {y - r, y + r}) {
+      if (py < 0 || py > h_ - 1) continue;
+      fetch(src_.Row(py) + 3 * x0, rowBytes);
+      __builtin_prefetch(UnpaintedRow(py) + (x0 >> 6));
+    }
+    for (const int px : {x - r, x + r}) {
+      if (px < 0 || px > w_ - 1) continue;
+      fetch(srcColumns_.data() + 3 * (static_cast<size_t>(px) * static_cast<size_t>(h_) + y0), columnBytes);
+      __builtin_prefetch(UnpaintedColumn(px) + (y0 >> 6));
+    }
+  }
+  static constexpr int FetchAhead = 3, FetchBytes = 512;
+
+  // Whether ring r stops the growth: its four sides' longest runs, read
+  // until they are long enough, fall short.
+  bool RingStops(int x, int y, int r) const {
+    const int need = r < 20 ? 4 : 11;
+    const int tolerance = Tolerance(r);
+    const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
+    const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
+    int sum = 0;
+    if (y - r >= 0) sum += LongestInRow(y - r, x0, x1, tolerance, need - sum);
+    if (sum < need && y + r <= h_ - 1) sum += LongestInRow(y + r, x0, x1, tolerance, need - sum);
+    if (sum < need && x - r >= 0) sum += LongestInColumn(x - r, y0, y1, tolerance, need - sum);
+    if (sum < need && x + r <= w_ - 1) sum += LongestInColumn(x + r, y0, y1, tolerance, need - sum);
+    return sum < need;
+  }
+
   // The radius at which the growth stops, rings from..rmax, none written.
+  // Each ring's test reads only src and the unpainted bits, so a band of
+  // large rings is tested on every thread and the first that stops is
+  // taken; a ring past one known to stop is not tested.
   int OuterRadius(int x, int y, int from, int rmax) {
     seedX_ = x;
     seedY_ = y;
-    for (int r = from; r <= rmax; ++r) {
-      const int need = r < 20 ? 4 : 11;
-      const int tolerance = Tolerance(r);
-      const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
-      const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
-      int sum = 0;
-      if (y - r >= 0) sum += LongestInRow(y - r, x0, x1, tolerance, need - sum);
-      if (sum < need && y + r <= h_ - 1) sum += LongestInRow(y + r, x0, x1, tolerance, need - sum);
-      if (sum < need && x - r >= 0) sum += LongestInColumn(x - r, y0, y1, tolerance, need - sum);
-      if (sum < need && x + r <= w_ - 1) sum += LongestInColumn(x + r, y0, y1, tolerance, need - sum);
-      if (sum < need) return r;
+    const bool threads = PictureThreadCount() > 1;
+    for (int first = from; first <= rmax;) {
+      const int last = std::min(rmax, first + std::max(16, first / 8) - 1);
+      if (threads && static_cast<i64>(last - first + 1) * first >= ParallelBandVisits) {
+        std::atomic<int> stop{INT_MAX};
+        ParallelFor(first, last + 1, 1, [&](int r0, int r1) {
+          for (int r = r0; r < r1 && r < stop.load(std::memory_order_relaxed); ++r) {
+            FetchRing(x, y, r + FetchAhead);
+            if (RingStops(x, y, r)) {
+              int seen = stop.load(std::memory_order_relaxed);
+              while (r < seen && !stop.compare_exchange_weak(seen, r, std::memory_order_relaxed)) {
+              }
+              break;
+            }
+          }
+        });
+        if (stop.load() != INT_MAX) return stop.load();
+      } else {
+        for (int r = first; r <= last; ++r) {
+          FetchRing(x, y, r + FetchAhead);
+          if (RingStops(x, y, r)) return r;
+        }
+      }
+      first = last + 1;
     }
     return rmax + 1;
   }
@@ -787,6 +884,7 @@ class TSeedPhase {
         ForEachUnpainted(flooded, xmin, xmax, [&](int px) {
           PaintPixel(d + 3 * px, TextureByte((ox + px) % TexturePeriodX, ty));
           bits[px >> 6] &= ~(u64{1} << (px & 63));
+          ClearColumnBit(px, py);
           ++n;
         });
       }
@@ -850,6 +948,7 @@ class TSeedPhase {
         if (cells >= 8 && (c[i] & 2)) {
           PaintPixel(d + 3 * px, TextureByte((ox + px) % TexturePeriodX, ty));
           bits[px >> 6] &= ~(u64{1} << (px & 63));
+          ClearColumnBit(px, py);
         }
         cells -= cells5[i - 2];
       }
@@ -1003,6 +1102,9 @@ class TSeedPhase {
   int growth_ = 0;
   // The current seed's growth past the refused rings is not written.
   bool unwritten_ = false;
+  int columnWords_ = 0;
+  std::vector<u64> unpaintedColumns_;
+  std::vector<uint8_t> srcColumns_;
   int seedX_ = 0, seedY_ = 0, boxX0_ = 0, boxX1_ = 0, boxY0_ = 0, boxY1_ = 0;
   std::vector<int> dirtyLo_, dirtyHi_;
   // The flood fill's pixels as bits, its runs, its pending starts.
