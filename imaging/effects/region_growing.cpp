@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -185,7 +187,11 @@ class TSeedPhase {
              const TSeedPolicy& policy, RenderHost& host)
       : src_(src), dst_(dst), mask_(mask), policy_(policy), host_(host), w_(src.Width()), h_(src.Height()),
         s0_(params.SliderValues[kRegionsStrength]), s1_(params.SliderValues[kRegionsSimplification]), words_((w_ + 63) / 64),
-        unpainted_(static_cast<size_t>(words_) * static_cast<size_t>(std::max(h_, 0)), ~u64{0}) {}
+        unpainted_(static_cast<size_t>(words_) * static_cast<size_t>(std::max(h_, 0)), ~u64{0}) {
+    dirtyLo_.assign(static_cast<size_t>(std::max(h_, 0)), INT_MAX);
+    dirtyHi_.assign(static_cast<size_t>(std::max(h_, 0)), INT_MIN);
+    MakeColumnCopies();
+  }
 
   // False when AbortRendering stopped it.
   bool Run() {
@@ -200,7 +206,20 @@ class TSeedPhase {
       const int rf = Grow(x, y, i);
       if (policy_.Pump) host_.ProcessMessages();
       if (host_.AbortRendering()) return false;
-      if (rf >= 4) PaintRegion(x, y, rf);
+      if (rf >= 4) {
+        if (unwritten_) {
+          PaintUnwrittenRegion(x, y, rf);
+        } else {
+          PaintRegion(x, y, rf);
+          CopyColumnBits(x - rf, y - rf, x + rf, y + rf);
+          CollectStaleMarkers();
+        }
+      } else if (SeedIsMarker()) {
+        // Its marks are markers, which later boxes count.
+        for (int py = std::max(y - RefusedRings, 0); py <= std::min(y + RefusedRings, h_ - 1); ++py)
+          for (int px = std::max(x - RefusedRings, 0); px <= std::min(x + RefusedRings, w_ - 1); ++px)
+            if (IsMarker(mask_.Row(py) + 3 * px)) staleMarkers_.push_back({px, py});
+      }
       if (i % 150 == 0 && policy_.Live) RefreshPane();
       if (i % 33 == 0 && policy_.Progress)
         host_.ShowProgress(policy_.ProgressByGap ? GapProgress(coverageDivisor)
@@ -227,7 +246,7 @@ class TSeedPhase {
       x = Random(w_ - 1);
       y = Random(h_ - 1);
       const uint8_t* s = src_.Row(y) + 3 * x;
-      if (IsWhite(dst_.Row(y) + 3 * x) && (s[0] < 250 || s[1] < 250 || s[2] < 250)) return true;
+      if (Unpainted(UnpaintedRow(y), x) && (s[0] < 250 || s[1] < 250 || s[2] < 250)) return true;
     }
     return false;
   }
@@ -244,19 +263,46 @@ class TSeedPhase {
     r0_ = seed[2];
     const int rmax = std::max({x, w_ - x, y, h_ - y});
     growth_ = static_cast<int>((u64(s1_ + 1) * i) >> policy_.ToleranceShift);
-    const int small = std::min(rmax, SingleRings);
-    for (int r = 1; r <= small; ++r) {
-      const int tolerance = Tolerance(r);
-      int sum = 0;
-      const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
-      const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
-      if (y - r >= 0) sum += GrowRow<false>(y - r, x0, x1, tolerance, r);
-      if (y + r <= h_ - 1) sum += GrowRow<false>(y + r, x0, x1, tolerance, r);
-      if (x - r >= 0) sum += GrowColumn(x - r, y0, y1, tolerance);
-      if (x + r <= w_ - 1) sum += GrowColumn(x + r, y0, y1, tolerance);
-      if (Stops(r, sum)) return r;
+    unwritten_ = false;
+    // The rings a refused seed can reach are written as they are visited:
+    // its marks stay in the mask.
+    const int written = std::min(rmax, RefusedRings);
+    MarkDirty(x - written, y - written, x + written, y + written);
+    for (int r = 1; r <= written; ++r)
+      if (Stops(r, GrowRing(x, y, r))) return r;
+    if (written == rmax) return rmax + 1;
+    // Past them the seed is painted and its box wiped, so its marks matter
+    // only to the flood fill, which works them out where it goes. A seed
+    // of the marker colour, which the flood fill leaves alone, is grown
+    // into the mask as it is.
+    if (!RegionGrowthWritesEveryRing && !SeedIsMarker()) {
+      unwritten_ = true;
+      return OuterRadius(x, y, written + 1, rmax);
     }
-    for (int first = small + 1; first <= rmax;) {
+    const int rf = GrowWritten(x, y, written + 1, rmax);
+    MarkDirty(x - rf, y - rf, x + rf, y + rf);
+    return rf;
+  }
+
+  // The ring's sum of the four sides' longest runs, its marks written.
+  int GrowRing(int x, int y, int r) {
+    const int tolerance = Tolerance(r);
+    int sum = 0;
+    const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
+    const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
+    if (y - r >= 0) sum += GrowRow<false>(y - r, x0, x1, tolerance, r);
+    if (y + r <= h_ - 1) sum += GrowRow<false>(y + r, x0, x1, tolerance, r);
+    if (x - r >= 0) sum += GrowColumn(x - r, y0, y1, tolerance);
+    if (x + r <= w_ - 1) sum += GrowColumn(x + r, y0, y1, tolerance);
+    return sum;
+  }
+
+  // Rings from..rmax written into the mask; the stopping radius.
+  int GrowWritten(int x, int y, int from, int rmax) {
+    const int small = std::min(rmax, SingleRings);
+    for (int r = from; r <= small; ++r)
+      if (Stops(r, GrowRing(x, y, r))) return r;
+    for (int first = std::max(from, small + 1); first <= rmax;) {
       const int last = std::min(rmax, first + std::max(16, first / 8) - 1);
       // A band of large rings is split among the threads ring by ring.
       const bool split = static_cast<i64>(last - first + 1) * first >= ParallelBandVisits && PictureThreadCount() > 1;
@@ -268,6 +314,7 @@ class TSeedPhase {
   }
 
   static constexpr int SingleRings = 24;
+  static constexpr int RefusedRings = 3;
 
   int Tolerance(int r) const { return std::max(s1_ - r, s1_ >> 3) + 1 + growth_; }
   static bool Stops(int r, int sum) { return (r < 20 && sum < 4) || (r >= 20 && sum < 11); }
@@ -557,8 +604,415 @@ class TSeedPhase {
       if (policy_.Live) dirty_.push_back({xmin, ymin, xmax + 1, ymax + 1});
     }
 
-    mask_.Canvas.Brush.Color = clWhite;
-    FillRect(mask_, {x - rf - 1, y - rf - 1, x + rf + 1, y + rf + 1});
+    WipeBox(x - rf - 1, y - rf - 1, x + rf, y + rf);
+  }
+
+  // --- Growth past the refused rings, unwritten ---------------------------
+  //
+  // A seed that passes its first rings is painted, and its box, which holds
+  // every mark its growth makes, is wiped after. Its marks are read only by
+  // the flood fill, by the count of its markers and by the hole filling, so
+  // they are not written: a pixel of the box is marked exactly when it is
+  // unpainted and near the seed colour by its ring's tolerance (Joins). The
+  // growth then needs only each ring's stop test, and a ring passes as soon
+  // as its runs found so far are long enough.
+
+  bool SeedIsMarker() const { return r0_ == 255 && g0_ == MarkerGreen && b0_ == 0; }
+
+  bool Joins(int px, int py) const {
+    const uint8_t* s = src_.Row(py) + 3 * px;
+    const int diff = std::abs(s[2] - r0_) + std::abs(s[1] - g0_) + std::abs(s[0] - b0_);
+    return diff < Tolerance(std::max(std::abs(px - seedX_), std::abs(py - seedY_)));
+  }
+
+  // The longest run of one side, reading no further than it takes to reach
+  // need.
+  int LongestInRow(int py, int a, int b, int tolerance, int need) const {
+    const uint8_t* s = src_.Row(py);
+    const u64* bits = UnpaintedRow(py);
+    int run = 0, longest = 0;
+    for (int wi = a >> 6, wl = b >> 6; wi <= wl; ++wi) {
+      u64 word = bits[wi];
+      if (wi == a >> 6) word &= ~u64{0} << (a & 63);
+      if (wi == wl && (b & 63) != 63) word &= (u64{1} << ((b & 63) + 1)) - 1;
+      while (word) {
+        const uint8_t* p = s + 3 * ((wi << 6) + __builtin_ctzll(word));
+        word &= word - 1;
+        const int diff = std::abs(p[2] - r0_) + std::abs(p[1] - g0_) + std::abs(p[0] - b0_);
+        run = diff < tolerance ? run + 1 : 0;
+        longest = std::max(longest, run);
+        if (longest >= need) return longest;
+      }
+    }
+    return longest;
+  }
+
+  // The same down a column, on the column-major copies.
+  int LongestInColumn(int px, int a, int b, int tolerance, int need) const {
+    const uint8_t* s = srcColumns_.data() + 3 * static_cast<size_t>(px) * static_cast<size_t>(h_);
+    const u64* bits = UnpaintedColumn(px);
+    int run = 0, longest = 0;
+    for (int wi = a >> 6, wl = b >> 6; wi <= wl; ++wi) {
+      u64 word = bits[wi];
+      if (wi == a >> 6) word &= ~u64{0} << (a & 63);
+      if (wi == wl && (b & 63) != 63) word &= (u64{1} << ((b & 63) + 1)) - 1;
+      while (word) {
+        const uint8_t* p = s + 3 * ((wi << 6) + __builtin_ctzll(word));
+        word &= word - 1;
+        const int diff = std::abs(p[2] - r0_) + std::abs(p[1] - g0_) + std::abs(p[0] - b0_);
+        run = diff < tolerance ? run + 1 : 0;
+        longest = std::max(longest, run);
+        if (longest >= need) return longest;
+      }
+    }
+    return longest;
+  }
+
+  // The unpainted bits and the source column by column, so that a ring's
+  // left and right sides are read as its top and bottom are.
+  void MakeColumnCopies() {
+    columnWords_ = (h_ + 63) / 64;
+    unpaintedColumns_.assign(static_cast<size_t>(columnWords_) * static_cast<size_t>(w_), ~u64{0});
+    srcColumns_.resize(3 * static_cast<size_t>(w_) * static_cast<size_t>(h_));
+    ParallelFor(0, w_, 64, [&](int x0, int x1) {
+      for (int py = 0; py < h_; ++py) {
+        const uint8_t* s = src_.Row(py);
+        for (int px = x0; px < x1; ++px) {
+          uint8_t* c = srcColumns_.data() + 3 * (static_cast<size_t>(px) * static_cast<size_t>(h_) + py);
+          c[0] = s[3 * px];
+          c[1] = s[3 * px + 1];
+          c[2] = s[3 * px + 2];
+        }
+      }
+    });
+  }
+  const u64* UnpaintedColumn(int x) const {
+    return unpaintedColumns_.data() + static_cast<size_t>(x) * static_cast<size_t>(columnWords_);
+  }
+  void ClearColumnBit(int px, int py) {
+    unpaintedColumns_[static_cast<size_t>(px) * static_cast<size_t>(columnWords_) + static_cast<size_t>(py >> 6)] &=
+        ~(u64{1} << (py & 63));
+  }
+  // The column bits of a box from the row bits, after a region painted
+  // through the written mask.
+  void CopyColumnBits(int x0, int y0, int x1, int y1) {
+    for (int py = std::max(y0, 0); py <= std::min(y1, h_ - 1); ++py)
+      for (int px = std::max(x0, 0); px <= std::min(x1, w_ - 1); ++px)
+        if (!Unpainted(UnpaintedRow(py), px)) ClearColumnBit(px, py);
+  }
+
+  // A ring's sides start on four rows and four columns nothing read
+  // lately: their first bytes are fetched a few rings ahead.
+  void FetchRing(int x, int y, int r) const {
+    const int x0 = std::max(x - r, 0), y0 = std::max(y - r, 0);
+    const auto fetch = [](const uint8_t* p, int bytes) {
+      for (int b = 0; b < bytes; b += 64) __builtin_prefetch(p + b);
+    };
+    const int rowBytes = std::min(FetchBytes, 3 * (std::min(x + r, w_ - 1) - x0 + 1));
+    const int columnBytes = std::min(FetchBytes, 3 * (std::min(y + r, h_ - 1) - y0 + 1));
+    for (const int py : {y - r, y + r}) {
+      if (py < 0 || py > h_ - 1) continue;
+      fetch(src_.Row(py) + 3 * x0, rowBytes);
+      __builtin_prefetch(UnpaintedRow(py) + (x0 >> 6));
+    }
+    for (const int px : {x - r, x + r}) {
+      if (px < 0 || px > w_ - 1) continue;
+      fetch(srcColumns_.data() + 3 * (static_cast<size_t>(px) * static_cast<size_t>(h_) + y0), columnBytes);
+      __builtin_prefetch(UnpaintedColumn(px) + (y0 >> 6));
+    }
+  }
+  static constexpr int FetchAhead = 3, FetchBytes = 512;
+
+  // Whether ring r stops the growth: its four sides' longest runs, read
+  // until they are long enough, fall short.
+  bool RingStops(int x, int y, int r) const {
+    const int need = r < 20 ? 4 : 11;
+    const int tolerance = Tolerance(r);
+    const int x0 = std::max(x - r, 0), x1 = std::min(x + r, w_ - 1);
+    const int y0 = std::max(y - r, 0), y1 = std::min(y + r, h_ - 1);
+    int sum = 0;
+    if (y - r >= 0) sum += LongestInRow(y - r, x0, x1, tolerance, need - sum);
+    if (sum < need && y + r <= h_ - 1) sum += LongestInRow(y + r, x0, x1, tolerance, need - sum);
+    if (sum < need && x - r >= 0) sum += LongestInColumn(x - r, y0, y1, tolerance, need - sum);
+    if (sum < need && x + r <= w_ - 1) sum += LongestInColumn(x + r, y0, y1, tolerance, need - sum);
+    return sum < need;
+  }
+
+  // The radius at which the growth stops, rings from..rmax, none written.
+  // Each ring's test reads only src and the unpainted bits, so a band of
+  // large rings is tested on every thread and the first that stops is
+  // taken; a ring past one known to stop is not tested.
+  int OuterRadius(int x, int y, int from, int rmax) {
+    seedX_ = x;
+    seedY_ = y;
+    const bool threads = PictureThreadCount() > 1;
+    for (int first = from; first <= rmax;) {
+      const int last = std::min(rmax, first + std::max(16, first / 8) - 1);
+      if (threads && static_cast<i64>(last - first + 1) * first >= ParallelBandVisits) {
+        std::atomic<int> stop{INT_MAX};
+        ParallelFor(first, last + 1, 1, [&](int r0, int r1) {
+          for (int r = r0; r < r1 && r < stop.load(std::memory_order_relaxed); ++r) {
+            FetchRing(x, y, r + FetchAhead);
+            if (RingStops(x, y, r)) {
+              int seen = stop.load(std::memory_order_relaxed);
+              while (r < seen && !stop.compare_exchange_weak(seen, r, std::memory_order_relaxed)) {
+              }
+              break;
+            }
+          }
+        });
+        if (stop.load() != INT_MAX) return stop.load();
+      } else {
+        for (int r = first; r <= last; ++r) {
+          FetchRing(x, y, r + FetchAhead);
+          if (RingStops(x, y, r)) return r;
+        }
+      }
+      first = last + 1;
+    }
+    return rmax + 1;
+  }
+
+  bool Flooded(int px, int py) const {
+    return (flooded_[static_cast<size_t>(py) * words_ + static_cast<size_t>(px >> 6)] >> (px & 63)) & 1;
+  }
+  void SetFlooded(int py, int a, int b, bool on) {
+    u64* row = flooded_.data() + static_cast<size_t>(py) * words_;
+    for (int px = a; px <= b; ++px) {
+      const u64 bit = u64{1} << (px & 63);
+      row[px >> 6] = on ? row[px >> 6] | bit : row[px >> 6] & ~bit;
+    }
+  }
+
+  // Whether the flood fill takes the pixel: of the seed colour once the
+  // growth has marked the box, and not taken yet.
+  bool FloodTakes(int px, int py) const {
+    if (Flooded(px, py)) return false;
+    const uint8_t* m = mask_.Row(py) + 3 * px;
+    if (m[0] == b0_ && m[1] == g0_ && m[2] == r0_) return true;
+    return px >= boxX0_ && px <= boxX1_ && py >= boxY0_ && py <= boxY1_ && Unpainted(UnpaintedRow(py), px) &&
+           Joins(px, py);
+  }
+
+  // PaintRegion for a seed whose growth past the refused rings is not
+  // written: the same flood fill, count, paint, holes and wipe, worked out
+  // on the marks the growth would have made.
+  void PaintUnwrittenRegion(int x, int y, int rf) {
+    boxX0_ = std::max(x - rf, 0);
+    boxX1_ = std::min(w_ - 1, x + rf);
+    boxY0_ = std::max(y - rf, 0);
+    boxY1_ = std::min(h_ - 1, y + rf);
+    // The wiped box: a marker left outside it stays in the mask.
+    const int keepX0 = x - rf - 1, keepX1 = x + rf, keepY0 = y - rf - 1, keepY1 = y + rf;
+    if (flooded_.empty()) flooded_.assign(unpainted_.size(), 0);
+    uint8_t* seedMask = mask_.Row(y) + 3 * x;
+    seedMask[0] = b0_;
+    seedMask[1] = g0_;
+    seedMask[2] = r0_;
+
+    // The flood fill, run by run, as the surface fill does it.
+    floodRuns_.clear();
+    pending_.assign(1, {x, y});
+    while (!pending_.empty()) {
+      const auto [px, py] = pending_.back();
+      pending_.pop_back();
+      if (!FloodTakes(px, py)) continue;
+      int l = px, r = px;
+      while (l > 0 && FloodTakes(l - 1, py)) --l;
+      while (r < w_ - 1 && FloodTakes(r + 1, py)) ++r;
+      SetFlooded(py, l, r, true);
+      floodRuns_.push_back({py, l, r});
+      for (const int ny : {py - 1, py + 1}) {
+        if (ny < 0 || ny >= h_) continue;
+        bool inRun = false;
+        for (int i = l; i <= r; ++i) {
+          const bool m = FloodTakes(i, ny);
+          if (m && !inRun) pending_.emplace_back(i, ny);
+          inRun = m;
+        }
+      }
+    }
+
+    i64 sumR = 0, sumG = 0, sumB = 0, count = 1;
+    int xmin = INT_MAX, xmax = INT_MIN, ymin = INT_MAX, ymax = INT_MIN;
+    const auto take = [&](int px, int py) {
+      const uint8_t* s = src_.Row(py) + 3 * px;
+      sumB += s[0];
+      sumG += s[1];
+      sumR += s[2];
+      ++count;
+      xmin = std::min(xmin, px);
+      xmax = std::max(xmax, px);
+      ymin = std::min(ymin, py);
+      ymax = std::max(ymax, py);
+    };
+    for (const TRun& run : floodRuns_) {
+      for (int px = run.X0; px <= run.X1; ++px) {
+        if (px >= boxX0_ && px <= boxX1_ && run.Y >= boxY0_ && run.Y <= boxY1_) {
+          take(px, run.Y);
+        } else if (px < keepX0 || px > keepX1 || run.Y < keepY0 || run.Y > keepY1) {
+          uint8_t* m = mask_.Row(run.Y) + 3 * px;
+          m[0] = 0;
+          m[1] = MarkerGreen;
+          m[2] = 255;
+          MarkDirty(px, run.Y, px, run.Y);
+          staleMarkers_.push_back({px, run.Y});
+        }
+      }
+    }
+    // Markers left in the box by earlier fills that this growth does not
+    // mark over count and are painted too.
+    staleInBox_.clear();
+    for (size_t e = 0; e < staleMarkers_.size();) {
+      const auto [px, py] = staleMarkers_[e];
+      if (!IsMarker(mask_.Row(py) + 3 * px)) {
+        staleMarkers_[e] = staleMarkers_.back();
+        staleMarkers_.pop_back();
+        continue;
+      }
+      ++e;
+      if (px < boxX0_ || px > boxX1_ || py < boxY0_ || py > boxY1_ || (px == x && py == y) || Flooded(px, py))
+        continue;
+      if (Unpainted(UnpaintedRow(py), px) && Joins(px, py)) continue;
+      SetFlooded(py, px, px, true);
+      staleInBox_.push_back({px, py});
+      take(px, py);
+    }
+
+    int mean[3] = {static_cast<int>(sumB / count), static_cast<int>(sumG / count), static_cast<int>(sumR / count)};
+    if (policy_.RandomOffset) {
+      const int shade = Random(24) - 8;
+      for (int& c : mean) c = ClampByte(c + shade);
+    }
+    if (xmin <= xmax) {
+      const int ox = x + mean[2], oy = y + mean[2];
+      PrepareColours(mean);
+      const bool holes = xmax - xmin >= 4 && ymax - ymin >= 4;
+      if (holes) MarkHoleCells(xmin, xmax, ymin, ymax);
+      u64 n = 0;
+      for (int py = ymin; py <= ymax; ++py) {
+        const u64* flooded = flooded_.data() + static_cast<size_t>(py) * words_;
+        uint8_t* d = dst_.Row(py);
+        u64* bits = UnpaintedRow(py);
+        const int ty = (oy + py) % TexturePeriodY;
+        ForEachUnpainted(flooded, xmin, xmax, [&](int px) {
+          PaintPixel(d + 3 * px, TextureByte((ox + px) % TexturePeriodX, ty));
+          bits[px >> 6] &= ~(u64{1} << (px & 63));
+          ClearColumnBit(px, py);
+          ++n;
+        });
+      }
+      painted_ += n;
+      if (holes) FillMarkedHoles(xmin, xmax, ymin, ymax, ox, oy);
+      if (policy_.Live) dirty_.push_back({xmin, ymin, xmax + 1, ymax + 1});
+    }
+    for (const TRun& run : floodRuns_) SetFlooded(run.Y, run.X0, run.X1, false);
+    for (const auto& [px, py] : staleInBox_) SetFlooded(py, px, px, false);
+    WipeBox(keepX0, keepY0, keepX1, keepY1);
+  }
+
+  uint8_t TextureByte(int tx, int ty) const {
+    return policy_.Texture.Table ? (*policy_.Texture.Table)[PaintTextureIndex(tx, ty)] : 0;
+  }
+
+  // The mask as the flood fill left it over the region's box, as two flags
+  // a pixel: green byte 127, and white.
+  void MarkHoleCells(int xmin, int xmax, int ymin, int ymax) {
+    const int bw = xmax - xmin + 1;
+    holeCells_.resize(static_cast<size_t>(bw) * static_cast<size_t>(ymax - ymin + 1));
+    const uint8_t seedGreen = g0_ == MarkerGreen ? 1 : 0;
+    for (int py = ymin; py <= ymax; ++py) {
+      const uint8_t* m = mask_.Row(py);
+      const u64* bits = UnpaintedRow(py);
+      uint8_t* cell = holeCells_.data() + static_cast<size_t>(py - ymin) * bw;
+      for (int px = xmin; px <= xmax; ++px, ++cell) {
+        if (Flooded(px, py)) {
+          *cell = 1;
+        } else if (Unpainted(bits, px) && Joins(px, py)) {
+          *cell = seedGreen;
+        } else {
+          const uint8_t* p = m + 3 * px;
+          *cell = static_cast<uint8_t>((p[1] == MarkerGreen ? 1 : 0) | (IsWhite(p) ? 2 : 0));
+        }
+      }
+    }
+  }
+
+  // FillHoles on the marked cells.
+  void FillMarkedHoles(int xmin, int xmax, int ymin, int ymax, int ox, int oy) {
+    const int bw = xmax - xmin + 1;
+    columnCells_.assign(static_cast<size_t>(bw), 0);
+    int* cells5 = columnCells_.data();
+    const auto count = [&](int py, int sign) {
+      const uint8_t* c = holeCells_.data() + static_cast<size_t>(py - ymin) * bw;
+      for (int i = 0; i < bw; ++i) cells5[i] += sign * (c[i] & 1);
+    };
+    for (int py = ymin; py < ymin + 4; ++py) count(py, 1);
+    for (int py = ymin + 2; py <= ymax - 2; ++py) {
+      count(py + 2, 1);
+      if (py - 3 >= ymin) count(py - 3, -1);
+      const uint8_t* c = holeCells_.data() + static_cast<size_t>(py - ymin) * bw;
+      uint8_t* d = dst_.Row(py);
+      u64* bits = UnpaintedRow(py);
+      const int ty = (oy + py) % TexturePeriodY;
+      int cells = cells5[0] + cells5[1] + cells5[2] + cells5[3];
+      for (int px = xmin + 2; px <= xmax - 2; ++px) {
+        const int i = px - xmin;
+        cells += cells5[i + 2];
+        if (cells >= 8 && (c[i] & 2)) {
+          PaintPixel(d + 3 * px, TextureByte((ox + px) % TexturePeriodX, ty));
+          bits[px >> 6] &= ~(u64{1} << (px & 63));
+          ClearColumnBit(px, py);
+        }
+        cells -= cells5[i - 2];
+      }
+    }
+  }
+
+  // --- The mask's written extent -------------------------------------------
+  //
+  // Each row of the mask is white outside the columns dirtyLo_..dirtyHi_, so
+  // a wipe clears only what was written.
+
+  void MarkDirty(int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w_ - 1);
+    for (int py = std::max(y0, 0); py <= std::min(y1, h_ - 1); ++py) {
+      dirtyLo_[static_cast<size_t>(py)] = std::min(dirtyLo_[static_cast<size_t>(py)], x0);
+      dirtyHi_[static_cast<size_t>(py)] = std::max(dirtyHi_[static_cast<size_t>(py)], x1);
+    }
+  }
+
+  // The mask white over columns x0..x1, rows y0..y1.
+  void WipeBox(int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, w_ - 1);
+    for (int py = std::max(y0, 0); py <= std::min(y1, h_ - 1); ++py) {
+      int& lo = dirtyLo_[static_cast<size_t>(py)];
+      int& hi = dirtyHi_[static_cast<size_t>(py)];
+      const int a = std::max(lo, x0), b = std::min(hi, x1);
+      if (a > b) continue;
+      std::memset(mask_.Row(py) + 3 * a, 255, 3 * static_cast<size_t>(b - a + 1));
+      if (a == lo && b == hi) {
+        lo = INT_MAX;
+        hi = INT_MIN;
+      } else if (a == lo) {
+        lo = b + 1;
+      } else if (b == hi) {
+        hi = a - 1;
+      }
+    }
+  }
+
+  // After a region painted through the written mask: every marker left is
+  // one its flood fill or an earlier one spilled out of a wiped box.
+  void CollectStaleMarkers() {
+    staleMarkers_.clear();
+    for (int py = 0; py < h_; ++py) {
+      const uint8_t* m = mask_.Row(py);
+      for (int px = dirtyLo_[static_cast<size_t>(py)]; px <= dirtyHi_[static_cast<size_t>(py)]; ++px)
+        if (IsMarker(m + 3 * px)) staleMarkers_.push_back({px, py});
+    }
   }
 
   // The region's colour for every texture byte (or its one colour).
@@ -568,6 +1022,13 @@ class TSeedPhase {
       const int delta = term.Table ? term.Delta[static_cast<size_t>(t)] : 0;
       for (int c = 0; c < 3; ++c) colours_[static_cast<size_t>(t)][static_cast<size_t>(c)] = Cap254(mean[c] + delta);
     }
+  }
+
+  inline void PaintPixel(uint8_t* d, uint8_t textureByte) const {
+    const auto& c = colours_[policy_.Texture.Table ? textureByte : 0];
+    d[0] = c[0];
+    d[1] = c[1];
+    d[2] = c[2];
   }
 
   inline void PaintPixelIf(bool paint, uint8_t* d, const TTextureWalk& texture) const {
@@ -653,6 +1114,24 @@ class TSeedPhase {
   const int w_, h_, s0_, s1_;
   uint8_t r0_ = 0, g0_ = 0, b0_ = 0;
   int growth_ = 0;
+  // The current seed's growth past the refused rings is not written.
+  bool unwritten_ = false;
+  int columnWords_ = 0;
+  std::vector<u64> unpaintedColumns_;
+  std::vector<uint8_t> srcColumns_;
+  int seedX_ = 0, seedY_ = 0, boxX0_ = 0, boxX1_ = 0, boxY0_ = 0, boxY1_ = 0;
+  std::vector<int> dirtyLo_, dirtyHi_;
+  // The flood fill's pixels as bits, its runs, its pending starts.
+  struct TRun {
+    int Y, X0, X1;
+  };
+  std::vector<u64> flooded_;
+  std::vector<TRun> floodRuns_;
+  std::vector<std::pair<int, int>> pending_;
+  // Markers outside the boxes wiped (some since overwritten), and those of
+  // them in the current box.
+  std::vector<std::pair<int, int>> staleMarkers_, staleInBox_;
+  std::vector<uint8_t> holeCells_;
   // One bit a pixel, set while dst is still white there (painted pixels
   // never are: they stay below 255), so the growth reads a small table
   // instead of dst.
@@ -1010,6 +1489,8 @@ void ApplyCartoonBrightness(Bitmap24& picture, int s) {
   else if (s < 0)
     ForEachRowBytes(picture, [s](uint8_t* d, int n) { DarkenBytes(d, n, static_cast<uint32_t>(-s)); });
 }
+
+bool RegionGrowthWritesEveryRing = false;
 
 TRegionGrowingMode RegionGrowingModeFor(int effect) {
   return effect == 8 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto;

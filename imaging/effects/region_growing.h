@@ -21,6 +21,11 @@ constexpr int kCartoonBrightness = 2, kCartoonOutlines = 3, kCartoonSaturation =
 
 enum class TRegionGrowingMode { Watercolor, Impasto };
 
+// For tests: every growth written into the mask ring by ring, as the
+// paintings were first made, instead of only the rings a refused seed
+// reaches. The bytes are the same either way.
+extern bool RegionGrowthWritesEveryRing;
+
 // Effect 8 paints in watercolour, every other id (9) in impasto.
 TRegionGrowingMode RegionGrowingModeFor(int effect);
 

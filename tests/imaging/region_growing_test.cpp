@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -729,4 +731,202 @@ TEST_F(RegionGrowing, CartoonSeedProgressMovesThroughTheTail) {
   for (int v : seeds) all += std::to_string(v) + " ";
   EXPECT_GE(seeds.back() - middle, 15) << all;
   EXPECT_GE(middle, 15) << all;
+}
+
+// --- Photo-like texture ------------------------------------------------------
+//
+// A real photograph's fine texture refuses most seeds before radius 4, so
+// the seed search and the small rings run hundreds of thousands of times
+// and the late seeds, their tolerance grown large, spread far. Pictures made
+// to behave alike pin those bytes.
+
+namespace {
+
+// Foliage: strong grain on blotches of green and brown, dark trunks with
+// hard edges, a lit path and a patch of blown-out sky nobody may seed.
+Bitmap24 Foliage(int w, int h, uint32_t seed) {
+  const Bitmap24 grain = NoisePicture(w, h, seed);
+  return MakePicture(w, h, [&](int x, int y) {
+    const Bgr n = PixelAt(grain, x, y);
+    const int jitter = (n.G - 128) / 3;
+    if (y < h / 8 && x > w / 2) return Grey(static_cast<uint8_t>(250 + n.B % 6));
+    if ((x * 5 + y) % 97 < 9 || (x * 3 - y / 2 + 400) % 131 < 6) {
+      const int v = 35 + jitter / 2;
+      return Bgr{PhotoByte(v * 0.6), PhotoByte(v * 0.8), PhotoByte(v)};
+    }
+    const double path = std::abs(x - w * 0.5 - (y - h) * 0.3) < (y - h * 0.4) * 0.25 ? 1.0 : 0.0;
+    const double blotch = std::sin(x * 0.07) * std::cos(y * 0.05) + 0.5 * std::sin((x + 2 * y) * 0.021);
+    return Bgr{PhotoByte(50 + 20 * blotch + 90 * path + jitter + (n.B - 128) / 6),
+               PhotoByte(110 + 35 * blotch + 60 * path + jitter),
+               PhotoByte(70 + 25 * blotch + 110 * path + jitter + (n.R - 128) / 6)};
+  });
+}
+
+// An evening sky: a smooth glow with faint grain, a dark hill line and a sun
+// near white.
+Bitmap24 EveningSky(int w, int h) {
+  const Bitmap24 grain = NoisePicture(w, h, 99);
+  return MakePicture(w, h, [&](int x, int y) {
+    const Bgr n = PixelAt(grain, x, y);
+    const int fine = (n.G % 9) - 4;
+    const double hill = h * (0.7 + 0.08 * std::sin(x * 0.03));
+    if (y > hill) return Bgr{PhotoByte(30 + fine), PhotoByte(28 + fine + (n.B % 13)), PhotoByte(40 + fine)};
+    const double sx = x - w * 0.65, sy = y - h * 0.55, sun = std::exp(-(sx * sx + sy * sy) / (w * 3.0));
+    const double t = static_cast<double>(y) / h;
+    return Bgr{PhotoByte(120 - 80 * t + 130 * sun + fine), PhotoByte(90 + 60 * t + 160 * sun + fine),
+               PhotoByte(150 + 90 * t + 110 * sun + fine)};
+  });
+}
+
+// A host that also folds the pane into a digest at every repaint.
+class PaneDigestHost : public RecordingHost {
+ public:
+  Bitmap24* ResultPicture() override { return &pane; }
+  bool BrushMode() const override { return brushMode; }
+  void RepaintResultPane() override { paneDigest = PixelDigest(pane, paneDigest ^ ++paneRepaints); }
+  Bitmap24 pane;
+  bool brushMode = false;
+  uint64_t paneDigest = 0;
+  uint64_t paneRepaints = 0;
+};
+
+}  // namespace
+
+TEST_F(RegionGrowing, PhotoLikeTexturePaintsItsPinnedBytesAtEveryThreadCount) {
+  struct Case {
+    const char* Name;
+    int Routine;  // 0 watercolour, 1 impasto, 2 cartoon
+    TRenderMode Mode;
+    bool BrushMode;
+    std::array<int, 5> Sliders;
+    uint64_t Want[2];  // foliage, evening sky
+  };
+  const Case cases[] = {
+      {"watercolour final", 0, TRenderMode::FinalRender, false, {200, 10, 60, 160, 70},
+       {10324306026368606311ull, 13054620730891260017ull}},
+      {"impasto brush", 1, TRenderMode::FinalRender, true, {200, 10, 60, 140, 50},
+       {5279906582625515168ull, 7970270904548349905ull}},
+      {"watercolour preview", 0, TRenderMode::PreviewRender, false, {200, 10, 60, 160, 70},
+       {6689018613121647478ull, 5742840595107225916ull}},
+      {"impasto strong", 1, TRenderMode::FinalRender, false, {255, 40, 60, 140, 50},
+       {1059222039298683937ull, 14259208297780425994ull}},
+      {"cartoon final", 2, TRenderMode::FinalRender, false, {225, 70, 55, 220, 127},
+       {15542832409130286496ull, 12525296172364981055ull}},
+      {"cartoon fine", 2, TRenderMode::FinalRender, false, {255, 5, 55, 220, 127},
+       {7028032527880019868ull, 15043716073850283474ull}},
+      {"cartoon preview", 2, TRenderMode::PreviewRender, false, {225, 70, 55, 220, 127},
+       {15934672559715005691ull, 8429872401285529846ull}},
+  };
+  const Bitmap24 pictures[2] = {Foliage(307, 229, 5), EveningSky(263, 181)};
+  {
+    RecordingHost loader;
+    GivePaintTexturePictures(loader);
+    EnsurePaintTextures(loader);
+  }
+  std::string got;
+  bool same = true;
+  for (const Case& c : cases) {
+    got += std::string("  ") + c.Name + ":";
+    for (int p = 0; p < 2; ++p) {
+      const Bitmap24& src = pictures[p];
+      uint64_t first = 0;
+      for (int threads : {1, 2, 3, 8}) {
+        ScopedPictureThreads scope(threads);
+        PaneDigestHost host;
+        GivePaintTexturePictures(host);
+        host.pane = Bitmap24(src.Width(), src.Height());
+        host.mode = c.Mode;
+        host.brushMode = c.BrushMode;
+        host.busy = c.Mode == TRenderMode::FinalRender || c.Routine == 2;
+        RandSeed = 2024 + static_cast<uint32_t>(p);
+        Bitmap24 dst;
+        const TEffectParameters params = WithSliders(c.Sliders);
+        if (c.Routine == 2)
+          ApplyCartoonEffect(src, dst, params, host);
+        else
+          ApplyRegionGrowing(src, dst, c.Routine == 0 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto,
+                             params, host);
+        const uint64_t d = PixelDigest(dst, RandSeed ^ (host.paneDigest * 3) ^ (uint64_t(host.pumps) << 32) ^
+                                                (uint64_t(host.progress.size()) << 48));
+        if (threads == 1) {
+          first = d;
+          got += " " + std::to_string(d) + "ull";
+          same = same && d == c.Want[p];
+        }
+        EXPECT_EQ(d, first) << c.Name << " on picture " << p << " at " << threads << " threads";
+      }
+    }
+    got += "\n";
+  }
+  EXPECT_TRUE(same) << "digests now:\n" << got;
+}
+
+// Speckles of three exact colours in grain: refused seeds of one colour
+// leave their marks about, and a later region of that colour floods
+// through them out of its box, leaving markers that later boxes find.
+Bitmap24 Speckles(int w, int h, uint32_t seed) {
+  const Bitmap24 grain = NoisePicture(w, h, seed);
+  return MakePicture(w, h, [&](int x, int y) {
+    const Bgr n = PixelAt(grain, x, y);
+    switch (n.R % 10) {
+      case 0:
+      case 1:
+        return Bgr{40, 90, 160};
+      case 2:
+        return Bgr{0, 127, 255};  // the marker colour itself
+      case 3:
+        return Bgr{200, 127, 30};
+      default:
+        return Bgr{static_cast<uint8_t>(60 + n.B / 4), static_cast<uint8_t>(80 + n.G / 5),
+                   static_cast<uint8_t>(100 + (x + y) % 50)};
+    }
+  });
+}
+
+// The growth that writes only the rings a refused seed reaches paints what
+// the growth writing every ring painted, with the same draws, pumps and pane.
+TEST_F(RegionGrowing, UnwrittenGrowthPaintsAsTheGrowthWrittenRingByRing) {
+  struct Case {
+    const char* Name;
+    Bitmap24 (*Make)();
+    int Routine;
+    bool Final;
+    std::array<int, 5> Sliders;
+  };
+  const Case cases[] = {
+      {"foliage watercolour", [] { return Foliage(211, 157, 8); }, 0, true, {200, 10, 60, 160, 70}},
+      {"foliage impasto preview", [] { return Foliage(190, 120, 9); }, 1, false, {255, 20, 60, 140, 50}},
+      {"sky cartoon", [] { return EveningSky(240, 150); }, 2, true, {225, 70, 55, 220, 127}},
+      {"speckles watercolour", [] { return Speckles(150, 110, 3); }, 0, true, {255, 0, 60, 160, 70}},
+      {"speckles cartoon", [] { return Speckles(170, 90, 4); }, 2, true, {255, 3, 55, 220, 127}},
+      {"speckles impasto preview", [] { return Speckles(120, 120, 5); }, 1, false, {255, 1, 60, 140, 50}},
+      {"portrait impasto", [] { return Portrait(230, 170); }, 1, true, {200, 40, 60, 140, 50}},
+  };
+  {
+    RecordingHost loader;
+    GivePaintTexturePictures(loader);
+    EnsurePaintTextures(loader);
+  }
+  for (const Case& c : cases) {
+    const Bitmap24 src = c.Make();
+    uint64_t digests[2] = {};
+    for (int written = 0; written < 2; ++written) {
+      RegionGrowthWritesEveryRing = written == 1;
+      PaneDigestHost host;
+      GivePaintTexturePictures(host);
+      host.pane = Bitmap24(src.Width(), src.Height());
+      host.mode = c.Final ? TRenderMode::FinalRender : TRenderMode::PreviewRender;
+      host.busy = c.Final || c.Routine == 2;
+      RandSeed = 31;
+      Bitmap24 dst;
+      if (c.Routine == 2)
+        ApplyCartoonEffect(src, dst, WithSliders(c.Sliders), host);
+      else
+        ApplyRegionGrowing(src, dst, c.Routine == 0 ? TRegionGrowingMode::Watercolor : TRegionGrowingMode::Impasto,
+                           WithSliders(c.Sliders), host);
+      digests[written] = PixelDigest(dst, RandSeed ^ host.paneDigest ^ (uint64_t(host.pumps) << 32));
+    }
+    RegionGrowthWritesEveryRing = false;
+    EXPECT_EQ(digests[0], digests[1]) << c.Name;
+  }
 }
