@@ -124,8 +124,8 @@ void StrokePreview(benchmark::State& state) {
 
 }  // namespace
 
-// The third argument: 0 the painter's own schedule, 1 one stroke at a time.
-BENCHMARK(StrokePreview)->ArgsProduct({{15, 16}, {800, 200}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
+// The third argument: 0 the painter's own schedule, 1 one stroke at a time, 2 laid ahead.
+BENCHMARK(StrokePreview)->ArgsProduct({{15, 16}, {800, 200}, {0, 1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StrokeSchedule)->Arg(15)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
