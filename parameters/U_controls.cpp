@@ -323,7 +323,12 @@ void TForm4::BuildComponents() {
     slider->installEventFilter(this);
     connect(slider, &QSlider::valueChanged, this, [this, slot](int v) {
       if (syncing_) return;
+      // The model's change events leave this slider alone; it takes what
+      // the model kept (a refused value springs back) once, here.
+      const int outer = sendingSlot_;
+      sendingSlot_ = slot;
       GuardedCall([&] { Selection.Rows[slot].SetPosition(v); });
+      sendingSlot_ = outer;
       SyncRow(slot);
     });
     TrackBars[slot] = slider;
