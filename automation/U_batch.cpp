@@ -283,7 +283,7 @@ void TForm2::OpenImage(const QString& path) {
   Form1->CenterImages();
   // The preview's crop comes from this picture, as after the open command,
   // not from a bigger one before it.
-  TFileCommandHooks& hooks = Form1->FileHooks;
+  TMainWindowSeams& hooks = Form1->Seams;
   if (hooks.ResetPreviewZoom) hooks.ResetPreviewZoom();
   if (hooks.ResetPreviewPosition) {
     const int w = Form1->SourceWidth, h = Form1->SourceHeight;

@@ -362,8 +362,8 @@ void TForm14::swapimages() {
   form->SetZoom(zoom);
   form->CenterImages();
   // The parameters window's preview starts again from the corner.
-  if (form->FileHooks.ResetPreviewZoom) form->FileHooks.ResetPreviewZoom();
-  if (form->FileHooks.ResetPreviewPosition) form->FileHooks.ResetPreviewPosition(0, 0);
+  if (form->Seams.ResetPreviewZoom) form->Seams.ResetPreviewZoom();
+  if (form->Seams.ResetPreviewPosition) form->Seams.ResetPreviewPosition(0, 0);
 }
 
 void TForm14::Storeimage(const Bitmap24& picture) { StoredBitmap = picture; }
@@ -392,7 +392,7 @@ void TForm14::resizeleftimage(int w, int h) {
   f.Image1 = Resampled(f.Image1, w, h);
   f.SourceWidth = w;
   f.SourceHeight = h;
-  if (f.FileHooks.ResetPreviewPosition) f.FileHooks.ResetPreviewPosition(w <= 200 ? 0 : w / 2 - 100, 0);
+  if (f.Seams.ResetPreviewPosition) f.Seams.ResetPreviewPosition(w <= 200 ? 0 : w / 2 - 100, 0);
   ResetPanes();
   if (!f.OpenDialogFileName.isEmpty()) f.WriteStatusText(f.OpenDialogFileName);
   f.SaveToHistory(hkSource);

@@ -26,19 +26,15 @@ void TForm7::BuildBusyOverlay() {
   CancelButton->hide();
   // The open command's overlay, at half opacity; the open may be given up.
   if (Form1) {
-    Form1->FileHooks.BusyOverlay = [this](bool shown) {
+    Form1->Seams.BusyOverlay = [this](bool shown) {
       if (shown)
         ShowBusyOverlay(128, true);
       else
         HideBusyOverlay();
     };
-    Form1->FileHooks.BusyOverlayCancel = [this]() -> QAbstractButton* { return CancelButton; };
   }
   connect(this, &QObject::destroyed, [] {
-    if (Form1) {
-      Form1->FileHooks.BusyOverlay = nullptr;
-      Form1->FileHooks.BusyOverlayCancel = nullptr;
-    }
+    if (Form1) Form1->Seams.BusyOverlay = nullptr;
   });
 }
 

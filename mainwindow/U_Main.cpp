@@ -47,7 +47,7 @@ TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Windo
   Form1 = this;
   setObjectName("Form1");
   setWindowTitle(QString(ProductName) + " " + VellumineVersion);
-  IsForeground = [this] { return isActiveWindow(); };
+  Seams.IsForeground = [this] { return isActiveWindow(); };
   BuildActions();
   BuildComponents();
   BuildMenus();
@@ -58,8 +58,6 @@ TForm1::TForm1(QWidget* parent, TSplashForm* splash) : QWidget(parent, Qt::Windo
   InstallLanguageChoice(*this);
   BuildPictureCommands();
   BuildWindowStyles();
-  FinalStage.NormalizeTopmost = [] { NormalizeTopmostWindows(); };
-  FinalStage.RestoreTopmost = [] { RestoreTopmostWindows(); };
 }
 
 TForm1::~TForm1() {
@@ -187,15 +185,15 @@ void TForm1::RunFirstIdle() {
 
   // Each step in its own guard: a failure is shown once and the rest goes on.
   GuardedCall([&] {
-    if (FirstRun.LoadIniFile) FirstRun.LoadIniFile(bounds);
+    if (Seams.LoadIniFile) Seams.LoadIniFile(bounds);
   });
   GuardedCall([&] {
-    if (LanguageName == "void" && FirstRun.DetectLanguageFromLocale) FirstRun.DetectLanguageFromLocale();
+    if (LanguageName == "void" && Seams.DetectLanguageFromLocale) Seams.DetectLanguageFromLocale();
     Pump::PumpEventsNow();
-    if (FirstRun.SelectLanguageByName) FirstRun.SelectLanguageByName();
+    if (Seams.SelectLanguageByName) Seams.SelectLanguageByName();
   });
   GuardedCall([&] {
-    if ((SkinNumber == 2 || SkinNumber == 3) && FirstRun.ApplySavedStyle) FirstRun.ApplySavedStyle(SkinNumber);
+    if ((SkinNumber == 2 || SkinNumber == 3) && Seams.ApplySavedStyle) Seams.ApplySavedStyle(SkinNumber);
   });
   ScrollBox1->update();
   ScrollBox2->update();
@@ -206,9 +204,9 @@ void TForm1::RunFirstIdle() {
   GuardedCall([&] {
     // The system is asked for the connection state only on a start that
     // would check, so a start that does not sends nothing anywhere.
-    if (AutoUpdateCheck && WebAddresses::HasSite() && Random(3) < 1 && FirstRun.IsOnline && FirstRun.IsOnline() &&
-        FirstRun.Check4Update2)
-      FirstRun.Check4Update2();
+    if (AutoUpdateCheck && WebAddresses::HasSite() && Random(3) < 1 && Seams.IsOnline && Seams.IsOnline() &&
+        Seams.Check4Update2)
+      Seams.Check4Update2();
   });
   setWindowOpacity(10 / 255.0);
   if (bounds.Width == -1) {
@@ -217,7 +215,7 @@ void TForm1::RunFirstIdle() {
     PlaceOnScreen(bounds);
   }
   GuardedCall([&] {
-    if (!FirstStartupArgument().isEmpty() && FirstRun.LoadImageatStartup) FirstRun.LoadImageatStartup();
+    if (!FirstStartupArgument().isEmpty() && Seams.LoadImageatStartup) Seams.LoadImageatStartup();
   });
   if (!SilentStart()) {
     show();
@@ -264,7 +262,7 @@ void TForm1::AppIdle() {
     PreviewRunning = false;
     Busy = false;
     FinishingBusy = false;
-    if (ReshowParameters && IsForeground && IsForeground() && !(Form2 && Form2->isVisible()) && Form4) {
+    if (ReshowParameters && Seams.IsForeground && Seams.IsForeground() && !(Form2 && Form2->isVisible()) && Form4) {
       Form4->show();
       ReshowParameters = false;
     }
@@ -295,7 +293,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
     return;
   }
   GuardedCall([this] {
-    if (FirstRun.FormClose) FirstRun.FormClose();
+    if (Seams.FormClose) Seams.FormClose();
   });
   e->accept();
   QCoreApplication::quit();

@@ -189,8 +189,8 @@ void TForm1::BrushStamp(int px, int py) {
 
 bool TForm1::ProcessManualBrush(Bitmap24& p, Bitmap24& q) {
   const int id = CurrentEffectId();
-  if (ManualBrushPatchOverride)
-    ManualBrushPatchOverride(p, q, EffectParameters(), TheRenderHost());
+  if (Seams.ManualBrushPatchOverride)
+    Seams.ManualBrushPatchOverride(p, q, EffectParameters(), TheRenderHost());
   else if (id >= 0 && id < static_cast<int>(ManualBrushTable.size()))
     ManualBrushTable[static_cast<size_t>(id)].Patch(p, q, EffectParameters(), TheRenderHost());
   else

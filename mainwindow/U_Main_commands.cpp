@@ -66,8 +66,8 @@ void TForm1::BuildPictureCommands() {
       {"Check4update1", &TForm1::CheckforupdateClick},
       {"Coffee1", &TForm1::Unpetitcaf1Click},
   };
-  if (!FirstRun.IsOnline) FirstRun.IsOnline = [] { return SystemIsOnline(); };
-  if (!FirstRun.Check4Update2) FirstRun.Check4Update2 = [this] { Check4Update2(); };
+  if (!Seams.IsOnline) Seams.IsOnline = [] { return SystemIsOnline(); };
+  if (!Seams.Check4Update2) Seams.Check4Update2 = [this] { Check4Update2(); };
   for (const auto& [name, handler] : commands)
     connect(Action(name), &QAction::triggered, this, [this, handler = handler] {
       GuardedCall([this, handler] { (this->*handler)(); });
@@ -97,7 +97,7 @@ void TForm1::Invert1Execute() {
   NegativeImages();
   SaveToHistory(hkSource);
   SaveToHistory(hkResult);
-  if (FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+  if (Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(500);
 }
 
 // --- Rotate -----------------------------------------------------------------------
@@ -144,10 +144,10 @@ void TForm1::RotatePictures(int angle) {
 void TForm1::Swap1Click() {
   if (Busy) return;
   TForm14::swapimages();
-  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
-  if (FileHooks.ResetPreviewPosition)
-    FileHooks.ResetPreviewPosition(PreviewOriginFor(SourceWidth), PreviewOriginFor(SourceHeight));
-  if (FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+  if (Seams.ResetPreviewZoom) Seams.ResetPreviewZoom();
+  if (Seams.ResetPreviewPosition)
+    Seams.ResetPreviewPosition(PreviewOriginFor(SourceWidth), PreviewOriginFor(SourceHeight));
+  if (Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(500);
 }
 
 // --- Automatic contrast -----------------------------------------------------------
@@ -160,8 +160,8 @@ void TForm1::Automaticcontrast1Click() {
     // Worked on a copy: a failure leaves the source as it was (the guard
     // clears Busy, the hourglass ends with its scope).
     Bitmap24 work = Image1;
-    if (AutoContrastFilter)
-      AutoContrastFilter(work);
+    if (Seams.AutoContrastFilter)
+      Seams.AutoContrastFilter(work);
     else
       AutomaticContrast(work);
     Image1 = std::move(work);
@@ -170,7 +170,7 @@ void TForm1::Automaticcontrast1Click() {
     Busy = false;
   }
   SaveToHistory(hkSource);
-  if (Visible(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(100);
+  if (Visible(Form4) && Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(100);
 }
 
 // --- Resample ---------------------------------------------------------------------
@@ -191,10 +191,10 @@ void TForm1::resizesource(int w, int h) {
     SourceWidth = ResultWidth = w;
     SourceHeight = ResultHeight = h;
     FitPanesToPictures();
-    if (FileHooks.ResetPreviewPosition) FileHooks.ResetPreviewPosition(PreviewOriginFor(w), 0);
+    if (Seams.ResetPreviewPosition) Seams.ResetPreviewPosition(PreviewOriginFor(w), 0);
     WriteStatusText(SourceName);
     CenterImages();
-    if (Visible(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+    if (Visible(Form4) && Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(500);
   }
   if (textWasOpen) {
     Form9->show();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "imageio/picture_codec.h"
 #include "languages/language_text.h"
 #include "languages/message_texts.h"
+#include "mainwindow/U_Fullscreen.h"
 #include "mainwindow/U_Main.h"
 #include "mainwindow/history.h"
 #include "mainwindow/U_manualbrush.h"
@@ -189,9 +191,9 @@ void TForm1::BuildFileCommands() {
   }
   ScrollBox1->setAcceptDrops(true);
   ScrollBox1->installEventFilter(new DropFilter(this, this));
-  if (!FirstRun.LoadIniFile) FirstRun.LoadIniFile = [this](TWindowBounds& bounds) { LoadIniFile(bounds); };
-  if (!FirstRun.LoadImageatStartup) FirstRun.LoadImageatStartup = [this] { LoadImageatStartup(); };
-  if (!FirstRun.FormClose) FirstRun.FormClose = [this] { FormClose(); };
+  if (!Seams.LoadIniFile) Seams.LoadIniFile = [this](TWindowBounds& bounds) { LoadIniFile(bounds); };
+  if (!Seams.LoadImageatStartup) Seams.LoadImageatStartup = [this] { LoadImageatStartup(); };
+  if (!Seams.FormClose) Seams.FormClose = [this] { FormClose(); };
 }
 
 void TForm1::FileHistoryStep(int kind) {
@@ -240,9 +242,9 @@ void TForm1::InstallNewSource(Bitmap24 source, Bitmap24 result) {
 }
 
 void TForm1::ResetPreviewAndFit() {
-  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
-  if (FileHooks.ResetPreviewPosition)
-    FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+  if (Seams.ResetPreviewZoom) Seams.ResetPreviewZoom();
+  if (Seams.ResetPreviewPosition)
+    Seams.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
                                    SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
   // Hidden (the start-up argument), the window has not laid its panes out
   // for its size yet.
@@ -284,13 +286,13 @@ void TForm1::Openpicture1Click() {
   if (Visible(Form9)) Form9->close();
   Pump::PumpEventsNow();
   SetZoom(100);
-  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
+  if (Seams.ResetPreviewZoom) Seams.ResetPreviewZoom();
 
   // Whatever happens below, the window comes back to its working state.
   struct Restore {
     TForm1* form;
     ~Restore() {
-      if (form->FileHooks.BusyOverlay) form->FileHooks.BusyOverlay(false);
+      if (form->Seams.BusyOverlay) form->Seams.BusyOverlay(false);
       form->FitZoomToPanes();
       form->ShowParametersUnlessBatch();
     }
@@ -302,12 +304,12 @@ void TForm1::Openpicture1Click() {
   const std::optional<TFileDialogChoice> choice = FileDialogs::Run(this, request);
   if (!choice) return;
 
-  if (FileHooks.BusyOverlay) FileHooks.BusyOverlay(true);
+  if (Seams.BusyOverlay) Seams.BusyOverlay(true);
   // Until the new picture is in, Esc or the overlay's Cancel gives the open
   // up, and the pictures, the history and the status stay as they were.
   std::optional<TPreparedFile> prepared;
   {
-    const TCancelGate gate(FileHooks.BusyOverlayCancel ? FileHooks.BusyOverlayCancel() : nullptr);
+    const TCancelGate gate(Form7 ? Form7->CancelButton : nullptr);
     Pump::PumpEventsNow();
     try {
       std::optional<TDecodedFile> decoded = DecodeFileByName(choice->Path, true, &gate);
@@ -321,8 +323,8 @@ void TForm1::Openpicture1Click() {
   ImageDpi = prepared->Dpi;
   InstallNewSource(std::move(prepared->Source), std::move(prepared->Result));
   OpenDialogFileName = choice->Path;
-  if (FileHooks.ResetPreviewPosition)
-    FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+  if (Seams.ResetPreviewPosition)
+    Seams.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
                                    SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
   const QFileInfo info(choice->Path);
   OpenFolder = info.absolutePath();
@@ -349,7 +351,7 @@ void TForm1::InstallFileByName(const QString& path, Bitmap24 picture) {
   SetBrushMode(false);
   OpenDialogFileName = path;
   if (Visible(Form9)) Form9->close();
-  if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
+  if (Seams.ClearTextPreview) Seams.ClearTextPreview();
   InstallNewSource(std::move(picture));
   Pump::PumpEventsNow();
   WriteStatusText(path);
@@ -373,14 +375,14 @@ void TForm1::HandleDroppedFile(const QString& path) {
   InstallFileByName(path, std::move(decoded->Picture));
   SourceName = DefaultPictureName;
   WriteStatusText(SourceName);
-  if (Visible(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+  if (Visible(Form4) && Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(500);
 }
 
 // --- Download and the command line ---------------------------------------------
 
 Bitmap24 TForm1::DownloadImage(const QString& url) {
   std::unique_ptr<PictureFetcher> own;
-  PictureFetcher* fetcher = Fetcher;
+  PictureFetcher* fetcher = Seams.Fetcher;
   if (!fetcher) {
     own = std::make_unique<HttpPictureFetcher>();
     fetcher = own.get();
@@ -410,7 +412,7 @@ void TForm1::LoadImageatStartup() {
       SetBrushMode(false);
       Bitmap24 picture = DownloadImage(argument);
       if (Visible(Form9)) Form9->close();
-      if (FileHooks.ClearTextPreview) FileHooks.ClearTextPreview();
+      if (Seams.ClearTextPreview) Seams.ClearTextPreview();
       InstallNewSource(std::move(picture));
       Pump::PumpEventsNow();
       WriteStatusText(DefaultPictureName);
@@ -433,8 +435,8 @@ void TForm1::LoadImageatStartup() {
         Dialogs::ShowWarning("File not found");
         break;
       }
-      if (FileHooks.ApplyStartupParameterFile) {
-        FileHooks.ApplyStartupParameterFile(Utf8(argument));
+      if (Seams.ApplyStartupParameterFile) {
+        Seams.ApplyStartupParameterFile(Utf8(argument));
       } else {
         // Nobody to apply it to yet; still tell the user when it is unreadable.
         const std::vector<uint8_t> bytes = ReadUserFile(Utf8(argument), TUserFileKind::ParameterFile);
@@ -494,7 +496,7 @@ void TForm1::Colleruneimagedepuislepressepapier1Click() {
     ResultName.clear();
   }
   SetZoom(100);
-  if (FileHooks.ResetPreviewZoom) FileHooks.ResetPreviewZoom();
+  if (Seams.ResetPreviewZoom) Seams.ResetPreviewZoom();
   SourceWidth = ResultWidth = Image1.Width();
   SourceHeight = ResultHeight = Image1.Height();
   ScrollBox1->SetPictureSize(SourceWidth, SourceHeight);
@@ -504,11 +506,11 @@ void TForm1::Colleruneimagedepuislepressepapier1Click() {
   FileHistoryStep(hkSource);
   FileHistoryStep(hkResult);
   ShowParametersUnlessBatch();
-  if (FileHooks.ResetPreviewPosition)
-    FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+  if (Seams.ResetPreviewPosition)
+    Seams.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
                                    SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
-  if (FileHooks.ShowSourceInPreview) FileHooks.ShowSourceInPreview();
-  if (FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+  if (Form4) Form4->ShowSourceInPreview();
+  if (Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(500);
 }
 
 void TForm1::Copierledessindanslepressepapier1Click() {
@@ -574,8 +576,9 @@ void TForm1::Savepicture1Click() {
     }
   } restore{this, parametersShown};
   SetZoom(100);
-  const std::array<int, 5> sliders = FileHooks.SliderValues ? FileHooks.SliderValues() : std::array<int, 5>{};
-  const QString effect = FileHooks.EffectName ? FileHooks.EffectName() : ResultName;
+  // The proposed name carries the effect and its sliders.
+  const std::array<int, 5> sliders = Form4 ? Form4->EffectParameters().SliderValues : std::array<int, 5>{};
+  const QString effect = Form4 ? Form4->EffectName() : ResultName;
   const QString proposed =
       QString::fromStdString(ProposedSaveName(Utf8(SourceName), SaveParametersInFilename, Utf8(effect), sliders));
   if (const std::optional<TFileDialogChoice> choice = RunSaveDialog(proposed))
@@ -599,15 +602,15 @@ void TForm1::Saveinprogress1Click() {
 
 void TForm1::EnregistrerenfonddcranWindows1Click() {
   if (Busy) return;
-  QString folder = WallpaperFolder;
+  QString folder = Seams.WallpaperFolder;
   if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (folder.isEmpty()) folder = QDir::homePath();
   QDir().mkpath(folder);
   const QString path = QDir(folder).absoluteFilePath("Vellumine.bmp");
   WriteUserFile(Utf8(path), EncodeBmp(Image2));
   Pump::PumpEventsNow();
-  const std::string desktop = WallpaperDesktop.empty() ? CurrentDesktopName() : WallpaperDesktop;
+  const std::string desktop = Seams.WallpaperDesktop.empty() ? CurrentDesktopName() : Seams.WallpaperDesktop;
   const TWallpaperResult result =
-      SetDesktopWallpaper(Utf8(path), desktop, WallpaperRunner ? WallpaperRunner : ProgramRunner(RunProgram));
+      SetDesktopWallpaper(Utf8(path), desktop, Seams.WallpaperRunner ? Seams.WallpaperRunner : ProgramRunner(RunProgram));
   if (result.Outcome != TWallpaperOutcome::Set) Dialogs::ShowWarning(result.Message);
 }

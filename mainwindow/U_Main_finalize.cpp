@@ -1,7 +1,7 @@
 // The last stage of every final render: the mat and its outlines, the frame
 // shadows, the brush-stroke border, the picture frames and the text. The
-// frames, the triptych, the text and the stroke painter belong to other
-// windows and are reached through FinalStage's hooks.
+// frames and the triptych belong to the frames window, the text to the
+// add-text window.
 #include <QLabel>
 #include <algorithm>
 
@@ -12,7 +12,9 @@
 #include "mainwindow/U_Main.h"
 #include "mainwindow/pane.h"
 #include "mainwindow/program_host.h"
+#include "parameters/U_controls.h"
 #include "platform/cursor.h"
+#include "platform/window_style.h"
 #include "tools/U_controls2.h"
 
 namespace {
@@ -55,8 +57,8 @@ int BandMix(int i, int half, bool edgeFirst) {
 }  // namespace
 
 void TForm1::Finalize() {
-  if (FinalStage.NormalizeTopmost) FinalStage.NormalizeTopmost();
-  const TFrameChoice frame = FinalStage.LoadFrameChoice ? FinalStage.LoadFrameChoice() : TFrameChoice{};
+  NormalizeTopmostWindows();
+  const TFrameChoice frame = Seams.LoadFrameChoice ? Seams.LoadFrameChoice() : TFrameChoice{};
 
   if (AbortRendering()) {
     ResultWidth = SourceWidth;
@@ -66,7 +68,7 @@ void TForm1::Finalize() {
     ShowPanesAtNaturalSize();
     CenterImages();
     Busy = false;
-    if (FinalStage.RestoreTopmost) FinalStage.RestoreTopmost();
+    RestoreTopmostWindows();
     return;
   }
 
@@ -113,9 +115,9 @@ void TForm1::Finalize() {
   if (useFrame && style == frBrushstrokes) BrushStrokeBorder(m);
 
   if (useFrame) {
-    if (style == frRealistic && FinalStage.AddFrame) FinalStage.AddFrame(Image2, frame.RealisticPicture);
-    if (style == frColored && FinalStage.AddColorFrame) FinalStage.AddColorFrame(Image2, frame.ColouredPicture);
-    if (style == frTriptych && FinalStage.AddTriptych) FinalStage.AddTriptych(Image2, frame.Margin);
+    if (style == frRealistic && Seams.AddFrame) Seams.AddFrame(Image2, frame.RealisticPicture);
+    if (style == frColored && Form5) Form5->AddColorFrame(Image2, frame.ColouredPicture);
+    if (style == frTriptych && Seams.AddTriptych) Seams.AddTriptych(Image2, frame.Margin);
     ResultPictureChanged();
   }
 
@@ -126,14 +128,13 @@ void TForm1::Finalize() {
   ShowPanesAtNaturalSize();
   CenterImages();
 
-  if (params.UseText && FinalStage.AddText) {
-    FinalStage.AddText();
+  if (params.UseText && Seams.AddText) {
+    Seams.AddText();
     ResultPictureChanged();
   }
 
-  if (FinalStage.RestoreTopmost) FinalStage.RestoreTopmost();
-  if (FinalStage.ParametersCollapsed && FinalStage.ParametersCollapsed() && FinalStage.CollapseParameters)
-    FinalStage.CollapseParameters();
+  RestoreTopmostWindows();
+  if (Form4 && Form4->Collapsed) Form4->Image7Click();
 }
 
 void TForm1::BrushStrokeBorder(int margin) {
@@ -181,8 +182,8 @@ void TForm1::BrushStrokeBorder(int margin) {
     strokes.Canvas.Brush.Color = fill;
     strokes.SetSize(a.Width(), a.Height());
     strokes.Fill(fill);
-    if (FinalStage.PaintRandomStrokes)
-      FinalStage.PaintRandomStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150);
+    if (Seams.PaintRandomStrokes)
+      Seams.PaintRandomStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150);
     else
       PaintFrameStrokes(a, strokes, band.strokeSize, band.maximum, 0, band.edge, 150, fill,
                         EffectParameters(), TheRenderHost());

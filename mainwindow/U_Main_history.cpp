@@ -106,12 +106,12 @@ void TForm1::Annuler1Click() {
   if (Busy) return;
   undo();
   CenterImages();
-  if (ResetPreview) ResetPreview();
+  if (Seams.ResetPreview) Seams.ResetPreview();
 }
 
 void TForm1::Rtablir1Click() {
   if (Busy) return;
   redo();
   CenterImages();
-  if (ResetPreview) ResetPreview();
+  if (Seams.ResetPreview) Seams.ResetPreview();
 }

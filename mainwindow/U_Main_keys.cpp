@@ -83,15 +83,7 @@ void TForm1::FormKeyDown(int key, bool keypad) {
     hide();
     if (Form4) Form4->hide();
     Pump::PumpEventsNow();
-    if (NextWindowStyle) {
-      NextWindowStyle();
-    } else {
-      // Charcoal -> Obsidian -> Slate -> Charcoal.
-      QAction* next = Action("Obsidian2");
-      if (Action("Obsidian2")->isChecked()) next = Action("Slate2");
-      else if (Action("Slate2")->isChecked()) next = Action("Carbon2");
-      next->setChecked(true);
-    }
+    NextWindowStyle();
     Pump::PumpEventsNow();
     resize(width() - 1, height());
     resize(width() + 1, height());

@@ -94,9 +94,9 @@ void InstallLanguageChoice(TForm1& form) {
       GuardedCall([&] { SetLanguage(form, language); });
     });
   }
-  if (!form.FirstRun.DetectLanguageFromLocale)
-    form.FirstRun.DetectLanguageFromLocale = [&form] { DetectLanguageFromLocale(form); };
-  if (!form.FirstRun.SelectLanguageByName)
-    form.FirstRun.SelectLanguageByName = [&form] { SelectLanguageByName(form); };
+  if (!form.Seams.DetectLanguageFromLocale)
+    form.Seams.DetectLanguageFromLocale = [&form] { DetectLanguageFromLocale(form); };
+  if (!form.Seams.SelectLanguageByName)
+    form.Seams.SelectLanguageByName = [&form] { SelectLanguageByName(form); };
   BindMainWindowTexts(form);
 }

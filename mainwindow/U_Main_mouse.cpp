@@ -78,8 +78,8 @@ int TForm1::PicturePixel(int panePosition) const {
 }
 
 bool TForm1::TextUnder(int px, int py) const {
-  if (!TextDrag.Visible || !TextDrag.Visible() || !TextDrag.TextBox) return false;
-  const TRect box = TextDrag.TextBox();
+  if (!Seams.TextDragVisible || !Seams.TextDragVisible() || !Seams.TextDragBox) return false;
+  const TRect box = Seams.TextDragBox();
   return px >= box.Left && px <= box.Right && py >= box.Top && py <= box.Bottom;
 }
 
@@ -177,10 +177,10 @@ void TForm1::CropRelease(TPane* pane, const TPaneMouse& m) {
   CenterImages();
   SaveToHistory(source ? hkSource : hkResult);
   if (source) {
-    if (FileHooks.ResetPreviewPosition)
-      FileHooks.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
+    if (Seams.ResetPreviewPosition)
+      Seams.ResetPreviewPosition(SourceWidth <= 200 ? 0 : SourceWidth / 2 - 100,
                                      SourceHeight <= 200 ? 0 : SourceHeight / 2 - 100);
-    if (Shown(Form4) && FileHooks.ArmPreviewTimer) FileHooks.ArmPreviewTimer(500);
+    if (Shown(Form4) && Seams.ArmPreviewTimer) Seams.ArmPreviewTimer(500);
   }
 }
 
@@ -271,7 +271,7 @@ void TForm1::Image2MouseDown(const TPaneMouse& m) {
     if (TextUnder(px, py)) {
       PanActive = false;
       TextDragActive = true;
-      if (TextDrag.MakeUserDefined) TextDrag.MakeUserDefined();
+      if (Seams.TextDragUserDefined) Seams.TextDragUserDefined();
     }
   }
   if (Busy || PreviewInProgress()) return;
@@ -303,7 +303,7 @@ void TForm1::Image2MouseMove(const TPaneMouse& m) {
   if (Busy || !ResultHintAllowed) QToolTip::hideText();
   const int px = PicturePixel(m.Pos.x()), py = PicturePixel(m.Pos.y());
   if (TextDragActive) {
-    if (TextDrag.MoveTo) TextDrag.MoveTo(px, py);
+    if (Seams.TextDragMoveTo) Seams.TextDragMoveTo(px, py);
     EdgeScroll(ScrollBox2, m.PanePos, 10, 4);
     ScrollBox1->update();
   }

@@ -87,7 +87,7 @@ bool TForm1::RequestDraw() {
 int TForm1::CurrentEffectId() const { return TheRenderHost().CurrentEffect(); }
 
 TEffectParameters TForm1::EffectParameters() const {
-  if (EffectParametersOf) return EffectParametersOf();
+  if (Seams.EffectParametersOf) return Seams.EffectParametersOf();
   TEffectParameters p;
   const int id = CurrentEffectId();
   if (id >= 0 && id < EffectCount) p.SliderValues = CatalogueDefaults()[static_cast<size_t>(id)];
@@ -95,7 +95,7 @@ TEffectParameters TForm1::EffectParameters() const {
 }
 
 std::string TForm1::EffectName() const {
-  if (EffectNameOf) return EffectNameOf();
+  if (Seams.EffectNameOf) return Seams.EffectNameOf();
   const EffectListIndex item = ListIndexForEffect(CurrentEffectId());
   if (item == NoListIndex) return {};
   // The list pads its texts; the name goes without the padding.
@@ -220,7 +220,7 @@ void TForm1::EndRender() {
 
 void TForm1::RenderDescribed(const TEffectDescription& effect) {
   BeginRender(effect);
-  if (effect.Has(efFinishing) && OnFinishing) OnFinishing(effect.Id);
+  if (effect.Has(efFinishing) && Seams.OnFinishing) Seams.OnFinishing(effect.Id);
   effect.Render(Image1, Image2, EffectParameters(), TheRenderHost());
   EndRender();
   // Asked for even when the final stage took its abort path.
@@ -243,7 +243,7 @@ void TForm1::ProcessExpressivePainting() {
   ScrollBox1->update();
   ScrollBox2->update();
   Pump::PumpEventsNow();
-  if (OnFinishing) OnFinishing(Painting8Effect.Id);
+  if (Seams.OnFinishing) Seams.OnFinishing(Painting8Effect.Id);
   Painting8Effect.Render(Image1, Image2, EffectParameters(), TheRenderHost());
   EndRender();
   if (Form4) Form4->PreviewBusy = 0;

@@ -81,7 +81,7 @@ void TForm1::InstallRenderHostParts() {
     CenterImages();
   };
   host.Pictures = [this](std::string_view name) { return BuiltInPictureNamed(name); };
-  ShowParametersWindow = [] {
+  Seams.ShowParametersWindow = [] {
     if (Form4) Form4->show();
   };
 }
@@ -127,7 +127,7 @@ void TForm1::ShowProgress(int cur, int total, int pass, int passes) {
 }
 
 void TForm1::ShowParameters() {
-  if (ShowParametersWindow) ShowParametersWindow();
+  if (Seams.ShowParametersWindow) Seams.ShowParametersWindow();
 }
 
 // --- The stop question ------------------------------------------------------------

@@ -69,17 +69,17 @@ void TForm1::BuildWindowStyles() {
   connect(Action("Carbon2"), &QAction::triggered, this, [this] { GuardedCall([this] { Carbon1Click(); }); });
   connect(Action("Slate2"), &QAction::triggered, this, [this] { GuardedCall([this] { Slate1Click(); }); });
   connect(Action("Obsidian2"), &QAction::triggered, this, [this] { GuardedCall([this] { Obsidian1Click(); }); });
-  NextWindowStyle = [this] {
-    // Charcoal -> Obsidian -> Slate -> Charcoal.
-    const int checked = CheckedWindowStyle();
-    if (checked == 1)
-      Obsidian1Click();
-    else if (checked == 3)
-      Slate1Click();
-    else
-      Carbon1Click();
-  };
   PlaceReflections();
+}
+
+void TForm1::NextWindowStyle() {
+  const int checked = CheckedWindowStyle();
+  if (checked == 1)
+    Obsidian1Click();
+  else if (checked == 3)
+    Slate1Click();
+  else
+    Carbon1Click();
 }
 
 int TForm1::CheckedWindowStyle() const {

@@ -53,11 +53,12 @@ void TForm1::StartUpdateCheck(bool manual) {
   updateCheckManual_ = updateCheckManual_ || manual;
   if (updateCheckRunning_) return;
   updateCheckRunning_ = true;
-  if (!VersionClient) {
+  VersionFetcher* client = Seams.VersionClient;
+  if (!client) {
     if (!ownVersionClient_) ownVersionClient_ = std::make_unique<HttpVersionFetcher>();
-    VersionClient = ownVersionClient_.get();
+    client = ownVersionClient_.get();
   }
-  VersionClient->Start(WebAddresses::VersionFile(), [this](const TVersionReply& reply) {
+  client->Start(WebAddresses::VersionFile(), [this](const TVersionReply& reply) {
     GuardedCall([&] { UpdateCheckDone(reply); });
   });
 }

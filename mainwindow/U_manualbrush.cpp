@@ -114,7 +114,7 @@ void TForm13::FormClose() {
   if (!Form1 || !Form1->BrushMode) return;
   Form1->SetBrushMode(false);
   Form1->SetAbortRendering(true);
-  if (Form1->ShowParametersWindow) Form1->ShowParametersWindow();
+  if (Form1->Seams.ShowParametersWindow) Form1->Seams.ShowParametersWindow();
 }
 
 void TForm13::showEvent(QShowEvent* event) {

@@ -157,7 +157,7 @@ int ProgramMain(int argc, char** argv) {
 
   // The saved style comes at the first idle moment.
   if (Form1)
-    Form1->FirstRun.ApplySavedStyle = [](int skin) {
+    Form1->Seams.ApplySavedStyle = [](int skin) {
       if (skin == 2) Form1->Slate1Click();
       if (skin == 3) Form1->Obsidian1Click();
     };

@@ -108,7 +108,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
   };
   RequestDraw = [] { return Form1 && Form1->RequestDraw(); };
   SwitchWindowStyle = [] {
-    if (Form1 && Form1->NextWindowStyle) Form1->NextWindowStyle();
+    if (Form1) Form1->NextWindowStyle();
   };
   OpenHomePage = [] { OpenWebPage(WebAddresses::HomePage()); };
 
@@ -156,24 +156,17 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
     Timer1->SetEnabled(true);
   });
 
-  // What the main window reads from here: the run's parameters, the
-  // effect's name, the collapsed state, the preview to reset.
+  // What the main window reads from here through its seams: the run's
+  // parameters, the effect's name, the preview to reset.
   if (Form1) {
-    Form1->EffectParametersOf = [this] { return EffectParameters(); };
-    Form1->EffectNameOf = [this] { return EffectName().toStdString(); };
-    // The proposed file name of a save carries the effect and its sliders.
-    Form1->FileHooks.EffectName = [this] { return EffectName(); };
-    Form1->FileHooks.SliderValues = [this] { return EffectParameters().SliderValues; };
-    Form1->FinalStage.ParametersCollapsed = [this] { return Collapsed; };
-    Form1->FinalStage.CollapseParameters = [this] { Image7Click(); };
-    Form1->ResetPreview = [this] { ResetPreview(); };
-    Form1->FileHooks.ResetPreviewZoom = [this] { ResetPreviewZoom(); };
-    Form1->FileHooks.ResetPreviewPosition = [this](int left, int top) { ResetPreviewPosition(left, top); };
-    Form1->FileHooks.ShowSourceInPreview = [this] { ShowSourceInPreview(); };
-    Form1->FileHooks.ArmPreviewTimer = [this](int ms) { ArmPreview(ms); };
-    Form1->FileHooks.ApplyStartupParameterFile = [this](const std::string& path) {
-      ApplyStartupParameterFileAt(path);
-    };
+    TMainWindowSeams& seams = Form1->Seams;
+    seams.EffectParametersOf = [this] { return EffectParameters(); };
+    seams.EffectNameOf = [this] { return EffectName().toStdString(); };
+    seams.ResetPreview = [this] { ResetPreview(); };
+    seams.ResetPreviewZoom = [this] { ResetPreviewZoom(); };
+    seams.ResetPreviewPosition = [this](int left, int top) { ResetPreviewPosition(left, top); };
+    seams.ArmPreviewTimer = [this](int ms) { ArmPreview(ms); };
+    seams.ApplyStartupParameterFile = [this](const std::string& path) { ApplyStartupParameterFileAt(path); };
     // The paper texture is remembered in the settings file; the next
     // activation puts it into the controls.
     textureSettings_ = Form1->WindowSettings.Add({"[Texture]",
@@ -193,18 +186,14 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent, Qt::Tool) {
 TForm4::~TForm4() {
   qApp->removeEventFilter(this);
   if (Form1) {
-    Form1->EffectParametersOf = nullptr;
-    Form1->EffectNameOf = nullptr;
-    Form1->FileHooks.EffectName = nullptr;
-    Form1->FileHooks.SliderValues = nullptr;
-    Form1->FinalStage.ParametersCollapsed = nullptr;
-    Form1->FinalStage.CollapseParameters = nullptr;
-    Form1->ResetPreview = nullptr;
-    Form1->FileHooks.ResetPreviewZoom = nullptr;
-    Form1->FileHooks.ResetPreviewPosition = nullptr;
-    Form1->FileHooks.ShowSourceInPreview = nullptr;
-    Form1->FileHooks.ArmPreviewTimer = nullptr;
-    Form1->FileHooks.ApplyStartupParameterFile = nullptr;
+    TMainWindowSeams& seams = Form1->Seams;
+    seams.EffectParametersOf = nullptr;
+    seams.EffectNameOf = nullptr;
+    seams.ResetPreview = nullptr;
+    seams.ResetPreviewZoom = nullptr;
+    seams.ResetPreviewPosition = nullptr;
+    seams.ArmPreviewTimer = nullptr;
+    seams.ApplyStartupParameterFile = nullptr;
     Form1->WindowSettings.Remove(textureSettings_);
     Form1->PreviewRunning = false;
   }
@@ -334,7 +323,12 @@ void TForm4::BuildComponents() {
     slider->installEventFilter(this);
     connect(slider, &QSlider::valueChanged, this, [this, slot](int v) {
       if (syncing_) return;
+      // The model's change events leave this slider alone; it takes what
+      // the model kept (a refused value springs back) once, here.
+      const int outer = sendingSlot_;
+      sendingSlot_ = slot;
       GuardedCall([&] { Selection.Rows[slot].SetPosition(v); });
+      sendingSlot_ = outer;
       SyncRow(slot);
     });
     TrackBars[slot] = slider;

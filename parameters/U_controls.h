@@ -142,11 +142,11 @@ class TForm4 : public QWidget {
   // The effect box's text: the chosen effect's name.
   QString EffectName() const;
 
-  // --- Seams (tests and the parts still to come replace them) ---------------
+  // --- Seams (tests replace them) ---------------------------------------------
   // The left mouse button is held (a slider drag, a pan).
   std::function<bool()> LeftButtonDown;
   // True while "Slate" or "Obsidian" is the active style; Insert switches
-  // to the next style. The window styles replace these.
+  // to the next style.
   std::function<bool()> LightStyle;
   std::function<void()> SwitchWindowStyle;
   // "Draw!"'s main-window part: arms the dispatch timer; false while the
@@ -319,6 +319,8 @@ class TForm4 : public QWidget {
   void ShowModally(QWidget* window);
 
   bool syncing_ = false;
+  // The row whose slider's change is going into the model (-1: none).
+  int sendingSlot_ = -1;
   bool forceClose_ = false;
   bool bringForwardQueued_ = false;
   int textureSettings_ = 0;  // the "[Texture]" section

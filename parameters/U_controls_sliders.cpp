@@ -103,7 +103,7 @@ bool TForm4::MaxBoostActive() const {
 // --- Slider rows -------------------------------------------------------------------------
 
 void TForm4::TrackBarChange(int slot) {
-  SyncRow(slot);
+  if (slot != sendingSlot_) SyncRow(slot);
   if ((slot == 1 || slot == 2) && Image4->isVisible() && Image4->y() == ValueLabels[slot]->y() - 8)
     Image4->move(Selection.Rows[slot].Position() < 100 ? 469 : 466, Image4->y());
   if (Selection.Selecting()) return;  // the selection arms the preview itself

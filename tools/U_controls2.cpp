@@ -240,13 +240,12 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Tool) {
   Timer1->SetInterval(0);
 
   if (Form1) {
-    TFinalStageHooks& h = Form1->FinalStage;
+    TMainWindowSeams& h = Form1->Seams;
     h.LoadFrameChoice = [this] {
       FormActivate();
       return Choice();
     };
     h.AddFrame = [this](Bitmap24& r, int n) { AddFrame(r, n); };
-    h.AddColorFrame = [this](Bitmap24& r, int n) { AddColorFrame(r, n); };
     h.AddTriptych = [this](Bitmap24& r, int margin) { AddTriptych(r, margin); };
     settingsSection_ = Form1->WindowSettings.Add(
         {"[Frames]",
@@ -290,10 +289,9 @@ TForm5::TForm5(QWidget* parent) : QWidget(parent, Qt::Tool) {
 
 TForm5::~TForm5() {
   if (Form1) {
-    TFinalStageHooks& h = Form1->FinalStage;
+    TMainWindowSeams& h = Form1->Seams;
     h.LoadFrameChoice = nullptr;
     h.AddFrame = nullptr;
-    h.AddColorFrame = nullptr;
     h.AddTriptych = nullptr;
     Form1->WindowSettings.Remove(settingsSection_);
   }
@@ -522,8 +520,8 @@ void TForm5::Timer1Timer() {
     if (busy) Form1->FinishingBusy = true;
   };
   hooks.PaintStrokes = [](Bitmap24& s, Bitmap24& d, int size, int maximum, int density, int edge, int precision) {
-    if (Form1 && Form1->FinalStage.PaintRandomStrokes) {
-      Form1->FinalStage.PaintRandomStrokes(s, d, size, maximum, density, edge, precision);
+    if (Form1 && Form1->Seams.PaintRandomStrokes) {
+      Form1->Seams.PaintRandomStrokes(s, d, size, maximum, density, edge, precision);
       return;
     }
     PaintFrameStrokes(s, d, size, maximum, density, edge, precision, FillColour(),

@@ -149,7 +149,7 @@ bool TForm11::Proceed() {
     Form1->ScrollBox1->PictureChanged();
     ShowBlock(ModifyPreviewBlock(Work, Origin));
     LastMoved = -1;
-    if (Form1->FileHooks.ArmPreviewTimer) Form1->FileHooks.ArmPreviewTimer(ParametersPreviewDelay);
+    if (Form1->Seams.ArmPreviewTimer) Form1->Seams.ArmPreviewTimer(ParametersPreviewDelay);
     return true;
   }
   Bitmap24 block = ModifyPreviewBlock(Work, Origin);

@@ -156,12 +156,13 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent, Qt::Tool), Font(DefaultTextFon
   connect(Button3, &QPushButton::clicked, this, guarded(&TForm9::Button3Click));
 
   if (Form1) {
-    Form1->TextDrag.Visible = [this] { return isVisible(); };
-    Form1->TextDrag.TextBox = [this] { return TextBox(); };
-    Form1->TextDrag.MoveTo = [this](int px, int py) { MoveTextTo(px, py); };
-    Form1->TextDrag.MakeUserDefined = [this] { MakeUserDefined(); };
-    Form1->FileHooks.ClearTextPreview = [this] { ClearTextPreview(); };
-    Form1->FinalStage.AddText = [this] { AddTextToResult(); };
+    TMainWindowSeams& seams = Form1->Seams;
+    seams.TextDragVisible = [this] { return isVisible(); };
+    seams.TextDragBox = [this] { return TextBox(); };
+    seams.TextDragMoveTo = [this](int px, int py) { MoveTextTo(px, py); };
+    seams.TextDragUserDefined = [this] { MakeUserDefined(); };
+    seams.ClearTextPreview = [this] { ClearTextPreview(); };
+    seams.AddText = [this] { AddTextToResult(); };
     settingsSection_ = Form1->WindowSettings.Add(
         {"[Text]", [this](const TSettings& s) { ApplySettings(s); }, [this](TSettings& s) { CollectSettings(s); }});
     Form1->PlugCommand("AjouterTexte1", this, {});
@@ -175,9 +176,13 @@ TForm9::~TForm9() {
   if (Form1) {
     if (Form1->ScrollBox2) Form1->ScrollBox2->SetOverlay(olText, {});
     if (shortcutsTaken_) GiveShortcutsBack();
-    Form1->TextDrag = {};
-    Form1->FileHooks.ClearTextPreview = nullptr;
-    Form1->FinalStage.AddText = nullptr;
+    TMainWindowSeams& seams = Form1->Seams;
+    seams.TextDragVisible = nullptr;
+    seams.TextDragBox = nullptr;
+    seams.TextDragMoveTo = nullptr;
+    seams.TextDragUserDefined = nullptr;
+    seams.ClearTextPreview = nullptr;
+    seams.AddText = nullptr;
     Form1->WindowSettings.Remove(settingsSection_);
   }
   if (Form9 == this) Form9 = nullptr;

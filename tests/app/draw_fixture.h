@@ -20,7 +20,7 @@ class DrawFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     TheRenderHost().CurrentEffectOf = [this] { return effect; };
-    form->EffectParametersOf = [this] {
+    form->Seams.EffectParametersOf = [this] {
       TEffectParameters p = params;
       if (effect >= 0 && effect < EffectCount) p.SliderValues = CatalogueDefaults()[static_cast<size_t>(effect)];
       return p;

@@ -57,7 +57,7 @@ class ProgramWindows {
     windows_.Make(Form2);
     windows_.Make(Form4);
     form = windows_.Make<TForm1>();
-    form->IsForeground = [this] { return foreground; };
+    form->Seams.IsForeground = [this] { return foreground; };
   }
   ProgramWindows(const ProgramWindows&) = delete;
   ProgramWindows& operator=(const ProgramWindows&) = delete;

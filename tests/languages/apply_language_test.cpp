@@ -57,7 +57,7 @@ class Program {
     Form4 = new TForm4;
     if (!Repository) Repository = new TRepository;
     form->SettingsPath = settingsPath;
-    form->IsForeground = [] { return true; };
+    form->Seams.IsForeground = [] { return true; };
   }
   ~Program() {
     delete form;
@@ -152,7 +152,7 @@ TEST_F(ApplyLanguageTest, TheMainWindowAsksInTheLanguageApplied) {
   site.Site = "https://www.example.org";
   WebAddresses::Override(site);
   CurrentVersionFetcher fetcher;
-  form->VersionClient = &fetcher;
+  form->Seams.VersionClient = &fetcher;
   for (const char* name : {"German", "English"}) {
     SCOPED_TRACE(name);
     Set(name);
@@ -163,7 +163,7 @@ TEST_F(ApplyLanguageTest, TheMainWindowAsksInTheLanguageApplied) {
                                                          Table(name)[25].toStdString()}));
   }
   EXPECT_NE(Table("German")[181], Table("English")[181]);
-  form->VersionClient = nullptr;
+  form->Seams.VersionClient = nullptr;
   WebAddresses::Restore();
 }
 
@@ -244,7 +244,7 @@ TEST_F(ApplyLanguageTest, AnUnknownNameAppliesNothingAndIsWrittenBack) {
 
 TEST_F(ApplyLanguageTest, TheFirstStartFollowsTheLocale) {
   const std::map<std::string, QString> env = {{"LC_ALL", ""}, {"LC_MESSAGES", "fr_FR.UTF-8"}, {"LANG", "de_DE"}};
-  form->FirstRun.DetectLanguageFromLocale = [&] {
+  form->Seams.DetectLanguageFromLocale = [&] {
     DetectLanguageFromLocale(*form, [&](const char* n) { return env.count(n) ? env.at(n) : QString(); });
   };
   program_->FirstIdle();

@@ -413,8 +413,8 @@ TEST_F(ParametersWindowTest, StartupParameterFileReachesTheWindow) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("Item zero\r\n11\r\n12\r\n13\r\n14\r\n");
   f.close();
-  ASSERT_TRUE(Form1->FileHooks.ApplyStartupParameterFile);
-  Form1->FileHooks.ApplyStartupParameterFile(path.toStdString());
+  ASSERT_TRUE(Form1->Seams.ApplyStartupParameterFile);
+  Form1->Seams.ApplyStartupParameterFile(path.toStdString());
   EXPECT_EQ(form->Selection.Items[0], "Item zero");
   EXPECT_EQ(form->Selection.ParamValues[0][3], 14);
 
@@ -423,7 +423,7 @@ TEST_F(ParametersWindowTest, StartupParameterFileReachesTheWindow) {
   f.write("Item zero\r\n1\r\nx\r\n");
   f.close();
   const auto values = form->Selection.ParamValues;
-  Form1->FileHooks.ApplyStartupParameterFile(path.toStdString());
+  Form1->Seams.ApplyStartupParameterFile(path.toStdString());
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(form->Selection.ParamValues, values);
 }

@@ -66,7 +66,7 @@ class PictureCommandsTest : public ::testing::Test {
     Form4 = new TForm4;
     form = new TForm1;
     form->SettingsPath = QString::fromStdString((dir / "Vellumine.ini").string());
-    form->Fetcher = &fetcher;
+    form->Seams.Fetcher = &fetcher;
     baseline = StepKinds().size();
     FileDialogs::SetResponder([this](const TFileDialogRequest& r) -> std::optional<TFileDialogChoice> {
       requests.push_back(r);
@@ -530,12 +530,12 @@ TEST_F(PictureCommandsTest, SaveInProgressProposesTheProgress) {
 
 TEST_F(PictureCommandsTest, WallpaperThroughTheDesktopsSettings) {
   std::vector<TProgramCall> calls;
-  form->WallpaperFolder = QString::fromStdString((dir / "Documents").string());
-  form->WallpaperRunner = [&](const TProgramCall& call) {
+  form->Seams.WallpaperFolder = QString::fromStdString((dir / "Documents").string());
+  form->Seams.WallpaperRunner = [&](const TProgramCall& call) {
     calls.push_back(call);
     return TProgramOutcome{0, {}};
   };
-  form->WallpaperDesktop = "ubuntu:GNOME";
+  form->Seams.WallpaperDesktop = "ubuntu:GNOME";
   ScriptedDialogs boxes;
   Trigger("papierpeint1");
   const fs::path bmp = dir / "Documents" / "Vellumine.bmp";
@@ -547,7 +547,7 @@ TEST_F(PictureCommandsTest, WallpaperThroughTheDesktopsSettings) {
 
   // An unknown desktop is said to be unsupported, never a success.
   calls.clear();
-  form->WallpaperDesktop = "TWM";
+  form->Seams.WallpaperDesktop = "TWM";
   Trigger("papierpeint1");
   EXPECT_TRUE(calls.empty());
   ASSERT_EQ(boxes.requests.size(), 1u);

@@ -38,9 +38,9 @@ class EditCommandsTest : public ::testing::Test {
     Form14 = new TForm14;
     Form4 = new TForm4;
     form = new TForm1;
-    form->FileHooks.ResetPreviewZoom = [this] { ++previewZoomResets; };
-    form->FileHooks.ResetPreviewPosition = [this](int l, int t) { previewOrigins.push_back({l, t}); };
-    form->FileHooks.ArmPreviewTimer = [this](int ms) { previewTimers.push_back(ms); };
+    form->Seams.ResetPreviewZoom = [this] { ++previewZoomResets; };
+    form->Seams.ResetPreviewPosition = [this](int l, int t) { previewOrigins.push_back({l, t}); };
+    form->Seams.ArmPreviewTimer = [this](int ms) { previewTimers.push_back(ms); };
     Install(MakePicture(300, 200, [](int x, int y) { return Bgr{uint8_t(x), uint8_t(y), uint8_t(x + y)}; }),
             MakePicture(300, 200, [](int x, int y) { return Bgr{uint8_t(255 - x), uint8_t(3 * y), 7}; }));
   }
@@ -182,7 +182,7 @@ TEST_F(EditCommandsTest, AutomaticContrastChangesOnlyTheSourceWithOneStep) {
 
 TEST_F(EditCommandsTest, AFailingAutomaticContrastLeavesEverythingAsItWas) {
   const Bitmap24 source = form->Image1;
-  form->AutoContrastFilter = [](Bitmap24& picture) {
+  form->Seams.AutoContrastFilter = [](Bitmap24& picture) {
     picture.Fill(clBlack);  // half done, then the failure
     throw std::runtime_error("out of memory");
   };

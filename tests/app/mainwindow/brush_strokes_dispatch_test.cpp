@@ -52,7 +52,7 @@ TEST_F(BrushStrokeDispatchTest, EachPaintingRendersAStepOfTheSourcesSize) {
     UseSource(source);
     const int steps = form->History.Pos();
     int finishes = 0;
-    form->OnFinishing = [&](int) {
+    form->Seams.OnFinishing = [&](int) {
       ++finishes;
       Form4->PreviewBusy = id;  // a preview that never got to clear it
     };
@@ -75,7 +75,7 @@ TEST_F(BrushStrokeDispatchTest, TheBrushStrokeFramePaintsTheMarginAndLeavesTheCe
   UseSource(source);
   params.UseFrame = true;
   Form4->FrameFillColor = clWhite;
-  form->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frBrushstrokes, 30, 0, 0}; };
+  form->Seams.LoadFrameChoice = [] { return TFrameChoice{frBrushstrokes, 30, 0, 0}; };
   Draw(14);
   const Bitmap24& r = form->Image2;
   ASSERT_EQ(r.Width(), 150);

@@ -116,7 +116,7 @@ TEST(BatchLook, OnARealDisplay) {
   // The middle of the run: the 12-megapixel file's render reaching its
   // finishing stage, the windows painted as they are then.
   int renders = 0;
-  Form1->OnFinishing = [&](int) {
+  Form1->Seams.OnFinishing = [&](int) {
     if (++renders != 4) return;
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     ShootScreen(folder, "batch-mid-run.png");
@@ -145,7 +145,7 @@ TEST(BatchLook, OnARealDisplay) {
   openBatch(false);
   firstRun = false;
   renders = 0;
-  Form1->OnFinishing = [&renders](int) { ++renders; };
+  Form1->Seams.OnFinishing = [&renders](int) { ++renders; };
   Form2->Button5Click();
   RunLoopFor(1500);
   EXPECT_FALSE(Form2->isVisible());
@@ -153,7 +153,7 @@ TEST(BatchLook, OnARealDisplay) {
   for (const auto& [path, bytes] : written) EXPECT_EQ(ReadFileBytes(path.toStdString()), bytes) << path.toStdString();
   EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), std::size(files));
 
-  Form1->OnFinishing = {};
+  Form1->Seams.OnFinishing = {};
   Dialogs::SetResponder({});
   DestroyProgramWindows();
 }

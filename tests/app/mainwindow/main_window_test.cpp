@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, CreatedWithTheDesignPicturesAndTheFieldDefaults) {
 
 TEST_F(MainWindowTest, FirstIdleSizesShowsAndNeverRepeats) {
   int loads = 0;
-  form->FirstRun.LoadIniFile = [&](TWindowBounds&) { ++loads; };
+  form->Seams.LoadIniFile = [&](TWindowBounds&) { ++loads; };
   FirstIdle();
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(form->MainWindowShown());
@@ -104,12 +104,12 @@ TEST_F(MainWindowTest, AFailingFirstRunStepIsShownOnceAndTheRestStillRuns) {
   bool styled = false;
   int startupLoads = 0;
   SetStartupArguments({"/nowhere/picture.jpg"});
-  form->FirstRun.LoadImageatStartup = [&] {
+  form->Seams.LoadImageatStartup = [&] {
     ++startupLoads;
     throw std::runtime_error("File not found");
   };
-  form->FirstRun.SelectLanguageByName = [] { throw std::runtime_error("bad language"); };
-  form->FirstRun.ApplySavedStyle = [&](int skin) { styled = skin == 3; };
+  form->Seams.SelectLanguageByName = [] { throw std::runtime_error("bad language"); };
+  form->Seams.ApplySavedStyle = [&](int skin) { styled = skin == 3; };
   FirstIdle();
   RunLoopFor(30);
   EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"bad language", "File not found"}));
@@ -359,7 +359,7 @@ TEST_F(MainWindowTest, PanesShowALargePictureThroughAReducedDisplay) {
 TEST_F(MainWindowTest, ClosingWhileBusyStopsTheWorkAndClosesAfterIt) {
   FirstIdle();
   bool settingsWritten = false;
-  form->FirstRun.FormClose = [&] { settingsWritten = true; };
+  form->Seams.FormClose = [&] { settingsWritten = true; };
   bool closedDuringWork = true;
   QTimer::singleShot(0, [&] {
     form->Busy = true;

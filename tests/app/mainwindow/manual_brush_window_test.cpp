@@ -14,7 +14,7 @@ class BrushWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Form13 = new TForm13;
-    form().ShowParametersWindow = [this] { ++parametersShown; };
+    form().Seams.ShowParametersWindow = [this] { ++parametersShown; };
   }
   void TearDown() override {
     delete Form13;
@@ -130,6 +130,6 @@ TEST_F(BrushWindowsTest, IdleFreesTheMaskOnlyWhenTheBrushIsOff) {
 }
 
 TEST(TextDragHooks, EmptyMeansNotVisible) {
-  const TTextDragHooks hooks;
-  EXPECT_FALSE(hooks.Visible);
+  const TMainWindowSeams seams;
+  EXPECT_FALSE(seams.TextDragVisible);
 }

@@ -37,13 +37,13 @@ TEST(DispatchLook, DrawShowsTheFramedResultAndTheRunOnTheStatusBar) {
   TEffectParameters params;
   params.UseFrame = true;
   params.SoftenEdges = true;
-  form->EffectParametersOf = [&] {
+  form->Seams.EffectParametersOf = [&] {
     TEffectParameters p = params;
     p.SliderValues = CatalogueDefaults()[static_cast<size_t>(effect)];
     return p;
   };
   Form4->FrameFillColor = 0x3050E0;  // a warm red mat
-  form->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frLined, 60, 0, 0}; };
+  form->Seams.LoadFrameChoice = [] { return TFrameChoice{frLined, 60, 0, 0}; };
   form->resize(1200, 700);
   form->show();
   RunLoopFor(50);

@@ -71,7 +71,7 @@ TEST(ScriptLook, OnARealDisplay) {
 
   // A whole run: both effects bare, then the frame on the last result.
   int shots = 0;
-  Form1->OnFinishing = [&](int effect) {
+  Form1->Seams.OnFinishing = [&](int effect) {
     if (shots++ == 0) ShootScreen(folder, QString("script-mid-run-%1.png").arg(effect));
   };
   Form14->SpeedButton1Click();
@@ -85,7 +85,7 @@ TEST(ScriptLook, OnARealDisplay) {
   SavePictureFile(out + "script-result.jpg", Form1->Image2);
 
   // Again, stopped with Esc while row 2 renders: answered OK.
-  Form1->OnFinishing = {};
+  Form1->Seams.OnFinishing = {};
   int rendersSeen = 0;
   bool escSent = false;
   ScriptedDialogs dialogs(TDialogAnswer::Ok);

@@ -59,7 +59,7 @@ class UpdateCheckTest : public ::testing::Test {
     TestApp();
     Form2 = new TForm2;
     form = new TForm1;
-    form->VersionClient = &fetcher;
+    form->Seams.VersionClient = &fetcher;
   }
   void TearDown() override {
     delete form;
@@ -172,8 +172,8 @@ TEST_F(UpdateCheckTest, OnlineHelpAsksAndOkOpensTheHelpPage) {
 TEST_F(UpdateCheckTest, TheFirstIdleChecksOnlyWhenAllowedOnlineAndChosen) {
   SiteScope site("https://www.example.org");
   int checks = 0;
-  form->FirstRun.Check4Update2 = [&] { ++checks; };
-  form->FirstRun.IsOnline = [] { return false; };
+  form->Seams.Check4Update2 = [&] { ++checks; };
+  form->Seams.IsOnline = [] { return false; };
   form->AutoUpdateCheck = true;
   RunLoopFor(30);
   ASSERT_TRUE(form->FirstIdleDone());
@@ -183,8 +183,8 @@ TEST_F(UpdateCheckTest, TheFirstIdleChecksOnlyWhenAllowedOnlineAndChosen) {
 TEST_F(UpdateCheckTest, WithoutASiteTheFirstIdleAsksNothingOfTheSystem) {
   SiteScope site("");
   int asked = 0, checks = 0;
-  form->FirstRun.Check4Update2 = [&] { ++checks; };
-  form->FirstRun.IsOnline = [&] {
+  form->Seams.Check4Update2 = [&] { ++checks; };
+  form->Seams.IsOnline = [&] {
     ++asked;
     return true;
   };

@@ -51,7 +51,7 @@ class BatchTest : public DrawFixture {
     out = dir.path() + "/out/";
     QDir().mkpath(in);
     QDir().mkpath(out);
-    form->OnFinishing = [this](int) {
+    form->Seams.OnFinishing = [this](int) {
       ++renders;
       if (duringRender) duringRender(renders);
     };
@@ -370,8 +370,8 @@ TEST_F(BatchTest, AFailedWriteIsSkippedAndTheRunGoesOn) {
 // Each input gives the parameters window's preview its crop, so a run that
 // ends on a smaller picture leaves no origin of a bigger one behind.
 TEST_F(BatchTest, ThePreviewCropFollowsEachInput) {
-  form->FileHooks.ResetPreviewZoom = [] { Form4->ResetPreviewZoom(); };
-  form->FileHooks.ResetPreviewPosition = [](int l, int t) { Form4->ResetPreviewPosition(l, t); };
+  form->Seams.ResetPreviewZoom = [] { Form4->ResetPreviewZoom(); };
+  form->Seams.ResetPreviewPosition = [](int l, int t) { Form4->ResetPreviewPosition(l, t); };
   std::vector<TPreviewOrigin> origins;
   duringRender = [&](int) { origins.push_back(Form4->PreviewOrigin); };
   Form4->PreviewZoom = 50;
@@ -381,8 +381,8 @@ TEST_F(BatchTest, ThePreviewCropFollowsEachInput) {
   EXPECT_EQ(origins[1], (TPreviewOrigin{0, 0}));
   EXPECT_EQ(Form4->PreviewOrigin, (TPreviewOrigin{0, 0}));
   EXPECT_EQ(Form4->PreviewZoom, 100);
-  form->FileHooks.ResetPreviewZoom = nullptr;
-  form->FileHooks.ResetPreviewPosition = nullptr;
+  form->Seams.ResetPreviewZoom = nullptr;
+  form->Seams.ResetPreviewPosition = nullptr;
 }
 
 TEST_F(BatchTest, WithoutAnOutputFolderNothingRuns) {

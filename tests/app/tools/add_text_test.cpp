@@ -343,7 +343,7 @@ TEST_F(AddTextTest, TheLiveTextFollowsTheResultUnderIt) {
   EXPECT_EQ(PixelAt(text->LiveText().Background(), 5, 5), Grey(200));
   EXPECT_TRUE(Same(main->Image2, Flat(400, 300, 200)));
   // A new picture replaces the result: the live text goes, nothing written.
-  main->FileHooks.ClearTextPreview();
+  main->Seams.ClearTextPreview();
   EXPECT_FALSE(text->TextPreviewDrawn);
   EXPECT_FALSE(main->ScrollBox2->HasOverlay(olText));
 }
@@ -379,8 +379,8 @@ TEST_F(AddTextTest, ClosingWithoutOkLeavesTheResultAndHistoryAsWithoutTheWindow)
       text->BitBtn2->click();  // restyle
       text->BitBtn1->click();
       text->CheckBox1->click();
-      main->TextDrag.MakeUserDefined();  // drag
-      main->TextDrag.MoveTo(100, 120);
+      main->Seams.TextDragUserDefined();  // drag
+      main->Seams.TextDragMoveTo(100, 120);
       PaintResultPane();
     }
     note();
@@ -395,7 +395,7 @@ TEST_F(AddTextTest, ClosingWithoutOkLeavesTheResultAndHistoryAsWithoutTheWindow)
     if (withWindow) PaintResultPane();
     note();
     main->undo();
-    if (withWindow) main->TextDrag.MoveTo(300, 230);
+    if (withWindow) main->Seams.TextDragMoveTo(300, 230);
     note();
     main->Swap1Click();
     if (withWindow) PaintResultPane();
@@ -437,19 +437,19 @@ TEST_F(AddTextTest, ThePositionEditsAndTheDragMoveTheText) {
   EXPECT_EQ(text->Edit3->text(), "0");
   EXPECT_EQ(text->TextY, -5);
   // Grabbing the text makes the place user-defined; it follows the pointer.
-  main->TextDrag.MakeUserDefined();
+  main->Seams.TextDragUserDefined();
   EXPECT_EQ(text->ComboBox1->currentIndex(), anUserDefined);
   EXPECT_EQ(text->AnchorIndex, anUserDefined);
   const TTextMetrics m = text->Metrics();
-  main->TextDrag.MoveTo(500, 400);
+  main->Seams.TextDragMoveTo(500, 400);
   EXPECT_EQ(text->ScrollBar1->value(), 500 - m.Width / 2);
   EXPECT_EQ(text->ScrollBar2->value(), 400 - m.Height / 2);
   EXPECT_EQ(text->Edit3->text(), QString::number(400 - m.Height / 2));
-  const TRect box = main->TextDrag.TextBox();
+  const TRect box = main->Seams.TextDragBox();
   EXPECT_EQ(box.Left, text->TextX);
   EXPECT_EQ(box.Right, text->TextX + m.Width);
   EXPECT_EQ(box.Bottom, text->TextY + m.Height);
-  EXPECT_TRUE(main->TextDrag.Visible());
+  EXPECT_TRUE(main->Seams.TextDragVisible());
   // The next showing keeps the user's place.
   text->close();
   text->show();

@@ -24,7 +24,7 @@ class RegionGrowingDispatch : public DrawFixture {
   void SetUp() override {
     ResetPaintTextures();
     DrawFixture::SetUp();
-    form->OnFinishing = [this](int) { ++finishings; };
+    form->Seams.OnFinishing = [this](int) { ++finishings; };
     // Soft gradients and a flat block: regions of every size.
     const Bitmap24 source = MakePicture(96, 72, [](int x, int y) {
       if (x > 60 && y > 40) return Bgr{30, 140, 200};

@@ -263,7 +263,7 @@ TEST_F(FramesWindowTest, BrushStrokePreviewPaintsTwoBandsWithTheirSizes) {
     int w, h, size, maximum, density, edge, precision;
   };
   std::vector<Call> calls;
-  form->FinalStage.PaintRandomStrokes = [&](Bitmap24& s, Bitmap24& d, int size, int maximum, int density, int edge,
+  form->Seams.PaintRandomStrokes = [&](Bitmap24& s, Bitmap24& d, int size, int maximum, int density, int edge,
                                             int precision) {
     EXPECT_TRUE(form->Busy);
     calls.push_back({s.Width(), s.Height(), size, maximum, density, edge, precision});
@@ -297,7 +297,7 @@ TEST_F(FramesWindowTest, BrushStrokePreviewPaintsTwoBandsWithTheirSizes) {
 
   // Closed while painting: the second band is not painted.
   frames->UpDown1->Position = 100;
-  form->FinalStage.PaintRandomStrokes = [&](Bitmap24&, Bitmap24&, int size, int, int, int, int) {
+  form->Seams.PaintRandomStrokes = [&](Bitmap24&, Bitmap24&, int size, int, int, int, int) {
     calls.push_back({0, 0, size, 0, 0, 0, 0});
     frames->close();
   };
@@ -431,7 +431,7 @@ TEST_F(FramesWindowTest, FramesSectionSurvivesAWriteAndARead) {
 TEST_F(FramesWindowTest, TheFinalStageActivatesTheWindowWithoutShowingIt) {
   form->FrameType = frTriptych;
   frames->UpDown1->Position = 60;
-  const TFrameChoice choice = form->FinalStage.LoadFrameChoice();
+  const TFrameChoice choice = form->Seams.LoadFrameChoice();
   EXPECT_EQ(choice.Style, frTriptych);
   EXPECT_EQ(choice.Margin, 60);
   EXPECT_FALSE(frames->isVisible());

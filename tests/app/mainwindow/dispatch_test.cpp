@@ -70,7 +70,7 @@ TEST_F(DispatchTest, TheIdleMomentLetsExactlyOneRenderRun) {
   RunLoopFor(50);
   const int steps = form->History.Pos();
   int renders = 0;
-  form->OnFinishing = [&](int) { ++renders; };
+  form->Seams.OnFinishing = [&](int) { ++renders; };
   ASSERT_TRUE(form->RequestDraw());
   RunLoopFor(900);
   EXPECT_EQ(renders, 1);
@@ -93,12 +93,12 @@ TEST_F(DispatchTest, EveryRunRestoresTheZoomAndEndsWithAStepAndTheLabel) {
   EXPECT_EQ(form->History.Pos(), steps + 1);
 
   // Aborted in the middle: still the zoom, a step and the label.
-  form->OnFinishing = [&](int) { form->SetAbortRendering(true); };
+  form->Seams.OnFinishing = [&](int) { form->SetAbortRendering(true); };
   params.UseFrame = true;
   params.UseText = true;
   int texts = 0;
-  form->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frSolid, 150, 0, 0}; };
-  form->FinalStage.AddText = [&] { ++texts; };
+  form->Seams.LoadFrameChoice = [] { return TFrameChoice{frSolid, 150, 0, 0}; };
+  form->Seams.AddText = [&] { ++texts; };
   form->ReshowParameters = false;
   Draw(14);
   EXPECT_EQ(form->Zoom(), 40);
@@ -111,7 +111,7 @@ TEST_F(DispatchTest, EveryRunRestoresTheZoomAndEndsWithAStepAndTheLabel) {
   EXPECT_FALSE(form->Busy);
 
   // An id outside 0..29 renders nothing but closes the run.
-  form->OnFinishing = {};
+  form->Seams.OnFinishing = {};
   form->SetAbortRendering(false);
   const Bitmap24 before = form->Image2;
   Draw(30);
@@ -279,7 +279,7 @@ class FinalStageTest : public DispatchTest {
     params.UseFrame = true;
   }
   void UseFrame(int style, int margin) {
-    form->FinalStage.LoadFrameChoice = [=] { return TFrameChoice{style, margin, 1, 2}; };
+    form->Seams.LoadFrameChoice = [=] { return TFrameChoice{style, margin, 1, 2}; };
   }
 };
 
@@ -316,7 +316,7 @@ TEST_F(FinalStageTest, MarginZeroChangesNothingAndTheTriptychGetsTheMargin) {
   EXPECT_TRUE(form->Image2.SamePixels(source));
 
   int triptychMargin = -1;
-  form->FinalStage.AddTriptych = [&](Bitmap24& r, int margin) {
+  form->Seams.AddTriptych = [&](Bitmap24& r, int margin) {
     EXPECT_EQ(r.Width(), 50);  // no mat first
     triptychMargin = margin;
   };
@@ -343,7 +343,7 @@ TEST_F(FinalStageTest, OddSizesAreCutAtTheCentreNotStretched) {
 TEST_F(FinalStageTest, RealisticFramesDarkenThePictureEdgeAndTheMatEdge) {
   UsePictures(MakePicture(200, 100, [](int, int) { return Grey(200); }), Bitmap24(200, 100));
   int framed = 0;
-  form->FinalStage.AddFrame = [&](Bitmap24&, int picture) {
+  form->Seams.AddFrame = [&](Bitmap24&, int picture) {
     EXPECT_EQ(picture, 1);
     ++framed;
   };
@@ -367,7 +367,7 @@ TEST_F(FinalStageTest, BrushStrokeBorderPaintsFourBandsWithTheFrameArguments) {
     bool finishing;
   };
   std::vector<Call> calls;
-  form->FinalStage.PaintRandomStrokes = [&](Bitmap24& a, Bitmap24& b, int mn, int mx, int d, int e, int p) {
+  form->Seams.PaintRandomStrokes = [&](Bitmap24& a, Bitmap24& b, int mn, int mx, int d, int e, int p) {
     calls.push_back({a.Width(), a.Height(), mn, mx, d, e, p, form->FinishingBusy});
     b.Fill(clBlack);
   };
@@ -403,7 +403,7 @@ TEST_F(FinalStageTest, BrushStrokeBorderPaintsFourBandsWithTheFrameArguments) {
 TEST_F(FinalStageTest, TextIsWrittenOnceAfterTheFrame) {
   params.UseText = true;
   int texts = 0;
-  form->FinalStage.AddText = [&] {
+  form->Seams.AddText = [&] {
     EXPECT_EQ(form->Image2.Width(), form->SourceWidth + 20);
     ++texts;
   };
@@ -429,7 +429,7 @@ TEST_F(HistoryFlowTest, RenderUndoRedo) {
   EXPECT_FALSE(CanRedo());
   form->SetZoom(70);
   int resets = 0;
-  form->ResetPreview = [&] { ++resets; };
+  form->Seams.ResetPreview = [&] { ++resets; };
 
   form->Annuler1Click();
   EXPECT_TRUE(form->Image2.SamePixels(design));
@@ -518,7 +518,7 @@ class StopTest : public DispatchTest {};
 TEST_F(StopTest, ReachingTheStopPercentageAsksAndOkStopsTheRun) {
   ScriptedDialogs dialogs(TDialogAnswer::Ok);
   bool shown = false;
-  form->ShowParametersWindow = [&] { shown = true; };
+  form->Seams.ShowParametersWindow = [&] { shown = true; };
   form->StopPercentage = 50;
   form->Busy = true;
   form->ShowProgress(0, 100, 1, 1);
@@ -656,7 +656,7 @@ TEST_F(StopTest, AStoppedRenderEndsWithoutFrameButWithItsStep) {
   ScriptedDialogs dialogs(TDialogAnswer::Ok);
   form->StopPercentage = 30;
   params.UseFrame = true;
-  form->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frSolid, 40, 0, 0}; };
+  form->Seams.LoadFrameChoice = [] { return TFrameChoice{frSolid, 40, 0, 0}; };
   const int steps = form->History.Pos();
   Draw(1);  // the black-and-white edge sketch reports progress
   EXPECT_EQ(dialogs.requests.size(), 1u);

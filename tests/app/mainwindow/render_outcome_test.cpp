@@ -41,14 +41,14 @@ TEST_F(RenderOutcomeTest, ACompleteRenderCountsOnceAndIsDone) {
 
 TEST_F(RenderOutcomeTest, EscAnsweredOkInTheRenderIsStopped) {
   ScriptedDialogs dialogs(TDialogAnswer::Ok);
-  form->OnFinishing = [&](int) { form->FormKeyDown(Qt::Key_Escape, false); };
+  form->Seams.OnFinishing = [&](int) { form->FormKeyDown(Qt::Key_Escape, false); };
   const int before = form->RenderCount();
   Draw(14);
   EXPECT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(form->RenderCount(), before + 1);
   EXPECT_EQ(form->LastRenderOutcome(), roStopped);
   // The next complete render is done again.
-  form->OnFinishing = {};
+  form->Seams.OnFinishing = {};
   Draw(14);
   EXPECT_EQ(form->LastRenderOutcome(), roDone);
 }
@@ -71,14 +71,14 @@ TEST_F(RenderOutcomeTest, TheStopMarkerInABatchIsStoppedWithoutAQuestion) {
 TEST_F(RenderOutcomeTest, TheFailurePathAndAnEffectNotInThisBuildAreFailed) {
   ScriptedDialogs dialogs;
   const int before = form->RenderCount();
-  form->OnFinishing = [](int) -> void { throw std::runtime_error("chain broke"); };
+  form->Seams.OnFinishing = [](int) -> void { throw std::runtime_error("chain broke"); };
   Draw(14);
   EXPECT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(form->RenderCount(), before + 1);
   EXPECT_EQ(form->LastRenderOutcome(), roFailed);
   EXPECT_FALSE(form->Busy);
 
-  form->OnFinishing = {};
+  form->Seams.OnFinishing = {};
   // The memory failure an effect reports itself takes the same way.
   PictureMemory::SetFailureHook([armed = true](size_t) mutable { return std::exchange(armed, false); });
   Draw(13);

@@ -49,7 +49,7 @@ class ScriptWindowTest : public ::testing::Test {
   void SetUp() override {
     windows_ = std::make_unique<MainAndParametersWindows>();
     main = windows_->main;
-    main->IsForeground = [] { return true; };
+    main->Seams.IsForeground = [] { return true; };
     Form15 = new TForm15;
     Form14 = new TForm14;
     script = Form14;
@@ -501,7 +501,7 @@ class ScriptRunTest : public ScriptWindowTest {
     UsePictures(NoisePicture(48, 36, 5), NoisePicture(48, 36, 6));
     main->show();
     RunLoopFor(50);
-    main->OnFinishing = [this](int effect) {
+    main->Seams.OnFinishing = [this](int effect) {
       renders.push_back({effect, Form4->CheckBox1->isChecked()});
       if (during) during(effect);
     };
@@ -550,7 +550,7 @@ TEST_F(ScriptRunTest, PictureCommandsRunWithoutAPauseAndTheSourceComesBack) {
 
 TEST_F(ScriptRunTest, EffectsRunBareThenOneFramePassOnTheLastResult) {
   Form4->CheckBox1->setChecked(true);
-  main->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frSolid, 30, 0, 0}; };
+  main->Seams.LoadFrameChoice = [] { return TFrameChoice{frSolid, 30, 0, 0}; };
   Step(1, 19);
   Step(2, 12, {{1, 40}});
   const Bitmap24 source = main->Image1;
@@ -606,7 +606,7 @@ TEST_F(ScriptRunTest, RetrieveUpdatesTheSizesAndTheStatusLine) {
 TEST_F(ScriptRunTest, AStopAnsweredInTheRenderEndsTheRun) {
   Form4->CheckBox1->setChecked(true);
   Form4->CheckBox3->setChecked(true);
-  main->FinalStage.LoadFrameChoice = [] { return TFrameChoice{frSolid, 30, 0, 0}; };
+  main->Seams.LoadFrameChoice = [] { return TFrameChoice{frSolid, 30, 0, 0}; };
   // Effect 14 reaches its finishing step while the main window is busy.
   Step(1, 14);
   Step(2, 12);

@@ -59,7 +59,7 @@ class PaneMouseTest : public DrawFixture {
     DrawFixture::SetUp();
     Form13 = new TForm13;
     Form7 = new TForm7;
-    form->FileHooks.ResetPreviewPosition = [this](int l, int t) { previewOrigins.push_back({l, t}); };
+    form->Seams.ResetPreviewPosition = [this](int l, int t) { previewOrigins.push_back({l, t}); };
   }
   void TearDown() override {
     delete Form7;
@@ -295,10 +295,10 @@ TEST_F(PaneMouseTest, GrabbingTheTextMakesItsPlaceUserDefined) {
   Pictures(Gradient(100, 80), Gradient(100, 80));
   int userDefined = 0;
   std::vector<TPoint> moves;
-  form->TextDrag.Visible = [] { return true; };
-  form->TextDrag.TextBox = [] { return TRect{20, 10, 60, 30}; };
-  form->TextDrag.MoveTo = [&](int x, int y) { moves.push_back({x, y}); };
-  form->TextDrag.MakeUserDefined = [&] { ++userDefined; };
+  form->Seams.TextDragVisible = [] { return true; };
+  form->Seams.TextDragBox = [] { return TRect{20, 10, 60, 30}; };
+  form->Seams.TextDragMoveTo = [&](int x, int y) { moves.push_back({x, y}); };
+  form->Seams.TextDragUserDefined = [&] { ++userDefined; };
   form->Image2MouseDown(At(60, 30));  // the box's far corner counts
   EXPECT_TRUE(form->TextDragActive);
   EXPECT_FALSE(form->PanActive);
@@ -393,7 +393,7 @@ class BrushStrokeTest : public PaneMouseTest {
     Form13->TrackBar1->setValue(size);
     form->SetBrushMode(true);
     form->SetAbortRendering(false);
-    form->ManualBrushPatchOverride = PaintBlack;
+    form->Seams.ManualBrushPatchOverride = PaintBlack;
   }
   void Stroke(int x, int y) {
     form->Image2MouseDown(At(x, y));
@@ -437,7 +437,7 @@ TEST_F(BrushStrokeTest, StoppedBusyOrResizedStrokesRecordNothing) {
   form->Busy = false;
   EXPECT_TRUE(form->Image2.SamePixels(white));
 
-  form->ManualBrushPatchOverride = PaintBlackAndStop;
+  form->Seams.ManualBrushPatchOverride = PaintBlackAndStop;
   Stroke(30, 30);
   form->Image2MouseUp(At(32, 30));
   EXPECT_TRUE(form->Image2.SamePixels(white));
@@ -445,7 +445,7 @@ TEST_F(BrushStrokeTest, StoppedBusyOrResizedStrokesRecordNothing) {
   form->SetAbortRendering(false);
 
   // The result changes size under the stroke (an undo): the stroke is dropped.
-  form->ManualBrushPatchOverride = PaintBlack;
+  form->Seams.ManualBrushPatchOverride = PaintBlack;
   Stroke(30, 30);
   form->Image2 = Plain(50, 50, clWhite);
   form->Image2MouseUp(At(32, 30));
@@ -474,7 +474,7 @@ TEST_F(BrushStrokeTest, CornerStrokesOnAFramedResultStayInside) {
     SCOPED_TRACE(std::to_string(c.sourceW) + " x " + std::to_string(c.sourceH) + " at " + std::to_string(c.at.X));
     const Bitmap24 source = Gradient(c.sourceW, c.sourceH);
     Brush(source, result, 39);
-    form->ManualBrushPatchOverride = PaintBlackUnlessStopped;
+    form->Seams.ManualBrushPatchOverride = PaintBlackUnlessStopped;
     const int pos = form->History.Pos();
     Stroke(c.at.X, c.at.Y);
     form->Image2MouseUp(At(c.at.X + 2, c.at.Y));
@@ -523,7 +523,7 @@ TEST_F(BrushStrokeTest, EscDuringThePatchAsksAndOkDropsTheStroke) {
     SCOPED_TRACE(stop ? "OK" : "Cancel");
     Brush(white, white);
     Form4->show();
-    form->ManualBrushPatchOverride = PaintBlackUnlessStopped;
+    form->Seams.ManualBrushPatchOverride = PaintBlackUnlessStopped;
     seen = {};
     const int pos = form->History.Pos();
     ScriptedDialogs dialogs(answer);
@@ -555,7 +555,7 @@ TEST_F(BrushStrokeTest, EscDuringThePatchAsksAndOkDropsTheStroke) {
 // Effect 13 merges the source with the result under the stroke.
 TEST_F(BrushStrokeTest, MergeBlendsWithTheResult) {
   Brush(Plain(60, 60, clBlack), Plain(60, 60, clWhite));
-  form->ManualBrushPatchOverride = nullptr;
+  form->Seams.ManualBrushPatchOverride = nullptr;
   effect = 13;
   Stroke(30, 30);
   form->Image2MouseUp(At(32, 30));

@@ -47,9 +47,9 @@ class BusyOverlayTest : public ::testing::Test {
     Form7 = new TForm7;
     form->setGeometry(100, 80, 640, 480);
     // Watch the overlay as the open command moves it.
-    std::function<void(bool)> real = form->FileHooks.BusyOverlay;
+    std::function<void(bool)> real = form->Seams.BusyOverlay;
     ASSERT_TRUE(real);
-    form->FileHooks.BusyOverlay = [this, real](bool shown) {
+    form->Seams.BusyOverlay = [this, real](bool shown) {
       real(shown);
       seen.push_back({shown, Form7->isVisible(), qRound(Form7->windowOpacity() * 255), Form7->Image2->isVisible()});
       if (shown) geometry = Form7->geometry();
@@ -150,11 +150,11 @@ TEST_F(BusyOverlayTest, EscOrItsCancelGivesTheOpenUp) {
                                        Qt::NoModifier));
        }},
   };
-  std::function<void(bool)> watched = form->FileHooks.BusyOverlay;
+  std::function<void(bool)> watched = form->Seams.BusyOverlay;
   for (const auto& [way, give] : ways) {
     SCOPED_TRACE(way);
     bool cancelShown = false;
-    form->FileHooks.BusyOverlay = [&, give = give](bool shown) {
+    form->Seams.BusyOverlay = [&, give = give](bool shown) {
       watched(shown);
       if (!shown) return;
       cancelShown = Form7->CancelButton->isVisible() && !Form7->CancelButton->text().isEmpty();
@@ -174,7 +174,7 @@ TEST_F(BusyOverlayTest, EscOrItsCancelGivesTheOpenUp) {
   }
   // Without a cancel the same file opens, and both of its history steps
   // keep the one stream encoded for them.
-  form->FileHooks.BusyOverlay = watched;
+  form->Seams.BusyOverlay = watched;
   form->Openpicture1Click();
   EXPECT_EQ(form->Image1.Height(), 3000);
   EXPECT_TRUE(form->Image2.SamePixels(form->Image1));
@@ -188,10 +188,10 @@ TEST_F(BusyOverlayTest, EscOrItsCancelGivesTheOpenUp) {
 TEST_F(BusyOverlayTest, OtherInputDuringTheOpenIsIgnored) {
   chosen = dir / "picture.png";
   WriteFileBytes(chosen.string(), EncodePng(NoisePicture(40, 500, 6)));
-  std::function<void(bool)> watched = form->FileHooks.BusyOverlay;
+  std::function<void(bool)> watched = form->Seams.BusyOverlay;
   int pasted = 0;
   QObject::connect(form->Action("Collerpressepapier1"), &QAction::triggered, [&] { ++pasted; });
-  form->FileHooks.BusyOverlay = [&](bool shown) {
+  form->Seams.BusyOverlay = [&](bool shown) {
     watched(shown);
     if (!shown) return;
     QCoreApplication::postEvent(form, new QKeyEvent(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier));
