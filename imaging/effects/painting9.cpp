@@ -65,6 +65,45 @@ void PreviewFrame(Bitmap24& image) {
   LineTo(image, 1, 1);
 }
 
+// The pixels of the preview's second ring from the border, which the
+// frame's inner lines cover: kept as the picture left them.
+class PreviewRing {
+ public:
+  void Save(const Bitmap24& image) {
+    size_ = {image.Width(), image.Height()};
+    pixels_.clear();
+    Each(image, [&](const uint8_t* p) { pixels_.insert(pixels_.end(), p, p + 3); });
+  }
+  // False when the preview is not the one saved.
+  bool Restore(Bitmap24& image) const {
+    if (pixels_.empty() || size_.Width != image.Width() || size_.Height != image.Height()) return false;
+    size_t k = 0;
+    Each(image, [&](uint8_t* p) {
+      std::copy_n(pixels_.data() + k, 3, p);
+      k += 3;
+    });
+    return true;
+  }
+
+ private:
+  // Rows 1 and H - 2 and columns 1 and W - 2, each pixel once.
+  template <class Image, class F>
+  static void Each(Image& image, F&& f) {
+    const int w = image.Width(), h = image.Height();
+    if (w < 3 || h < 3) return;
+    for (int x = 1; x <= w - 2; ++x) {
+      f(image.Row(1) + 3 * x);
+      if (h - 2 != 1) f(image.Row(h - 2) + 3 * x);
+    }
+    for (int y = 2; y <= h - 3; ++y) {
+      f(image.Row(y) + 3);
+      if (w - 2 != 1) f(image.Row(y) + 3 * (w - 2));
+    }
+  }
+  TPictureSize size_{0, 0};
+  std::vector<uint8_t> pixels_;
+};
+
 void Unite(TRect& r, const TRect& add) {
   if (add.Left >= add.Right || add.Top >= add.Bottom) return;
   if (r.Left >= r.Right || r.Top >= r.Bottom) {
@@ -308,8 +347,12 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
   // worked out once as far as any ray has reached; entry 0 is unused.
   std::array<std::vector<TPoint>, Directions> raySteps;
   for (auto& steps : raySteps) steps.assign(1, TPoint{0, 0});
-  // The part of dst the result pane has not been shown yet.
+  // The part of dst the result pane (the preview in a preview) has not been
+  // shown yet.
   TRect unshown{0, 0, w, h};
+  bool previewShown = false;
+  int64_t previewShownAtPasses = -1;
+  PreviewRing ringUnderFrame;
 
   // The walk chooses the daubs in order; laying a daub (polygon, grain,
   // blend) is put off, so several are laid at once and a large one by
@@ -533,8 +576,23 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
               host.RepaintResultPane();
             }
           } else {
-            ShowInPreview(dst, host);
-            PreviewFrame(host.PreviewImage());
+            // The preview still holds dst as last shown, under the frame,
+            // unless a pump that ran events may have drawn on it: then the
+            // picture under the frame's inner ring goes back and only the
+            // daubs laid since are drawn again.
+            Bitmap24& image = host.PreviewImage();
+            const int64_t passes = host.EventPasses();
+            if (previewShown && passes >= 0 && passes == previewShownAtPasses &&
+                ringUnderFrame.Restore(image)) {
+              ShowChangeInPreview(dst, unshown, host);
+            } else {
+              ShowInPreview(dst, host);
+            }
+            unshown = {};
+            previewShown = true;
+            previewShownAtPasses = passes;
+            ringUnderFrame.Save(image);
+            PreviewFrame(image);
           }
         }
       } else if (workSincePump > 2000000) {

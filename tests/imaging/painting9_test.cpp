@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
@@ -140,6 +141,57 @@ TEST_F(Painting9Test, PaintsTheSameBytesAsBefore) {
       const Bitmap24 dst = Paint(Portrait(c.W, c.H), c.S, host);
       EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H << " threads " << threads;
     }
+}
+
+// Keeps a digest of the preview at each repaint; Whole: the host cannot tell
+// whether a pump ran events, so every showing draws the whole picture.
+// Scribbling: every third pump runs events and every sixth draws on the
+// preview, as another window's handler might.
+struct FrameHost : RecordingHost {
+  FrameHost(bool whole, bool scribbling) : whole_(whole), scribbling_(scribbling) {
+    mode = TRenderMode::PreviewRender;
+    preview.Fill(clBlack);
+  }
+  int64_t EventPasses() const override { return whole_ ? -1 : eventPasses; }
+  void RepaintPreview() override {
+    ++previewRepaints;
+    frames.push_back(PixelDigest(preview));
+  }
+  void ProcessMessages() override {
+    ++pumps;
+    if (!scribbling_ || pumps % 3 != 0) return;
+    ++eventPasses;
+    if (pumps % 6 != 0) return;
+    ++scribbles;
+    for (int y = 20; y < 120; ++y)
+      for (int x = 30; x < 170; ++x) SetPixelAt(preview, x, y, Bgr{255, 0, static_cast<uint8_t>(pumps)});
+  }
+  std::vector<uint64_t> frames;
+  int scribbles = 0;
+
+ private:
+  bool whole_, scribbling_;
+};
+
+// Between two showings only the daubs laid since are drawn again, unless a
+// pump may have drawn on the preview: every repaint shows what a whole
+// redraw would, at any thread count, for pictures larger and smaller than
+// the preview.
+TEST_F(Painting9Test, ThePreviewShowsEachStepAsAWholeRedrawWould) {
+  for (const Bitmap24& src : {Portrait(420, 330), Portrait(150, 120)})
+    for (bool scribbling : {false, true})
+      for (int threads : {1, 8}) {
+        ScopedPictureThreads scope(threads);
+        FrameHost whole(true, scribbling), changed(false, scribbling);
+        const Bitmap24 a = Paint(src, {8, 170, 90, 127, 10}, whole);
+        const Bitmap24 b = Paint(src, {8, 170, 90, 127, 10}, changed);
+        EXPECT_TRUE(a.SamePixels(b));
+        ASSERT_GT(whole.frames.size(), 20u);
+        if (scribbling) {
+          EXPECT_GT(changed.scribbles, 3);
+        }
+        EXPECT_EQ(whole.frames, changed.frames) << src.Width() << " scribbling " << scribbling << " threads " << threads;
+      }
 }
 
 TEST_F(Painting9Test, PreviewShowsItsProgressFrameAndChainsFinish) {
