@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -251,7 +252,22 @@ struct Brush3DRun {
   std::vector<DabPlan> Laying = {};
   tbb::task_group LayTask = {};
   bool LayInFlight = false;
-  char LayFork = 0, LayJoin = 0;
+  // The task oneTBB runs, handed to it by reference and set up before the
+  // fork mark, so the worker reads nothing of it before the mark's acquire.
+  // oneTBB hands the task over unseen by the thread sanitizer: the marks
+  // say that what came before happens before it, and it before the wait.
+  struct LayJob {
+    const Brush3DRun* Run = nullptr;
+    size_t Count = 0;
+    int Top = 0, Bottom = 0, Grain = 1;
+    char Fork = 0, Join = 0;
+    void operator()() const {
+      parallel_detail::MarkAcquire(&Fork);
+      Run->LayBands(Count, Top, Bottom, Grain);
+      parallel_detail::MarkRelease(&Join);
+    }
+  };
+  LayJob Job = {};
   std::vector<int> StatsLevels = {};
   // A lane's weight by its alpha: alpha div t (t = 1 .. 5) at the fine
   // levels, alpha x 10 div 15 above; far below any fade's reach where the
@@ -587,24 +603,19 @@ struct Brush3DRun {
   void StartLay(size_t count, int top, int bottom) {
     const int bands = std::max(1, 4 * PictureThreadCount());
     const int grain = std::max(4, (bottom - top + bands - 1) / bands);
-    auto lay = [this, count, top, bottom, grain] {
-      ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(Laying, count, r0, r1); });
-    };
     if (PictureThreadCount() == 1) {
-      lay();
+      LayBands(count, top, bottom, grain);
       return;
     }
-    // oneTBB hands the task over unseen by the thread sanitizer: the marks
-    // say that what came before happens before it, and it before the wait.
-    parallel_detail::MarkRelease(&LayFork);
+    Job.Run = this;
+    Job.Count = count, Job.Top = top, Job.Bottom = bottom, Job.Grain = grain;
     LayInFlight = true;
-    parallel_detail::PictureArena().execute([&] {
-      LayTask.run([this, lay] {
-        parallel_detail::MarkAcquire(&LayFork);
-        lay();
-        parallel_detail::MarkRelease(&LayJoin);
-      });
-    });
+    parallel_detail::MarkRelease(&Job.Fork);
+    parallel_detail::PictureArena().execute([&] { LayTask.run(std::cref(Job)); });
+  }
+
+  void LayBands(size_t count, int top, int bottom, int grain) const {
+    ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(Laying, count, r0, r1); });
   }
 
   // Waits for the batch being laid; an exception in it arrives here.
@@ -612,7 +623,7 @@ struct Brush3DRun {
     if (!LayInFlight) return;
     LayInFlight = false;
     parallel_detail::PictureArena().execute([&] { LayTask.wait(); });
-    parallel_detail::MarkAcquire(&LayJoin);
+    parallel_detail::MarkAcquire(&Job.Join);
   }
 
   // Lays the pending dabs: their paint and stops on the workers, dab by
