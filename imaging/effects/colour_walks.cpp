@@ -102,6 +102,389 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t v) {
          static_cast<uint32_t>(GetRValue(out)) << 16;
 }
 
+
+// --- Walks that go on ----------------------------------------------------------------
+//
+// Nearly every step finds a neighbour close enough to copy its carried
+// colour into, and the walk goes on standing on a pixel of that colour: it
+// carries one colour for hundreds of steps. So while a step still chooses,
+// the distances of the whole 5 x 5 block around it to that colour are worked
+// out: whichever way it goes, the next step's eight distances wait at fixed
+// places of the block, and from one step to the next the chain is only the
+// choice itself. A step that changes the colour (a mix, a saturation) works
+// its block out again; a walk that ends, or comes near the border, goes back
+// to the plain loop.
+
+// A block: rows of eight slots, each slot the distance of a pixel to the
+// carried colour less 4, as an unsigned word, so that the distances of 3
+// and below, which are never taken, wrap to the top. Five rows of five
+// slots are the 5 x 5 pixels; the rows and slots around them take the
+// marks of pixels farther off (below), the eight rows after them the marks
+// of none.
+constexpr int kBlockRow = 8, kBlockSlots = 17 * kBlockRow;
+// The first row of the pixels, and the byte offset of the centre slot.
+constexpr int kTop = 2 * kBlockRow;
+constexpr int kCentre = 4 * (kTop + 2 * kBlockRow + 2);
+// A mark's offset from the centre that falls on no pixel's slot, three steps
+// either way included.
+constexpr int64_t kNowhere = 4 * 8 * kBlockRow;
+constexpr uint32_t kNeverTaken = 0xFFFFFFFFu;
+
+// The neighbours in search order, and the byte offsets of their slots from
+// the slot of the pixel they are around.
+constexpr int kDx[8] = {-1, -1, -1, 0, 0, 1, 1, 1}, kDy[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int SlotOffset(int k) { return 4 * kDx[k] + 4 * kBlockRow * kDy[k]; }
+// The neighbour number of a slot around the centre, 8 for none.
+struct TNumbers {
+  std::array<int8_t, 4 * kBlockSlots> Of{};
+  constexpr TNumbers() {
+    for (int8_t& v : Of) v = 8;
+    for (int k = 0; k < 8; ++k) Of[static_cast<size_t>(kCentre + SlotOffset(k))] = static_cast<int8_t>(k);
+  }
+};
+constexpr TNumbers Numbers;
+
+// The masks of a row read from 8 bytes before its centre pixel: the pixels
+// at columns -2 and 0 (Even), -1 and 1 (Odd); and of column 2 of two rows,
+// each read from a byte after its centre (Last). The centre row is read
+// without its centre: columns -2, -1 from 8 bytes before, 1, 2 from 3 bytes
+// after, at the places of Even and Odd.
+inline __m128i Places(int a, int b, uint32_t colour) {
+  alignas(16) uint8_t bytes[16] = {};
+  for (int c = 0; c < 3; ++c) bytes[a + c] = bytes[b + c] = static_cast<uint8_t>(colour >> (8 * c));
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+struct TBlockMasks {
+  __m128i Even, Odd, Last;
+  explicit TBlockMasks(uint32_t colour)
+      : Even(Places(2, 8, colour)), Odd(Places(5, 11, colour)), Last(Places(5, 13, colour)) {}
+};
+
+// Slots of a row: each selected pixel's distance less 4, Even's in the
+// even slots, Odd's in the odd.
+[[gnu::always_inline]] inline __m128i RowSlots(__m128i v, const TBlockMasks& mask, const TBlockMasks& colour) {
+  const __m128i even = _mm_sad_epu8(_mm_and_si128(v, mask.Even), colour.Even);
+  const __m128i odd = _mm_sad_epu8(_mm_and_si128(v, mask.Odd), colour.Odd);
+  return _mm_sub_epi32(_mm_or_si128(even, _mm_slli_epi64(odd, 32)), _mm_set1_epi32(4));
+}
+[[gnu::always_inline]] inline __m128i LoadHalves(const uint8_t* low, const uint8_t* high) {
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low))),
+                                       reinterpret_cast<const double*>(high)));
+}
+[[gnu::always_inline]] inline __m128i LastSlots(const uint8_t* row, ptrdiff_t stride, const TBlockMasks& mask,
+                                                const TBlockMasks& colour) {
+  const __m128i v = LoadHalves(row + 1, row + stride + 1);
+  return _mm_sub_epi32(_mm_sad_epu8(_mm_and_si128(v, mask.Last), colour.Last), _mm_set1_epi32(4));
+}
+[[gnu::always_inline]] inline void Store(uint32_t* at, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+}
+
+// The block around p (two rows and columns each way inside the picture;
+// the reads never before its first byte nor past its last). The centre is
+// never read, as the step standing there writes it while its block is
+// worked out, and its slot is never taken.
+[[gnu::always_inline]] inline void FillBlock(const uint8_t* p, ptrdiff_t stride, const TBlockMasks& mask,
+                                             const TBlockMasks& colour, uint32_t* block) {
+  const auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+  // Column 2 of rows 0 and 1 (and 3 and 4) goes where the next row's first
+  // four slots are written over after.
+  const __m128i last01 = LastSlots(p - 2 * stride, stride, mask, colour);
+  const __m128i last34 = LastSlots(p + stride, stride, mask, colour);
+  Store(block + 4, last01);
+  Store(block + kBlockRow + 2, last01);
+  Store(block + 3 * kBlockRow + 4, last34);
+  Store(block + 4 * kBlockRow + 2, last34);
+  Store(block, RowSlots(load(p - 2 * stride - 8), mask, colour));
+  Store(block + kBlockRow, RowSlots(load(p - stride - 8), mask, colour));
+  Store(block + 3 * kBlockRow, RowSlots(load(p + stride - 8), mask, colour));
+  Store(block + 4 * kBlockRow, RowSlots(load(p + 2 * stride - 8), mask, colour));
+  // The centre row: columns -2, -1, 1, 2, stored a slot on, then -2, -1, the
+  // centre and 1 over the first four.
+  const __m128i centre = RowSlots(LoadHalves(p - 8, p + 3), mask, colour);
+  Store(block + 2 * kBlockRow + 1, centre);
+  Store(block + 2 * kBlockRow, _mm_or_si128(_mm_shuffle_epi32(centre, 0xA4), _mm_set_epi32(0, -1, 0, 0)));
+}
+
+// The draws of a step from its seed, 0 ... 2, for the neighbours 0, 2, 4, 6
+// then 1, 3, 5, 7.
+[[gnu::always_inline]] inline void StepDraws(uint32_t seed, uint32_t* draws) {
+  const __m128i sv = _mm_set1_epi32(static_cast<int>(seed));
+  const auto r = [&](const __m128i mul, const __m128i add) {
+    const __m128i even = _mm_mul_epu32(sv, mul), odd = _mm_mul_epu32(sv, _mm_srli_epi64(mul, 32));
+    const __m128i lo = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+    const __m128i flipped = _mm_xor_si128(_mm_add_epi32(lo, add), _mm_set1_epi32(INT_MIN));
+    const __m128i negative =
+        _mm_add_epi32(_mm_cmpgt_epi32(flipped, _mm_set1_epi32(static_cast<int>(0xD5555555u))),
+                      _mm_cmpgt_epi32(flipped, _mm_set1_epi32(static_cast<int>(0x2AAAAAAAu))));
+    return _mm_sub_epi32(_mm_setzero_si128(), negative);
+  };
+  _mm_store_si128(reinterpret_cast<__m128i*>(draws), r(MulEven, AddEven));
+  _mm_store_si128(reinterpret_cast<__m128i*>(draws + 4), r(MulOdd, AddOdd));
+}
+
+// What a step reads besides its block: its draws, and for each neighbour
+// the place it leads to (its slot's offset from the block's start, with the
+// pixel's offset in the picture in the high half).
+struct alignas(16) TStepTable {
+  uint32_t Draws[8];
+  uint64_t Leads[8];
+};
+
+// The search of a step whose neighbours' slots are around at: the test
+// (slot + draw, which a wrapped slot never passes) against the best so
+// far, in the neighbours' order, carrying the best slot and where its
+// neighbour leads (0 when none passed). Returns the best slot, 496 when
+// none passed. Read through two base registers with fixed offsets, so
+// that an unoptimised build can allocate the operands.
+[[gnu::always_inline]] inline uint64_t ChooseInBlock(const uint8_t* at, const TStepTable& table, uint64_t& lead) {
+  uint64_t best = 496, chosen = 0, slot, test;
+#define VELLUMINE_TEST(slotOffset, drawOffset, leadOffset) \
+  "movl " #slotOffset "(%[at]), %k[slot]\n\t"               \
+  "movl " #drawOffset "(%[table]), %k[test]\n\t"            \
+  "addq %[slot], %[test]\n\t"                               \
+  "cmpq %[best], %[test]\n\t"                               \
+  "cmovbeq %[slot], %[best]\n\t"                            \
+  "cmovbeq " #leadOffset "(%[table]), %[chosen]\n\t"
+  static_assert(offsetof(TStepTable, Leads) == 32);
+  static_assert(SlotOffset(0) == -36 && SlotOffset(1) == -4 && SlotOffset(2) == 28 && SlotOffset(3) == -32 &&
+                SlotOffset(4) == 32 && SlotOffset(5) == -28 && SlotOffset(6) == 4 && SlotOffset(7) == 36);
+  asm(VELLUMINE_TEST(-36, 0, 32) VELLUMINE_TEST(-4, 16, 40) VELLUMINE_TEST(28, 4, 48) VELLUMINE_TEST(-32, 20, 56)
+          VELLUMINE_TEST(32, 8, 64) VELLUMINE_TEST(-28, 24, 72) VELLUMINE_TEST(4, 12, 80) VELLUMINE_TEST(36, 28, 88)
+      : [best] "+r"(best), [chosen] "+r"(chosen), [slot] "=&r"(slot), [test] "=&r"(test)
+      : [at] "r"(at), [table] "r"(&table), "m"(*reinterpret_cast<const uint32_t(*)[19]>(at - 36)), "m"(table)
+      : "cc");
+#undef VELLUMINE_TEST
+  lead = chosen;
+  return best;
+}
+
+inline int Distance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (int c = 0; c < 24; c += 8) sum += std::abs(static_cast<int>(a >> c & 255) - static_cast<int>(b >> c & 255));
+  return sum;
+}
+
+// A walk that goes on, step by step while it copies or mixes and stays two
+// pixels inside the picture. The plain loop hands it a walk at the start of
+// a step and takes it back at the start of the step it leaves at; between
+// the two it takes steps in runs the loop ends for its stop tests and pumps.
+class TWalker {
+ public:
+  TWalker(uint8_t* base, int w, int h, ptrdiff_t stride, int tolerance, int saturateEvery)
+      : base_(base), w_(w), h_(h), stride_(stride), tolerance_(tolerance), copyLimit_(tolerance / 5 + 5),
+        daubLimit_(tolerance + 15), saturateEvery_(saturateEvery),
+        limit_(static_cast<uint64_t>(std::max(std::min(copyLimit_ + 1, tolerance) - 4, 0))) {
+    for (int k = 0; k < 8; ++k)
+      table_.Leads[k] = static_cast<uint64_t>(kCentre + SlotOffset(k)) |
+                        static_cast<uint64_t>(kDy[k] * stride + 3 * kDx[k]) << 32;
+  }
+
+  // Whether a walk standing at (x, y) is inside the part where it can go on.
+  bool Fits(int x, int y) const { return Margin(x, y) >= 0; }
+
+  // A walk at the start of step n stands on p, which holds colour; it came
+  // from here, its neighbour from, with distance d. All its pixels are in
+  // the picture.
+  void Start(uint8_t* here, int from, int d, uint8_t* p, uint32_t colour, uint32_t seed, int toSaturate, int64_t n) {
+    entryHere_ = here;
+    entryFrom_ = from;
+    lastD_ = static_cast<uint64_t>(d - 4);
+    p_ = p;
+    at_ = kCentre;
+    colour_ = colour;
+    seed_ = seed;
+    toSaturate_ = toSaturate;
+    n_ = n;
+    safe_ = Margin(p);
+    before_ = blocks_[0];
+    now_ = blocks_[1];
+    FillBlock(p_, stride_, TBlockMasks(0xFFFFFF), TBlockMasks(colour_), before_ + kTop);
+    marks_ = {0, kNowhere, kNowhere, kNowhere};
+    for (uint8_t*& q : unwritten_) q = reinterpret_cast<uint8_t*>(&nowhere_);
+  }
+
+  // Takes up to budget steps; false when the walk left: it ends at the step
+  // it stands at (the plain loop takes that step), or it stands too near
+  // the border to go on.
+  bool Run(int64_t budget);
+
+  // The copies made and not yet written, into the picture.
+  void Settle() {
+    WriteUnwritten(colour_);
+    StorePixel(p_, colour_);
+    marks_ = {0, kNowhere, kNowhere, kNowhere};
+  }
+
+  // The state at the start of the next step, for the plain loop.
+  int64_t Step() const { return n_; }
+  uint32_t Seed() const { return seed_; }
+  void SetSeed(uint32_t seed) { seed_ = seed; }
+  int ToSaturate() const { return toSaturate_; }
+  uint32_t Colour() const { return colour_; }
+  uint8_t* Here() const { return at_ == kCentre ? entryHere_ : p_ - (static_cast<int64_t>(at_) >> 32); }
+  int From() const { return at_ == kCentre ? entryFrom_ : Numbers.Of[static_cast<uint32_t>(at_)]; }
+  int LastDistance() const { return static_cast<int>(lastD_) + 4; }
+  void Coordinates(const uint8_t* p, int& x, int& y) const {
+    const ptrdiff_t at = p - base_;
+    y = static_cast<int>(at / stride_);
+    x = static_cast<int>((at - y * stride_) / 3);
+  }
+
+ private:
+  int Margin(int x, int y) const { return std::min({x - 3, w_ - 3 - x, y - 2, h_ - 3 - y}); }
+  int Margin(const uint8_t* p) const {
+    int x = 0, y = 0;
+    Coordinates(p, x, y);
+    return Margin(x, y);
+  }
+  struct TUnusual {
+    bool On;
+    int ToSaturate;
+    uint32_t Colour;
+  };
+  TUnusual Unusual(uint8_t* p, uint64_t d, uint64_t lead, int64_t n, int toSaturate, uint32_t colour,
+                   uint32_t* now);
+
+  uint8_t* const base_;
+  const int w_, h_;
+  const ptrdiff_t stride_;
+  const int tolerance_, copyLimit_, daubLimit_, saturateEvery_;
+  // A step copies and goes on when its best slot is below this.
+  const uint64_t limit_;
+  void WriteUnwritten(uint32_t colour) {
+    for (uint8_t*& q : unwritten_) {
+      StorePixel(q, colour);
+      q = reinterpret_cast<uint8_t*>(&nowhere_);
+    }
+  }
+
+  TStepTable table_{};
+  alignas(64) uint32_t blocks_[2][kBlockSlots];
+  // The pixels a step stood on are written three steps later, when the walk
+  // has mostly moved on, so that no block reads a pixel while its write is
+  // still on its way; until then the blocks mark them never taken (they
+  // hold the colour carried). The walk's last four pixels, by step mod 4,
+  // and the marks' offsets from the centre: the pixel stood on, then the
+  // three before it (kNowhere for a pixel written already or in another
+  // colour).
+  uint8_t* unwritten_[4] = {};
+  uint32_t nowhere_ = 0;
+  std::array<int64_t, 4> marks_{};
+  uint32_t* before_ = blocks_[0];
+  uint32_t* now_ = blocks_[1];
+  uint8_t* p_ = nullptr;
+  uint64_t at_ = kCentre;
+  uint32_t colour_ = 0, seed_ = 0;
+  int toSaturate_ = 0;
+  int64_t n_ = 0;
+  int safe_ = 0;
+  uint64_t lastD_ = 0;
+  uint8_t* entryHere_ = nullptr;
+  int entryFrom_ = 8;
+};
+
+// A step that mixes, saturates or ends the walk, standing on p (now holds
+// the block around p in the old colour). Returns whether the walk goes on,
+// with the colour it carries on and the saturation countdown after the step.
+[[gnu::noinline]] TWalker::TUnusual TWalker::Unusual(uint8_t* p, uint64_t d, uint64_t lead, int64_t n,
+                                                     int toSaturate, uint32_t colour, uint32_t* now) {
+  const int best = static_cast<int>(d) + 4;
+  if (lead == 0 || best >= tolerance_ || best > daubLimit_) return {false, toSaturate, colour};
+  const bool saturating = toSaturate == 0;
+  const uint32_t carried = saturating ? Saturated(colour) : colour;
+  toSaturate = saturating ? saturateEvery_ - 1 : toSaturate - 1;
+  uint32_t stays = colour, next = carried;
+  if (best > copyLimit_)
+    next = stays = Mix(LoadPixel(p + (static_cast<int64_t>(lead) >> 32)), carried, (n & 7) >= 5 ? 1u : 0u);
+  if (next != colour) {
+    // The walk's pixels in the old colour are written out, and the block
+    // around p is worked out again from the picture.
+    WriteUnwritten(colour);
+    StorePixel(p, stays);
+    FillBlock(p, stride_, TBlockMasks(0xFFFFFF), TBlockMasks(next), now + kTop);
+    now[kCentre / 4] = static_cast<uint32_t>(Distance(stays, next) - 4);
+  } else if (stays != colour) {
+    StorePixel(p, stays);
+  }
+  return {true, toSaturate, next};
+}
+
+bool TWalker::Run(int64_t budget) {
+  // The walk in locals, so that no pixel written is thought to touch them.
+  uint8_t* p = p_;
+  uint64_t at = at_, lastD = lastD_;
+  uint32_t *before = before_, *now = now_;
+  uint32_t colour = colour_, seed = seed_;
+  int toSaturate = toSaturate_, safe = safe_;
+  int64_t n = n_;
+  const uint64_t limit = limit_;
+  const ptrdiff_t stride = stride_;
+  int64_t mark0 = marks_[0], mark1 = marks_[1], mark2 = marks_[2], mark3 = marks_[3];
+  const TBlockMasks mask(0xFFFFFF);
+  TBlockMasks pattern(colour);
+  bool on = true;
+  for (; budget > 0; --budget) {
+    // The block around the pixel stood on, with the marks of the walk's
+    // pixels not yet written; then the pixel stood on three steps ago is.
+    FillBlock(p, stride, mask, pattern, now + kTop);
+    uint8_t* const centre = reinterpret_cast<uint8_t*>(now) + kCentre;
+    *reinterpret_cast<uint32_t*>(centre + mark1) = kNeverTaken;
+    *reinterpret_cast<uint32_t*>(centre + mark2) = kNeverTaken;
+    *reinterpret_cast<uint32_t*>(centre + mark3) = kNeverTaken;
+    StorePixel(unwritten_[(n + 1) & 3], colour);
+    unwritten_[n & 3] = p;
+    StepDraws(seed, table_.Draws);
+    uint64_t lead = 0;
+    const uint64_t d = ChooseInBlock(reinterpret_cast<const uint8_t*>(before) + static_cast<uint32_t>(at), table_, lead);
+    if (d >= limit || toSaturate == 0) [[unlikely]] {
+      const TUnusual u = Unusual(p, d, lead, n, toSaturate, colour, now);
+      if (!u.On) {
+        on = false;
+        break;
+      }
+      toSaturate = u.ToSaturate;
+      if (u.Colour != colour) {
+        colour = u.Colour;
+        pattern = TBlockMasks(colour);
+        mark0 = mark1 = mark2 = mark3 = kNowhere;
+      }
+    } else {
+      --toSaturate;
+    }
+    seed = seed * Steps.A[8] + Steps.C[8];
+    ++n;
+    lastD = d;
+    p += static_cast<int64_t>(lead) >> 32;
+    at = lead;
+    const int64_t move = static_cast<int64_t>(static_cast<uint32_t>(lead)) - kCentre;
+    mark3 = mark2 - move;
+    mark2 = mark1 - move;
+    mark1 = mark0 - move;
+    mark0 = 0;
+    std::swap(before, now);
+    if (--safe < 0) [[unlikely]] {
+      safe = Margin(p);
+      if (safe < 0) {
+        on = false;
+        break;
+      }
+    }
+  }
+  marks_ = {mark0, mark1, mark2, mark3};
+  p_ = p;
+  at_ = at;
+  lastD_ = lastD;
+  before_ = before;
+  now_ = now;
+  colour_ = colour;
+  seed_ = seed;
+  toSaturate_ = toSaturate;
+  safe_ = safe;
+  n_ = n;
+  return on;
+}
+
 }  // namespace
 
 bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
@@ -156,6 +539,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
     StorePixel(pendA, colourA);
     StorePixel(pendB, colourB);
   };
+  TWalker walker(base, w, h, stride, tolerance, saturateEvery);
   const bool preview = IsPreviewRender(host);
   for (int p = 0; p <= passes; ++p) {
     if (preview && passes > 0) {
@@ -184,10 +568,71 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
     const int64_t finerTotal = 2 * int64_t{passes} * 1000;
     const int64_t finerCap = std::min<int64_t>((passes + p + 1) / 2 * 2000, finerTotal - 1);
     int shown = finer ? ProgressPercent((passes + p) / 2, passes, 4, 4) : 100;
+    // The pump after step n, with the bar's progress.
+    const auto pump = [&](int64_t n) {
+      if (finer) {
+        const int64_t cur = std::min(int64_t{passes + p} * 1000 + n * 1000 / steps, finerCap);
+        const int percent = ProgressPercent(static_cast<int>(cur), static_cast<int>(finerTotal), 4, 4);
+        if (percent > shown && percent < 100) {
+          shown = percent;
+          host.ShowProgress(static_cast<int>(cur), static_cast<int>(finerTotal), 4, 4);
+        }
+      }
+      host.ProcessMessages();
+    };
     uint32_t seed = RandSeed;
+    bool walksOn = false;
     // Countdowns in place of n mod saturateEvery and (n + 1) mod 100.
     int toSaturate = 0, toPump = 100;
     for (int64_t n = 0; n < steps; ++n) {
+      // A walk that goes on two pixels inside the picture is taken on by the
+      // walker, in runs up to the next stop test or pump, until it ends.
+      if (walksOn && walker.Fits(x + dx, y + dy)) {
+        flush();
+        walker.Start(here, from, d, here + off, next, seed, toSaturate, n);
+        for (;;) {
+          const int64_t budget = std::min<int64_t>(toPump == 100 ? 1 : toPump, steps - n);
+          const bool on = walker.Run(budget);
+          const int64_t taken = walker.Step() - n;
+          n = walker.Step();
+          if (taken > 0) {
+            if (toPump == 100 && host.AbortRendering()) {
+              walker.Settle();
+              RandSeed = walker.Seed();
+              host.ShowProgress(101, 100, 4, 4);
+              return false;
+            }
+            toPump -= static_cast<int>(taken);
+            if (toPump == 0) {
+              toPump = 100;
+              walker.Settle();
+              RandSeed = walker.Seed();
+              pump(n - 1);
+              walker.SetSeed(RandSeed);
+            }
+          }
+          if (!on || n == steps) break;
+        }
+        // Back to the plain loop at the start of step n.
+        walker.Settle();
+        here = walker.Here();
+        from = walker.From();
+        walker.Coordinates(here, x, y);
+        d = walker.LastDistance();
+        dx = dxs[from];
+        dy = dys[from];
+        off = offsets[from];
+        next = walker.Colour();
+        seed = walker.Seed();
+        toSaturate = walker.ToSaturate();
+        pendA = here;
+        pendAx = x;
+        pendAy = y;
+        colourA = LoadPixel(here);
+        pendB = here + off;
+        colourB = next;
+        if (n == steps) break;
+      }
       // Go on along the last direction, or start afresh. Both are worked
       // out and one is taken, as the walk's turns cannot be foreseen.
       const bool walking = tolerance > d && d > 3;
@@ -270,7 +715,8 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       // The carried colour (worked out here, so that no vector waits in
       // memory across the rare call).
       uint32_t carried = centre;
-      if (toSaturate == 0) [[unlikely]]
+      const bool saturating = toSaturate == 0;
+      if (saturating) [[unlikely]]
         carried = Saturated(centre);
       if (--toSaturate < 0) toSaturate = saturateEvery - 1;
       // Written out above, so read as it is now.
@@ -287,6 +733,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       pendAy = y;
       pendB = here + off;
       colourB = next;
+      walksOn = tolerance > d && d > 3;
       // A stop can only be set by the host's own calls, so the one test
       // after the first step past each pump sees what a test every step would.
       if (toPump == 100 && host.AbortRendering()) {
@@ -299,15 +746,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
         toPump = 100;
         flush();
         RandSeed = seed;
-        if (finer) {
-          const int64_t cur = std::min(int64_t{passes + p} * 1000 + n * 1000 / steps, finerCap);
-          const int percent = ProgressPercent(static_cast<int>(cur), static_cast<int>(finerTotal), 4, 4);
-          if (percent > shown && percent < 100) {
-            shown = percent;
-            host.ShowProgress(static_cast<int>(cur), static_cast<int>(finerTotal), 4, 4);
-          }
-        }
-        host.ProcessMessages();
+        pump(n);
         seed = RandSeed;
       }
     }
