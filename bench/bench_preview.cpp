@@ -4,63 +4,30 @@
 // it ever works on; 200 x 200 (100 %) for comparison.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <opencv2/core.hpp>
 #include <string>
 
+#include "bench/bench_builtins.h"
 #include "bench/bench_host.h"
+#include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
 #include "imaging/core/parallel.h"
 #include "imaging/core/render_host.h"
 #include "parameters/effect_catalogue.h"
 #include "parameters/preview_chains.h"
-#include "resources/generator/materials.h"
-#include "resources/generator/toolkit.h"
 
 namespace {
 
-// Grey grain standing in for a scanned texture.
-Bitmap24 Grain(int w, int h) {
-  Bitmap24 b(w, h);
-  uint32_t seed = static_cast<uint32_t>(w * 7 + h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      uint8_t* p = b.Row(y) + 3 * x;
-      p[0] = p[1] = p[2] = static_cast<uint8_t>(140 + (seed >> 27) * 3);
-    }
-  return b;
-}
-
-// The shared quiet host, rendering for the preview.
+// The shared quiet host, rendering for the preview, with the built-in
+// pictures the program serves (the stroke painters' real tips among them).
 class PreviewHost : public BenchHost {
  public:
-  PreviewHost() {
-    pictures["Image3"] = Grain(512, 166);
-    pictures["Form1ImageList1"] = Grain(300, 600);
-    pictures["RepositoryPencilImageList"] = Grain(1280, 410);
-    pictures["Image1"] = Grain(1452, 1032);
-    Bitmap24 stroke(100, 100);
-    stroke.Fill(0xFFFFFF);
-    for (int y = 46; y <= 53; ++y)
-      for (int x = 8; x <= 91; ++x) {
-        uint8_t* p = stroke.Row(y) + 3 * x;
-        p[0] = p[1] = p[2] = static_cast<uint8_t>(60 + (x % 7) * 5);
-      }
-    pictures["PencilStroke"] = stroke;
-    pictures["PencilStroke2"] = stroke;
-    brush = gen::AlphaToBitmap(gen::Brush3DAlpha());
-    paper = Bitmap24(256, 256);
-    for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) {
-        uint8_t* p = paper.Row(y) + 3 * x;
-        p[0] = p[1] = p[2] = static_cast<uint8_t>(96 + (x * 7 + y * 13) % 64);
-      }
-  }
+  PreviewHost() : brush(LoadBuiltInPicturesInto(*this)) {}
   TRenderMode RenderMode() const override { return TRenderMode::PreviewRender; }
   void SetBusy(bool b) override { busy = b; }
-  // The generator's bristle brush: without it the 3-D brush lays nothing.
-  const Bitmap32* PaintBrush3D() const override { return &brush; }
+  const Bitmap32* PaintBrush3D() const override { return brush.Empty() ? nullptr : &brush; }
   Bitmap32 brush;
 };
 
@@ -87,7 +54,8 @@ void PreviewTickOn(benchmark::State& state, int threads) {
   ScopedPictureThreads scope(threads);
   const TEffectId effect = static_cast<TEffectId>(state.range(0));
   const int zoom = static_cast<int>(state.range(1));
-  static const Bitmap24 source = TestPicture(1600, 1200);
+  // The preview's crop of the photograph VELLUMINE_BENCH_PHOTO names, if any.
+  static const Bitmap24 source = std::getenv("VELLUMINE_BENCH_PHOTO") ? BenchPhoto12MP() : TestPicture(1600, 1200);
   PreviewHost host;
   Bitmap24 crop, image(200, 200);
   TEffectParameters parameters;

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_builtins.h"
 #include "bench/bench_host.h"
 #include "bench/bench_pictures.h"
 #include "bench/bench_report.h"
@@ -70,20 +71,7 @@ uint64_t BytesDigest(const Bitmap24& b) {
 // program's windows hold them for a final render.
 class RenderBenchHost : public BenchHost {
  public:
-  RenderBenchHost() {
-    for (const BuiltInPictureEntry& e : BuiltInPictureEntries()) {
-      const std::filesystem::path name(e.Name);
-      const std::string ext = name.extension().string(), stem = name.stem().string();
-      if (ext != ".jpg" && ext != ".bmp" && ext != ".png") continue;
-      if (stem == "PaintBrush3D") {
-        brush_ = DecodeBuiltInPictureRgba(e.Name);
-        continue;
-      }
-      pictures[stem] = DecodeBuiltInPicture(e.Name);
-    }
-    if (auto it = pictures.find("Image4"); it != pictures.end()) paper = it->second;
-    busy = true;
-  }
+  RenderBenchHost() : brush_(LoadBuiltInPicturesInto(*this)) { busy = true; }
   void SetBusy(bool b) override { busy = b; }
   const Bitmap32* PaintBrush3D() const override { return brush_.Empty() ? nullptr : &brush_; }
   TPictureSize ResultSize() const override { return {Source().Width(), Source().Height()}; }
