@@ -626,10 +626,8 @@ class TSeedPhase {
   }
 
   // The longest run of one side, reading no further than it takes to reach
-  // need.
-  int LongestInRow(int py, int a, int b, int tolerance, int need) const {
-    const uint8_t* s = src_.Row(py);
-    const u64* bits = UnpaintedRow(py);
+  // need: pixels s[0..] with their unpainted bits, from a to b.
+  int LongestRun(const uint8_t* s, const u64* bits, int a, int b, int tolerance, int need) const {
     int run = 0, longest = 0;
     for (int wi = a >> 6, wl = b >> 6; wi <= wl; ++wi) {
       u64 word = bits[wi];
@@ -646,26 +644,13 @@ class TSeedPhase {
     }
     return longest;
   }
-
-  // The same down a column, on the column-major copies.
+  int LongestInRow(int py, int a, int b, int tolerance, int need) const {
+    return LongestRun(src_.Row(py), UnpaintedRow(py), a, b, tolerance, need);
+  }
+  // Down a column, on the column-major copies.
   int LongestInColumn(int px, int a, int b, int tolerance, int need) const {
-    const uint8_t* s = srcColumns_.data() + 3 * static_cast<size_t>(px) * static_cast<size_t>(h_);
-    const u64* bits = UnpaintedColumn(px);
-    int run = 0, longest = 0;
-    for (int wi = a >> 6, wl = b >> 6; wi <= wl; ++wi) {
-      u64 word = bits[wi];
-      if (wi == a >> 6) word &= ~u64{0} << (a & 63);
-      if (wi == wl && (b & 63) != 63) word &= (u64{1} << ((b & 63) + 1)) - 1;
-      while (word) {
-        const uint8_t* p = s + 3 * ((wi << 6) + __builtin_ctzll(word));
-        word &= word - 1;
-        const int diff = std::abs(p[2] - r0_) + std::abs(p[1] - g0_) + std::abs(p[0] - b0_);
-        run = diff < tolerance ? run + 1 : 0;
-        longest = std::max(longest, run);
-        if (longest >= need) return longest;
-      }
-    }
-    return longest;
+    return LongestRun(srcColumns_.data() + 3 * static_cast<size_t>(px) * static_cast<size_t>(h_), UnpaintedColumn(px), a,
+                      b, tolerance, need);
   }
 
   // The unpainted bits and the source column by column, so that a ring's
