@@ -35,13 +35,21 @@ void ConvertToReducedDisplayWords(const Bitmap24& picture, int factor, int left,
       std::fill(sums.begin(), sums.end(), 0u);
       const int y0 = y * factor, y1 = std::min(y0 + factor, pictureHeight);
       const int x0 = left * factor, x1 = std::min((left + width) * factor, pictureWidth);
+      // Block by block, so no pixel pays for a division: the panes
+      // convert a whole 12 MP picture this way at every live refresh.
       for (int sy = y0; sy < y1; ++sy) {
         const uint8_t* s = picture.Row(sy) + 3 * static_cast<ptrdiff_t>(x0);
-        for (int sx = x0; sx < x1; ++sx, s += 3) {
-          uint32_t* sum = &sums[3 * static_cast<size_t>(sx / factor - left)];
-          sum[0] += s[0];
-          sum[1] += s[1];
-          sum[2] += s[2];
+        uint32_t* sum = sums.data();
+        for (int bx = x0; bx < x1; bx += factor, sum += 3) {
+          uint32_t b = 0, g = 0, r = 0;
+          for (const uint8_t* end = s + 3 * std::min(factor, x1 - bx); s < end; s += 3) {
+            b += s[0];
+            g += s[1];
+            r += s[2];
+          }
+          sum[0] += b;
+          sum[1] += g;
+          sum[2] += r;
         }
       }
       uint8_t* d = display + y * displayStride + 4 * static_cast<ptrdiff_t>(left);
