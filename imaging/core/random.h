@@ -3,6 +3,7 @@
 // same picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 extern uint32_t RandSeed;
@@ -28,3 +29,18 @@ void RandomSkip(uint64_t count);
 
 // The seed after count steps from seed, without touching RandSeed.
 uint32_t RandomSeedAfter(uint32_t seed, uint64_t count);
+
+// The seed after k steps is a * seed + c; entry k - 1 holds {a, c} for
+// k = 1 .. N, so a loop can work out several seeds ahead at once, none
+// waiting on another.
+template <int N>
+constexpr std::array<std::array<uint32_t, 2>, N> RandomAffineSteps() {
+  std::array<std::array<uint32_t, 2>, N> t{};
+  uint32_t a = 1, c = 0;
+  for (auto& e : t) {
+    a = a * RandomMultiplier;
+    c = c * RandomMultiplier + RandomIncrement;
+    e = {a, c};
+  }
+  return t;
+}

@@ -61,16 +61,7 @@ class TLocalRandom {
   // Eight draws of Random(3) at once: each seed from the first by its own
   // affine step, so the multiplications do not wait for one another.
   void EightOfThree(int* r) {
-    static constexpr auto steps = [] {
-      std::array<std::array<uint32_t, 2>, 8> t{};
-      uint32_t a = 1, c = 0;
-      for (auto& e : t) {
-        a = a * 134775813u;
-        c = c * 134775813u + 1u;
-        e = {a, c};
-      }
-      return t;
-    }();
+    static constexpr auto steps = RandomAffineSteps<8>();
     const uint32_t s = seed_;
     for (int k = 0; k < 8; ++k) {
       const uint32_t sk = s * steps[k][0] + steps[k][1];
@@ -641,16 +632,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
   // Most pixels are passed over with their two draws: they are walked eight
   // at a time, every seed of the eight worked out from the first by its own
   // affine step, so the multiplications do not wait for one another.
-  static constexpr auto steps = [] {
-    std::array<std::array<uint32_t, 2>, 2 * SkipBlock> t{};
-    uint32_t a = 1, c = 0;
-    for (auto& e : t) {
-      a = a * 134775813u;
-      c = c * 134775813u + 1u;
-      e = {a, c};
-    }
-    return t;
-  }();
+  static constexpr auto steps = RandomAffineSteps<2 * SkipBlock>();
   const auto scaled = [](uint32_t s, int n) {
     return n <= 0 ? 0 : static_cast<int>((static_cast<uint64_t>(s) * static_cast<uint32_t>(n)) >> 32);
   };

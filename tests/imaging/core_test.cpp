@@ -40,6 +40,17 @@ TEST(Random, SkipMatchesSteppingForManyCounts) {
   }
 }
 
+TEST(Random, AffineStepsGiveTheSeedsAhead) {
+  constexpr auto steps = RandomAffineSteps<16>();
+  for (uint32_t seed : {0u, 1969u, 0xFFFFFFFFu}) {
+    uint32_t stepped = seed;
+    for (int k = 1; k <= 16; ++k) {
+      RandomFrom(stepped, 1);
+      EXPECT_EQ(steps[k - 1][0] * seed + steps[k - 1][1], stepped) << seed << " after " << k;
+    }
+  }
+}
+
 TEST(Numeric, MulDivRoundsHalvesUp) {
   EXPECT_EQ(MulDiv(1, 65536, 4), 16384);
   EXPECT_EQ(MulDiv(1, 3, 2), 2);   // 1.5 -> 2
