@@ -55,13 +55,6 @@ class PumpingHost : public BenchHost {
   Bitmap32 brush_;
 };
 
-uint64_t Digest(const Bitmap24& b) {
-  uint64_t h = 1469598103934665603ull;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int i = 0; i < 3 * b.Width(); ++i) h = (h ^ b.Row(y)[i]) * 1099511628211ull;
-  return h;
-}
-
 void Painting10Pumps(benchmark::State& state) {
   const Bitmap24& source = BenchPhoto12MP();
   static PumpingHost host;
@@ -78,7 +71,7 @@ void Painting10Pumps(benchmark::State& state) {
     RenderPainting10(source, result, parameters, host);
     host.Mark();
     state.PauseTiming();
-    digest = Digest(result);
+    digest = BytesDigest(result);
     state.ResumeTiming();
   }
   state.counters["pumps"] = static_cast<double>(host.pumps);

@@ -93,6 +93,15 @@ inline const Bitmap24& BenchPhoto12MP() {
   return photo;
 }
 
+// 64-bit FNV-1a of the pixel bytes, row after row, padding excluded: the
+// figure a benchmark prints to show its bytes are those of before.
+inline uint64_t BytesDigest(const Bitmap24& b) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < b.Height(); ++y)
+    for (const uint8_t* p = b.Row(y); p < b.Row(y) + 3 * b.Width(); ++p) h = (h ^ *p) * 1099511628211ull;
+  return h;
+}
+
 // OpenCV's view of a picture's own rows (no copy): BGR bytes, rows 4-byte
 // aligned, as cv::Mat takes them with an explicit step.
 inline cv::Mat AsMat(const Bitmap24& b) {

@@ -59,14 +59,6 @@ const Bitmap24& Source() {
   return photo;
 }
 
-// 64-bit FNV-1a of the pixel bytes, row after row, padding excluded.
-uint64_t BytesDigest(const Bitmap24& b) {
-  uint64_t h = 1469598103934665603ull;
-  for (int y = 0; y < b.Height(); ++y)
-    for (const uint8_t* p = b.Row(y); p < b.Row(y) + 3 * b.Width(); ++p) h = (h ^ *p) * 1099511628211ull;
-  return h;
-}
-
 // The built-in pictures by name, the paper tile and the 3-D brush, as the
 // program's windows hold them for a final render.
 class RenderBenchHost : public BenchHost {

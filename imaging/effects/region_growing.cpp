@@ -566,11 +566,8 @@ class TSeedPhase {
         ymax = std::max(ymax, py);
       }
     }
-    int mean[3] = {static_cast<int>(sumB / count), static_cast<int>(sumG / count), static_cast<int>(sumR / count)};
-    if (policy_.RandomOffset) {
-      const int shade = Random(24) - 8;
-      for (int& c : mean) c = ClampByte(c + shade);
-    }
+    int mean[3];
+    RegionMean(sumB, sumG, sumR, count, mean);
 
     if (xmin <= xmax) {
       const int ox = x + mean[2], oy = y + mean[2];
@@ -864,11 +861,8 @@ class TSeedPhase {
       take(px, py);
     }
 
-    int mean[3] = {static_cast<int>(sumB / count), static_cast<int>(sumG / count), static_cast<int>(sumR / count)};
-    if (policy_.RandomOffset) {
-      const int shade = Random(24) - 8;
-      for (int& c : mean) c = ClampByte(c + shade);
-    }
+    int mean[3];
+    RegionMean(sumB, sumG, sumR, count, mean);
     if (xmin <= xmax) {
       const int ox = x + mean[2], oy = y + mean[2];
       PrepareColours(mean);
@@ -997,6 +991,18 @@ class TSeedPhase {
       const uint8_t* m = mask_.Row(py);
       for (int px = dirtyLo_[static_cast<size_t>(py)]; px <= dirtyHi_[static_cast<size_t>(py)]; ++px)
         if (IsMarker(m + 3 * px)) staleMarkers_.push_back({px, py});
+    }
+  }
+
+  // The region's mean colour (one more in the divisor than there are
+  // pixels), shaded by a draw when the policy says.
+  void RegionMean(i64 sumB, i64 sumG, i64 sumR, i64 count, int mean[3]) const {
+    mean[0] = static_cast<int>(sumB / count);
+    mean[1] = static_cast<int>(sumG / count);
+    mean[2] = static_cast<int>(sumR / count);
+    if (policy_.RandomOffset) {
+      const int shade = Random(24) - 8;
+      for (int c = 0; c < 3; ++c) mean[c] = ClampByte(mean[c] + shade);
     }
   }
 
