@@ -73,6 +73,16 @@ struct TRun {
   bool Interior;
 };
 
+// A tip row from its first ink after column 0 to its last, for a grainy
+// tip whose runs are too short to pay: the sums go over whole 16-byte
+// pieces, the bytes that are no ink masked off.
+struct TSpan {
+  int32_t Offset;      // its first pixel, in the pictures, from the block's corner
+  int32_t ReadOffset;  // the canvas pixel the work patch holds there
+  int32_t Masks;       // into TTip's span bytes
+  int32_t Bytes;
+};
+
 // One tip as strokes use it; strokes waiting to be worked out keep theirs
 // after the painter has moved on to the next.
 struct TTip {
@@ -82,6 +92,14 @@ struct TTip {
   std::vector<uint8_t> Alpha;  // each run's tip values, three bytes a pixel
   int LongestRun = 0;
   bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
+  // A grainy tip's rows as spans (none for a tip too small for a piece):
+  // per byte, whether it is ink, whether it blends, and its tip value, each
+  // span's bytes padded to whole pieces. Column 0 goes ink by ink: an odd
+  // side's patch does not shift it.
+  bool BySpans = false;
+  std::vector<TSpan> Spans;
+  std::vector<uint8_t> SpanInk, SpanInterior, SpanAlpha;
+  std::vector<TInk> FirstColumn;
 };
 
 struct TDecision {
@@ -173,18 +191,16 @@ inline int64_t BlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* a, co
   return sum;
 }
 
-// The channel sums of a's n bytes (a run of whole pixels), and the sum of
-// |a - b| over them, in one pass over the memory.
-inline void SumsAndSad(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
-  int k = 0;
 #if defined(__SSE2__)
-  // 16 bytes hold 5 1/3 pixels: the channel of byte i of chunk t is (16 t + i) mod 3.
+// 16 bytes hold 5 1/3 pixels: the channel of byte i of chunk t is (16 t + i)
+// mod 3. Mask 3 t + c keeps channel c's bytes of chunk t.
+inline const __m128i* ChannelMasks() {
   // A plain array in a struct: a vector type as a template argument loses its attributes.
-  struct ChannelMasks {
+  struct Masks {
     __m128i m[9];
   };
-  static const ChannelMasks channelMasks = [] {
-    ChannelMasks m{};
+  static const Masks masks = [] {
+    Masks m{};
     for (int t = 0; t < 3; ++t)
       for (int c = 0; c < 3; ++c) {
         alignas(16) uint8_t bytes[16];
@@ -193,7 +209,64 @@ inline void SumsAndSad(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3]
       }
     return m;
   }();
-  const __m128i* const masks = channelMasks.m;
+  return masks.m;
+}
+
+inline int64_t Total(__m128i v) { return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)); }
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The channel sums of a's ink bytes among n, and the sum of |a - b| over
+// them, a whole chunk at a time (the bytes past n are no ink).
+inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n, int64_t sum[3],
+                             int64_t& sad) {
+  const __m128i* const masks = ChannelMasks();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
+  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+    const __m128i m = Load(ink + k);
+    const __m128i x = _mm_and_si128(Load(a + k), m);
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(b + k), m)));
+    s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
+    s1 = _mm_add_epi64(s1, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 1]), zero));
+    s2 = _mm_add_epi64(s2, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 2]), zero));
+  }
+  sad += Total(acc);
+  sum[0] += Total(s0);
+  sum[1] += Total(s1);
+  sum[2] += Total(s2);
+}
+
+// The sum over the ink bytes among n of |p - blend(q, a, mean)| where the
+// byte blends and |p - q| where it does not; mean[t] is the mean colour's
+// pattern for chunk t mod 3.
+inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* ink, const uint8_t* interior,
+                              const uint8_t* a, const __m128i mean[3], int n) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  __m128i acc = zero;
+  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+    const __m128i qv = Load(q + k), av = Load(a + k), mv = mean[t];
+    // q a + (255 - a) m <= 255 * 255: exact in 16 bits.
+    const auto half = [&](__m128i q16, __m128i a16, __m128i m16) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q16, a16), _mm_mullo_epi16(_mm_sub_epi16(full, a16), m16)), 8);
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero));
+    const __m128i blended = _mm_packus_epi16(lo, hi);
+    const __m128i in = Load(interior + k), m = Load(ink + k);
+    const __m128i out = _mm_or_si128(_mm_and_si128(in, blended), _mm_andnot_si128(in, qv));
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(Load(p + k), m), _mm_and_si128(out, m)));
+  }
+  return Total(acc);
+}
+#endif
+
+// The channel sums of a's n bytes (a run of whole pixels), and the sum of
+// |a - b| over them, in one pass over the memory.
+inline void SumsAndSad(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i* const masks = ChannelMasks();
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
   for (int t = 0; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1) {
@@ -253,6 +326,7 @@ class TStrokePainter {
   TDecision Decide(const TTip& tip, int left, int top, int64_t base) const;
   TDecision DecideInside(const TTip& tip, int left, int top, int64_t base) const;
   TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const;
+  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const;
   void Write(const TTip& tip, int left, int top, const int m[3]);
   void Requalify(int left, int top, int side);
   bool Qualifies(int x, int y) const {
@@ -390,6 +464,33 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
     }
   }
   tip->ByRuns = tip->Inks.size() >= 8 * tip->Runs.size();
+#if defined(__SSE2__)
+  if (!tip->ByRuns && 3 * s >= 16) {
+    tip->BySpans = true;
+    for (const TInk& ink : tip->Inks)
+      if (ink.I == 0) tip->FirstColumn.push_back(ink);
+    for (int j = 0; j < tip_.Height(); ++j) {
+      const uint8_t* row = tip_.Row(j);
+      int first = s, last = 0;
+      for (int i = 1; i < s; ++i)
+        if (row[3 * i + 2] < InkLimit) first = std::min(first, i), last = i;
+      if (first > last) continue;
+      const int bytes = 3 * (last - first + 1), padded = (bytes + 15) & ~15;
+      const int readRow = odd ? std::max(j - 1, 0) : j, readColumn = odd ? first - 1 : first;
+      tip->Spans.push_back({static_cast<int32_t>(j * stride + 3 * first),
+                            static_cast<int32_t>(readRow * stride + 3 * readColumn),
+                            static_cast<int32_t>(tip->SpanInk.size()), bytes});
+      for (int k = 0; k < padded; ++k) {
+        const int i = first + k / 3;
+        const bool ink = k < bytes && row[3 * i + 2] < InkLimit;
+        const bool interior = ink && i < s - 1 && j > 0 && j < tip_.Height() - 1;
+        tip->SpanInk.push_back(ink ? 0xFF : 0);
+        tip->SpanInterior.push_back(interior ? 0xFF : 0);
+        tip->SpanAlpha.push_back(ink ? row[3 * i + 2] : 0);
+      }
+    }
+  }
+#endif
   return tip;
 }
 
@@ -484,6 +585,9 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
   const uint8_t* sp = src_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
   const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
+#if defined(__SSE2__)
+  if (tip.BySpans) return DecideBySpans(tip, sp, dp, base);
+#endif
   if (tip.ByRuns) {
     for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
   } else {
@@ -541,46 +645,100 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
   return d;
 }
 
-// The same over an edge: only the inks strictly inside the picture count,
-// and an odd side's patch takes the nearest canvas pixel where its block
-// pixel lies off the canvas.
-TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const {
+#if defined(__SSE2__)
+// DecideInside for a grainy tip, a span at a time. The chunks read up to 15
+// bytes past a span: the block ends a pixel before the last column and a
+// row before the last row, so they stay in the pictures.
+TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const {
   TDecision d;
-  const bool odd = tip.Side % 2 != 0;
-  const auto strictlyInside = [&](const TInk& ink) {
-    const int px = left + ink.I, py = top + ink.J;
-    return px > 0 && px < w_ - 1 && py > 0 && py < h_ - 1;
-  };
-  const auto at = [](const Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<ptrdiff_t>(x); };
-  int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
-  for (const TInk& ink : tip.Inks) {
-    if (!strictlyInside(ink)) continue;
-    const uint8_t* p = at(src_, left + ink.I, top + ink.J);
-    const uint8_t* q = at(dst_, left + ink.I, top + ink.J);
+  int64_t sum[3] = {0, 0, 0}, e0 = 0;
+  for (const TInk& ink : tip.FirstColumn) {
+    const uint8_t* p = sp + ink.Offset;
     sum[0] += p[0];
     sum[1] += p[1];
     sum[2] += p[2];
-    e0 += Diff3(p, q);
-    ++count;
+    e0 += Diff3(p, dp + ink.Offset);
   }
+  for (const TSpan& span : tip.Spans)
+    MaskedSumsAndSad(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
+  const int64_t count = static_cast<int64_t>(tip.Inks.size());
+  for (int c = 0; c < 3; ++c) d.Mean[c] = static_cast<int>(sum[c] / count);
+  e0 = std::max<int64_t>(e0 + base, 0);
+  const int64_t limit = (e0 >> 10) * factor_;
+  __m128i mean[3];
+  for (int t = 0; t < 3; ++t) {
+    alignas(16) uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(d.Mean[(16 * t + i) % 3]);
+    mean[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  }
+  // Column 0 is the ring: it never blends.
+  int64_t e1 = 0;
+  for (const TInk& ink : tip.FirstColumn) e1 += Diff3(sp + ink.Offset, dp + ink.ReadOffset);
+  if (e1 >= limit) return d;
+  const uint8_t* ink = tip.SpanInk.data();
+  const uint8_t* interior = tip.SpanInterior.data();
+  const uint8_t* alpha = tip.SpanAlpha.data();
+  for (const TSpan& span : tip.Spans) {
+    e1 += MaskedBlendSad(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
+                         alpha + span.Masks, mean, span.Bytes);
+    if (e1 >= limit) return d;
+  }
+  d.Accepted = true;
+  return d;
+}
+#endif
+
+// The same over an edge: only the inks strictly inside the picture count,
+// and an odd side's patch takes the nearest canvas pixel where its block
+// pixel lies off the canvas. For an ink strictly inside, that pixel is the
+// one the patch holds in the picture (the nearest is itself), so the runs,
+// cut to the columns and rows strictly inside, read as inside the picture.
+TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const {
+  TDecision d;
+  const int s = tip.Side;
+  const bool odd = s % 2 != 0;
+  // Tip columns [i0, i1) and rows [j0, j1) lie strictly inside.
+  const int i0 = std::max(0, 1 - left), i1 = std::min(s, w_ - 1 - left);
+  const int j0 = std::max(0, 1 - top), j1 = std::min(s, h_ - 1 - top);
+  struct TPiece {
+    const uint8_t* P;  // the source at the first ink
+    const uint8_t* Q;  // the canvas there
+    const uint8_t* R;  // the canvas pixel the patch holds there
+    const uint8_t* Alpha;
+    int Bytes;
+    bool Interior;
+  };
+  // The runs' pieces strictly inside, each found once for both sums.
+  const auto eachPiece = [&](auto&& f) {
+    for (const TRun& run : tip.Runs) {
+      if (run.Row < j0 || run.Row >= j1) continue;
+      const int from = std::max<int>(run.Column, i0), to = std::min<int>(run.Column + run.Length, i1);
+      if (from >= to) continue;
+      const int x = left + from, y = top + run.Row;
+      const int readX = odd ? left + std::max(from - 1, 0) : x, readY = odd ? top + std::max(run.Row - 1, 0) : y;
+      if (!f(TPiece{src_.Row(y) + 3 * static_cast<ptrdiff_t>(x), dst_.Row(y) + 3 * static_cast<ptrdiff_t>(x),
+                    dst_.Row(readY) + 3 * static_cast<ptrdiff_t>(readX),
+                    tip.Alpha.data() + run.Alpha + 3 * (from - run.Column), 3 * (to - from), run.Interior}))
+        return;
+    }
+  };
+  int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
+  eachPiece([&](const TPiece& piece) {
+    SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
+    count += piece.Bytes / 3;
+    return true;
+  });
   for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
   e0 = std::max<int64_t>(e0 + base, 0);
   const int64_t limit = (e0 >> 10) * factor_;
+  uint8_t mean[3 * 256];
+  for (int k = 0; k < 3 * tip.LongestRun; ++k) mean[k] = static_cast<uint8_t>(d.Mean[k % 3]);
+  // The new error only grows: once at the limit, the stroke is dropped.
   int64_t e1 = 0;
-  for (const TInk& ink : tip.Inks) {
-    if (!strictlyInside(ink)) continue;
-    const uint8_t* p = at(src_, left + ink.I, top + ink.J);
-    const uint8_t* q = odd ? at(dst_, std::clamp(left + std::max(ink.I - 1, 0), 0, w_ - 1),
-                                std::clamp(top + std::max(ink.J - 1, 0), 0, h_ - 1))
-                           : at(dst_, left + ink.I, top + ink.J);
-    if (ink.Interior) {
-      const uint8_t out[3] = {Blend(q[0], ink.Red, d.Mean[0]), Blend(q[1], ink.Red, d.Mean[1]),
-                              Blend(q[2], ink.Red, d.Mean[2])};
-      e1 += Diff3(p, out);
-    } else {
-      e1 += Diff3(p, q);
-    }
-  }
+  eachPiece([&](const TPiece& piece) {
+    e1 += piece.Interior ? BlendSad(piece.P, piece.R, piece.Alpha, mean, piece.Bytes) : Sad(piece.P, piece.R, piece.Bytes);
+    return e1 < limit;
+  });
   d.Accepted = e1 < limit;
   return d;
 }
