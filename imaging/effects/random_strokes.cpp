@@ -73,9 +73,10 @@ struct TRun {
   bool Interior;
 };
 
-// A tip row from its first ink after column 0 to its last, for a grainy
-// tip whose runs are too short to pay: the sums go over whole 16-byte
-// pieces, the bytes that are no ink masked off.
+// A tip row from its first ink after column 0 to its last: the sums of a
+// stroke inside the picture go over whole 16-byte pieces, the bytes that
+// are no ink masked off, which beats the runs' ragged ends and a grainy
+// tip's short runs.
 struct TSpan {
   int32_t Offset;      // its first pixel, in the pictures, from the block's corner
   int32_t ReadOffset;  // the canvas pixel the work patch holds there
@@ -92,7 +93,7 @@ struct TTip {
   std::vector<uint8_t> Alpha;  // each run's tip values, three bytes a pixel
   int LongestRun = 0;
   bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
-  // A grainy tip's rows as spans (none for a tip too small for a piece):
+  // The rows as spans (none for a tip too small for a piece):
   // per byte, whether it is ink, whether it blends, and its tip value, each
   // span's bytes padded to whole pieces. Column 0 goes ink by ink: an odd
   // side's patch does not shift it.
@@ -260,6 +261,22 @@ inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t*
   return Total(acc);
 }
 #endif
+
+// q := blend(q, a, m) over n bytes.
+inline void BlendInPlace(uint8_t* q, const uint8_t* a, const uint8_t* m, int n) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  for (; k + 8 <= n; k += 8) {
+    const __m128i qv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k)), zero);
+    const __m128i av = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + k)), zero);
+    const __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + k)), zero);
+    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(qv, av), _mm_mullo_epi16(_mm_sub_epi16(full, av), mv)), 8);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + k), _mm_packus_epi16(v, zero));
+  }
+#endif
+  for (; k < n; ++k) q[k] = Blend(q[k], a[k], m[k]);
+}
 
 // The channel sums of a's n bytes (a run of whole pixels), and the sum of
 // |a - b| over them, in one pass over the memory.
@@ -465,7 +482,7 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
   }
   tip->ByRuns = tip->Inks.size() >= 8 * tip->Runs.size();
 #if defined(__SSE2__)
-  if (!tip->ByRuns && 3 * s >= 16) {
+  if (3 * s >= 16) {
     tip->BySpans = true;
     for (const TInk& ink : tip->Inks)
       if (ink.I == 0) tip->FirstColumn.push_back(ink);
@@ -646,7 +663,7 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
 }
 
 #if defined(__SSE2__)
-// DecideInside for a grainy tip, a span at a time. The chunks read up to 15
+// DecideInside a span at a time. The chunks read up to 15
 // bytes past a span: the block ends a pixel before the last column and a
 // row before the last row, so they stay in the pictures.
 TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const {
@@ -751,7 +768,14 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
 // lands on row 0 or column 0 has its block pixel just outside).
 void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
   const int s = tip.Side;
-  if (s % 2 == 0) {
+  uint8_t mean[3 * 256];
+  for (int k = 0; k < 3 * tip.LongestRun; ++k) mean[k] = static_cast<uint8_t>(m[k % 3]);
+  const bool inside = left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2;
+  if (s % 2 == 0 && inside) {
+    uint8_t* corner = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
+    for (const TRun& run : tip.Runs)
+      if (run.Interior) BlendInPlace(corner + run.Offset, tip.Alpha.data() + run.Alpha, mean, 3 * run.Length);
+  } else if (s % 2 == 0) {
     for (const TInk& ink : tip.Inks) {
       const int px = left + ink.I, py = top + ink.J;
       if (!ink.Interior || px < 0 || px >= w_ || py < 0 || py >= h_) continue;
@@ -760,7 +784,6 @@ void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
     }
   } else {
     work_.SetSize(s, s);
-    const bool inside = left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2;
     for (int j = 0; j < s; ++j) {
       uint8_t* to = work_.Row(j);
       if (inside) {
@@ -777,11 +800,10 @@ void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
         to[3 * i + 2] = p[2];
       }
     }
-    for (const TInk& ink : tip.Inks) {
-      if (!ink.Interior) continue;
-      uint8_t* q = work_.Row(ink.J) + 3 * ink.I;
-      for (int c = 0; c < 3; ++c) q[c] = Blend(q[c], ink.Red, m[c]);
-    }
+    // The runs' offsets are in the pictures' rows; the patch's are its own.
+    for (const TRun& run : tip.Runs)
+      if (run.Interior)
+        BlendInPlace(work_.Row(run.Row) + 3 * run.Column, tip.Alpha.data() + run.Alpha, mean, 3 * run.Length);
     Draw(dst_, left, top, work_);
   }
   if (ahead_) Requalify(left, top, s);
