@@ -15,6 +15,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include "imaging/core/resample_rows.h"
+#endif
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
@@ -93,7 +98,7 @@ struct TTip {
   std::vector<uint8_t> Alpha;  // each run's tip values, three bytes a pixel
   int LongestRun = 0;
   bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
-  // The rows as spans (none for a tip too small for a piece):
+  // The rows as spans (none for a tip without inks):
   // per byte, whether it is ink, whether it blends, and its tip value, each
   // span's bytes padded to whole pieces. Column 0 goes ink by ink: an odd
   // side's patch does not shift it.
@@ -262,6 +267,73 @@ inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t*
 }
 #endif
 
+#if defined(__x86_64__)
+// The same two sums 32 bytes a step, where the processor has AVX2. Byte i
+// of chunk t is of channel (32 t + i) mod 3.
+__attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline int64_t Total32(__m256i v) {
+  const __m128i x = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return _mm_cvtsi128_si64(x) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x));
+}
+
+struct TChannelMasks32 {
+  alignas(32) uint8_t Bytes[9][32];
+  TChannelMasks32() {
+    for (int t = 0; t < 3; ++t)
+      for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 32; ++i) Bytes[3 * t + c][i] = (32 * t + i) % 3 == c ? 0xFF : 0;
+  }
+};
+
+__attribute__((target("avx2"))) void MaskedSumsAndSad32(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n,
+                                                        int64_t sum[3], int64_t& sad) {
+  static const TChannelMasks32 channels;
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i acc = zero, s0 = zero, s1 = zero, s2 = zero;
+  for (int k = 0, t = 0; k < n; k += 32, t = t == 2 ? 0 : t + 1) {
+    const __m256i m = Load32(ink + k);
+    const __m256i x = _mm256_and_si256(Load32(a + k), m);
+    acc = _mm256_add_epi64(acc, _mm256_sad_epu8(x, _mm256_and_si256(Load32(b + k), m)));
+    s0 = _mm256_add_epi64(s0, _mm256_sad_epu8(_mm256_and_si256(x, Load32(channels.Bytes[3 * t + 0])), zero));
+    s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(_mm256_and_si256(x, Load32(channels.Bytes[3 * t + 1])), zero));
+    s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(_mm256_and_si256(x, Load32(channels.Bytes[3 * t + 2])), zero));
+  }
+  sad += Total32(acc);
+  sum[0] += Total32(s0);
+  sum[1] += Total32(s1);
+  sum[2] += Total32(s2);
+}
+
+// (q a + (255 - a) m) >> 8 on 16-bit lanes: exact, at most 255 * 255.
+__attribute__((target("avx2"))) inline __m256i Blend16(__m256i q, __m256i a, __m256i m, __m256i full) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, a), _mm256_mullo_epi16(_mm256_sub_epi16(full, a), m)), 8);
+}
+
+// mean holds the mean colour's pattern for chunks 0, 1 and 2 mod 3, 32 bytes each.
+__attribute__((target("avx2"))) int64_t MaskedBlendSad32(const uint8_t* p, const uint8_t* q, const uint8_t* ink,
+                                                         const uint8_t* interior, const uint8_t* a, const uint8_t* mean,
+                                                         int n) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  __m256i acc = zero;
+  for (int k = 0, t = 0; k < n; k += 32, t = t == 2 ? 0 : t + 1) {
+    const __m256i qv = Load32(q + k), av = Load32(a + k), mv = Load32(mean + 32 * t);
+    // Within each 128-bit lane, as the SSE2 steps: the pack puts the bytes back in order.
+    const __m256i lo = Blend16(_mm256_unpacklo_epi8(qv, zero), _mm256_unpacklo_epi8(av, zero),
+                               _mm256_unpacklo_epi8(mv, zero), full);
+    const __m256i hi = Blend16(_mm256_unpackhi_epi8(qv, zero), _mm256_unpackhi_epi8(av, zero),
+                               _mm256_unpackhi_epi8(mv, zero), full);
+    const __m256i blended = _mm256_packus_epi16(lo, hi);
+    const __m256i in = Load32(interior + k), m = Load32(ink + k);
+    const __m256i out = _mm256_blendv_epi8(qv, blended, in);
+    acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_and_si256(Load32(p + k), m), _mm256_and_si256(out, m)));
+  }
+  return Total32(acc);
+}
+#endif
+
 // q := blend(q, a, m) over n bytes.
 inline void BlendInPlace(uint8_t* q, const uint8_t* a, const uint8_t* m, int n) {
   int k = 0;
@@ -425,6 +497,9 @@ class TStrokePainter {
   // Strokes laid ahead at all: otherwise each is worked out and painted at
   // once, with no map, ring or worker.
   bool ahead_ = false;
+#if defined(__x86_64__)
+  const bool avx2_ = resample_rows::HasAvx2();
+#endif
   std::vector<uint32_t> grid_;
   int gridWidth_ = 0;
   std::atomic<bool> stop_{false};
@@ -482,7 +557,7 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
   }
   tip->ByRuns = tip->Inks.size() >= 8 * tip->Runs.size();
 #if defined(__SSE2__)
-  if (3 * s >= 16) {
+  if (!tip->Inks.empty()) {
     tip->BySpans = true;
     for (const TInk& ink : tip->Inks)
       if (ink.I == 0) tip->FirstColumn.push_back(ink);
@@ -492,7 +567,7 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
       for (int i = 1; i < s; ++i)
         if (row[3 * i + 2] < InkLimit) first = std::min(first, i), last = i;
       if (first > last) continue;
-      const int bytes = 3 * (last - first + 1), padded = (bytes + 15) & ~15;
+      const int bytes = 3 * (last - first + 1), padded = (bytes + 31) & ~31;
       const int readRow = odd ? std::max(j - 1, 0) : j, readColumn = odd ? first - 1 : first;
       tip->Spans.push_back({static_cast<int32_t>(j * stride + 3 * first),
                             static_cast<int32_t>(readRow * stride + 3 * readColumn),
@@ -603,7 +678,7 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
   const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
 #if defined(__SSE2__)
-  if (tip.BySpans) return DecideBySpans(tip, sp, dp, base);
+  if (tip.BySpans && w_ >= 11) return DecideBySpans(tip, sp, dp, base);
 #endif
   if (tip.ByRuns) {
     for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
@@ -663,9 +738,10 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
 }
 
 #if defined(__SSE2__)
-// DecideInside a span at a time. The chunks read up to 15
+// DecideInside a span at a time. The chunks read up to 31
 // bytes past a span: the block ends a pixel before the last column and a
-// row before the last row, so they stay in the pictures.
+// row before the last row, and that row is wider than that, so they stay
+// in the pictures.
 TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const {
   TDecision d;
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
@@ -676,8 +752,14 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
     sum[2] += p[2];
     e0 += Diff3(p, dp + ink.Offset);
   }
-  for (const TSpan& span : tip.Spans)
-    MaskedSumsAndSad(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
+#if defined(__x86_64__)
+  if (avx2_)
+    for (const TSpan& span : tip.Spans)
+      MaskedSumsAndSad32(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
+  else
+#endif
+    for (const TSpan& span : tip.Spans)
+      MaskedSumsAndSad(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
   const int64_t count = static_cast<int64_t>(tip.Inks.size());
   for (int c = 0; c < 3; ++c) d.Mean[c] = static_cast<int>(sum[c] / count);
   e0 = std::max<int64_t>(e0 + base, 0);
@@ -695,6 +777,19 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   const uint8_t* ink = tip.SpanInk.data();
   const uint8_t* interior = tip.SpanInterior.data();
   const uint8_t* alpha = tip.SpanAlpha.data();
+#if defined(__x86_64__)
+  if (avx2_) {
+    alignas(32) uint8_t pattern[96];
+    for (int i = 0; i < 96; ++i) pattern[i] = static_cast<uint8_t>(d.Mean[i % 3]);
+    for (const TSpan& span : tip.Spans) {
+      e1 += MaskedBlendSad32(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
+                             alpha + span.Masks, pattern, span.Bytes);
+      if (e1 >= limit) return d;
+    }
+    d.Accepted = true;
+    return d;
+  }
+#endif
   for (const TSpan& span : tip.Spans) {
     e1 += MaskedBlendSad(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
                          alpha + span.Masks, mean, span.Bytes);
