@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -144,6 +145,15 @@ struct TStrokeNotes {
 
 inline int Diff3(const uint8_t* a, const uint8_t* b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// out[k] := colour[k mod 3] for k < n, doubling what is there already.
+inline void FillPattern(uint8_t* out, int n, const int colour[3]) {
+  if (n <= 0) return;
+  out[0] = static_cast<uint8_t>(colour[0]);
+  out[1] = static_cast<uint8_t>(colour[1]);
+  out[2] = static_cast<uint8_t>(colour[2]);
+  for (int k = 3; k < n; k *= 2) std::memcpy(out + k, out, static_cast<size_t>(std::min(k, n - k)));
 }
 
 inline uint8_t Blend(int q, int a, int m) { return static_cast<uint8_t>((q * a + (255 - a) * m) >> 8); }
@@ -288,19 +298,45 @@ struct TChannelMasks32 {
   }
 };
 
-__attribute__((target("avx2"))) void MaskedSumsAndSad32(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n,
-                                                        int64_t sum[3], int64_t& sad) {
-  static const TChannelMasks32 channels;
+struct TSums32 {
+  __m256i Sad, S0, S1, S2;
+};
+
+__attribute__((target("avx2"), always_inline)) inline void SumsStep32(TSums32& t, const uint8_t* a, const uint8_t* b,
+                                                                    const uint8_t* ink, __m256i m0, __m256i m1,
+                                                                    __m256i m2) {
   const __m256i zero = _mm256_setzero_si256();
-  __m256i acc = zero, s0 = zero, s1 = zero, s2 = zero;
-  for (int k = 0, t = 0; k < n; k += 32, t = t == 2 ? 0 : t + 1) {
-    const __m256i m = Load32(ink + k);
-    const __m256i x = _mm256_and_si256(Load32(a + k), m);
-    acc = _mm256_add_epi64(acc, _mm256_sad_epu8(x, _mm256_and_si256(Load32(b + k), m)));
-    s0 = _mm256_add_epi64(s0, _mm256_sad_epu8(_mm256_and_si256(x, Load32(channels.Bytes[3 * t + 0])), zero));
-    s1 = _mm256_add_epi64(s1, _mm256_sad_epu8(_mm256_and_si256(x, Load32(channels.Bytes[3 * t + 1])), zero));
-    s2 = _mm256_add_epi64(s2, _mm256_sad_epu8(_mm256_and_si256(x, Load32(channels.Bytes[3 * t + 2])), zero));
+  const __m256i m = Load32(ink);
+  const __m256i x = _mm256_and_si256(Load32(a), m);
+  t.Sad = _mm256_add_epi64(t.Sad, _mm256_sad_epu8(x, _mm256_and_si256(Load32(b), m)));
+  t.S0 = _mm256_add_epi64(t.S0, _mm256_sad_epu8(_mm256_and_si256(x, m0), zero));
+  t.S1 = _mm256_add_epi64(t.S1, _mm256_sad_epu8(_mm256_and_si256(x, m1), zero));
+  t.S2 = _mm256_add_epi64(t.S2, _mm256_sad_epu8(_mm256_and_si256(x, m2), zero));
+}
+
+// The channel sums and the old error over a stroke's spans, one reduction
+// a stroke.
+__attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t count, const uint8_t* inks,
+                                                      const uint8_t* sp, const uint8_t* dp, int64_t sum[3],
+                                                      int64_t& sad) {
+  static const TChannelMasks32 channels;
+  const __m256i c0 = Load32(channels.Bytes[0]), c1 = Load32(channels.Bytes[1]), c2 = Load32(channels.Bytes[2]);
+  const __m256i c3 = Load32(channels.Bytes[3]), c4 = Load32(channels.Bytes[4]), c5 = Load32(channels.Bytes[5]);
+  const __m256i c6 = Load32(channels.Bytes[6]), c7 = Load32(channels.Bytes[7]), c8 = Load32(channels.Bytes[8]);
+  const __m256i zero = _mm256_setzero_si256();
+  TSums32 t{zero, zero, zero, zero};
+  for (size_t i = 0; i < count; ++i) {
+    const TSpan& span = spans[i];
+    const uint8_t* a = sp + span.Offset;
+    const uint8_t* b = dp + span.Offset;
+    const uint8_t* ink = inks + span.Masks;
+    for (int k = 0; k < span.Bytes; k += 96) {
+      SumsStep32(t, a + k, b + k, ink + k, c0, c1, c2);
+      if (k + 32 < span.Bytes) SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
+      if (k + 64 < span.Bytes) SumsStep32(t, a + k + 64, b + k + 64, ink + k + 64, c6, c7, c8);
+    }
   }
+  const __m256i acc = t.Sad, s0 = t.S0, s1 = t.S1, s2 = t.S2;
   sad += Total32(acc);
   sum[0] += Total32(s0);
   sum[1] += Total32(s1);
@@ -312,25 +348,54 @@ __attribute__((target("avx2"))) inline __m256i Blend16(__m256i q, __m256i a, __m
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, a), _mm256_mullo_epi16(_mm256_sub_epi16(full, a), m)), 8);
 }
 
-// mean holds the mean colour's pattern for chunks 0, 1 and 2 mod 3, 32 bytes each.
-__attribute__((target("avx2"))) int64_t MaskedBlendSad32(const uint8_t* p, const uint8_t* q, const uint8_t* ink,
-                                                         const uint8_t* interior, const uint8_t* a, const uint8_t* mean,
-                                                         int n) {
+__attribute__((target("avx2"), always_inline)) inline void BlendStep32(__m256i& acc, const uint8_t* p, const uint8_t* q,
+                                                                     const uint8_t* ink, const uint8_t* interior,
+                                                                     const uint8_t* alpha, __m256i mv, __m256i full) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i qv = Load32(q), av = Load32(alpha);
+  // Within each 128-bit lane, as the SSE2 steps: the pack puts the bytes back in order.
+  const __m256i lo = Blend16(_mm256_unpacklo_epi8(qv, zero), _mm256_unpacklo_epi8(av, zero),
+                             _mm256_unpacklo_epi8(mv, zero), full);
+  const __m256i hi = Blend16(_mm256_unpackhi_epi8(qv, zero), _mm256_unpackhi_epi8(av, zero),
+                             _mm256_unpackhi_epi8(mv, zero), full);
+  const __m256i blended = _mm256_packus_epi16(lo, hi);
+  const __m256i in = Load32(interior), m = Load32(ink);
+  const __m256i out = _mm256_blendv_epi8(qv, blended, in);
+  acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_and_si256(Load32(p), m), _mm256_and_si256(out, m)));
+}
+
+// Adds the new error over a stroke's spans to e1, stopping once it has
+// reached limit (it only grows); mean is the mean colour's pattern for
+// chunks 0, 1 and 2 mod 3, 32 bytes each.
+__attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8_t* sp, const uint8_t* dp,
+                                                    const uint8_t* mean, int64_t limit, int64_t& e1) {
   const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  const __m256i mean0 = Load32(mean), mean1 = Load32(mean + 32), mean2 = Load32(mean + 64);
+  const uint8_t* inks = tip.SpanInk.data();
+  const uint8_t* interiors = tip.SpanInterior.data();
+  const uint8_t* alphas = tip.SpanAlpha.data();
   __m256i acc = zero;
-  for (int k = 0, t = 0; k < n; k += 32, t = t == 2 ? 0 : t + 1) {
-    const __m256i qv = Load32(q + k), av = Load32(a + k), mv = Load32(mean + 32 * t);
-    // Within each 128-bit lane, as the SSE2 steps: the pack puts the bytes back in order.
-    const __m256i lo = Blend16(_mm256_unpacklo_epi8(qv, zero), _mm256_unpacklo_epi8(av, zero),
-                               _mm256_unpacklo_epi8(mv, zero), full);
-    const __m256i hi = Blend16(_mm256_unpackhi_epi8(qv, zero), _mm256_unpackhi_epi8(av, zero),
-                               _mm256_unpackhi_epi8(mv, zero), full);
-    const __m256i blended = _mm256_packus_epi16(lo, hi);
-    const __m256i in = Load32(interior + k), m = Load32(ink + k);
-    const __m256i out = _mm256_blendv_epi8(qv, blended, in);
-    acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_and_si256(Load32(p + k), m), _mm256_and_si256(out, m)));
+  int64_t total = e1;
+  const size_t count = tip.Spans.size();
+  for (size_t i = 0; i < count; ++i) {
+    const TSpan& span = tip.Spans[i];
+    const uint8_t* p = sp + span.Offset;
+    const uint8_t* q = dp + span.ReadOffset;
+    const size_t at = static_cast<size_t>(span.Masks);
+    for (int k = 0; k < span.Bytes; k += 96) {
+      BlendStep32(acc, p + k, q + k, inks + at + k, interiors + at + k, alphas + at + k, mean0, full);
+      if (k + 32 < span.Bytes)
+        BlendStep32(acc, p + k + 32, q + k + 32, inks + at + k + 32, interiors + at + k + 32, alphas + at + k + 32, mean1, full);
+      if (k + 64 < span.Bytes)
+        BlendStep32(acc, p + k + 64, q + k + 64, inks + at + k + 64, interiors + at + k + 64, alphas + at + k + 64, mean2, full);
+    }
+    // A look at the sum every few rows.
+    if ((i & 3) == 3 || i + 1 == count) {
+      total = e1 + Total32(acc);
+      if (total >= limit) break;
+    }
   }
-  return Total32(acc);
+  e1 = total;
 }
 #endif
 
@@ -723,7 +788,7 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
     return d;
   }
   uint8_t mean[3 * 256];
-  for (int k = 0; k < 3 * tip.LongestRun; ++k) mean[k] = static_cast<uint8_t>(d.Mean[k % 3]);
+  FillPattern(mean, 3 * tip.LongestRun, d.Mean);
   const uint8_t* alpha = tip.Alpha.data();
   int64_t e1 = 0;
   for (const TRun& run : tip.Runs) {
@@ -754,8 +819,7 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   }
 #if defined(__x86_64__)
   if (avx2_)
-    for (const TSpan& span : tip.Spans)
-      MaskedSumsAndSad32(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
+    SpanSumsAndSad32(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
   else
 #endif
     for (const TSpan& span : tip.Spans)
@@ -764,32 +828,25 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   for (int c = 0; c < 3; ++c) d.Mean[c] = static_cast<int>(sum[c] / count);
   e0 = std::max<int64_t>(e0 + base, 0);
   const int64_t limit = (e0 >> 10) * factor_;
-  __m128i mean[3];
-  for (int t = 0; t < 3; ++t) {
-    alignas(16) uint8_t bytes[16];
-    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(d.Mean[(16 * t + i) % 3]);
-    mean[t] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-  }
   // Column 0 is the ring: it never blends.
   int64_t e1 = 0;
   for (const TInk& ink : tip.FirstColumn) e1 += Diff3(sp + ink.Offset, dp + ink.ReadOffset);
   if (e1 >= limit) return d;
-  const uint8_t* ink = tip.SpanInk.data();
-  const uint8_t* interior = tip.SpanInterior.data();
-  const uint8_t* alpha = tip.SpanAlpha.data();
+  alignas(32) uint8_t pattern[96];
+  FillPattern(pattern, 96, d.Mean);
 #if defined(__x86_64__)
   if (avx2_) {
-    alignas(32) uint8_t pattern[96];
-    for (int i = 0; i < 96; ++i) pattern[i] = static_cast<uint8_t>(d.Mean[i % 3]);
-    for (const TSpan& span : tip.Spans) {
-      e1 += MaskedBlendSad32(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
-                             alpha + span.Masks, pattern, span.Bytes);
-      if (e1 >= limit) return d;
-    }
-    d.Accepted = true;
+    SpanBlendSad32(tip, sp, dp, pattern, limit, e1);
+    d.Accepted = e1 < limit;
     return d;
   }
 #endif
+  const __m128i mean[3] = {_mm_load_si128(reinterpret_cast<const __m128i*>(pattern)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32))};
+  const uint8_t* ink = tip.SpanInk.data();
+  const uint8_t* interior = tip.SpanInterior.data();
+  const uint8_t* alpha = tip.SpanAlpha.data();
   for (const TSpan& span : tip.Spans) {
     e1 += MaskedBlendSad(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
                          alpha + span.Masks, mean, span.Bytes);
@@ -844,7 +901,7 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
   e0 = std::max<int64_t>(e0 + base, 0);
   const int64_t limit = (e0 >> 10) * factor_;
   uint8_t mean[3 * 256];
-  for (int k = 0; k < 3 * tip.LongestRun; ++k) mean[k] = static_cast<uint8_t>(d.Mean[k % 3]);
+  FillPattern(mean, 3 * tip.LongestRun, d.Mean);
   // The new error only grows: once at the limit, the stroke is dropped.
   int64_t e1 = 0;
   eachPiece([&](const TPiece& piece) {
@@ -864,7 +921,7 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
 void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
   const int s = tip.Side;
   uint8_t mean[3 * 256];
-  for (int k = 0; k < 3 * tip.LongestRun; ++k) mean[k] = static_cast<uint8_t>(m[k % 3]);
+  FillPattern(mean, 3 * tip.LongestRun, m);
   const bool inside = left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2;
   if (s % 2 == 0 && inside) {
     uint8_t* corner = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
