@@ -277,6 +277,61 @@ inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t*
 }
 #endif
 
+#if defined(__SSE2__)
+// The first r bytes of a chunk (0 < r < 16).
+inline __m128i FirstBytes(int r) {
+  static const uint8_t bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return Load(bytes + 16 - r);
+}
+
+// SumsAndSad, Sad and BlendSad where up to 15 bytes past the n may be read
+// (their bytes are masked off): the last piece is a whole chunk too.
+inline void SumsAndSadPadded(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
+  const __m128i* const masks = ChannelMasks();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
+  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
+    const __m128i x = _mm_and_si128(Load(a + k), m);
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(b + k), m)));
+    s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
+    s1 = _mm_add_epi64(s1, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 1]), zero));
+    s2 = _mm_add_epi64(s2, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 2]), zero));
+  }
+  sad += Total(acc);
+  sum[0] += Total(s0);
+  sum[1] += Total(s1);
+  sum[2] += Total(s2);
+}
+
+inline int64_t SadPadded(const uint8_t* a, const uint8_t* b, int n) {
+  __m128i acc = _mm_setzero_si128();
+  for (int k = 0; k < n; k += 16) {
+    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(Load(a + k), m), _mm_and_si128(Load(b + k), m)));
+  }
+  return Total(acc);
+}
+
+inline int64_t BlendSadPadded(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* mean, int n) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  __m128i acc = zero;
+  for (int k = 0; k < n; k += 16) {
+    const __m128i qv = Load(q + k), av = Load(a + k), mv = Load(mean + k);
+    const auto half = [&](__m128i q16, __m128i a16, __m128i m16) {
+      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q16, a16), _mm_mullo_epi16(_mm_sub_epi16(full, a16), m16)), 8);
+    };
+    const __m128i out = _mm_packus_epi16(
+        half(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero)),
+        half(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero)));
+    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(out, m), _mm_and_si128(Load(p + k), m)));
+  }
+  return Total(acc);
+}
+#endif
+
 #if defined(__x86_64__)
 // The same two sums 32 bytes a step, where the processor has AVX2. Byte i
 // of chunk t is of channel (32 t + i) mod 3.
@@ -620,6 +675,8 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
       i = e;
     }
   }
+  // Room for a chunk read past the last run's values.
+  tip->Alpha.resize(tip->Alpha.size() + 16, 0);
   tip->ByRuns = tip->Inks.size() >= 8 * tip->Runs.size();
 #if defined(__SSE2__)
   if (!tip->Inks.empty()) {
@@ -891,21 +948,38 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
         return;
     }
   };
+  // The pieces lie in rows above the last, which is wide enough for a
+  // chunk read past a piece's end.
+#if defined(__SSE2__)
+  const bool padded = w_ >= 6;
+#endif
   int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
   eachPiece([&](const TPiece& piece) {
-    SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
+#if defined(__SSE2__)
+    if (padded)
+      SumsAndSadPadded(piece.P, piece.Q, piece.Bytes, sum, e0);
+    else
+#endif
+      SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
     count += piece.Bytes / 3;
     return true;
   });
   for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
   e0 = std::max<int64_t>(e0 + base, 0);
   const int64_t limit = (e0 >> 10) * factor_;
-  uint8_t mean[3 * 256];
-  FillPattern(mean, 3 * tip.LongestRun, d.Mean);
+  uint8_t mean[3 * 256 + 16];
+  FillPattern(mean, 3 * tip.LongestRun + 16, d.Mean);
   // The new error only grows: once at the limit, the stroke is dropped.
   int64_t e1 = 0;
   eachPiece([&](const TPiece& piece) {
-    e1 += piece.Interior ? BlendSad(piece.P, piece.R, piece.Alpha, mean, piece.Bytes) : Sad(piece.P, piece.R, piece.Bytes);
+#if defined(__SSE2__)
+    if (padded)
+      e1 += piece.Interior ? BlendSadPadded(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
+                           : SadPadded(piece.P, piece.R, piece.Bytes);
+    else
+#endif
+      e1 += piece.Interior ? BlendSad(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
+                           : Sad(piece.P, piece.R, piece.Bytes);
     return e1 < limit;
   });
   d.Accepted = e1 < limit;
