@@ -1002,11 +1002,14 @@ void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
     for (const TRun& run : tip.Runs)
       if (run.Interior) BlendInPlace(corner + run.Offset, tip.Alpha.data() + run.Alpha, mean, 3 * run.Length);
   } else if (s % 2 == 0) {
-    for (const TInk& ink : tip.Inks) {
-      const int px = left + ink.I, py = top + ink.J;
-      if (!ink.Interior || px < 0 || px >= w_ || py < 0 || py >= h_) continue;
-      uint8_t* q = dst_.Row(py) + 3 * static_cast<ptrdiff_t>(px);
-      for (int c = 0; c < 3; ++c) q[c] = Blend(q[c], ink.Red, m[c]);
+    // The interior runs cut to the picture.
+    for (const TRun& run : tip.Runs) {
+      const int y = top + run.Row;
+      if (!run.Interior || y < 0 || y >= h_) continue;
+      const int from = std::max<int>(run.Column, -left), to = std::min<int>(run.Column + run.Length, w_ - left);
+      if (from >= to) continue;
+      BlendInPlace(dst_.Row(y) + 3 * static_cast<ptrdiff_t>(left + from), tip.Alpha.data() + run.Alpha + 3 * (from - run.Column),
+                   mean, 3 * (to - from));
     }
   } else {
     work_.SetSize(s, s);
@@ -1018,13 +1021,21 @@ void TStrokePainter::Write(const TTip& tip, int left, int top, const int m[3]) {
         std::copy(from, from + 3 * (s - 1), to + 3);
         continue;
       }
+      // Patch pixel i takes column left + max(i - 1, 0), clamped: the
+      // columns on the canvas in one copy, the nearest edge pixel beyond.
       const uint8_t* from = dst_.Row(std::clamp(top + std::max(j - 1, 0), 0, h_ - 1));
-      for (int i = 0; i < s; ++i) {
+      const auto take = [&](int i) {
         const uint8_t* p = from + 3 * std::clamp(left + std::max(i - 1, 0), 0, w_ - 1);
         to[3 * i] = p[0];
         to[3 * i + 1] = p[1];
         to[3 * i + 2] = p[2];
-      }
+      };
+      // Patch pixels [i0, i1) read columns left + i - 1 inside the canvas.
+      const int i0 = std::clamp(1 - left, 1, s), i1 = std::clamp(w_ + 1 - left, i0, s);
+      for (int i = 0; i < i0; ++i) take(i);
+      if (i1 > i0)
+        std::memcpy(to + 3 * i0, from + 3 * static_cast<ptrdiff_t>(left + i0 - 1), 3 * static_cast<size_t>(i1 - i0));
+      for (int i = i1; i < s; ++i) take(i);
     }
     // The runs' offsets are in the pictures' rows; the patch's are its own.
     for (const TRun& run : tip.Runs)
