@@ -800,7 +800,9 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
   const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
 #if defined(__SSE2__)
-  if (tip.BySpans && w_ >= 11) return DecideBySpans(tip, sp, dp, base);
+  // Not while strokes are laid ahead: the pieces read past the block, where
+  // the painting thread may be writing.
+  if (tip.BySpans && w_ >= 11 && !ahead_) return DecideBySpans(tip, sp, dp, base);
 #endif
   if (tip.ByRuns) {
     for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
@@ -949,9 +951,10 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
     }
   };
   // The pieces lie in rows above the last, which is wide enough for a
-  // chunk read past a piece's end.
+  // chunk read past a piece's end; not while strokes are laid ahead, as the
+  // painting thread may be writing there.
 #if defined(__SSE2__)
-  const bool padded = w_ >= 6;
+  const bool padded = w_ >= 6 && !ahead_;
 #endif
   int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
   eachPiece([&](const TPiece& piece) {
