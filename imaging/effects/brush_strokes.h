@@ -86,6 +86,15 @@ inline constexpr int32_t NoScore = 99'999'999;
 std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect window, int budget, int64_t threshold);
 std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
                                       int64_t threshold);
+// A place the first phase fitted, with its record.
+struct TFittedPlace {
+  int32_t X, Y;
+  TStrokeRecord Record;
+};
+// The same picks from the fitted places of a window, given in any order:
+// reorders them so that the picks come first, best first, and returns how
+// many there are.
+size_t CollectCellFromPlaces(TFittedPlace* first, TFittedPlace* last, int budget, int64_t threshold);
 inline std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window,
                                              int budget, int64_t threshold) {
   return CollectCellByScan(records.data(), width, window, budget, threshold);
