@@ -123,15 +123,17 @@ std::unique_ptr<uint8_t[]> EdgeMap(const Bitmap24& src) {
 class TEngine {
  public:
   TEngine(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass, TBrushProgress progress,
-          const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe)
-      : src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget), range_(range), pass_(pass),
-        progress_(progress), params_(params), host_(host), probe_(probe),
+          const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe, TBrushSourceMaps* maps)
+      : maps_(maps ? *maps : ownMaps_), src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget),
+        range_(range), pass_(pass), progress_(progress), params_(params), host_(host), probe_(probe),
         plain_(probe && probe->PlainCode), vector_(!plain_ && !(probe && probe->InkListFit) && stroke_fit::Available()),
         w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
 
   void Run();
 
  private:
+  TBrushSourceMaps ownMaps_;
+  TBrushSourceMaps& maps_;
   // A place the first phase fitted, in stroke order: what the one-thread
   // loop decided there, and its jitter when it paints.
   struct TPlace {
@@ -196,12 +198,11 @@ class TEngine {
   const ptrdiff_t stride_;
   std::array<TTip, TipCount> tips_;
   std::array<stroke_fit::TTipRows, TipCount> tipRows_;
-  stroke_fit::TPlanes planes_;
-  PictureMemory::Reservation planesCharge_;
+  const stroke_fit::TPlanes& planes_ = maps_.Planes;
   // The records and the edge map are picture-sized: charged to the budget
   // so a huge picture fails before they are made.
   PictureMemory::Reservation charge_;
-  std::unique_ptr<uint8_t[]> edges_;
+  const uint8_t* edges_ = nullptr;
   // One record a pixel for the plain loops; the fast ones keep the records
   // of the fitted places only, in stroke order (rows, then columns).
   std::unique_ptr<TStrokeRecord[]> records_;
@@ -561,7 +562,7 @@ bool TEngine::FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown) {
   int c = 0;
   TLocalRandom random;
   for (int y = 0; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
+    const uint8_t* edgeRow = edges_ + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_; ++x) {
       const int64_t t = random(jitterSpread) + t0;
       const int e = edgeRow[x];
@@ -649,7 +650,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
   };
   int y = first;
   for (; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
+    const uint8_t* edgeRow = edges_ + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_;) {
       const int block = std::min(SkipBlock, w_ - x);
       // The first pixel of the block the loop takes, if any, with the
@@ -783,10 +784,16 @@ void TEngine::Run() {
     records_.reset(new TStrokeRecord[pixels]);
     std::fill_n(records_.get(), pixels, TStrokeRecord{NoScore, 0, 0, 0, 0});
   }
-  edges_ = EdgeMap(src_);
-  if (vector_) {
-    planesCharge_ = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
-    stroke_fit::MakePlanes(src_, planes_);
+  if (!maps_.Edges || maps_.Width != w_ || maps_.Height != h_) {
+    maps_ = TBrushSourceMaps{};
+    maps_.Edges = EdgeMap(src_);
+    maps_.Width = w_;
+    maps_.Height = h_;
+  }
+  edges_ = maps_.Edges.get();
+  if (vector_ && !maps_.Planes.Blue) {
+    maps_.PlanesCharge = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
+    stroke_fit::MakePlanes(src_, maps_.Planes);
   }
   host_.ProcessMessages();
   MakeTips();
@@ -984,14 +991,14 @@ std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, T
 
 void PaintBrushStrokes(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass,
                        TBrushProgress progress, const TEffectParameters& params, RenderHost& host,
-                       TBrushStrokeProbe* probe) {
+                       TBrushStrokeProbe* probe, TBrushSourceMaps* maps) {
   if (host.AbortRendering()) return;
   if (size < 1 || size > 256 || budget < 0 || budget > 2500) throw RangeError();
   CheckRowTable(src.Height());
   CheckColumns(src.Width());
   if (dst.Width() != src.Width() || dst.Height() != src.Height()) throw RangeError("Picture sizes differ");
   size += size & 1;
-  TEngine(src, dst, size, budget, range, pass, progress, params, host, probe).Run();
+  TEngine(src, dst, size, budget, range, pass, progress, params, host, probe, maps).Run();
 }
 
 // --- Effect 4 -------------------------------------------------------------------
@@ -1100,14 +1107,18 @@ void ApplyExpressivePainting(Bitmap24& src, Bitmap24& dst, const TEffectParamete
   const auto& v = params.SliderValues;
   EnhanceLocalContrast(src, v[kPainting8Contrast] / 5, host);
   const TExpressiveSizes s = ExpressiveSizes(params);
-  PaintBrushStrokes(src, dst, s.LargeSize, s.Budget, s.LargeRange, 1, TBrushProgress::Expressive, params, host);
+  // Both passes read the same source: its edge map and planes are made once.
+  TBrushSourceMaps maps;
+  PaintBrushStrokes(src, dst, s.LargeSize, s.Budget, s.LargeRange, 1, TBrushProgress::Expressive, params, host,
+                    nullptr, &maps);
   if (host.AbortRendering()) {
     host.ShowProgress(101, 100, 4, 4);
     return;
   }
   Sharpen3x3(dst);
   if (v[kPainting8Details] > 0)
-    PaintBrushStrokes(src, dst, s.SmallSize, s.Budget, s.SmallRange, 2, TBrushProgress::Expressive, params, host);
+    PaintBrushStrokes(src, dst, s.SmallSize, s.Budget, s.SmallRange, 2, TBrushProgress::Expressive, params, host,
+                      nullptr, &maps);
   EnhanceLocalContrast(dst, v[kPainting8Contrast] / 4, host);
   host.ShowProgress(101, 100, 4, 4);
 }
