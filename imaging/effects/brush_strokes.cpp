@@ -134,17 +134,24 @@ class TEngine {
  private:
   TBrushSourceMaps ownMaps_;
   TBrushSourceMaps& maps_;
+  // The mean colours (red, green, blue) a decision worked out over the
+  // dense block for tips 0 .. Known - 1, which the fit then reads.
+  struct TTipMeans {
+    uint8_t Known = 0;
+    uint8_t Rgb[TipCount][3];
+  };
   // A place the first phase fitted, in stroke order: what the one-thread
   // loop decided there, and its jitter when it paints.
   struct TPlace {
     int32_t X, Y;
     int8_t Dx, Dy;
     bool Paints;
-    // The first excellent tip's record, or Found false: every tip before it
-    // scored more, so the fit goes on from the tip after it. Once the place
-    // is laid, the record of its fit.
+    // A tip's record that every tip before it scored more than, or Found
+    // false: the fit goes on from the tip after it. Once the place is laid,
+    // the record of its fit.
     bool Found;
     TStrokeRecord Record;
+    TTipMeans Means;
   };
   struct TDecision {
     bool Paints, Excellent;
@@ -153,10 +160,10 @@ class TEngine {
   };
 
   void MakeTips();
-  void Fit(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
+  void Fit(int x, int y, TStrokeRecord& rec, int firstTip = 0, const TTipMeans* means = nullptr) const;
   void FitPlain(int x, int y, TStrokeRecord& rec) const;
   void FitClipped(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
-  TDecision Decide(int x, int y, int64_t t) const;
+  TDecision Decide(int x, int y, int64_t t, TTipMeans& known) const;
   void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft = 0, int clipRight = INT_MAX);
   void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft = 0, int clipRight = INT_MAX);
   bool FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown);
@@ -322,7 +329,7 @@ void TEngine::FitClipped(int x, int y, TStrokeRecord& rec, int firstTip) const {
 
 // The fast fit: the tips' ink lists; inside the picture without bounds
 // tests, and a tip's score stops growing once it can no longer win.
-void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
+void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip, const TTipMeans* means) const {
   const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
   if (!inside) {
     FitClipped(x, y, rec, firstTip);
@@ -331,10 +338,20 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
   if (vector_) {
     for (int n = firstTip; n < TipCount; ++n) {
       const stroke_fit::TTipRows& rows = tipRows_[static_cast<size_t>(n)];
-      const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
-      int64_t sums[3];
-      stroke_fit::InkSums(planes_, rows, x - half_, y - half_, sums);
-      const int mr = MeanOf(sums[2], count), mg = MeanOf(sums[1], count), mb = MeanOf(sums[0], count);
+      int mr, mg, mb;
+      if (means && n < means->Known) {
+        const uint8_t* m = means->Rgb[n];
+        mr = m[0];
+        mg = m[1];
+        mb = m[2];
+      } else {
+        const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
+        int64_t sums[3];
+        stroke_fit::InkSums(planes_, rows, x - half_, y - half_, sums);
+        mr = MeanOf(sums[2], count);
+        mg = MeanOf(sums[1], count);
+        mb = MeanOf(sums[0], count);
+      }
       // A score that has reached the best one so far cannot replace it.
       const int64_t score = stroke_fit::Score(planes_, rows, x - half_, y - half_, mr, mg, mb, int64_t{rec.Score} - 1);
       KeepIfBetter(rec, score, n, mr, mg, mb);
@@ -376,8 +393,10 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
 // paints (at most t) and whether it is excellent (at most t shr 3). Tips are
 // tried in order and a score stops once past the bound, so an excellent tip
 // 0, the usual case, ends the search; the records themselves are worked
-// out later by Fit.
-TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
+// out later by Fit, from the tip that settled the decision and the means
+// found on the way (known).
+TEngine::TDecision TEngine::Decide(int x, int y, int64_t t, TTipMeans& known) const {
+  known.Known = 0;
   const int64_t excellent = t >> 3;
   // The record starts at NoScore, so a bound at or above it is always met.
   if (NoScore <= excellent) return {true, true, false, {}};
@@ -411,6 +430,10 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
     means[n][0] = MeanOf(sums[2], count);
     means[n][1] = MeanOf(sums[1], count);
     means[n][2] = MeanOf(sums[0], count);
+    if (dense) {
+      for (int c = 0; c < 3; ++c) known.Rgb[n][c] = static_cast<uint8_t>(means[n][c]);
+      known.Known = static_cast<uint8_t>(n + 1);
+    }
   };
   // The score of tip n, or once it has passed bound, any value above it.
   const auto score = [&](int n, int64_t bound) -> int64_t {
@@ -447,8 +470,12 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
                static_cast<uint8_t>(means[n][1]), static_cast<uint8_t>(means[n][2])}};
   }
   if (NoScore <= t) return {true, false, false, {}};
+  // The first tip at most t: every tip before it scored more.
   for (int n = 0; n < TipCount; ++n)
-    if (score(n, t) <= t) return {true, false, false, {}};
+    if (const int64_t s = score(n, t); s <= t)
+      return {true, false, true,
+              {static_cast<int32_t>(s), static_cast<uint8_t>(n), static_cast<uint8_t>(means[n][0]),
+               static_cast<uint8_t>(means[n][1]), static_cast<uint8_t>(means[n][2])}};
   return {false, false, false, {}};
 }
 
@@ -680,9 +707,10 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
         b.HasPlaces = true;
         b.SeedAtFirstPlace = seed;
       }
-      const TDecision d = Decide(x, y, t);
+      TTipMeans means{};
+      const TDecision d = Decide(x, y, t, means);
       if (!d.Paints) {
-        b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record});
+        b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record, means});
         ++x;
         continue;
       }
@@ -690,7 +718,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
       const int j = 14 - std::min(e, 12);
       const int dx = DrawFrom(seed, j) - j / 2;
       const int dy = DrawFrom(seed, j) - j / 2;
-      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record});
+      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record, means});
       b.StampedFirst = std::min(b.StampedFirst, y);
       b.StampedLast = y;
       ++x;
@@ -760,7 +788,7 @@ void TEngine::LayPlaces(std::vector<TPlace>& places) {
       TPlace& p = places[static_cast<size_t>(i)];
       const int firstTip = p.Found ? p.Record.Tip + 1 : 0;
       if (!p.Found) p.Record = {NoScore, 0, 0, 0, 0};
-      Fit(p.X, p.Y, p.Record, firstTip);
+      Fit(p.X, p.Y, p.Record, firstTip, &p.Means);
     }
   });
   const int tile = TileColumns();
