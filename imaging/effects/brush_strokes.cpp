@@ -23,6 +23,7 @@
 #include "imaging/effects/stroke_fit.h"
 
 using brush_detail::NoScore;
+using brush_detail::TFittedPlace;
 using brush_detail::TStrokeRecord;
 
 namespace {
@@ -122,25 +123,35 @@ std::unique_ptr<uint8_t[]> EdgeMap(const Bitmap24& src) {
 class TEngine {
  public:
   TEngine(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass, TBrushProgress progress,
-          const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe)
-      : src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget), range_(range), pass_(pass),
-        progress_(progress), params_(params), host_(host), probe_(probe),
+          const TEffectParameters& params, RenderHost& host, TBrushStrokeProbe* probe, TBrushSourceMaps* maps)
+      : maps_(maps ? *maps : ownMaps_), src_(src), dst_(dst), size_(size), half_(size / 2), budget_(budget),
+        range_(range), pass_(pass), progress_(progress), params_(params), host_(host), probe_(probe),
         plain_(probe && probe->PlainCode), vector_(!plain_ && !(probe && probe->InkListFit) && stroke_fit::Available()),
         w_(src.Width()), h_(src.Height()), stride_(src.Stride()) {}
 
   void Run();
 
  private:
+  TBrushSourceMaps ownMaps_;
+  TBrushSourceMaps& maps_;
+  // The mean colours (red, green, blue) a decision worked out over the
+  // dense block for tips 0 .. Known - 1, which the fit then reads.
+  struct TTipMeans {
+    uint8_t Known = 0;
+    uint8_t Rgb[TipCount][3];
+  };
   // A place the first phase fitted, in stroke order: what the one-thread
   // loop decided there, and its jitter when it paints.
   struct TPlace {
     int32_t X, Y;
     int8_t Dx, Dy;
     bool Paints;
-    // The first excellent tip's record, or Found false: every tip before it
-    // scored more, so the fit goes on from the tip after it.
+    // A tip's record that every tip before it scored more than, or Found
+    // false: the fit goes on from the tip after it. Once the place is laid,
+    // the record of its fit.
     bool Found;
-    TStrokeRecord Excellent;
+    TStrokeRecord Record;
+    TTipMeans Means;
   };
   struct TDecision {
     bool Paints, Excellent;
@@ -149,10 +160,10 @@ class TEngine {
   };
 
   void MakeTips();
-  void Fit(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
+  void Fit(int x, int y, TStrokeRecord& rec, int firstTip = 0, const TTipMeans* means = nullptr) const;
   void FitPlain(int x, int y, TStrokeRecord& rec) const;
   void FitClipped(int x, int y, TStrokeRecord& rec, int firstTip = 0) const;
-  TDecision Decide(int x, int y, int64_t t) const;
+  TDecision Decide(int x, int y, int64_t t, TTipMeans& known) const;
   void Stamp(int x, int y, const TStrokeRecord& rec, int dx, int dy, int clipLeft = 0, int clipRight = INT_MAX);
   void PaintCellStroke(int x, int y, const TStrokeRecord& rec, int d, int clipLeft = 0, int clipRight = INT_MAX);
   bool FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown);
@@ -169,7 +180,10 @@ class TEngine {
     int StampedFirst = INT_MAX, StampedLast = INT_MIN;
   };
   void DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jitterSpread, int coolDown, TBatch& b) const;
-  void LayPlaces(const std::vector<TPlace>& places);
+  void LayPlaces(std::vector<TPlace>& places);
+  // The cells of row gy, from the places the first phase fitted: each
+  // cell's picks, best first, from cellPicks_[cellStart_[gx]] on.
+  void CollectCellRow(int gy, int64_t t2);
   bool RowIsPoint(int y) const { return y % 15 == 0 || (progress_ == TBrushProgress::Expressive && y % 10 == 0); }
   int TileColumns() const { return std::max(64, 2 * size_); }
   void FirstPhaseRowDone(int y);
@@ -191,13 +205,18 @@ class TEngine {
   const ptrdiff_t stride_;
   std::array<TTip, TipCount> tips_;
   std::array<stroke_fit::TTipRows, TipCount> tipRows_;
-  stroke_fit::TPlanes planes_;
-  PictureMemory::Reservation planesCharge_;
+  const stroke_fit::TPlanes& planes_ = maps_.Planes;
   // The records and the edge map are picture-sized: charged to the budget
   // so a huge picture fails before they are made.
   PictureMemory::Reservation charge_;
-  std::unique_ptr<uint8_t[]> edges_;
+  const uint8_t* edges_ = nullptr;
+  // One record a pixel for the plain loops; the fast ones keep the records
+  // of the fitted places only, in stroke order (rows, then columns).
   std::unique_ptr<TStrokeRecord[]> records_;
+  std::vector<TFittedPlace> fitted_;
+  // A row of cells' picks: cell gx's from cellStart_[gx], cellPicks_ of them.
+  std::vector<TFittedPlace> cellEntries_;
+  std::vector<size_t> cellStart_, cellPicks_;
   // The preview shows dst but for the block changed since it was last
   // drawn; false at the start of each phase. What runs in a pump may draw on
   // the preview too: the host's count of pumps that ran events when it was
@@ -310,7 +329,7 @@ void TEngine::FitClipped(int x, int y, TStrokeRecord& rec, int firstTip) const {
 
 // The fast fit: the tips' ink lists; inside the picture without bounds
 // tests, and a tip's score stops growing once it can no longer win.
-void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
+void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip, const TTipMeans* means) const {
   const bool inside = x - half_ >= 0 && y - half_ >= 0 && x + half_ <= w_ - 1 && y + half_ <= h_ - 1;
   if (!inside) {
     FitClipped(x, y, rec, firstTip);
@@ -319,10 +338,20 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
   if (vector_) {
     for (int n = firstTip; n < TipCount; ++n) {
       const stroke_fit::TTipRows& rows = tipRows_[static_cast<size_t>(n)];
-      const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
-      int64_t sums[3];
-      stroke_fit::InkSums(planes_, rows, x - half_, y - half_, sums);
-      const int mr = MeanOf(sums[2], count), mg = MeanOf(sums[1], count), mb = MeanOf(sums[0], count);
+      int mr, mg, mb;
+      if (means && n < means->Known) {
+        const uint8_t* m = means->Rgb[n];
+        mr = m[0];
+        mg = m[1];
+        mb = m[2];
+      } else {
+        const int64_t count = static_cast<int64_t>(tips_[static_cast<size_t>(n)].Inks.size());
+        int64_t sums[3];
+        stroke_fit::InkSums(planes_, rows, x - half_, y - half_, sums);
+        mr = MeanOf(sums[2], count);
+        mg = MeanOf(sums[1], count);
+        mb = MeanOf(sums[0], count);
+      }
       // A score that has reached the best one so far cannot replace it.
       const int64_t score = stroke_fit::Score(planes_, rows, x - half_, y - half_, mr, mg, mb, int64_t{rec.Score} - 1);
       KeepIfBetter(rec, score, n, mr, mg, mb);
@@ -364,8 +393,10 @@ void TEngine::Fit(int x, int y, TStrokeRecord& rec, int firstTip) const {
 // paints (at most t) and whether it is excellent (at most t shr 3). Tips are
 // tried in order and a score stops once past the bound, so an excellent tip
 // 0, the usual case, ends the search; the records themselves are worked
-// out later by Fit.
-TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
+// out later by Fit, from the tip that settled the decision and the means
+// found on the way (known).
+TEngine::TDecision TEngine::Decide(int x, int y, int64_t t, TTipMeans& known) const {
+  known.Known = 0;
   const int64_t excellent = t >> 3;
   // The record starts at NoScore, so a bound at or above it is always met.
   if (NoScore <= excellent) return {true, true, false, {}};
@@ -399,6 +430,10 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
     means[n][0] = MeanOf(sums[2], count);
     means[n][1] = MeanOf(sums[1], count);
     means[n][2] = MeanOf(sums[0], count);
+    if (dense) {
+      for (int c = 0; c < 3; ++c) known.Rgb[n][c] = static_cast<uint8_t>(means[n][c]);
+      known.Known = static_cast<uint8_t>(n + 1);
+    }
   };
   // The score of tip n, or once it has passed bound, any value above it.
   const auto score = [&](int n, int64_t bound) -> int64_t {
@@ -435,8 +470,12 @@ TEngine::TDecision TEngine::Decide(int x, int y, int64_t t) const {
                static_cast<uint8_t>(means[n][1]), static_cast<uint8_t>(means[n][2])}};
   }
   if (NoScore <= t) return {true, false, false, {}};
+  // The first tip at most t: every tip before it scored more.
   for (int n = 0; n < TipCount; ++n)
-    if (score(n, t) <= t) return {true, false, false, {}};
+    if (const int64_t s = score(n, t); s <= t)
+      return {true, false, true,
+              {static_cast<int32_t>(s), static_cast<uint8_t>(n), static_cast<uint8_t>(means[n][0]),
+               static_cast<uint8_t>(means[n][1]), static_cast<uint8_t>(means[n][2])}};
   return {false, false, false, {}};
 }
 
@@ -550,7 +589,7 @@ bool TEngine::FirstPhasePlain(int64_t t0, int jitterSpread, int coolDown) {
   int c = 0;
   TLocalRandom random;
   for (int y = 0; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
+    const uint8_t* edgeRow = edges_ + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_; ++x) {
       const int64_t t = random(jitterSpread) + t0;
       const int e = edgeRow[x];
@@ -638,7 +677,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
   };
   int y = first;
   for (; y < h_; ++y) {
-    const uint8_t* edgeRow = edges_.get() + static_cast<size_t>(y) * w_;
+    const uint8_t* edgeRow = edges_ + static_cast<size_t>(y) * w_;
     for (int x = 0; x < w_;) {
       const int block = std::min(SkipBlock, w_ - x);
       // The first pixel of the block the loop takes, if any, with the
@@ -668,9 +707,10 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
         b.HasPlaces = true;
         b.SeedAtFirstPlace = seed;
       }
-      const TDecision d = Decide(x, y, t);
+      TTipMeans means{};
+      const TDecision d = Decide(x, y, t, means);
       if (!d.Paints) {
-        b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record});
+        b.Places.push_back({x, y, 0, 0, false, d.Found, d.Record, means});
         ++x;
         continue;
       }
@@ -678,7 +718,7 @@ void TEngine::DecideBatch(uint32_t& seed, int& c, int first, int64_t t0, int jit
       const int j = 14 - std::min(e, 12);
       const int dx = DrawFrom(seed, j) - j / 2;
       const int dy = DrawFrom(seed, j) - j / 2;
-      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record});
+      b.Places.push_back({x, y, static_cast<int8_t>(dx), static_cast<int8_t>(dy), true, d.Found, d.Record, means});
       b.StampedFirst = std::min(b.StampedFirst, y);
       b.StampedLast = y;
       ++x;
@@ -720,6 +760,7 @@ bool TEngine::FirstPhase(int64_t t0, int jitterSpread, int coolDown) {
             });
     if (probe_)
       probe_->Stamps += std::count_if(b.Places.begin(), b.Places.end(), [](const TPlace& p) { return p.Paints; });
+    for (const TPlace& p : b.Places) fitted_.push_back({p.X, p.Y, p.Record});
     firstStampedRow_ = std::min(firstStampedRow_, b.StampedFirst);
     if (b.StampedLast != INT_MIN) lastStampedRow_ = b.StampedLast;
     RandSeed = b.SeedAtEnd;
@@ -740,14 +781,14 @@ bool TEngine::FirstPhase(int64_t t0, int jitterSpread, int coolDown) {
 // source and the tips; the strokes go on in column tiles, each tile taking
 // in stroke order the strokes that reach into it, so every pixel gets them
 // in the one-thread order.
-void TEngine::LayPlaces(const std::vector<TPlace>& places) {
+void TEngine::LayPlaces(std::vector<TPlace>& places) {
   const int count = static_cast<int>(places.size());
   ParallelFor(0, count, 8, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
-      const TPlace& p = places[static_cast<size_t>(i)];
-      TStrokeRecord& rec = records_[static_cast<size_t>(p.Y) * w_ + p.X];
-      if (p.Found) rec = p.Excellent;
-      Fit(p.X, p.Y, rec, p.Found ? p.Excellent.Tip + 1 : 0);
+      TPlace& p = places[static_cast<size_t>(i)];
+      const int firstTip = p.Found ? p.Record.Tip + 1 : 0;
+      if (!p.Found) p.Record = {NoScore, 0, 0, 0, 0};
+      Fit(p.X, p.Y, p.Record, firstTip, &p.Means);
     }
   });
   const int tile = TileColumns();
@@ -756,25 +797,31 @@ void TEngine::LayPlaces(const std::vector<TPlace>& places) {
     for (const TPlace& p : places) {
       // A stroke at x covers columns x - half .. x + half - 1 at most.
       if (!p.Paints || p.X + half_ <= left || p.X - half_ >= right) continue;
-      Stamp(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], p.Dx, p.Dy, left, right);
+      Stamp(p.X, p.Y, p.Record, p.Dx, p.Dy, left, right);
     }
   });
 }
 
 void TEngine::Run() {
   const size_t pixels = static_cast<size_t>(w_) * static_cast<size_t>(h_);
+  // Charged as a record a pixel in every path, so that the pictures too
+  // large for the budget are the same whichever path runs.
   charge_ = PictureMemory::Reservation(pixels * (sizeof(TStrokeRecord) + sizeof(uint8_t)));
   RandSeed = 1969;
-  // Filled by rows at once: the first touch of so many pages is no small cost.
-  records_.reset(new TStrokeRecord[pixels]);
-  ParallelFor(0, h_, GrainRows(w_, 16384), [&](int first, int last) {
-    std::fill(records_.get() + static_cast<size_t>(first) * w_, records_.get() + static_cast<size_t>(last) * w_,
-              TStrokeRecord{NoScore, 0, 0, 0, 0});
-  });
-  edges_ = EdgeMap(src_);
-  if (vector_) {
-    planesCharge_ = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
-    stroke_fit::MakePlanes(src_, planes_);
+  if (plain_) {
+    records_.reset(new TStrokeRecord[pixels]);
+    std::fill_n(records_.get(), pixels, TStrokeRecord{NoScore, 0, 0, 0, 0});
+  }
+  if (!maps_.Edges || maps_.Width != w_ || maps_.Height != h_) {
+    maps_ = TBrushSourceMaps{};
+    maps_.Edges = EdgeMap(src_);
+    maps_.Width = w_;
+    maps_.Height = h_;
+  }
+  edges_ = maps_.Edges.get();
+  if (vector_ && !maps_.Planes.Blue) {
+    maps_.PlanesCharge = PictureMemory::Reservation(3 * (pixels + 32 * static_cast<size_t>(h_)));
+    stroke_fit::MakePlanes(src_, maps_.Planes);
   }
   host_.ProcessMessages();
   MakeTips();
@@ -789,31 +836,24 @@ void TEngine::Run() {
 
   const int64_t t2 = t0 * 100 / 250;
   previewShown_ = false;
-  // A cell's picks read only the records of its own window, and the
-  // windows do not overlap: a row of cells is collected at once.
   const int cellColumns = w_ / size_;
   // The preview of effect 20 shows every cell as it is painted; elsewhere
   // a cell shows nothing but a progress figure, so a row of cells reports
   // first and is then painted at once in column tiles, as far as the cell
   // after which a stop was seen.
   const bool cellByCell = plain_ || (!Final() && progress_ == TBrushProgress::Expressive);
-  std::vector<std::vector<TPoint>> rowPicks(static_cast<size_t>(std::max(cellColumns, 0)));
+  std::vector<TFittedPlace> scanned;
   for (int gy = h_ / size_ - 1; gy >= 1; --gy) {
-    auto windowOf = [&](int gx) {
-      return TRect{gx * size_ - half_, gy * size_ - half_, gx * size_ + half_, gy * size_ + half_};
+    if (!plain_) CollectCellRow(gy, t2);
+    const auto picksOf = [&](int gx) -> std::pair<const TFittedPlace*, size_t> {
+      return {cellEntries_.data() + cellStart_[static_cast<size_t>(gx)], cellPicks_[static_cast<size_t>(gx)]};
     };
-    if (!plain_)
-      ParallelFor(1, cellColumns, 1, [&](int first, int last) {
-        for (int gx = first; gx < last; ++gx)
-          rowPicks[static_cast<size_t>(gx)] =
-              brush_detail::CollectCellBySort(records_.get(), w_, windowOf(gx), budget_, t2);
-      });
     if (!cellByCell) {
       if (cellColumns <= 1) continue;
       int lastCell = 1;
       bool stopped = false;
       for (int gx = cellColumns - 1; gx >= 1; --gx) {
-        const size_t picks = rowPicks[static_cast<size_t>(gx)].size();
+        const size_t picks = picksOf(gx).second;
         if (probe_) {
           ++probe_->Cells;
           probe_->CellStrokes += static_cast<int64_t>(picks);
@@ -831,11 +871,9 @@ void TEngine::Run() {
         for (int gx = cellColumns - 1; gx >= lastCell; --gx) {
           // The cell's strokes cover columns gx * size - size .. gx * size + size - 1.
           if (gx * size_ + size_ <= left || gx * size_ - size_ >= right) continue;
-          const std::vector<TPoint>& picked = rowPicks[static_cast<size_t>(gx)];
-          for (size_t k = picked.size(); k-- > 0;) {
-            const TPoint p = picked[k];
-            PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k), left, right);
-          }
+          const auto [picked, count] = picksOf(gx);
+          for (size_t k = count; k-- > 0;)
+            PaintCellStroke(picked[k].X, picked[k].Y, picked[k].Record, static_cast<int>(k), left, right);
         }
       });
       if (!stopped) host_.ProcessMessages();
@@ -846,13 +884,22 @@ void TEngine::Run() {
       continue;
     }
     for (int gx = cellColumns - 1; gx >= 1; --gx) {
-      const std::vector<TPoint> picked =
-          plain_ ? brush_detail::CollectCellByScan(records_.get(), w_, windowOf(gx), budget_, t2)
-                 : std::move(rowPicks[static_cast<size_t>(gx)]);
+      const TFittedPlace* picked;
+      size_t count;
+      if (plain_) {
+        const TRect window{gx * size_ - half_, gy * size_ - half_, gx * size_ + half_, gy * size_ + half_};
+        scanned.clear();
+        for (const TPoint p : brush_detail::CollectCellByScan(records_.get(), w_, window, budget_, t2))
+          scanned.push_back({p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X]});
+        picked = scanned.data();
+        count = scanned.size();
+      } else {
+        std::tie(picked, count) = picksOf(gx);
+      }
       TRect changed{w_, h_, 0, 0};
-      for (size_t k = picked.size(); k-- > 0;) {
-        const TPoint p = picked[k];
-        PaintCellStroke(p.X, p.Y, records_[static_cast<size_t>(p.Y) * w_ + p.X], static_cast<int>(k));
+      for (size_t k = count; k-- > 0;) {
+        const TFittedPlace& p = picked[k];
+        PaintCellStroke(p.X, p.Y, p.Record, static_cast<int>(k));
         if (probe_) ++probe_->CellStrokes;
         changed = {std::min(changed.Left, p.X - half_), std::min(changed.Top, p.Y - half_),
                    std::max(changed.Right, p.X + half_), std::max(changed.Bottom, p.Y + half_)};
@@ -867,6 +914,41 @@ void TEngine::Run() {
     }
   }
   host_.ProcessMessages();
+}
+
+// Cell (gx, gy) reads the records of columns gx * size - half ..
+// gx * size + half - 1 and as many rows: a place belongs to the cell
+// ((x + half) / size, (y + half) / size). The fitted places are in row
+// order, so a row of cells' places are one run of them; they are dealt to
+// their cells, and the cells pick from their own in parallel.
+void TEngine::CollectCellRow(int gy, int64_t t2) {
+  const int cellColumns = w_ / size_;
+  const size_t cells = static_cast<size_t>(std::max(cellColumns, 1));
+  const int top = gy * size_ - half_, bottom = gy * size_ + half_;
+  const auto rowLess = [](const TFittedPlace& p, int y) { return p.Y < y; };
+  const auto first = std::lower_bound(fitted_.begin(), fitted_.end(), top, rowLess);
+  const auto last = std::lower_bound(first, fitted_.end(), bottom, rowLess);
+  const auto cellOf = [&](const TFittedPlace& p) { return (p.X + half_) / size_; };
+  cellStart_.assign(cells + 1, 0);
+  for (auto it = first; it != last; ++it) {
+    const int gx = cellOf(*it);
+    if (gx >= 1 && gx < cellColumns) ++cellStart_[static_cast<size_t>(gx) + 1];
+  }
+  for (size_t gx = 1; gx <= cells; ++gx) cellStart_[gx] += cellStart_[gx - 1];
+  cellEntries_.resize(cellStart_[cells]);
+  cellPicks_ = cellStart_;
+  for (auto it = first; it != last; ++it) {
+    const int gx = cellOf(*it);
+    if (gx >= 1 && gx < cellColumns) cellEntries_[cellPicks_[static_cast<size_t>(gx)]++] = *it;
+  }
+  cellPicks_.assign(cells, 0);
+  ParallelFor(1, cellColumns, 1, [&](int firstCell, int lastCell) {
+    for (int gx = firstCell; gx < lastCell; ++gx) {
+      TFittedPlace* cell = cellEntries_.data() + cellStart_[static_cast<size_t>(gx)];
+      const size_t n = cellStart_[static_cast<size_t>(gx) + 1] - cellStart_[static_cast<size_t>(gx)];
+      cellPicks_[static_cast<size_t>(gx)] = brush_detail::CollectCellFromPlaces(cell, cell + n, budget_, t2);
+    }
+  });
 }
 
 }  // namespace
@@ -894,6 +976,19 @@ std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect w
     picked.push_back(at);
   }
   return picked;
+}
+
+size_t CollectCellFromPlaces(TFittedPlace* first, TFittedPlace* last, int budget, int64_t threshold) {
+  TFittedPlace* const end = std::partition(first, last, [&](const TFittedPlace& p) {
+    return p.Record.Score < NoScore && p.Record.Score <= threshold;
+  });
+  // The scan takes the lowest score first, then the lowest column, then row.
+  const auto less = [](const TFittedPlace& a, const TFittedPlace& b) {
+    return std::tie(a.Record.Score, a.X, a.Y) < std::tie(b.Record.Score, b.X, b.Y);
+  };
+  const size_t keep = std::min(static_cast<size_t>(end - first), static_cast<size_t>(budget) + 1);
+  std::partial_sort(first, first + keep, end, less);
+  return keep;
 }
 
 std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
@@ -924,14 +1019,14 @@ std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, T
 
 void PaintBrushStrokes(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass,
                        TBrushProgress progress, const TEffectParameters& params, RenderHost& host,
-                       TBrushStrokeProbe* probe) {
+                       TBrushStrokeProbe* probe, TBrushSourceMaps* maps) {
   if (host.AbortRendering()) return;
   if (size < 1 || size > 256 || budget < 0 || budget > 2500) throw RangeError();
   CheckRowTable(src.Height());
   CheckColumns(src.Width());
   if (dst.Width() != src.Width() || dst.Height() != src.Height()) throw RangeError("Picture sizes differ");
   size += size & 1;
-  TEngine(src, dst, size, budget, range, pass, progress, params, host, probe).Run();
+  TEngine(src, dst, size, budget, range, pass, progress, params, host, probe, maps).Run();
 }
 
 // --- Effect 4 -------------------------------------------------------------------
@@ -1040,14 +1135,18 @@ void ApplyExpressivePainting(Bitmap24& src, Bitmap24& dst, const TEffectParamete
   const auto& v = params.SliderValues;
   EnhanceLocalContrast(src, v[kPainting8Contrast] / 5, host);
   const TExpressiveSizes s = ExpressiveSizes(params);
-  PaintBrushStrokes(src, dst, s.LargeSize, s.Budget, s.LargeRange, 1, TBrushProgress::Expressive, params, host);
+  // Both passes read the same source: its edge map and planes are made once.
+  TBrushSourceMaps maps;
+  PaintBrushStrokes(src, dst, s.LargeSize, s.Budget, s.LargeRange, 1, TBrushProgress::Expressive, params, host,
+                    nullptr, &maps);
   if (host.AbortRendering()) {
     host.ShowProgress(101, 100, 4, 4);
     return;
   }
   Sharpen3x3(dst);
   if (v[kPainting8Details] > 0)
-    PaintBrushStrokes(src, dst, s.SmallSize, s.Budget, s.SmallRange, 2, TBrushProgress::Expressive, params, host);
+    PaintBrushStrokes(src, dst, s.SmallSize, s.Budget, s.SmallRange, 2, TBrushProgress::Expressive, params, host,
+                      nullptr, &maps);
   EnhanceLocalContrast(dst, v[kPainting8Contrast] / 4, host);
   host.ShowProgress(101, 100, 4, 4);
 }

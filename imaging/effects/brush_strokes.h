@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "imaging/core/bitmap24.h"
 #include "imaging/core/effect_parameters.h"
 #include "imaging/core/render_host.h"
 #include "imaging/effects/effect_description.h"
+#include "imaging/effects/stroke_fit.h"
 
 // Effect 4's slider slots.
 constexpr int kPainting1Blending = 0, kPainting1EdgeIntensity = 1, kPainting1Passes = 2, kPainting1Darken = 3,
@@ -34,6 +36,17 @@ struct TBrushStrokeProbe {
   int FirstPhaseRows = 0;   // rows the first phase finished
 };
 
+// What the engine reads of its source besides the pixels: the edge map and,
+// for the fit over the dense block, the source's channel planes. Runs over
+// one source, unchanged between them, may share them: the first run makes
+// them and the next ones read them.
+struct TBrushSourceMaps {
+  int Width = 0, Height = 0;
+  std::unique_ptr<uint8_t[]> Edges;
+  PictureMemory::Reservation PlanesCharge;
+  stroke_fit::TPlanes Planes;
+};
+
 // Paints dst (src's size; what it holds shows between the strokes) with
 // brush strokes fitted to src: each accepted pixel tries ten turned tips of
 // size x size (odd sizes are raised by one), stamps the best fit in the mean
@@ -42,10 +55,11 @@ struct TBrushStrokeProbe {
 // UseCustomBrush, SliderValues[1] (cool-down) and SliderValues[2] (threshold).
 // Returns at once when AbortRendering is set on entry; on a later abort it
 // keeps the strokes painted. Size above 256 or below 1, budget outside
-// 0..2500, a picture taller than MaxImageRows: RangeError.
+// 0..2500, a picture taller than MaxImageRows: RangeError. maps, if given,
+// are src's, or empty.
 void PaintBrushStrokes(const Bitmap24& src, Bitmap24& dst, int size, int budget, int range, int pass,
                        TBrushProgress progress, const TEffectParameters& params, RenderHost& host,
-                       TBrushStrokeProbe* probe = nullptr);
+                       TBrushStrokeProbe* probe = nullptr, TBrushSourceMaps* maps = nullptr);
 
 // Effect 4 from src into dst (made src's size). Clears Busy when it completes.
 // A failure (lack of memory) ends the progress display and travels on.
@@ -86,6 +100,15 @@ inline constexpr int32_t NoScore = 99'999'999;
 std::vector<TPoint> CollectCellByScan(TStrokeRecord* records, int width, TRect window, int budget, int64_t threshold);
 std::vector<TPoint> CollectCellBySort(const TStrokeRecord* records, int width, TRect window, int budget,
                                       int64_t threshold);
+// A place the first phase fitted, with its record.
+struct TFittedPlace {
+  int32_t X, Y;
+  TStrokeRecord Record;
+};
+// The same picks from the fitted places of a window, given in any order:
+// reorders them so that the picks come first, best first, and returns how
+// many there are.
+size_t CollectCellFromPlaces(TFittedPlace* first, TFittedPlace* last, int budget, int64_t threshold);
 inline std::vector<TPoint> CollectCellByScan(std::vector<TStrokeRecord>& records, int width, TRect window,
                                              int budget, int64_t threshold) {
   return CollectCellByScan(records.data(), width, window, budget, threshold);

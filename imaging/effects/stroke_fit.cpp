@@ -155,7 +155,9 @@ __attribute__((target("avx2"))) int64_t Score(const TPlanes& planes, const TTipR
       acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_mulhi_epu16(lo, wl), ones));
       acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_mulhi_epu16(hi, wh), ones));
     }
-    if ((j & 7) == 7 || j + 1 == tip.Size) {
+    // Tested every four rows: most tips that cannot win pass the bound
+    // within their first rows.
+    if ((j & 3) == 3 || j + 1 == tip.Size) {
       done += SumLanes32(acc);
       acc = zero;
       if (done > bound) return done;

@@ -205,6 +205,18 @@ TEST(BrushStrokeEngine, SortedCollectTakesTheScansOrder) {
           EXPECT_EQ(a[i].X, b[i].X);
           EXPECT_EQ(a[i].Y, b[i].Y);
         }
+        // From the window's fitted places, given in row order, last row first.
+        std::vector<TFittedPlace> places;
+        for (int y = window.Bottom - 1; y >= window.Top; --y)
+          for (int x = window.Left; x < window.Right; ++x)
+            if (records[y * w + x].Score < NoScore) places.push_back({x, y, records[y * w + x]});
+        const size_t n = CollectCellFromPlaces(places.data(), places.data() + places.size(), budget, threshold);
+        ASSERT_EQ(n, a.size()) << fixture << " " << budget << " " << threshold;
+        for (size_t i = 0; i < n; ++i) {
+          EXPECT_EQ(places[i].X, a[i].X);
+          EXPECT_EQ(places[i].Y, a[i].Y);
+          EXPECT_EQ(places[i].Record.Score, records[a[i].Y * w + a[i].X].Score);
+        }
       }
   }
 }
