@@ -38,7 +38,14 @@ inline int DistanceTo(const uint8_t* p, const uint8_t c[3]) {
 inline bool IsWhite(const uint8_t* p) { return p[0] + p[1] + p[2] == 765; }
 inline bool SameColour(const uint8_t* p, const uint8_t* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }
 
-inline int FloorTimes(int s, float f) { return static_cast<int>(std::floor(static_cast<double>(s) * f)); }
+// floor(s x f) without the library call: the product is exact in a double
+// and far inside the int range, so truncating and stepping down when the
+// truncation rose gives the same integer.
+inline int FloorTimes(int s, float f) {
+  const double v = static_cast<double>(s) * f;
+  const int t = static_cast<int>(v);
+  return t - (v < t ? 1 : 0);
+}
 
 // floor(sqrt(v)) div 6 for every v below FarDistanceSquared.
 const std::vector<uint8_t>& DistanceSixths() {
