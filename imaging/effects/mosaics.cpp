@@ -33,11 +33,19 @@ inline int Distance(const uint8_t* p, const uint8_t* q) {
   return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
 }
 
-// The Distance summed over a run of pixels, byte by byte (the same sum; the
-// loop vectorises).
+// The Distance summed over a run of pixels, byte by byte (the same sum),
+// sixteen bytes at a time where the processor sums absolute differences.
 i64 ByteDistance(const uint8_t* p, const uint8_t* q, size_t bytes) {
-  uint32_t total = 0;  // runs are far shorter than the 16 M bytes that could overflow it
-  for (size_t i = 0; i < bytes; ++i) total += static_cast<uint32_t>(std::abs(p[i] - q[i]));
+  i64 total = 0;
+  size_t i = 0;
+#if defined(__x86_64__)
+  __m128i sums = _mm_setzero_si128();
+  for (; i + 16 <= bytes; i += 16)
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i))));
+  total = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+#endif
+  for (; i < bytes; ++i) total += std::abs(p[i] - q[i]);
   return total;
 }
 

@@ -4,7 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/hls.h"
@@ -33,7 +38,14 @@ inline int DistanceTo(const uint8_t* p, const uint8_t c[3]) {
 inline bool IsWhite(const uint8_t* p) { return p[0] + p[1] + p[2] == 765; }
 inline bool SameColour(const uint8_t* p, const uint8_t* q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; }
 
-inline int FloorTimes(int s, float f) { return static_cast<int>(std::floor(static_cast<double>(s) * f)); }
+// floor(s x f) without the library call: the product is exact in a double
+// and far inside the int range, so truncating and stepping down when the
+// truncation rose gives the same integer.
+inline int FloorTimes(int s, float f) {
+  const double v = static_cast<double>(s) * f;
+  const int t = static_cast<int>(v);
+  return t - (v < t ? 1 : 0);
+}
 
 // floor(sqrt(v)) div 6 for every v below FarDistanceSquared.
 const std::vector<uint8_t>& DistanceSixths() {
@@ -144,8 +156,26 @@ struct P9Ray {
   bool Done;
 };
 
+// One step of a direction's ray from its spot: the offset in pixels, and
+// in bytes within a picture of the walk's row stride.
+struct P9Step {
+  int X, Y;
+  ptrdiff_t Bytes;
+};
+
+#if defined(__x86_64__)
+// A pixel's three bytes in the low lanes, the fourth lane clear; the load
+// takes four bytes, so the pixel must not be a picture's very last.
+inline __m128i PixelLanes(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(static_cast<int>(v & 0xFFFFFFu));
+}
+#endif
+
 struct P9RayWalk {
   static constexpr size_t Ahead = 12;
+  static constexpr size_t ChunkSteps = 64;
   const Bitmap24& Src;
   const Bitmap24& Dst;
   int X0, Y0;
@@ -156,44 +186,86 @@ struct P9RayWalk {
 
   // Walks on until the ray ends (true) or, with guard, until its next pixel
   // lies in a cell a pending daub covers (false, the ray kept at that step).
-  bool Run(P9Ray& ray, float cs, float sn, std::vector<TPoint>& steps, bool guard) const {
+  bool Run(P9Ray& ray, float cs, float sn, std::vector<P9Step>& steps, bool guard) const {
     const int first = ray.S;
     int s = first;
     i64 energy = ray.Energy;
     bool done = true;
-    const uint8_t* const srcBase = Src.Row(0);
-    const uint8_t* const dstBase = Dst.Row(0);
-    const ptrdiff_t srcStride = Src.Stride(), dstStride = Dst.Stride();
-    while (energy > 0) {
-      // The points ahead are known before the energy is: ask for their
-      // pixels early, as a steep ray meets a new row at every step.
-      while (static_cast<size_t>(s) + Ahead >= steps.size()) {
-        const int n = static_cast<int>(steps.size());
-        steps.push_back({FloorTimes(n, cs), FloorTimes(n, sn)});
+    // Everything the steps read, held apart from the table so that the
+    // loop keeps it in registers while the table may still grow. Source
+    // and painting have one size, so one byte offset serves both.
+    const ptrdiff_t stride = Src.Stride();
+    const uint8_t* const srcSpot = Src.Row(Y0) + 3 * static_cast<ptrdiff_t>(X0);
+    const uint8_t* const dstSpot = Dst.Row(Y0) + 3 * static_cast<ptrdiff_t>(X0);
+    // Pixels that start before this byte offset from the spot have a byte
+    // after them to spare for a four-byte load.
+    const ptrdiff_t wideBefore = (static_cast<ptrdiff_t>(H - 1 - Y0)) * stride + 3 * static_cast<ptrdiff_t>(W - 1 - X0);
+    const uintptr_t srcAddress = reinterpret_cast<uintptr_t>(srcSpot), dstAddress = reinterpret_cast<uintptr_t>(dstSpot);
+    const int x0 = X0, y0 = Y0, w = W, h = H;
+    const i64 k = K;
+    const uint8_t c[3] = {C[0], C[1], C[2]};
+    const uint8_t* const cells = Cells;
+    const int gridW = GridW;
+#if defined(__x86_64__)
+    const int spotWord = c[0] | c[1] << 8 | c[2] << 16;
+    const __m128i spot = _mm_set_epi32(0, spotWord, 0, spotWord);
+#endif
+    for (bool ended = false; !ended;) {
+      // The table reaches ChunkSteps past the points ahead, so the steps in
+      // between need no test of its length.
+      if (static_cast<size_t>(s) + Ahead >= steps.size()) {
+        for (size_t n = steps.size(), want = static_cast<size_t>(s) + Ahead + ChunkSteps; n < want; ++n) {
+          const int sx = FloorTimes(static_cast<int>(n), cs), sy = FloorTimes(static_cast<int>(n), sn);
+          steps.push_back({sx, sy, sy * stride + 3 * static_cast<ptrdiff_t>(sx)});
+        }
       }
-      const TPoint ahead = steps[static_cast<size_t>(s) + Ahead];
-      const int ax = X0 + ahead.X, ay = Y0 + ahead.Y;
-      if (static_cast<unsigned>(ax) < static_cast<unsigned>(W) && static_cast<unsigned>(ay) < static_cast<unsigned>(H)) {
-        __builtin_prefetch(srcBase + ay * srcStride + 3 * ax);
-        __builtin_prefetch(dstBase + ay * dstStride + 3 * ax);
+      const P9Step* const at = steps.data();
+      const int limit = static_cast<int>(steps.size() - Ahead);
+      ended = true;
+      while (energy > 0) {
+        if (s >= limit) {
+          ended = false;
+          break;
+        }
+        // The points ahead are known before the energy is: ask for their
+        // pixels early, as a steep ray meets a new row at every step.
+        // A point past the picture's edge asks for an address that may
+        // hold nothing, which a prefetch ignores.
+        const ptrdiff_t ahead = at[s + Ahead].Bytes;
+        __builtin_prefetch(reinterpret_cast<const void*>(srcAddress + static_cast<uintptr_t>(ahead)));
+        __builtin_prefetch(reinterpret_cast<const void*>(dstAddress + static_cast<uintptr_t>(ahead)));
+        const P9Step& step = at[s];
+        const int px = x0 + step.X, py = y0 + step.Y;
+        if (static_cast<unsigned>(px) >= static_cast<unsigned>(w) || static_cast<unsigned>(py) >= static_cast<unsigned>(h))
+          break;
+        if (guard && cells[static_cast<size_t>(py >> 4) * gridW + (px >> 4)]) {
+          done = false;
+          break;
+        }
+        int fromSrc, fromDst;
+#if defined(__x86_64__)
+        if (step.Bytes < wideBefore) {
+          const __m128i sums =
+              _mm_sad_epu8(_mm_unpacklo_epi64(PixelLanes(srcSpot + step.Bytes), PixelLanes(dstSpot + step.Bytes)), spot);
+          fromSrc = _mm_cvtsi128_si32(sums);
+          fromDst = _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+        } else
+#endif
+        {
+          fromSrc = DistanceTo(srcSpot + step.Bytes, c);
+          fromDst = DistanceTo(dstSpot + step.Bytes, c);
+        }
+        int dd = fromSrc - fromDst / 19;
+        dd = dd > 300 ? 4 * dd : dd > 120 ? 2 * dd : dd;
+        energy -= dd * k;
+        ++s;
       }
-      const int px = X0 + steps[static_cast<size_t>(s)].X, py = Y0 + steps[static_cast<size_t>(s)].Y;
-      if (static_cast<unsigned>(px) >= static_cast<unsigned>(W) || static_cast<unsigned>(py) >= static_cast<unsigned>(H))
-        break;
-      if (guard && Cells[static_cast<size_t>(py >> 4) * GridW + (px >> 4)]) {
-        done = false;
-        break;
-      }
-      i64 dd = DistanceTo(srcBase + py * srcStride + 3 * px, C) - DistanceTo(dstBase + py * dstStride + 3 * px, C) / 19;
-      dd = dd > 300 ? 4 * dd : dd > 120 ? 2 * dd : dd;
-      energy -= dd * K;
-      ++s;
     }
     // A ray's points run monotonically in x and in y, so the first and the
     // last point visited bound them all.
     int minX = ray.MinX, minY = ray.MinY, maxX = ray.MaxX, maxY = ray.MaxY;
     if (s > first) {
-      const TPoint a = steps[static_cast<size_t>(first)], b = steps[static_cast<size_t>(s - 1)];
+      const P9Step a = steps[static_cast<size_t>(first)], b = steps[static_cast<size_t>(s - 1)];
       minX = std::min({minX, X0 + a.X, X0 + b.X});
       maxX = std::max({maxX, X0 + a.X, X0 + b.X});
       minY = std::min({minY, Y0 + a.Y, Y0 + b.Y});
@@ -316,7 +388,6 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
   const int w = src.Width(), h = src.Height();
   if (w <= 0 || h <= 0 || dst.Width() != w || dst.Height() != h) return;
 
-  Bitmap24 work(dst);
   host.ShowProgress(0, 100, 1, 2);
   Bitmap24 edges(w, h);
   edges.Fill(clWhite);
@@ -345,8 +416,8 @@ void ApplyPainting9(const Bitmap24& src, Bitmap24& dst, int a0, int a1, int a2, 
   const int iterations = 75 * a0;
   // Each direction's ray offsets by step (floor of step x cosine and sine),
   // worked out once as far as any ray has reached; entry 0 is unused.
-  std::array<std::vector<TPoint>, Directions> raySteps;
-  for (auto& steps : raySteps) steps.assign(1, TPoint{0, 0});
+  std::array<std::vector<P9Step>, Directions> raySteps;
+  for (auto& steps : raySteps) steps.assign(1, P9Step{0, 0, 0});
   // The part of dst the result pane (the preview in a preview) has not been
   // shown yet.
   TRect unshown{0, 0, w, h};

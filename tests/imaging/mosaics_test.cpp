@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/core/drawing.h"
+#include "imaging/core/parallel.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/tone_filters.h"
 #include "tests/support/photo_like.h"
@@ -490,6 +491,41 @@ TEST(Mosaics, OutputsKeepTheirDigests) {
     (c.triangles ? RenderShadedTriangles : RenderRandomPolygons)(c.picture, out, p, host);
     EXPECT_EQ(Digest(out), c.digest) << c.name;
   }
+}
+
+// The live preview's chains at full zoom and at 25 % (the 200 x 200 and
+// 800 x 800 crops) with the catalogue's settings, softened and textured as
+// the preview finishes them, pinned at one thread and at eight.
+TEST(Mosaics, PreviewCropsKeepTheirDigests) {
+  struct Case {
+    const char* name;
+    bool triangles;
+    int side;
+    std::array<int, 5> sliders;
+    uint64_t digest;
+  };
+  const Case cases[] = {
+      {"polygons 200", false, 200, {100, 80, 30, 25, 130}, 12080206673794915544ull},
+      {"polygons 800", false, 800, {100, 80, 30, 25, 130}, 18097265845836299355ull},
+      {"triangles 200", true, 200, {130, 100, 10, 15, 180}, 13169179062723574720ull},
+      {"triangles 800", true, 800, {130, 100, 10, 15, 180}, 588798697144351915ull},
+  };
+  const Bitmap24 tile = NoisePicture(256, 256, 9);
+  for (const Case& c : cases)
+    for (int threads : {1, 8}) {
+      ScopedPictureThreads scope(threads);
+      RecordingHost host;
+      host.mode = TRenderMode::PreviewRender;
+      host.paperTile = &tile;
+      TEffectParameters p = WithSliders(c.sliders);
+      p.SoftenEdges = true;
+      p.UseTexture = true;
+      p.TextureStrength = 1;
+      const Bitmap24 crop = Portrait(c.side, c.side);
+      Bitmap24 out(c.side, c.side);
+      (c.triangles ? PreviewShadedTriangles : PreviewRandomPolygons)(crop, out, p, host);
+      EXPECT_EQ(Digest(out), c.digest) << c.name << " threads " << threads;
+    }
 }
 
 // Polygons and shaded triangles reaching far past the bitmap (the triangles

@@ -11,6 +11,7 @@
 #include "imaging/core/random.h"
 #include "imaging/effects/paint_textures.h"
 #include "tests/support/paint_texture_pictures.h"
+#include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
 
@@ -140,6 +141,45 @@ TEST_F(Painting9Test, PaintsTheSameBytesAsBefore) {
       if (c.Preview) host.mode = TRenderMode::PreviewRender;
       const Bitmap24 dst = Paint(Portrait(c.W, c.H), c.S, host);
       EXPECT_EQ(PixelDigest(dst), c.Hash) << c.W << "x" << c.H << " threads " << threads;
+    }
+}
+
+// A sky with a strong grain, whose short rays make daubs of the size a
+// photograph gives.
+Bitmap24 GrainedSky(int side) {
+  const Bitmap24 sky = Sky(side, side), noise = NoisePicture(side, side, 3);
+  return MakePicture(side, side, [&](int x, int y) {
+    const Bgr a = PixelAt(sky, x, y), n = PixelAt(noise, x, y);
+    auto grained = [](uint8_t v, uint8_t g) { return static_cast<uint8_t>(std::clamp(v + g * 48 / 255 - 24, 0, 255)); };
+    return Bgr{grained(a.B, n.B), grained(a.G, n.G), grained(a.R, n.R)};
+  });
+}
+
+// The live preview's chain at full zoom and at 25 % (the 200 x 200 and
+// 800 x 800 crops) with the catalogue's settings, softened and textured as
+// the preview finishes it, at several thread counts.
+TEST_F(Painting9Test, PreviewCropsKeepTheirBytes) {
+  struct Case {
+    int Side;
+    std::vector<int> Threads;
+    uint64_t Hash;
+  };
+  const Case cases[] = {{200, {1, 2, 3, 8}, 8432877967988827451u}, {800, {1, 8}, 12601464029294849010u}};
+  const Bitmap24 tile = NoisePicture(256, 256, 9);
+  for (const Case& c : cases)
+    for (int threads : c.Threads) {
+      ScopedPictureThreads scope(threads);
+      RecordingHost host;
+      GivePaintTexturePictures(host);
+      host.mode = TRenderMode::PreviewRender;
+      host.paperTile = &tile;
+      TEffectParameters p = WithSliders({7, 170, 90, 127, 10});
+      p.SoftenEdges = true;
+      p.UseTexture = true;
+      p.TextureStrength = 1;
+      Bitmap24 crop(c.Side, c.Side);
+      PreviewPainting9(GrainedSky(c.Side), crop, p, host);
+      EXPECT_EQ(PixelDigest(crop), c.Hash) << c.Side << " threads " << threads;
     }
 }
 
