@@ -149,10 +149,11 @@ constexpr TNumbers Numbers;
 // each read from a byte after its centre (Last). The centre row is read
 // without its centre: columns -2, -1 from 8 bytes before, 1, 2 from 3 bytes
 // after, at the places of Even and Odd.
+// Made in registers: a vector read over bytes just written one at a time
+// would wait for the writes to reach the cache.
 inline __m128i Places(int a, int b, uint32_t colour) {
-  alignas(16) uint8_t bytes[16] = {};
-  for (int c = 0; c < 3; ++c) bytes[a + c] = bytes[b + c] = static_cast<uint8_t>(colour >> (8 * c));
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  const uint64_t c = colour & 0xFFFFFFu;
+  return _mm_set_epi64x(static_cast<int64_t>(c << (8 * (b - 8))), static_cast<int64_t>(c << (8 * a)));
 }
 struct TBlockMasks {
   __m128i Even, Odd, Last;
@@ -204,6 +205,18 @@ struct TBlockMasks {
   const __m128i centre = RowSlots(LoadHalves(p - 8, p + 3), mask, colour);
   Store(block + 2 * kBlockRow + 1, centre);
   Store(block + 2 * kBlockRow, _mm_or_si128(_mm_shuffle_epi32(centre, 0xA4), _mm_set_epi32(0, -1, 0, 0)));
+}
+
+// A 12 MP picture is many times the caches, and a walk's way cannot be
+// foreseen: left to itself, a step mostly waits for the rows its block
+// reaches for the first time. So each step asks for the rows five above and
+// below it, six pixels either way: whichever way the walk turns, they are
+// on their way a few steps before a block reads them.
+[[gnu::always_inline]] inline void FetchAhead(const uint8_t* p, ptrdiff_t stride) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  for (const ptrdiff_t row : {-5 * stride, 5 * stride})
+    for (const ptrdiff_t bytes : {-18, 20})
+      _mm_prefetch(reinterpret_cast<const char*>(at + static_cast<uintptr_t>(row + bytes)), _MM_HINT_T0);
 }
 
 // The draws of a step from its seed, 0 ... 2, for the neighbours 0, 2, 4, 6
@@ -425,6 +438,7 @@ bool TWalker::Run(int64_t budget) {
   TBlockMasks pattern(colour);
   bool on = true;
   for (; budget > 0; --budget) {
+    FetchAhead(p, stride);
     // The block around the pixel stood on, with the marks of the walk's
     // pixels not yet written; then the pixel stood on three steps ago is.
     FillBlock(p, stride, mask, pattern, now + kTop);
