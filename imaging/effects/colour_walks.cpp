@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "imaging/core/drawing.h"
 #include "imaging/core/progress.h"
@@ -149,10 +150,11 @@ constexpr TNumbers Numbers;
 // each read from a byte after its centre (Last). The centre row is read
 // without its centre: columns -2, -1 from 8 bytes before, 1, 2 from 3 bytes
 // after, at the places of Even and Odd.
+// Made in registers: a vector read over bytes just written one at a time
+// would wait for the writes to reach the cache.
 inline __m128i Places(int a, int b, uint32_t colour) {
-  alignas(16) uint8_t bytes[16] = {};
-  for (int c = 0; c < 3; ++c) bytes[a + c] = bytes[b + c] = static_cast<uint8_t>(colour >> (8 * c));
-  return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+  const uint64_t c = colour & 0xFFFFFFu;
+  return _mm_set_epi64x(static_cast<int64_t>(c << (8 * (b - 8))), static_cast<int64_t>(c << (8 * a)));
 }
 struct TBlockMasks {
   __m128i Even, Odd, Last;
@@ -206,6 +208,18 @@ struct TBlockMasks {
   Store(block + 2 * kBlockRow, _mm_or_si128(_mm_shuffle_epi32(centre, 0xA4), _mm_set_epi32(0, -1, 0, 0)));
 }
 
+// A 12 MP picture is many times the caches, and a walk's way cannot be
+// foreseen: left to itself, a step mostly waits for the rows its block
+// reaches for the first time. So each step asks for the rows five above and
+// below it, six pixels either way: whichever way the walk turns, they are
+// on their way a few steps before a block reads them.
+[[gnu::always_inline]] inline void FetchAhead(const uint8_t* p, ptrdiff_t stride) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  for (const ptrdiff_t row : {-5 * stride, 5 * stride})
+    for (const ptrdiff_t bytes : {-18, 20})
+      _mm_prefetch(reinterpret_cast<const char*>(at + static_cast<uintptr_t>(row + bytes)), _MM_HINT_T0);
+}
+
 // The draws of a step from its seed, 0 ... 2, for the neighbours 0, 2, 4, 6
 // then 1, 3, 5, 7.
 [[gnu::always_inline]] inline void StepDraws(uint32_t seed, uint32_t* draws) {
@@ -223,10 +237,101 @@ struct TBlockMasks {
   _mm_store_si128(reinterpret_cast<__m128i*>(draws + 4), r(MulOdd, AddOdd));
 }
 
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+#define VELLUMINE_WIDE_WALKS 1
+#define VELLUMINE_WIDE_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vnni"
+
+// Where each byte of the block's first three pairs of rows comes from, in
+// the five pixel rows each read from 7 bytes before its centre to 8 after,
+// never past the picture's last byte (rows -2 ... 1 bytes 0 ... 63, row 2
+// bytes 64 ... 79), and which bytes are a pixel's (the others, the fourth
+// byte of a slot and the slots past the fifth column, read as zero).
+struct TWideBlockBytes {
+  std::array<std::array<uint8_t, 64>, 3> From{};
+  std::array<uint64_t, 3> Taken{};
+  constexpr TWideBlockBytes() {
+    for (int v = 0; v < 3; ++v)
+      for (int slot = 0; slot < 16; ++slot) {
+        const int row = 2 * v + slot / kBlockRow, column = slot % kBlockRow;
+        if (row >= 5 || column >= 5) continue;
+        for (int c = 0; c < 3; ++c) {
+          From[static_cast<size_t>(v)][static_cast<size_t>(4 * slot + c)] =
+              static_cast<uint8_t>(16 * row + 3 * column + c + 1);
+          Taken[static_cast<size_t>(v)] |= uint64_t{1} << (4 * slot + c);
+        }
+      }
+  }
+};
+static_assert(kBlockRow == 8);
+alignas(64) constexpr TWideBlockBytes WideBlockBytes;
+
+// FillBlock's slots in wider lanes: the 5 x 5 pixels' bytes gathered into
+// slots, their distances to the colour summed four bytes a lane; the slots
+// past the fifth column and the row after the fifth take what falls there.
+[[gnu::target(VELLUMINE_WIDE_TARGET)]] inline void FillBlockWide(const uint8_t* p, ptrdiff_t stride, uint32_t colour,
+                                                                 uint32_t* block) {
+  const uint8_t* const first = p - 2 * stride - 7;
+  __m512i upper = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
+  upper = _mm512_inserti32x4(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + stride)), 1);
+  upper = _mm512_inserti32x4(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * stride)), 2);
+  upper = _mm512_inserti32x4(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 3 * stride)), 3);
+  const __m512i lower = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * stride)));
+  const __m512i c = _mm512_set1_epi32(static_cast<int>(colour));
+  const __m512i ones = _mm512_set1_epi8(1), less4 = _mm512_set1_epi32(-4);
+  for (size_t v = 0; v < 3; ++v) {
+    const __m512i from = _mm512_load_si512(WideBlockBytes.From[v].data());
+    const __m512i x = _mm512_maskz_permutex2var_epi8(WideBlockBytes.Taken[v], upper, from, lower);
+    const __m512i diff = _mm512_sub_epi8(_mm512_max_epu8(x, c), _mm512_min_epu8(x, c));
+    __m512i slots = _mm512_dpbusd_epi32(less4, diff, ones);
+    // The centre, row 2 column 2, is never taken.
+    if (v == 1) slots = _mm512_mask_mov_epi32(slots, 1 << 2, _mm512_set1_epi32(-1));
+    _mm512_storeu_si512(block + 16 * v, slots);
+  }
+}
+
+// StepDraws in one register: the multipliers and increments for the
+// neighbours 0, 2, 4, 6, 1, 3, 5, 7.
+struct TWideSteps {
+  alignas(32) std::array<uint32_t, 8> Mul{}, Add{};
+  constexpr TWideSteps() {
+    for (size_t i = 0; i < 4; ++i) {
+      Mul[i] = Steps.A[2 * i + 1];
+      Add[i] = Steps.C[2 * i + 1];
+      Mul[i + 4] = Steps.A[2 * i + 2];
+      Add[i + 4] = Steps.C[2 * i + 2];
+    }
+  }
+};
+alignas(32) constexpr TWideSteps WideSteps;
+
+[[gnu::target(VELLUMINE_WIDE_TARGET)]] inline void StepDrawsWide(uint32_t seed, uint32_t* draws) {
+  const __m256i mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(WideSteps.Mul.data()));
+  const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(WideSteps.Add.data()));
+  const __m256i seeds = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), mul), add);
+  const __m256i flipped = _mm256_xor_si256(seeds, _mm256_set1_epi32(INT_MIN));
+  const __m256i negative =
+      _mm256_add_epi32(_mm256_cmpgt_epi32(flipped, _mm256_set1_epi32(static_cast<int>(0xD5555555u))),
+                       _mm256_cmpgt_epi32(flipped, _mm256_set1_epi32(static_cast<int>(0x2AAAAAAAu))));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(draws), _mm256_sub_epi32(_mm256_setzero_si256(), negative));
+}
+
+bool HasWideWalks() {
+  static const bool wide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vnni");
+  }();
+  return wide;
+}
+#else
+bool HasWideWalks() { return false; }
+#endif
+
 // What a step reads besides its block: its draws, and for each neighbour
 // the place it leads to (its slot's offset from the block's start, with the
 // pixel's offset in the picture in the high half).
-struct alignas(16) TStepTable {
+struct alignas(32) TStepTable {
   uint32_t Draws[8];
   uint64_t Leads[8];
 };
@@ -271,8 +376,8 @@ inline int Distance(uint32_t a, uint32_t b) {
 // the two it takes steps in runs the loop ends for its stop tests and pumps.
 class TWalker {
  public:
-  TWalker(uint8_t* base, int w, int h, ptrdiff_t stride, int tolerance, int saturateEvery)
-      : base_(base), w_(w), h_(h), stride_(stride), tolerance_(tolerance), copyLimit_(tolerance / 5 + 5),
+  TWalker(uint8_t* base, int w, int h, ptrdiff_t stride, int tolerance, int saturateEvery, bool wide)
+      : wide_(wide), base_(base), w_(w), h_(h), stride_(stride), tolerance_(tolerance), copyLimit_(tolerance / 5 + 5),
         daubLimit_(tolerance + 15), saturateEvery_(saturateEvery),
         limit_(static_cast<uint64_t>(std::max(std::min(copyLimit_ + 1, tolerance) - 4, 0))) {
     for (int k = 0; k < 8; ++k)
@@ -307,7 +412,12 @@ class TWalker {
   // Takes up to budget steps; false when the walk left: it ends at the step
   // it stands at (the plain loop takes that step), or it stands too near
   // the border to go on.
-  bool Run(int64_t budget);
+  bool Run(int64_t budget) {
+#if defined(VELLUMINE_WIDE_WALKS)
+    if (wide_) return RunWide(budget);
+#endif
+    return Walk<false>(budget);
+  }
 
   // The copies made and not yet written, into the picture.
   void Settle() {
@@ -345,7 +455,14 @@ class TWalker {
   };
   TUnusual Unusual(uint8_t* p, uint64_t d, uint64_t lead, int64_t n, int toSaturate, uint32_t colour,
                    uint32_t* now);
+  template <bool Wide>
+  [[gnu::always_inline]] inline bool Walk(int64_t budget);
+#if defined(VELLUMINE_WIDE_WALKS)
+  [[gnu::target(VELLUMINE_WIDE_TARGET), gnu::noinline]] bool RunWide(int64_t budget) { return Walk<true>(budget); }
+#endif
 
+  // Whether the blocks and draws are worked out in the wider lanes.
+  const bool wide_;
   uint8_t* const base_;
   const int w_, h_;
   const ptrdiff_t stride_;
@@ -410,7 +527,8 @@ class TWalker {
   return {true, toSaturate, next};
 }
 
-bool TWalker::Run(int64_t budget) {
+template <bool Wide>
+bool TWalker::Walk(int64_t budget) {
   // The walk in locals, so that no pixel written is thought to touch them.
   uint8_t* p = p_;
   uint64_t at = at_, lastD = lastD_;
@@ -425,16 +543,27 @@ bool TWalker::Run(int64_t budget) {
   TBlockMasks pattern(colour);
   bool on = true;
   for (; budget > 0; --budget) {
+    FetchAhead(p, stride);
     // The block around the pixel stood on, with the marks of the walk's
     // pixels not yet written; then the pixel stood on three steps ago is.
-    FillBlock(p, stride, mask, pattern, now + kTop);
+#if defined(VELLUMINE_WIDE_WALKS)
+    if constexpr (Wide)
+      FillBlockWide(p, stride, colour, now + kTop);
+    else
+#endif
+      FillBlock(p, stride, mask, pattern, now + kTop);
     uint8_t* const centre = reinterpret_cast<uint8_t*>(now) + kCentre;
     *reinterpret_cast<uint32_t*>(centre + mark1) = kNeverTaken;
     *reinterpret_cast<uint32_t*>(centre + mark2) = kNeverTaken;
     *reinterpret_cast<uint32_t*>(centre + mark3) = kNeverTaken;
     StorePixel(unwritten_[(n + 1) & 3], colour);
     unwritten_[n & 3] = p;
-    StepDraws(seed, table_.Draws);
+#if defined(VELLUMINE_WIDE_WALKS)
+    if constexpr (Wide)
+      StepDrawsWide(seed, table_.Draws);
+    else
+#endif
+      StepDraws(seed, table_.Draws);
     uint64_t lead = 0;
     const uint64_t d = ChooseInBlock(reinterpret_cast<const uint8_t*>(before) + static_cast<uint32_t>(at), table_, lead);
     if (d >= limit || toSaturate == 0) [[unlikely]] {
@@ -487,7 +616,13 @@ bool TWalker::Run(int64_t budget) {
 
 }  // namespace
 
+bool ColourWalksHaveWideLanes() { return HasWideWalks(); }
+
 bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host) {
+  return ColourWalks(dst, params, host, HasWideWalks());
+}
+
+bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host, bool wide) {
   const int w = dst.Width(), h = dst.Height();
   const int tolerance = params.SliderValues[kPainting1Blending];
   const int passes = params.SliderValues[kPainting1Passes];
@@ -539,7 +674,7 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
     StorePixel(pendA, colourA);
     StorePixel(pendB, colourB);
   };
-  TWalker walker(base, w, h, stride, tolerance, saturateEvery);
+  TWalker walker(base, w, h, stride, tolerance, saturateEvery, wide && HasWideWalks());
   const bool preview = IsPreviewRender(host);
   for (int p = 0; p <= passes; ++p) {
     if (preview && passes > 0) {

@@ -12,3 +12,8 @@
 // progress and repaints the preview or the result pane between passes.
 // Returns false on an abort (after ending the progress display).
 bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host);
+// The same walks with their distances and draws worked out in SSE2 lanes
+// only (wide false) or in the widest lanes the processor has, which
+// ColourWalksHaveWideLanes tells; the bytes are the same.
+bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& host, bool wide);
+bool ColourWalksHaveWideLanes();

@@ -11,6 +11,7 @@
 #include "imaging/core/progress.h"
 #include "imaging/core/random.h"
 #include "imaging/effects/brush_strokes.h"
+#include "imaging/effects/colour_walks.h"
 #include "tests/support/photo_like.h"
 #include "tests/support/pictures.h"
 #include "tests/support/recording_host.h"
@@ -138,6 +139,30 @@ TEST(ColourWalks, StopWhereThePlainWalksStopped) {
     EXPECT_EQ(host.progress.back(), (ProgressCall{101, 100, 4, 4})) << c.Pump;
     EXPECT_TRUE(host.busy);
   }
+}
+
+// The walks in SSE2 lanes only and in the widest lanes the processor has
+// leave the same picture, generator and pumps, in both render modes, also
+// with a stop part way.
+TEST(ColourWalks, TheLaneWidthsWalkAlike) {
+  if (!ColourWalksHaveWideLanes()) GTEST_SKIP() << "no wider lanes on this processor";
+  for (const WalkCase& c : WalkCases)
+    for (int stopAt : {0, 37}) {
+      uint64_t digests[2] = {};
+      for (const bool wide : {false, true}) {
+        RecordingHost host;
+        host.busy = true;
+        if (c.Preview) host.mode = TRenderMode::PreviewRender;
+        host.onPump = [&](RecordingHost& h) {
+          if (h.pumps == stopAt) h.abort = true;
+        };
+        Bitmap24 dst = PictureOf(c.Picture, c.W, c.H);
+        RandSeed = 4242;
+        ColourWalks(dst, WithSliders(c.S), host, wide);
+        digests[wide] = RunDigest(host, dst);
+      }
+      EXPECT_EQ(digests[0], digests[1]) << c.W << "x" << c.H << " stop " << stopAt;
+    }
 }
 
 }  // namespace
