@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "imaging/core/drawing.h"
@@ -85,14 +86,12 @@ LaneShape MakeLaneShape(const Bitmap32& brush, int wid) {
   return s;
 }
 
-// Where the serial walk stands: the level, the sweep, the dab, the seed and
-// what a dab carries to the next. The walk can be set back to the state just
-// after any dab.
+// Where the serial walk stands: the level, the sweep, the dab and what a
+// dab carries to the next.
 struct Cursor {
   enum Step : uint8_t { LevelTop, SweepTop, Dabs, ShowTest, Done };
   Step At = LevelTop;
   int Level = 0, M = 0, Sweep = 0, D = 0, DabCount = 0, Completed = 0;
-  uint32_t Seed = 0;
   int PrevWid = 0, PrevLen = 0;
   // What the dabs may have changed since the preview last showed dst
   // (empty: Left and Top past Right and Bottom).
@@ -100,9 +99,9 @@ struct Cursor {
 };
 
 // One dab decided by the walk and not yet laid. Its paint per lane and
-// where it stops are worked out on a worker (or by the walk, when a
-// position search must know); it is laid, in its order among the others,
-// band by band.
+// where it stops are worked out on a worker, or by the walk when it must
+// know (whether the stroke ends its sweep, or paints a pixel a position
+// search tries); it is laid, in its order among the others, band by band.
 struct DabPlan {
   int Level = 0;
   i64 X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Steps = 0, Limit = 0;
@@ -113,15 +112,9 @@ struct DabPlan {
   // The block it may touch, inclusive, rows inside the picture.
   int Top = 0, Bottom = -1;
   i64 Left = 0, Right = -1;
-  // The walk's state after this dab if its stroke ends on the conflict
-  // limit (which ends the sweep); the stats' dabs up to it.
-  Cursor EndedAfter;
-  size_t StatsAfter = 0;
   // Whether any pixel under it strays far enough from its paint to count
-  // a conflict (by the source's bounds over the tiles it covers), and
-  // whether its sweep has dabs after it that ending on the limit would
-  // leave out.
-  bool MayConflict = true, CutsSweep = false;
+  // a conflict (by the source's bounds over the tiles it covers).
+  bool MayConflict = true;
 
   bool Prepared = false;
   std::vector<int16_t> MixB, MixG, MixR, Weight;
@@ -243,12 +236,12 @@ struct Brush3DRun {
   bool PreviewShown = false;
   int64_t PreviewShownAtPasses = -1;
 
-  // Dabs decided ahead of the canvas, and the levels of the dabs that got
-  // past the gate (for the stats) in order.
+  // Dabs decided ahead of the canvas.
   std::vector<DabPlan> Plans = {};
   size_t Pending = 0;
-  // The batch the workers lay while the walk decides the next one, which
-  // reads no canvas: whatever reads or shows the canvas waits for it.
+  // The batch the workers prepare and lay while the walk decides the next
+  // one, which reads no canvas: whatever reads or shows the canvas waits
+  // for it.
   std::vector<DabPlan> Laying = {};
   tbb::task_group LayTask = {};
   bool LayInFlight = false;
@@ -257,18 +250,17 @@ struct Brush3DRun {
   // oneTBB hands the task over unseen by the thread sanitizer: the marks
   // say that what came before happens before it, and it before the wait.
   struct LayJob {
-    const Brush3DRun* Run = nullptr;
+    Brush3DRun* Run = nullptr;
     size_t Count = 0;
     int Top = 0, Bottom = 0, Grain = 1;
     char Fork = 0, Join = 0;
     void operator()() const {
       parallel_detail::MarkAcquire(&Fork);
-      Run->LayBands(Count, Top, Bottom, Grain);
+      Run->PrepareAndLay(Count, Top, Bottom, Grain);
       parallel_detail::MarkRelease(&Join);
     }
   };
   LayJob Job = {};
-  std::vector<int> StatsLevels = {};
   // A lane's weight by its alpha: alpha div t (t = 1 .. 5) at the fine
   // levels, alpha x 10 div 15 above; far below any fade's reach where the
   // brush lays nothing, so such a lane always fades to 0.
@@ -297,12 +289,8 @@ struct Brush3DRun {
   // A dab turned down by the gate, one try of a coarse level's position
   // search (and a little more for each dab not yet laid it looks at).
   static constexpr int64_t DecisionWork = 24, TryWork = 4;
-  // Dabs waiting at most, whatever their work; and dabs that may end their
-  // sweep early waiting at most, since the dabs decided after one that
-  // does are decided again.
+  // Dabs waiting at most, whatever their work.
   static constexpr size_t BatchDabs = 4096;
-  static constexpr int CutsAhead = 16;
-  int PendingCuts = 0;
 
   ~Brush3DRun() {
     try {
@@ -404,7 +392,7 @@ struct Brush3DRun {
     int gv = 0, gh = 0;
     Gradient(Src, x, y, gv, gh);
     strength = (strength >> 7) + 1;
-    if (Stats && Stats->OnDab) StatsLevels.push_back(level);
+    if (Stats && Stats->OnDab) Stats->OnDab(level);
 
     const int t = std::min(Random(std::max((Cur.PrevWid + Cur.PrevLen) / 6 - strength / 4, 0)) + 1, 5);
     const uint8_t* s = PixelAt(Src, x, y);
@@ -466,7 +454,6 @@ struct Brush3DRun {
     p.Bottom = static_cast<int>(std::min<i64>(std::max(y1, y2) + rY - 1, h - 1));
     p.Left = std::min(x1, x2) - rX;
     p.Right = std::max(x1, x2) + rX - 1;
-    p.StatsAfter = StatsLevels.size();
     p.MayConflict = Bounds.MayStray(static_cast<int>(p.Left), p.Top, static_cast<int>(p.Right), p.Bottom, p.Sc, p.Pc);
     p.Prepared = false;
     ++Pending;
@@ -598,23 +585,32 @@ struct Brush3DRun {
     }
   }
 
-  // Lays dabs 0..count-1 of Laying on rows [top, bottom) band by band: on
-  // the workers while the calling thread goes on, when there are any.
+  // Prepares dabs 0..count-1 of Laying and lays them on rows [top, bottom)
+  // band by band: on the workers while the calling thread goes on, when
+  // there are any.
   void StartLay(size_t count, int top, int bottom) {
     const int bands = std::max(1, 4 * PictureThreadCount());
     const int grain = std::max(4, (bottom - top + bands - 1) / bands);
     if (PictureThreadCount() == 1) {
-      LayBands(count, top, bottom, grain);
+      PrepareAndLay(count, top, bottom, grain);
       return;
     }
     Job.Run = this;
     Job.Count = count, Job.Top = top, Job.Bottom = bottom, Job.Grain = grain;
     LayInFlight = true;
+    // The arena first: making it anew is a write the workers' own loops
+    // read, so it comes before the fork mark.
+    tbb::task_arena& arena = parallel_detail::PictureArena();
     parallel_detail::MarkRelease(&Job.Fork);
-    parallel_detail::PictureArena().execute([&] { LayTask.run(std::cref(Job)); });
+    arena.execute([&] { LayTask.run(std::cref(Job)); });
   }
 
-  void LayBands(size_t count, int top, int bottom, int grain) const {
+  // The dabs of a batch are its own (the walk decides into the other
+  // vector meanwhile), so their paint and stops may be worked out here.
+  void PrepareAndLay(size_t count, int top, int bottom, int grain) {
+    ParallelFor(0, static_cast<int>(count), 1, [&](int first, int last) {
+      for (int d = first; d < last; ++d) Prepare(Laying[static_cast<size_t>(d)]);
+    });
     ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(Laying, count, r0, r1); });
   }
 
@@ -626,55 +622,20 @@ struct Brush3DRun {
     parallel_detail::MarkAcquire(&Job.Join);
   }
 
-  // Lays the pending dabs: their paint and stops on the workers, dab by
-  // dab, then the canvas band by band, every pixel taking the dabs in their
-  // order. A dab whose stroke ended on its limit before its sweep's last
-  // dab ended the sweep there, so the dabs decided after it are dropped and
-  // the walk goes back to just after it; returns true when it did.
-  bool Flush() {
-    if (Pending == 0) return false;
-    // In order, a few that may end their sweep at a time: the dabs after
-    // one that does are not worked out.
-    const size_t cutsPerRound = static_cast<size_t>(2 * PictureThreadCount());
-    size_t count = Pending;
-    for (size_t begin = 0; begin < count;) {
-      size_t end = begin, cuts = 0;
-      while (end < count && cuts < cutsPerRound) {
-        const DabPlan& p = Plans[end++];
-        cuts += p.MayConflict && p.CutsSweep && !p.Prepared ? 1 : 0;
-      }
-      ParallelFor(static_cast<int>(begin), static_cast<int>(end), 1, [&](int first, int last) {
-        for (int d = first; d < last; ++d) Prepare(Plans[static_cast<size_t>(d)]);
-      });
-      for (size_t d = begin; d < end; ++d)
-        if (Plans[d].Ended && Plans[d].CutsSweep) {
-          count = d + 1;
-          break;
-        }
-      begin = end;
-    }
+  // Lays the pending dabs, after the batch before them: their paint and
+  // stops dab by dab, then the canvas band by band, every pixel taking the
+  // dabs in their order.
+  void Flush() {
+    if (Pending == 0) return;
     int top = Src.Height(), bottom = 0;
-    for (size_t d = 0; d < count; ++d) {
+    for (size_t d = 0; d < Pending; ++d) {
       top = std::min(top, Plans[d].Top);
       bottom = std::max(bottom, Plans[d].Bottom + 1);
     }
-    const DabPlan& last = Plans[count - 1];
-    const bool rolledBack = last.Ended && last.CutsSweep;
-    size_t statsKept = StatsLevels.size();
-    if (rolledBack) {
-      Cur = last.EndedAfter;
-      RandSeed = Cur.Seed;
-      statsKept = last.StatsAfter;
-    }
     WaitLay();
     std::swap(Plans, Laying);
-    StartLay(count, top, bottom);
-    if (Stats && Stats->OnDab)
-      for (size_t i = 0; i < statsKept; ++i) Stats->OnDab(StatsLevels[i]);
-    StatsLevels.clear();
+    StartLay(Pending, top, bottom);
     Pending = 0;
-    PendingCuts = 0;
-    return rolledBack;
   }
 };
 
@@ -770,8 +731,9 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
     switch (cur.At) {
       case Cursor::LevelTop:
         if (cur.Level < q) {
-          if (!run.Flush()) cur.At = Cursor::Done;
+          run.Flush();
           run.WaitLay();
+          cur.At = Cursor::Done;
           break;
         }
         if (cur.Level <= 1570) {
@@ -789,7 +751,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         }
         if (cur.Level % 2 == 0) {
           if (host.AbortRendering()) {
-            if (run.Flush()) break;
+            run.Flush();
             run.WaitLay();
             host.ShowProgress(101, 100, 1, 1);
             return;
@@ -811,26 +773,42 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         const bool planned = run.Decide(cur.Level);
         ++cur.D;
         ++cur.Completed;
-        if (planned) {
+        // A stroke that ends on its conflict limit ends its sweep, which
+        // the walk must know before it goes on; the stop needs only the
+        // source and the dab.
+        if (planned && cur.D <= cur.DabCount) {
           DabPlan& p = run.Plans[run.Pending - 1];
-          p.EndedAfter = cur;
-          p.EndedAfter.At = Cursor::ShowTest;
-          p.EndedAfter.Seed = RandSeed;
-          p.CutsSweep = cur.D <= cur.DabCount;
-          if (p.MayConflict && p.CutsSweep && ++run.PendingCuts >= Brush3DRun::CutsAhead) run.Flush();
+          if (p.MayConflict) {
+            run.Prepare(p);
+            if (p.Ended) cur.At = Cursor::ShowTest;
+          }
         }
         if (stats && stats->OnWork) stats->OnWork(run.Work - workBefore);
         if (run.Work >= run.PumpWork || run.Pending >= Brush3DRun::BatchDabs) {
           run.Flush();
-          run.WaitLay();
-          host.ProcessMessages();
+          // A pump that would run no events is left out, and the batch is
+          // laid on while the walk goes on; one that runs events may show
+          // the canvas, so the batch is laid first.
+          if (host.PumpDue()) {
+            run.WaitLay();
+            host.ProcessMessages();
+          }
           run.Work = 0;
         }
         break;
       }
       case Cursor::ShowTest:
         if ((cur.Level + cur.Completed) % (35 - cur.Level / 120) == 0) {
-          if (run.Flush()) break;
+          if (!preview && !host.PumpDue()) {
+            // The result pane would not show before the next pump that
+            // runs events, so its repaint is left out together with this
+            // pump and the dabs wait on.
+            host.ShowProgress(1850 - cur.Level, 1850 - q, 1, 1);
+            ++cur.Sweep;
+            cur.At = Cursor::SweepTop;
+            break;
+          }
+          run.Flush();
           run.WaitLay();
           if (preview) {
             // The pump after the sweep's last dab, before the picture shows.

@@ -410,6 +410,39 @@ TEST(Brush3D, PumpsAfterEveryBatchOfWorkAndStopsWithinASweep) {
     }
 }
 
+// A host whose pump runs events only now and then: the pumps it would not
+// run are left out, and with them the result pane's repaints at the display
+// steps, while the painting, its progress and its dabs stay the same.
+TEST(Brush3D, PumpsAndRepaintsLeftOutWhenNoneIsDuePaintTheSame) {
+  struct SeldomHost : BrushHost {
+    explicit SeldomHost(int every) : every(every) {}
+    bool PumpDue() const override { return asked++ % every == every - 1; }
+    void RepaintResultPane() override { ++repaints; }
+    int every;
+    mutable long long asked = 0;
+    int repaints = 0;
+  };
+  for (const Bitmap24& src : {Portrait(300, 220), NoisePicture(160, 120, 5)})
+    for (int threads : {1, 3}) {
+      ScopedPictureThreads scope(threads);
+      SeldomHost always(1), seldom(5);
+      std::vector<int> dabsAlways, dabsSeldom;
+      TBrush3DStats statsAlways, statsSeldom;
+      statsAlways.OnDab = [&](int level) { dabsAlways.push_back(level); };
+      statsSeldom.OnDab = [&](int level) { dabsSeldom.push_back(level); };
+      statsAlways.PumpWork = statsSeldom.PumpWork = 300000;
+      const Bitmap24 a = Paint(true, src, Defaults, always, false, &statsAlways);
+      const Bitmap24 b = Paint(true, src, Defaults, seldom, false, &statsSeldom);
+      EXPECT_TRUE(a.SamePixels(b)) << src.Width() << " threads " << threads;
+      EXPECT_EQ(dabsAlways, dabsSeldom);
+      EXPECT_EQ(always.progress, seldom.progress);
+      EXPECT_GT(always.repaints, 20);
+      EXPECT_GT(seldom.repaints, 0);
+      EXPECT_LT(seldom.repaints, always.repaints / 2);
+      EXPECT_LT(seldom.pumps, always.pumps);
+    }
+}
+
 // The painting on photo-like pictures of a moderate size, where many dabs
 // are laid ahead at once, pinned from the one-thread loop.
 TEST(Brush3D, PaintsThePinnedBytesOnPhotoLikePictures) {
