@@ -687,7 +687,11 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
   RandSeed = 69006;
   dst.Canvas.Brush.Color = clWhite;
   dst.SetSize(src.Width(), src.Height());
-  dst.Fill(clWhite);
+  // A 12 MP canvas takes a while to whiten: in batches, pumped.
+  const size_t rowBytes = 3 * static_cast<size_t>(src.Width());
+  PumpedRows(0, dst.Height(), RowsPerBatch(dst.Width(), 2.0), GrainRows(dst.Width()), host, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::memset(dst.Row(y), 255, rowBytes);
+  });
   StartPreviewProgress(host);
   if (preview) {
     Bitmap24& image = host.PreviewImage();
@@ -733,6 +737,8 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         if (cur.Level < q) {
           run.Flush();
           run.WaitLay();
+          // The last batch is laid: a pump before the sharpening.
+          host.ProcessMessages();
           cur.At = Cursor::Done;
           break;
         }
@@ -868,7 +874,15 @@ void ApplyPainting10(Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s
 }
 
 void RenderPainting10(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
-  Bitmap24 in(source);
+  // The copy of a 12 MP source, with the new picture's first touch of its
+  // pages, in batches with a pump after each.
+  Bitmap24 in(source.Width(), source.Height(), kEveryPixelWritten);
+  in.Canvas = source.Canvas;
+  const size_t rowBytes = 3 * static_cast<size_t>(source.Width());
+  PumpedRows(0, source.Height(), RowsPerBatch(source.Width(), 8.0), GrainRows(source.Width()), host,
+             [&](int y0, int y1) {
+               for (int y = y0; y < y1; ++y) std::memcpy(in.Row(y), source.Row(y), rowBytes);
+             });
   const auto& s = params.SliderValues;
   host.ShowProgress(0, 100, 1, 1);
   ApplyPainting10(in, result, s[kPainting10BrushSize], s[kPainting10Iterations], s[kPainting10Abstraction],
