@@ -276,6 +276,7 @@ struct Brush3DRun {
   std::vector<std::unique_ptr<LaneShape>> Shapes = std::vector<std::unique_ptr<LaneShape>>(Brush3DHeight);
   const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
   const brush3d_rows::BlendRowFn BlendRow = brush3d_rows::WidestBlendRow();
+  const brush3d_rows::ConflictRowFn ConflictRow = brush3d_rows::WidestConflictRow();
 
   // The work since the last pump, in lane steps (a lane's fade, or its fade
   // and blend, at one step of a stroke) and their like.
@@ -496,7 +497,6 @@ struct Brush3DRun {
   void FindStop(DabPlan& p) const {
     const LaneShape& s = *p.Shape;
     const int w = Src.Width(), h = Src.Height();
-    std::array<int16_t, Brush3DWidth + LanePadding> fade;
     i64 z = 0;
     p.Ended = false;
     for (i64 k = 1; k <= p.Steps; ++k) {
@@ -512,9 +512,7 @@ struct Brush3DRun {
         const size_t at = row.First + static_cast<size_t>(lo);
         const int n = static_cast<int>(hi - lo);
         const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
-        int painting = 0;
-        const int conflicts = FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &s.Valid[at],
-                                      fade.data(), n, p.Rule, painting);
+        const int conflicts = ConflictRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &s.Valid[at], n);
         if (p.Level < 1700 && z + conflicts > p.Limit) {
           // The limit falls inside this row: the lanes before the conflict
           // that passes it are laid.
