@@ -207,6 +207,33 @@ void EdgeStrengthRows(const Bitmap24& src, int first, int last, uint16_t* s) {
     }
 }
 
+// Whether the edge gate of the fine levels may let a dab at each pixel
+// through, a bit a pixel in rows of whole words: a strength of at least
+// 10 x S2 less the largest draw of Random(S2). Most dabs are turned down on
+// this bit alone, read from a table a sixteenth the size of the strengths.
+class GateMask {
+ public:
+  GateMask(int w, int h, int s2)
+      : words_((static_cast<size_t>(w) + 63) / 64), floor_(s2 >= 1 ? 9 * s2 + 1 : 0),
+        bits_(words_ * static_cast<size_t>(std::max(h, 0)), 0) {}
+  // Rows [first, last) from their strengths; rows of distinct calls share no word.
+  void AddRows(const uint16_t* strength, int w, int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint16_t* row = strength + static_cast<size_t>(y) * w;
+      uint64_t* bits = &bits_[static_cast<size_t>(y) * words_];
+      for (int x = 1; x + 1 < w; ++x)
+        if (row[x] >= floor_) bits[x >> 6] |= uint64_t{1} << (x & 63);
+    }
+  }
+  bool MayPass(int x, int y) const { return (*Word(x, y) >> (x & 63)) & 1; }
+  const uint64_t* Word(int x, int y) const { return &bits_[static_cast<size_t>(y) * words_ + (x >> 6)]; }
+
+ private:
+  size_t words_;
+  int floor_;
+  std::vector<uint64_t> bits_;
+};
+
 // The seed n draws on, as an affine map of the seed now, so the walk can
 // look at where later draws will fall without drawing.
 struct SeedJump {
@@ -229,6 +256,7 @@ struct Brush3DRun {
   const TBrush3DStats* Stats;
   const SourceBounds& Bounds;
   const uint16_t* Strength;
+  const GateMask& Gate;
   Cursor Cur = {};
   // The preview shows dst but for Changed once drawn whole; what runs in a
   // pump may draw on the preview too, which the host's count of pumps that
@@ -351,6 +379,21 @@ struct Brush3DRun {
       return di - s.Rows[r].Di0 < lo + p.StopLanes;
     }
     return false;
+  }
+
+  // Whether the next dab of a level below 1500 is turned down by the edge
+  // gate whatever its draw of r, told by the gate mask alone: when it is,
+  // its three draws are made and its work counted, as Decide would.
+  bool TurnedDownAtOnce() {
+    const int w = Src.Width(), h = Src.Height();
+    uint32_t seed = RandSeed;
+    const int x = RandomFrom(seed, w - 2) + 1, y = RandomFrom(seed, h - 2) + 1;
+    if (Gate.MayPass(x, y)) return false;
+    RandomFrom(seed, S2);
+    RandSeed = seed;
+    Work += DecisionWork;
+    __builtin_prefetch(Gate.Word(DrawOf(GateX.From(seed), w - 2) + 1, DrawOf(GateY.From(seed), h - 2) + 1));
+    return true;
   }
 
   // Whether (x, y) is white once the pending dabs are laid.
@@ -715,10 +758,14 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
   // Only the pixels with neighbours on all sides are ever read, and the
   // table's pages are first touched in the batches.
   const std::unique_ptr<uint16_t[]> strength(new uint16_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  GateMask gate(w, h, s2);
   if (w >= 3 && h >= 3)
-    PumpedRows(1, h - 1, RowsPerBatch(w, 30.0), 16, host,
-               [&](int y0, int y1) { EdgeStrengthRows(src, y0, y1, strength.get()); });
-  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats, bounds, strength.get()};
+    PumpedRows(1, h - 1, RowsPerBatch(w, 30.0), 16, host, [&](int y0, int y1) {
+      EdgeStrengthRows(src, y0, y1, strength.get());
+      gate.AddRows(strength.get(), w, y0, y1);
+    });
+  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats, bounds,
+                 strength.get(), gate};
   // The walk over levels, sweeps and dabs, as a painting dab after dab
   // would run it; the dabs are decided ahead of the canvas and laid in
   // batches of about 20 ms of work on one thread, and whatever shows the
@@ -774,7 +821,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
           break;
         }
         const int64_t workBefore = run.Work;
-        const bool planned = run.Decide(cur.Level);
+        const bool planned = !(cur.Level < 1500 && run.TurnedDownAtOnce()) && run.Decide(cur.Level);
         ++cur.D;
         ++cur.Completed;
         // A stroke that ends on its conflict limit ends its sweep, which

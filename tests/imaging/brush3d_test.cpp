@@ -280,10 +280,14 @@ TEST(Brush3D, EqualsThePlainlyWrittenPainting) {
     bool Final, DoubleSize;
   };
   // Both variants, the doubled brush, strokes ended on the conflict limit
-  // (noise) and the finest levels (row 1 at 0), with few dabs per level.
+  // (noise) and the finest levels (row 1 at 0), with few dabs per level;
+  // and the edge gate at its ends (row 2 at 0, 1 and 100).
   const Case cases[] = {{Landscape(60, 50), {50, 20, 50, 130, 130}, false, true},
                         {NoisePicture(48, 40, 7), {0, 15, 70, 0, 0}, true, false},
-                        {Landscape(120, 24), {5, 25, 20, 250, 200}, true, false}};
+                        {Landscape(120, 24), {5, 25, 20, 250, 200}, true, false},
+                        {NoisePicture(40, 36, 2), {0, 10, 0, 130, 130}, true, false},
+                        {Landscape(50, 40), {0, 10, 1, 130, 130}, false, false},
+                        {NoisePicture(44, 30, 4), {0, 10, 100, 130, 130}, true, false}};
   for (const Case& c : cases) {
     const Bitmap24 plain = PlainPainting(c.Final, c.Src, c.S, &host.brush, c.DoubleSize);
     for (int threads : {1, 8}) {
