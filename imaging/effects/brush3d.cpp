@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "imaging/core/drawing.h"
@@ -85,14 +86,12 @@ LaneShape MakeLaneShape(const Bitmap32& brush, int wid) {
   return s;
 }
 
-// Where the serial walk stands: the level, the sweep, the dab, the seed and
-// what a dab carries to the next. The walk can be set back to the state just
-// after any dab.
+// Where the serial walk stands: the level, the sweep, the dab and what a
+// dab carries to the next.
 struct Cursor {
   enum Step : uint8_t { LevelTop, SweepTop, Dabs, ShowTest, Done };
   Step At = LevelTop;
   int Level = 0, M = 0, Sweep = 0, D = 0, DabCount = 0, Completed = 0;
-  uint32_t Seed = 0;
   int PrevWid = 0, PrevLen = 0;
   // What the dabs may have changed since the preview last showed dst
   // (empty: Left and Top past Right and Bottom).
@@ -100,9 +99,9 @@ struct Cursor {
 };
 
 // One dab decided by the walk and not yet laid. Its paint per lane and
-// where it stops are worked out on a worker (or by the walk, when a
-// position search must know); it is laid, in its order among the others,
-// band by band.
+// where it stops are worked out on a worker, or by the walk when it must
+// know (whether the stroke ends its sweep, or paints a pixel a position
+// search tries); it is laid, in its order among the others, band by band.
 struct DabPlan {
   int Level = 0;
   i64 X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, Steps = 0, Limit = 0;
@@ -113,15 +112,9 @@ struct DabPlan {
   // The block it may touch, inclusive, rows inside the picture.
   int Top = 0, Bottom = -1;
   i64 Left = 0, Right = -1;
-  // The walk's state after this dab if its stroke ends on the conflict
-  // limit (which ends the sweep); the stats' dabs up to it.
-  Cursor EndedAfter;
-  size_t StatsAfter = 0;
   // Whether any pixel under it strays far enough from its paint to count
-  // a conflict (by the source's bounds over the tiles it covers), and
-  // whether its sweep has dabs after it that ending on the limit would
-  // leave out.
-  bool MayConflict = true, CutsSweep = false;
+  // a conflict (by the source's bounds over the tiles it covers).
+  bool MayConflict = true;
 
   bool Prepared = false;
   std::vector<int16_t> MixB, MixG, MixR, Weight;
@@ -214,6 +207,33 @@ void EdgeStrengthRows(const Bitmap24& src, int first, int last, uint16_t* s) {
     }
 }
 
+// Whether the edge gate of the fine levels may let a dab at each pixel
+// through, a bit a pixel in rows of whole words: a strength of at least
+// 10 x S2 less the largest draw of Random(S2). Most dabs are turned down on
+// this bit alone, read from a table a sixteenth the size of the strengths.
+class GateMask {
+ public:
+  GateMask(int w, int h, int s2)
+      : words_((static_cast<size_t>(w) + 63) / 64), floor_(s2 >= 1 ? 9 * s2 + 1 : 0),
+        bits_(words_ * static_cast<size_t>(std::max(h, 0)), 0) {}
+  // Rows [first, last) from their strengths; rows of distinct calls share no word.
+  void AddRows(const uint16_t* strength, int w, int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uint16_t* row = strength + static_cast<size_t>(y) * w;
+      uint64_t* bits = &bits_[static_cast<size_t>(y) * words_];
+      for (int x = 1; x + 1 < w; ++x)
+        if (row[x] >= floor_) bits[x >> 6] |= uint64_t{1} << (x & 63);
+    }
+  }
+  bool MayPass(int x, int y) const { return (*Word(x, y) >> (x & 63)) & 1; }
+  const uint64_t* Word(int x, int y) const { return &bits_[static_cast<size_t>(y) * words_ + (x >> 6)]; }
+
+ private:
+  size_t words_;
+  int floor_;
+  std::vector<uint64_t> bits_;
+};
+
 // The seed n draws on, as an affine map of the seed now, so the walk can
 // look at where later draws will fall without drawing.
 struct SeedJump {
@@ -236,6 +256,7 @@ struct Brush3DRun {
   const TBrush3DStats* Stats;
   const SourceBounds& Bounds;
   const uint16_t* Strength;
+  const GateMask& Gate;
   Cursor Cur = {};
   // The preview shows dst but for Changed once drawn whole; what runs in a
   // pump may draw on the preview too, which the host's count of pumps that
@@ -243,12 +264,12 @@ struct Brush3DRun {
   bool PreviewShown = false;
   int64_t PreviewShownAtPasses = -1;
 
-  // Dabs decided ahead of the canvas, and the levels of the dabs that got
-  // past the gate (for the stats) in order.
+  // Dabs decided ahead of the canvas.
   std::vector<DabPlan> Plans = {};
   size_t Pending = 0;
-  // The batch the workers lay while the walk decides the next one, which
-  // reads no canvas: whatever reads or shows the canvas waits for it.
+  // The batch the workers prepare and lay while the walk decides the next
+  // one, which reads no canvas: whatever reads or shows the canvas waits
+  // for it.
   std::vector<DabPlan> Laying = {};
   tbb::task_group LayTask = {};
   bool LayInFlight = false;
@@ -257,18 +278,17 @@ struct Brush3DRun {
   // oneTBB hands the task over unseen by the thread sanitizer: the marks
   // say that what came before happens before it, and it before the wait.
   struct LayJob {
-    const Brush3DRun* Run = nullptr;
+    Brush3DRun* Run = nullptr;
     size_t Count = 0;
     int Top = 0, Bottom = 0, Grain = 1;
     char Fork = 0, Join = 0;
     void operator()() const {
       parallel_detail::MarkAcquire(&Fork);
-      Run->LayBands(Count, Top, Bottom, Grain);
+      Run->PrepareAndLay(Count, Top, Bottom, Grain);
       parallel_detail::MarkRelease(&Join);
     }
   };
   LayJob Job = {};
-  std::vector<int> StatsLevels = {};
   // A lane's weight by its alpha: alpha div t (t = 1 .. 5) at the fine
   // levels, alpha x 10 div 15 above; far below any fade's reach where the
   // brush lays nothing, so such a lane always fades to 0.
@@ -284,6 +304,7 @@ struct Brush3DRun {
   std::vector<std::unique_ptr<LaneShape>> Shapes = std::vector<std::unique_ptr<LaneShape>>(Brush3DHeight);
   const brush3d_rows::FadeRowFn FadeRow = brush3d_rows::WidestFadeRow();
   const brush3d_rows::BlendRowFn BlendRow = brush3d_rows::WidestBlendRow();
+  const brush3d_rows::ConflictRowFn ConflictRow = brush3d_rows::WidestConflictRow();
 
   // The work since the last pump, in lane steps (a lane's fade, or its fade
   // and blend, at one step of a stroke) and their like.
@@ -297,12 +318,8 @@ struct Brush3DRun {
   // A dab turned down by the gate, one try of a coarse level's position
   // search (and a little more for each dab not yet laid it looks at).
   static constexpr int64_t DecisionWork = 24, TryWork = 4;
-  // Dabs waiting at most, whatever their work; and dabs that may end their
-  // sweep early waiting at most, since the dabs decided after one that
-  // does are decided again.
+  // Dabs waiting at most, whatever their work.
   static constexpr size_t BatchDabs = 4096;
-  static constexpr int CutsAhead = 16;
-  int PendingCuts = 0;
 
   ~Brush3DRun() {
     try {
@@ -364,6 +381,21 @@ struct Brush3DRun {
     return false;
   }
 
+  // Whether the next dab of a level below 1500 is turned down by the edge
+  // gate whatever its draw of r, told by the gate mask alone: when it is,
+  // its three draws are made and its work counted, as Decide would.
+  bool TurnedDownAtOnce() {
+    const int w = Src.Width(), h = Src.Height();
+    uint32_t seed = RandSeed;
+    const int x = RandomFrom(seed, w - 2) + 1, y = RandomFrom(seed, h - 2) + 1;
+    if (Gate.MayPass(x, y)) return false;
+    RandomFrom(seed, S2);
+    RandSeed = seed;
+    Work += DecisionWork;
+    __builtin_prefetch(Gate.Word(DrawOf(GateX.From(seed), w - 2) + 1, DrawOf(GateY.From(seed), h - 2) + 1));
+    return true;
+  }
+
   // Whether (x, y) is white once the pending dabs are laid.
   bool WhiteAfterPending(int x, int y) {
     const uint8_t* d = PixelAt(Dst, x, y);
@@ -404,7 +436,7 @@ struct Brush3DRun {
     int gv = 0, gh = 0;
     Gradient(Src, x, y, gv, gh);
     strength = (strength >> 7) + 1;
-    if (Stats && Stats->OnDab) StatsLevels.push_back(level);
+    if (Stats && Stats->OnDab) Stats->OnDab(level);
 
     const int t = std::min(Random(std::max((Cur.PrevWid + Cur.PrevLen) / 6 - strength / 4, 0)) + 1, 5);
     const uint8_t* s = PixelAt(Src, x, y);
@@ -466,7 +498,6 @@ struct Brush3DRun {
     p.Bottom = static_cast<int>(std::min<i64>(std::max(y1, y2) + rY - 1, h - 1));
     p.Left = std::min(x1, x2) - rX;
     p.Right = std::max(x1, x2) + rX - 1;
-    p.StatsAfter = StatsLevels.size();
     p.MayConflict = Bounds.MayStray(static_cast<int>(p.Left), p.Top, static_cast<int>(p.Right), p.Bottom, p.Sc, p.Pc);
     p.Prepared = false;
     ++Pending;
@@ -509,7 +540,6 @@ struct Brush3DRun {
   void FindStop(DabPlan& p) const {
     const LaneShape& s = *p.Shape;
     const int w = Src.Width(), h = Src.Height();
-    std::array<int16_t, Brush3DWidth + LanePadding> fade;
     i64 z = 0;
     p.Ended = false;
     for (i64 k = 1; k <= p.Steps; ++k) {
@@ -525,9 +555,7 @@ struct Brush3DRun {
         const size_t at = row.First + static_cast<size_t>(lo);
         const int n = static_cast<int>(hi - lo);
         const uint8_t* ps = Src.Row(static_cast<int>(j)) + 3 * (i0 + lo);
-        int painting = 0;
-        const int conflicts = FadeRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &p.Weight[at], &s.Valid[at],
-                                      fade.data(), n, p.Rule, painting);
+        const int conflicts = ConflictRow(ps, &p.MixB[at], &p.MixG[at], &p.MixR[at], &s.Valid[at], n);
         if (p.Level < 1700 && z + conflicts > p.Limit) {
           // The limit falls inside this row: the lanes before the conflict
           // that passes it are laid.
@@ -598,23 +626,32 @@ struct Brush3DRun {
     }
   }
 
-  // Lays dabs 0..count-1 of Laying on rows [top, bottom) band by band: on
-  // the workers while the calling thread goes on, when there are any.
+  // Prepares dabs 0..count-1 of Laying and lays them on rows [top, bottom)
+  // band by band: on the workers while the calling thread goes on, when
+  // there are any.
   void StartLay(size_t count, int top, int bottom) {
     const int bands = std::max(1, 4 * PictureThreadCount());
     const int grain = std::max(4, (bottom - top + bands - 1) / bands);
     if (PictureThreadCount() == 1) {
-      LayBands(count, top, bottom, grain);
+      PrepareAndLay(count, top, bottom, grain);
       return;
     }
     Job.Run = this;
     Job.Count = count, Job.Top = top, Job.Bottom = bottom, Job.Grain = grain;
     LayInFlight = true;
+    // The arena first: making it anew is a write the workers' own loops
+    // read, so it comes before the fork mark.
+    tbb::task_arena& arena = parallel_detail::PictureArena();
     parallel_detail::MarkRelease(&Job.Fork);
-    parallel_detail::PictureArena().execute([&] { LayTask.run(std::cref(Job)); });
+    arena.execute([&] { LayTask.run(std::cref(Job)); });
   }
 
-  void LayBands(size_t count, int top, int bottom, int grain) const {
+  // The dabs of a batch are its own (the walk decides into the other
+  // vector meanwhile), so their paint and stops may be worked out here.
+  void PrepareAndLay(size_t count, int top, int bottom, int grain) {
+    ParallelFor(0, static_cast<int>(count), 1, [&](int first, int last) {
+      for (int d = first; d < last; ++d) Prepare(Laying[static_cast<size_t>(d)]);
+    });
     ParallelFor(top, bottom, grain, [&](int r0, int r1) { LayRows(Laying, count, r0, r1); });
   }
 
@@ -626,55 +663,20 @@ struct Brush3DRun {
     parallel_detail::MarkAcquire(&Job.Join);
   }
 
-  // Lays the pending dabs: their paint and stops on the workers, dab by
-  // dab, then the canvas band by band, every pixel taking the dabs in their
-  // order. A dab whose stroke ended on its limit before its sweep's last
-  // dab ended the sweep there, so the dabs decided after it are dropped and
-  // the walk goes back to just after it; returns true when it did.
-  bool Flush() {
-    if (Pending == 0) return false;
-    // In order, a few that may end their sweep at a time: the dabs after
-    // one that does are not worked out.
-    const size_t cutsPerRound = static_cast<size_t>(2 * PictureThreadCount());
-    size_t count = Pending;
-    for (size_t begin = 0; begin < count;) {
-      size_t end = begin, cuts = 0;
-      while (end < count && cuts < cutsPerRound) {
-        const DabPlan& p = Plans[end++];
-        cuts += p.MayConflict && p.CutsSweep && !p.Prepared ? 1 : 0;
-      }
-      ParallelFor(static_cast<int>(begin), static_cast<int>(end), 1, [&](int first, int last) {
-        for (int d = first; d < last; ++d) Prepare(Plans[static_cast<size_t>(d)]);
-      });
-      for (size_t d = begin; d < end; ++d)
-        if (Plans[d].Ended && Plans[d].CutsSweep) {
-          count = d + 1;
-          break;
-        }
-      begin = end;
-    }
+  // Lays the pending dabs, after the batch before them: their paint and
+  // stops dab by dab, then the canvas band by band, every pixel taking the
+  // dabs in their order.
+  void Flush() {
+    if (Pending == 0) return;
     int top = Src.Height(), bottom = 0;
-    for (size_t d = 0; d < count; ++d) {
+    for (size_t d = 0; d < Pending; ++d) {
       top = std::min(top, Plans[d].Top);
       bottom = std::max(bottom, Plans[d].Bottom + 1);
     }
-    const DabPlan& last = Plans[count - 1];
-    const bool rolledBack = last.Ended && last.CutsSweep;
-    size_t statsKept = StatsLevels.size();
-    if (rolledBack) {
-      Cur = last.EndedAfter;
-      RandSeed = Cur.Seed;
-      statsKept = last.StatsAfter;
-    }
     WaitLay();
     std::swap(Plans, Laying);
-    StartLay(count, top, bottom);
-    if (Stats && Stats->OnDab)
-      for (size_t i = 0; i < statsKept; ++i) Stats->OnDab(StatsLevels[i]);
-    StatsLevels.clear();
+    StartLay(Pending, top, bottom);
     Pending = 0;
-    PendingCuts = 0;
-    return rolledBack;
   }
 };
 
@@ -726,7 +728,11 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
   RandSeed = 69006;
   dst.Canvas.Brush.Color = clWhite;
   dst.SetSize(src.Width(), src.Height());
-  dst.Fill(clWhite);
+  // A 12 MP canvas takes a while to whiten: in batches, pumped.
+  const size_t rowBytes = 3 * static_cast<size_t>(src.Width());
+  PumpedRows(0, dst.Height(), RowsPerBatch(dst.Width(), 2.0), GrainRows(dst.Width()), host, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::memset(dst.Row(y), 255, rowBytes);
+  });
   StartPreviewProgress(host);
   if (preview) {
     Bitmap24& image = host.PreviewImage();
@@ -752,10 +758,14 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
   // Only the pixels with neighbours on all sides are ever read, and the
   // table's pages are first touched in the batches.
   const std::unique_ptr<uint16_t[]> strength(new uint16_t[static_cast<size_t>(w) * static_cast<size_t>(h)]);
+  GateMask gate(w, h, s2);
   if (w >= 3 && h >= 3)
-    PumpedRows(1, h - 1, RowsPerBatch(w, 30.0), 16, host,
-               [&](int y0, int y1) { EdgeStrengthRows(src, y0, y1, strength.get()); });
-  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats, bounds, strength.get()};
+    PumpedRows(1, h - 1, RowsPerBatch(w, 30.0), 16, host, [&](int y0, int y1) {
+      EdgeStrengthRows(src, y0, y1, strength.get());
+      gate.AddRows(strength.get(), w, y0, y1);
+    });
+  Brush3DRun run{final, s1, s2, q, b, doubleSize ? (final ? 3 : 2) : 1, src, dst, brush, stats, bounds,
+                 strength.get(), gate};
   // The walk over levels, sweeps and dabs, as a painting dab after dab
   // would run it; the dabs are decided ahead of the canvas and laid in
   // batches of about 20 ms of work on one thread, and whatever shows the
@@ -770,8 +780,11 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
     switch (cur.At) {
       case Cursor::LevelTop:
         if (cur.Level < q) {
-          if (!run.Flush()) cur.At = Cursor::Done;
+          run.Flush();
           run.WaitLay();
+          // The last batch is laid: a pump before the sharpening.
+          host.ProcessMessages();
+          cur.At = Cursor::Done;
           break;
         }
         if (cur.Level <= 1570) {
@@ -789,7 +802,7 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
         }
         if (cur.Level % 2 == 0) {
           if (host.AbortRendering()) {
-            if (run.Flush()) break;
+            run.Flush();
             run.WaitLay();
             host.ShowProgress(101, 100, 1, 1);
             return;
@@ -808,29 +821,45 @@ void RunBrush3D(bool final, Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2
           break;
         }
         const int64_t workBefore = run.Work;
-        const bool planned = run.Decide(cur.Level);
+        const bool planned = !(cur.Level < 1500 && run.TurnedDownAtOnce()) && run.Decide(cur.Level);
         ++cur.D;
         ++cur.Completed;
-        if (planned) {
+        // A stroke that ends on its conflict limit ends its sweep, which
+        // the walk must know before it goes on; the stop needs only the
+        // source and the dab.
+        if (planned && cur.D <= cur.DabCount) {
           DabPlan& p = run.Plans[run.Pending - 1];
-          p.EndedAfter = cur;
-          p.EndedAfter.At = Cursor::ShowTest;
-          p.EndedAfter.Seed = RandSeed;
-          p.CutsSweep = cur.D <= cur.DabCount;
-          if (p.MayConflict && p.CutsSweep && ++run.PendingCuts >= Brush3DRun::CutsAhead) run.Flush();
+          if (p.MayConflict) {
+            run.Prepare(p);
+            if (p.Ended) cur.At = Cursor::ShowTest;
+          }
         }
         if (stats && stats->OnWork) stats->OnWork(run.Work - workBefore);
         if (run.Work >= run.PumpWork || run.Pending >= Brush3DRun::BatchDabs) {
           run.Flush();
-          run.WaitLay();
-          host.ProcessMessages();
+          // A pump that would run no events is left out, and the batch is
+          // laid on while the walk goes on; one that runs events may show
+          // the canvas, so the batch is laid first.
+          if (host.PumpDue()) {
+            run.WaitLay();
+            host.ProcessMessages();
+          }
           run.Work = 0;
         }
         break;
       }
       case Cursor::ShowTest:
         if ((cur.Level + cur.Completed) % (35 - cur.Level / 120) == 0) {
-          if (run.Flush()) break;
+          if (!preview && !host.PumpDue()) {
+            // The result pane would not show before the next pump that
+            // runs events, so its repaint is left out together with this
+            // pump and the dabs wait on.
+            host.ShowProgress(1850 - cur.Level, 1850 - q, 1, 1);
+            ++cur.Sweep;
+            cur.At = Cursor::SweepTop;
+            break;
+          }
+          run.Flush();
           run.WaitLay();
           if (preview) {
             // The pump after the sweep's last dab, before the picture shows.
@@ -890,7 +919,15 @@ void ApplyPainting10(Bitmap24& src, Bitmap24& dst, int s0, int s1, int s2, int s
 }
 
 void RenderPainting10(const Bitmap24& source, Bitmap24& result, const TEffectParameters& params, RenderHost& host) {
-  Bitmap24 in(source);
+  // The copy of a 12 MP source, with the new picture's first touch of its
+  // pages, in batches with a pump after each.
+  Bitmap24 in(source.Width(), source.Height(), kEveryPixelWritten);
+  in.Canvas = source.Canvas;
+  const size_t rowBytes = 3 * static_cast<size_t>(source.Width());
+  PumpedRows(0, source.Height(), RowsPerBatch(source.Width(), 8.0), GrainRows(source.Width()), host,
+             [&](int y0, int y1) {
+               for (int y = y0; y < y1; ++y) std::memcpy(in.Row(y), source.Row(y), rowBytes);
+             });
   const auto& s = params.SliderValues;
   host.ShowProgress(0, 100, 1, 1);
   ApplyPainting10(in, result, s[kPainting10BrushSize], s[kPainting10Iterations], s[kPainting10Abstraction],

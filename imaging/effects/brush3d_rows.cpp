@@ -29,6 +29,17 @@ int FadeRowPlain(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, c
   return conflicts;
 }
 
+int ConflictRowPlain(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
+                     const int16_t* valid, int n) {
+  int conflicts = 0;
+  for (int k = 0; k < n; ++k) {
+    const int delta = std::abs(src[3 * k] - mixB[k]) + std::abs(src[3 * k + 1] - mixG[k]) +
+                      std::abs(src[3 * k + 2] - mixR[k]) + 1;
+    conflicts += valid[k] & (delta >= 500 ? 1 : 0);
+  }
+  return conflicts;
+}
+
 void BlendRowPlain(uint8_t* dst, const int16_t* fade, const uint16_t* inv3, const uint16_t* mix3, int n) {
   for (int k = 0; k < n; ++k) {
     const int e = fade[k], keep = 256 - e, paint = inv3[3 * k] * e;
@@ -55,14 +66,8 @@ AVX2_INLINE __m256i Plane(__m128i a, __m128i b, __m128i c, __m128i ma, __m128i m
 
 AVX2_INLINE __m256i Load16(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 
-struct Avx2Fade {
-  __m256i MulCalm, MulStrong, Calm, Conflicts, Any;
-
-  // Lanes k .. k + 15; counted marks the lanes whose conflicts and paint
-  // count (all ones but in a row's last, partial step).
-  AVX2_INLINE void Step(const uint8_t* src, const int16_t* mixB, const int16_t* mixG,
-                                                   const int16_t* mixR, const int16_t* weight, const int16_t* valid,
-                                                   int16_t* fade, __m256i counted) {
+// Sixteen lanes' delta against the pixels under them.
+AVX2_INLINE __m256i Delta(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR) {
     // The sixteen pixels' blues, greens and reds apart.
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
@@ -76,12 +81,37 @@ struct Avx2Fade {
     const __m256i sr = Plane(a, b, c, _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
                              _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
                              _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15));
-    const __m256i delta = _mm256_add_epi16(
+    return _mm256_add_epi16(
         _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(sb, Load16(mixB))),
                          _mm256_abs_epi16(_mm256_sub_epi16(sg, Load16(mixG)))),
         _mm256_add_epi16(_mm256_abs_epi16(_mm256_sub_epi16(sr, Load16(mixR))), _mm256_set1_epi16(1)));
-    const __m256i conflict = _mm256_and_si256(_mm256_cmpgt_epi16(delta, _mm256_set1_epi16(499)), counted);
-    Conflicts = _mm256_add_epi16(Conflicts, _mm256_and_si256(conflict, Load16(valid)));
+}
+
+// The lanes in conflict among sixteen: valid, counted and delta 500 or more.
+AVX2_INLINE __m256i Conflicting(__m256i delta, const int16_t* valid, __m256i counted) {
+  return _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi16(delta, _mm256_set1_epi16(499)), counted),
+                          Load16(valid));
+}
+
+// The sum of sixteen lane counts, each counted at most once per step of a
+// row, so well within 16 bits.
+AVX2_INLINE int LaneSum(__m256i v) {
+  const __m256i sums = _mm256_madd_epi16(v, _mm256_set1_epi16(1));
+  const __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  const __m128i s2 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0x4E));
+  return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xB1)));
+}
+
+struct Avx2Fade {
+  __m256i MulCalm, MulStrong, Calm, Conflicts, Any;
+
+  // Lanes k .. k + 15; counted marks the lanes whose conflicts and paint
+  // count (all ones but in a row's last, partial step).
+  AVX2_INLINE void Step(const uint8_t* src, const int16_t* mixB, const int16_t* mixG,
+                                                   const int16_t* mixR, const int16_t* weight, const int16_t* valid,
+                                                   int16_t* fade, __m256i counted) {
+    const __m256i delta = Delta(src, mixB, mixG, mixR);
+    Conflicts = _mm256_add_epi16(Conflicts, Conflicting(delta, valid, counted));
     // delta < calm: the calm divisor.
     const __m256i calm = _mm256_cmpgt_epi16(Calm, delta);
     const __m256i q = _mm256_blendv_epi8(_mm256_mulhi_epu16(delta, MulStrong), _mm256_mulhi_epu16(delta, MulCalm), calm);
@@ -161,11 +191,33 @@ __attribute__((target("avx2"))) int FadeRowAvx2(const uint8_t* src, const int16_
     }
   }
   painting = _mm256_testz_si256(f.Any, f.Any) ? 0 : 1;
-  // Each lane counted at most once per step, so well within 16 bits.
-  const __m256i sums = _mm256_madd_epi16(f.Conflicts, _mm256_set1_epi16(1));
-  const __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-  const __m128i s2 = _mm_add_epi32(s4, _mm_shuffle_epi32(s4, 0x4E));
-  return _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xB1)));
+  return LaneSum(f.Conflicts);
+}
+
+__attribute__((target("avx2"))) int ConflictRowAvx2(const uint8_t* src, const int16_t* mixB, const int16_t* mixG,
+                                                    const int16_t* mixR, const int16_t* valid, int n) {
+  if (n <= 0) return 0;
+  const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m256i conflicts = _mm256_setzero_si256();
+  if (n < 16) {
+    uint8_t pixels[48] = {};
+    std::memcpy(pixels, src, 3 * static_cast<size_t>(n));
+    conflicts = Conflicting(Delta(pixels, mixB, mixG, mixR), valid,
+                            _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<int16_t>(n)), lane));
+    return LaneSum(conflicts);
+  }
+  const __m256i all = _mm256_set1_epi16(-1);
+  int k = 0;
+  for (; k + 16 <= n; k += 16)
+    conflicts = _mm256_add_epi16(conflicts,
+                                 Conflicting(Delta(src + 3 * k, mixB + k, mixG + k, mixR + k), valid + k, all));
+  if (k < n) {
+    const int last = n - 16;
+    conflicts = _mm256_add_epi16(
+        conflicts, Conflicting(Delta(src + 3 * last, mixB + last, mixG + last, mixR + last), valid + last,
+                               _mm256_cmpgt_epi16(lane, _mm256_set1_epi16(static_cast<int16_t>(k - last - 1)))));
+  }
+  return LaneSum(conflicts);
 }
 
 // Each byte's result depends on that byte alone, so a longer row works its
@@ -195,6 +247,13 @@ FadeRowFn WidestFadeRow() {
   if (resample_rows::HasAvx2()) return FadeRowAvx2;
 #endif
   return FadeRowPlain;
+}
+
+ConflictRowFn WidestConflictRow() {
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+  if (resample_rows::HasAvx2()) return ConflictRowAvx2;
+#endif
+  return ConflictRowPlain;
 }
 
 BlendRowFn WidestBlendRow() {

@@ -31,6 +31,10 @@ inline constexpr int LanePadding = 16;
 using FadeRowFn = int (*)(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
                           const int16_t* weight, const int16_t* valid, int16_t* fade, int n, TFadeRule rule,
                           int& painting);
+// The lanes in conflict among n lanes, as FadeRowFn counts them, without
+// their fades.
+using ConflictRowFn = int (*)(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
+                              const int16_t* valid, int n);
 // Lays n lanes of paint with their fades on the canvas pixels dst: per
 // byte, with paint = inv x fade and keep = 256 - fade,
 //   dst = (keep x dst + ((paint x mix) >> 8)) >> 8.
@@ -41,16 +45,21 @@ using BlendRowFn = void (*)(uint8_t* dst, const int16_t* fade, const uint16_t* i
 
 int FadeRowPlain(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
                  const int16_t* weight, const int16_t* valid, int16_t* fade, int n, TFadeRule rule, int& painting);
+int ConflictRowPlain(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
+                     const int16_t* valid, int n);
 void BlendRowPlain(uint8_t* dst, const int16_t* fade, const uint16_t* inv3, const uint16_t* mix3, int n);
 #if defined(__x86_64__)
 // Sixteen lanes a step; only where resample_rows::HasAvx2().
 int FadeRowAvx2(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
                 const int16_t* weight, const int16_t* valid, int16_t* fade, int n, TFadeRule rule, int& painting);
+int ConflictRowAvx2(const uint8_t* src, const int16_t* mixB, const int16_t* mixG, const int16_t* mixR,
+                    const int16_t* valid, int n);
 void BlendRowAvx2(uint8_t* dst, const int16_t* fade, const uint16_t* inv3, const uint16_t* mix3, int n);
 #endif
 
 // The widest builds this processor runs.
 FadeRowFn WidestFadeRow();
+ConflictRowFn WidestConflictRow();
 BlendRowFn WidestBlendRow();
 
 }  // namespace brush3d_rows

@@ -218,7 +218,8 @@ void AdjustSaturation(Bitmap24& bitmap, int s, RenderHost& host) {
     if (final) host.ProcessMessages();
     return !host.AbortRendering();
   };
-  if (ParallelPolledRows(0, h, RowsPerBatch(w, 2.0), GrainRows(w), [&](int y) { return y == 0 || afterRow(); }, rows) &&
+  // About 10 ns a pixel on one thread, with the grey row and its contrast.
+  if (ParallelPolledRows(0, h, RowsPerBatch(w, 10.0), GrainRows(w), [&](int y) { return y == 0 || afterRow(); }, rows) &&
       h > 0)
     afterRow();
 }

@@ -109,6 +109,41 @@ TEST(Brush3DRows, VectorBuildsLayTheSameAsThePlainOne) {
         }
 }
 
+// The count of conflicts alone, in every build, is the fading row's count,
+// on rows of every length with few conflicts and with many.
+TEST(Brush3DRows, ConflictCountsAreTheFadingRowsCounts) {
+  std::vector<ConflictRowFn> builds = {ConflictRowPlain, WidestConflictRow()};
+#if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
+  if (resample_rows::HasAvx2()) builds.push_back(ConflictRowAvx2);
+#endif
+  uint32_t seed = 7;
+  for (ConflictRowFn conflictRow : builds)
+    for (int n = 0; n <= 100; ++n)
+      for (int round = 0; round < 3; ++round) {
+        // Round 1 has paint near the pixels, round 2 white paint on dark
+        // pixels, every lane valid and in conflict.
+        Lanes lanes(n);
+        std::vector<uint8_t> src(3 * n);
+        for (auto& b : src) b = static_cast<uint8_t>(round == 2 ? Next(seed) % 40 : Next(seed));
+        for (int k = 0; k < n; ++k) {
+          auto paint = [&](int c) {
+            return round == 2 ? 255 : round == 1 ? src[3 * k + c] / 2 + 60 : static_cast<int>(Next(seed) % 256);
+          };
+          lanes.Set(k, paint(0), paint(1), paint(2), 100, round == 2 || Next(seed) % 5 != 0, 0);
+        }
+        std::vector<int16_t> fade(n + LanePadding);
+        int painting = 0;
+        const int expected = FadeRowPlain(src.data(), lanes.MixB.data(), lanes.MixG.data(), lanes.MixR.data(),
+                                          lanes.Weight.data(), lanes.Valid.data(), fade.data(), n, Rules[0], painting);
+        EXPECT_EQ(conflictRow(src.data(), lanes.MixB.data(), lanes.MixG.data(), lanes.MixR.data(), lanes.Valid.data(), n),
+                  expected)
+            << "n " << n << " round " << round;
+        if (round == 2) {
+          EXPECT_EQ(expected, n);
+        }
+      }
+}
+
 // Every delta a pixel can have (1 .. 766), with a weight that leaves each
 // lane's fade inside 5 .. 255, so any slip in the division shows; and the
 // extreme paints on the extreme bytes.

@@ -280,10 +280,14 @@ TEST(Brush3D, EqualsThePlainlyWrittenPainting) {
     bool Final, DoubleSize;
   };
   // Both variants, the doubled brush, strokes ended on the conflict limit
-  // (noise) and the finest levels (row 1 at 0), with few dabs per level.
+  // (noise) and the finest levels (row 1 at 0), with few dabs per level;
+  // and the edge gate at its ends (row 2 at 0, 1 and 100).
   const Case cases[] = {{Landscape(60, 50), {50, 20, 50, 130, 130}, false, true},
                         {NoisePicture(48, 40, 7), {0, 15, 70, 0, 0}, true, false},
-                        {Landscape(120, 24), {5, 25, 20, 250, 200}, true, false}};
+                        {Landscape(120, 24), {5, 25, 20, 250, 200}, true, false},
+                        {NoisePicture(40, 36, 2), {0, 10, 0, 130, 130}, true, false},
+                        {Landscape(50, 40), {0, 10, 1, 130, 130}, false, false},
+                        {NoisePicture(44, 30, 4), {0, 10, 100, 130, 130}, true, false}};
   for (const Case& c : cases) {
     const Bitmap24 plain = PlainPainting(c.Final, c.Src, c.S, &host.brush, c.DoubleSize);
     for (int threads : {1, 8}) {
@@ -407,6 +411,39 @@ TEST(Brush3D, PumpsAfterEveryBatchOfWorkAndStopsWithinASweep) {
         }
         EXPECT_EQ(stopping.progress.back(), (ProgressCall{101, 100, 1, 1}));
       }
+    }
+}
+
+// A host whose pump runs events only now and then: the pumps it would not
+// run are left out, and with them the result pane's repaints at the display
+// steps, while the painting, its progress and its dabs stay the same.
+TEST(Brush3D, PumpsAndRepaintsLeftOutWhenNoneIsDuePaintTheSame) {
+  struct SeldomHost : BrushHost {
+    explicit SeldomHost(int every) : every(every) {}
+    bool PumpDue() const override { return asked++ % every == every - 1; }
+    void RepaintResultPane() override { ++repaints; }
+    int every;
+    mutable long long asked = 0;
+    int repaints = 0;
+  };
+  for (const Bitmap24& src : {Portrait(300, 220), NoisePicture(160, 120, 5)})
+    for (int threads : {1, 3}) {
+      ScopedPictureThreads scope(threads);
+      SeldomHost always(1), seldom(5);
+      std::vector<int> dabsAlways, dabsSeldom;
+      TBrush3DStats statsAlways, statsSeldom;
+      statsAlways.OnDab = [&](int level) { dabsAlways.push_back(level); };
+      statsSeldom.OnDab = [&](int level) { dabsSeldom.push_back(level); };
+      statsAlways.PumpWork = statsSeldom.PumpWork = 300000;
+      const Bitmap24 a = Paint(true, src, Defaults, always, false, &statsAlways);
+      const Bitmap24 b = Paint(true, src, Defaults, seldom, false, &statsSeldom);
+      EXPECT_TRUE(a.SamePixels(b)) << src.Width() << " threads " << threads;
+      EXPECT_EQ(dabsAlways, dabsSeldom);
+      EXPECT_EQ(always.progress, seldom.progress);
+      EXPECT_GT(always.repaints, 20);
+      EXPECT_GT(seldom.repaints, 0);
+      EXPECT_LT(seldom.repaints, always.repaints / 2);
+      EXPECT_LT(seldom.pumps, always.pumps);
     }
 }
 
