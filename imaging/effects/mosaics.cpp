@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "imaging/core/byte_sums.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/finishing.h"
@@ -33,21 +34,6 @@ inline int Distance(const uint8_t* p, const uint8_t* q) {
   return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
 }
 
-// The Distance summed over a run of pixels, byte by byte (the same sum),
-// sixteen bytes at a time where the processor sums absolute differences.
-i64 ByteDistance(const uint8_t* p, const uint8_t* q, size_t bytes) {
-  i64 total = 0;
-  size_t i = 0;
-#if defined(__x86_64__)
-  __m128i sums = _mm_setzero_si128();
-  for (; i + 16 <= bytes; i += 16)
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + i))));
-  total = _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
-#endif
-  for (; i < bytes; ++i) total += std::abs(p[i] - q[i]);
-  return total;
-}
 
 // --- The shaded triangle --------------------------------------------------------
 
@@ -439,8 +425,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
               if (r <= sp.Left) continue;
               const size_t bytes = 3 * static_cast<size_t>(r - sp.Left);
               const uint8_t* ps = PixelAt(src, sp.Left, sp.Y);
-              before += ByteDistance(ps, PixelAt(dst, sp.Left, sp.Y), bytes);
-              after += ByteDistance(ps, solid.data(), bytes);
+              before += SumOfAbsoluteDifferences(ps, PixelAt(dst, sp.Left, sp.Y), bytes);
+              after += SumOfAbsoluteDifferences(ps, solid.data(), bytes);
             }
             accepted = after < before;
             if (accepted) {
@@ -493,8 +479,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             for (const TSpan& sp : cover.Spans) {
               if (sp.Y < bottom && sp.Left < right) {
                 const size_t bytes = 3 * static_cast<size_t>(std::min(sp.Right, right) - sp.Left);
-                before += ByteDistance(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), bytes);
-                after += ByteDistance(PixelAt(src, sp.Left, sp.Y), colours, bytes);
+                before += SumOfAbsoluteDifferences(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), bytes);
+                after += SumOfAbsoluteDifferences(PixelAt(src, sp.Left, sp.Y), colours, bytes);
               }
               colours += 3 * static_cast<size_t>(sp.Right - sp.Left);
             }

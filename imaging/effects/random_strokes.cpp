@@ -22,6 +22,7 @@
 #include "imaging/core/resample_rows.h"
 #endif
 
+#include "imaging/core/byte_sums.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/numeric.h"
 #include "imaging/core/parallel.h"
@@ -158,26 +159,6 @@ inline void FillPattern(uint8_t* out, int n, const int colour[3]) {
 
 inline uint8_t Blend(int q, int a, int m) { return static_cast<uint8_t>((q * a + (255 - a) * m) >> 8); }
 
-// The sum of |a - b| over n bytes.
-inline int64_t Sad(const uint8_t* a, const uint8_t* b, int n) {
-  int64_t sum = 0;
-  int k = 0;
-#if defined(__SSE2__)
-  __m128i acc = _mm_setzero_si128();
-  for (; k + 16 <= n; k += 16)
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k)),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k))));
-  if (k + 8 <= n) {
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + k)),
-                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k))));
-    k += 8;
-  }
-  sum = _mm_cvtsi128_si64(acc) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc));
-#endif
-  for (; k < n; ++k) sum += std::abs(a[k] - b[k]);
-  return sum;
-}
-
 // The sum of |p - blend(q, a, m)| over n bytes.
 inline int64_t BlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* m, int n) {
   int64_t sum = 0;
@@ -232,15 +213,15 @@ inline int64_t Total(__m128i v) { return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si6
 
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// The channel sums of a's ink bytes among n, and the sum of |a - b| over
-// them, a whole chunk at a time (the bytes past n are no ink).
-inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n, int64_t sum[3],
-                             int64_t& sad) {
+// The channel sums of a's bytes among n that mask(k) keeps in the chunk at
+// k, and the sum of |a - b| over them, a whole chunk at a time.
+template <class Mask>
+inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad, Mask mask) {
   const __m128i* const masks = ChannelMasks();
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
   for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
-    const __m128i m = Load(ink + k);
+    const __m128i m = mask(k);
     const __m128i x = _mm_and_si128(Load(a + k), m);
     acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(b + k), m)));
     s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
@@ -251,6 +232,13 @@ inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* 
   sum[0] += Total(s0);
   sum[1] += Total(s1);
   sum[2] += Total(s2);
+}
+
+// The channel sums of a's ink bytes among n, and the sum of |a - b| over
+// them (the bytes past n are no ink).
+inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n, int64_t sum[3],
+                             int64_t& sad) {
+  MaskedChunkSums(a, b, n, sum, sad, [ink](int k) { return Load(ink + k); });
 }
 
 // The sum over the ink bytes among n of |p - blend(q, a, mean)| where the
@@ -288,21 +276,8 @@ inline __m128i FirstBytes(int r) {
 // SumsAndSad, Sad and BlendSad where up to 15 bytes past the n may be read
 // (their bytes are masked off): the last piece is a whole chunk too.
 inline void SumsAndSadPadded(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
-  const __m128i* const masks = ChannelMasks();
-  const __m128i zero = _mm_setzero_si128();
-  __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
-  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
-    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
-    const __m128i x = _mm_and_si128(Load(a + k), m);
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(b + k), m)));
-    s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
-    s1 = _mm_add_epi64(s1, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 1]), zero));
-    s2 = _mm_add_epi64(s2, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 2]), zero));
-  }
-  sad += Total(acc);
-  sum[0] += Total(s0);
-  sum[1] += Total(s1);
-  sum[2] += Total(s2);
+  MaskedChunkSums(a, b, n, sum, sad,
+                  [n](int k) { return n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k); });
 }
 
 inline int64_t SadPadded(const uint8_t* a, const uint8_t* b, int n) {
@@ -854,7 +829,7 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
     const int n = 3 * run.Length;
     const uint8_t* p = sp + run.Offset;
     const uint8_t* q = dp + run.ReadOffset;
-    e1 += run.Interior ? BlendSad(p, q, alpha + run.Alpha, mean, n) : Sad(p, q, n);
+    e1 += run.Interior ? BlendSad(p, q, alpha + run.Alpha, mean, n) : SumOfAbsoluteDifferences(p, q, static_cast<size_t>(n));
     if (e1 >= limit) return d;
   }
   d.Accepted = true;
@@ -982,7 +957,7 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
     else
 #endif
       e1 += piece.Interior ? BlendSad(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
-                           : Sad(piece.P, piece.R, piece.Bytes);
+                           : SumOfAbsoluteDifferences(piece.P, piece.R, static_cast<size_t>(piece.Bytes));
     return e1 < limit;
   });
   d.Accepted = e1 < limit;
