@@ -1263,13 +1263,16 @@ void TStrokePainter::Work() {
 
 // Laying strokes ahead costs a map of the picture, a ring and the workers'
 // hand-overs; it pays only where the picture is large (its rows miss the
-// caches, and the strokes rarely meet in the ring).
+// caches, and the strokes rarely meet in the ring). The pastel stamp is
+// grainy: one stroke at a time sums it over whole masked chunks, which the
+// workers cannot (they may read only inside a stroke's block), and at 12 MP
+// that alone is faster than the workers together.
 bool TStrokePainter::ChooseLookahead() const {
   const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
   if (PictureThreadCount() == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody())
     return false;
   if (lookahead != TStrokeLookahead::Normal) return true;
-  return static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
+  return !policy_.PastelStamp && static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
 }
 
 void TStrokePainter::StartWorkers() {
