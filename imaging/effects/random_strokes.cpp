@@ -159,20 +159,26 @@ inline void FillPattern(uint8_t* out, int n, const int colour[3]) {
 
 inline uint8_t Blend(int q, int a, int m) { return static_cast<uint8_t>((q * a + (255 - a) * m) >> 8); }
 
+#if defined(__SSE2__)
+// Blend on eight 16-bit lanes: q a + (255 - a) m <= 255 * 255 is exact there.
+inline __m128i Blend8x16(__m128i q, __m128i a, __m128i m) {
+  const __m128i full = _mm_set1_epi16(255);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q, a), _mm_mullo_epi16(_mm_sub_epi16(full, a), m)), 8);
+}
+#endif
+
 // The sum of |p - blend(q, a, m)| over n bytes.
 inline int64_t BlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* m, int n) {
   int64_t sum = 0;
   int k = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
   const auto eight = [&](int at) {
     const __m128i qv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + at)), zero);
     const __m128i av = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + at)), zero);
     const __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + at)), zero);
-    // q a + (255 - a) m <= 255 * 255: exact in 16 bits.
-    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(qv, av), _mm_mullo_epi16(_mm_sub_epi16(full, av), mv)), 8);
-    return _mm_packus_epi16(v, zero);
+    return _mm_packus_epi16(Blend8x16(qv, av, mv), zero);
   };
   for (; k + 16 <= n; k += 16) {
     const __m128i out = _mm_unpacklo_epi64(eight(k), eight(k + 8));
@@ -246,16 +252,12 @@ inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* 
 // pattern for chunk t mod 3.
 inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* ink, const uint8_t* interior,
                               const uint8_t* a, const __m128i mean[3], int n) {
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
   for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
     const __m128i qv = Load(q + k), av = Load(a + k), mv = mean[t];
-    // q a + (255 - a) m <= 255 * 255: exact in 16 bits.
-    const auto half = [&](__m128i q16, __m128i a16, __m128i m16) {
-      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q16, a16), _mm_mullo_epi16(_mm_sub_epi16(full, a16), m16)), 8);
-    };
-    const __m128i lo = half(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero));
+    const __m128i lo = Blend8x16(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero));
+    const __m128i hi = Blend8x16(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero));
     const __m128i blended = _mm_packus_epi16(lo, hi);
     const __m128i in = Load(interior + k), m = Load(ink + k);
     const __m128i out = _mm_or_si128(_mm_and_si128(in, blended), _mm_andnot_si128(in, qv));
@@ -290,16 +292,13 @@ inline int64_t SadPadded(const uint8_t* a, const uint8_t* b, int n) {
 }
 
 inline int64_t BlendSadPadded(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* mean, int n) {
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
   for (int k = 0; k < n; k += 16) {
     const __m128i qv = Load(q + k), av = Load(a + k), mv = Load(mean + k);
-    const auto half = [&](__m128i q16, __m128i a16, __m128i m16) {
-      return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q16, a16), _mm_mullo_epi16(_mm_sub_epi16(full, a16), m16)), 8);
-    };
     const __m128i out = _mm_packus_epi16(
-        half(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero)),
-        half(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero)));
+        Blend8x16(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero)),
+        Blend8x16(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero)));
     const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
     acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(out, m), _mm_and_si128(Load(p + k), m)));
   }
@@ -433,13 +432,12 @@ __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8
 inline void BlendInPlace(uint8_t* q, const uint8_t* a, const uint8_t* m, int n) {
   int k = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
   for (; k + 8 <= n; k += 8) {
     const __m128i qv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k)), zero);
     const __m128i av = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + k)), zero);
     const __m128i mv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + k)), zero);
-    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(qv, av), _mm_mullo_epi16(_mm_sub_epi16(full, av), mv)), 8);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + k), _mm_packus_epi16(v, zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(q + k), _mm_packus_epi16(Blend8x16(qv, av, mv), zero));
   }
 #endif
   for (; k < n; ++k) q[k] = Blend(q[k], a[k], m[k]);
