@@ -278,6 +278,9 @@ alignas(64) constexpr TWideBlockBytes WideBlockBytes;
   const __m512i lower = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * stride)));
   const __m512i c = _mm512_set1_epi32(static_cast<int>(colour));
   const __m512i ones = _mm512_set1_epi8(1), less4 = _mm512_set1_epi32(-4);
+  // Unrolled: each pair of rows keeps its own byte table and mask in
+  // registers across the steps instead of indexing them every step.
+#pragma GCC unroll 3
   for (size_t v = 0; v < 3; ++v) {
     const __m512i from = _mm512_load_si512(WideBlockBytes.From[v].data());
     const __m512i x = _mm512_maskz_permutex2var_epi8(WideBlockBytes.Taken[v], upper, from, lower);
@@ -781,6 +784,12 @@ bool ColourWalks(Bitmap24& dst, const TEffectParameters& params, RenderHost& hos
       seed = restart ? s2 : seed;
       uint8_t* const jump = base + ry * stride + 3 * rx;
       here = restart ? jump : here + off;
+      // A fresh start's first block reaches two rows up and down, far from
+      // anything read lately: asked for now, they come while this step reads
+      // its own three rows instead of after it.
+      for (const ptrdiff_t row : {-2 * stride, 2 * stride})
+        for (const ptrdiff_t bytes : {-8, 8})
+          _mm_prefetch(reinterpret_cast<const char*>(here + row + bytes), _MM_HINT_T0);
       // A fresh start next to the pending pixels reads them from memory.
       if (restart && ((static_cast<uint32_t>(pendAx - x + 1) <= 2 && static_cast<uint32_t>(pendAy - y + 1) <= 2) ||
                       (static_cast<uint32_t>(wx - x + 1) <= 2 && static_cast<uint32_t>(wy - y + 1) <= 2)))
