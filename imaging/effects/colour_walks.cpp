@@ -265,29 +265,35 @@ struct TWideBlockBytes {
 static_assert(kBlockRow == 8);
 alignas(64) constexpr TWideBlockBytes WideBlockBytes;
 
+// The constants of the wide block and draws, set up once for a run of steps
+// and held in registers through it (Walk).
+struct TWideLanes {
+  __m512i From[3], Ones, Less4, Never;
+  __mmask64 Taken[3];
+  __m256i Mul, Add, Flip, Third, TwoThirds;
+};
+
 // FillBlock's slots in wider lanes: the 5 x 5 pixels' bytes gathered into
 // slots, their distances to the colour summed four bytes a lane; the slots
 // past the fifth column and the row after the fifth take what falls there.
 [[gnu::target(VELLUMINE_WIDE_TARGET)]] inline void FillBlockWide(const uint8_t* p, ptrdiff_t stride, uint32_t colour,
-                                                                 uint32_t* block) {
+                                                                 const TWideLanes& lanes, uint32_t* block) {
+  const __m512i c = _mm512_set1_epi32(static_cast<int>(colour));
   const uint8_t* const first = p - 2 * stride - 7;
   __m512i upper = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
   upper = _mm512_inserti32x4(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + stride)), 1);
   upper = _mm512_inserti32x4(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 2 * stride)), 2);
   upper = _mm512_inserti32x4(upper, _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 3 * stride)), 3);
   const __m512i lower = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 4 * stride)));
-  const __m512i c = _mm512_set1_epi32(static_cast<int>(colour));
-  const __m512i ones = _mm512_set1_epi8(1), less4 = _mm512_set1_epi32(-4);
   // Unrolled: each pair of rows keeps its own byte table and mask in
   // registers across the steps instead of indexing them every step.
 #pragma GCC unroll 3
   for (size_t v = 0; v < 3; ++v) {
-    const __m512i from = _mm512_load_si512(WideBlockBytes.From[v].data());
-    const __m512i x = _mm512_maskz_permutex2var_epi8(WideBlockBytes.Taken[v], upper, from, lower);
+    const __m512i x = _mm512_maskz_permutex2var_epi8(lanes.Taken[v], upper, lanes.From[v], lower);
     const __m512i diff = _mm512_sub_epi8(_mm512_max_epu8(x, c), _mm512_min_epu8(x, c));
-    __m512i slots = _mm512_dpbusd_epi32(less4, diff, ones);
+    __m512i slots = _mm512_dpbusd_epi32(lanes.Less4, diff, lanes.Ones);
     // The centre, row 2 column 2, is never taken.
-    if (v == 1) slots = _mm512_mask_mov_epi32(slots, 1 << 2, _mm512_set1_epi32(-1));
+    if (v == 1) slots = _mm512_mask_mov_epi32(slots, 1 << 2, lanes.Never);
     _mm512_storeu_si512(block + 16 * v, slots);
   }
 }
@@ -307,15 +313,31 @@ struct TWideSteps {
 };
 alignas(32) constexpr TWideSteps WideSteps;
 
-[[gnu::target(VELLUMINE_WIDE_TARGET)]] inline void StepDrawsWide(uint32_t seed, uint32_t* draws) {
-  const __m256i mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(WideSteps.Mul.data()));
-  const __m256i add = _mm256_load_si256(reinterpret_cast<const __m256i*>(WideSteps.Add.data()));
-  const __m256i seeds = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), mul), add);
-  const __m256i flipped = _mm256_xor_si256(seeds, _mm256_set1_epi32(INT_MIN));
+[[gnu::target(VELLUMINE_WIDE_TARGET)]] inline void StepDrawsWide(uint32_t seed, const TWideLanes& lanes,
+                                                                 uint32_t* draws) {
+  const __m256i seeds =
+      _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(static_cast<int>(seed)), lanes.Mul), lanes.Add);
+  const __m256i flipped = _mm256_xor_si256(seeds, lanes.Flip);
   const __m256i negative =
-      _mm256_add_epi32(_mm256_cmpgt_epi32(flipped, _mm256_set1_epi32(static_cast<int>(0xD5555555u))),
-                       _mm256_cmpgt_epi32(flipped, _mm256_set1_epi32(static_cast<int>(0x2AAAAAAAu))));
+      _mm256_add_epi32(_mm256_cmpgt_epi32(flipped, lanes.TwoThirds), _mm256_cmpgt_epi32(flipped, lanes.Third));
   _mm256_store_si256(reinterpret_cast<__m256i*>(draws), _mm256_sub_epi32(_mm256_setzero_si256(), negative));
+}
+
+[[gnu::target(VELLUMINE_WIDE_TARGET)]] inline TWideLanes MakeWideLanes() {
+  TWideLanes lanes;
+  for (size_t v = 0; v < 3; ++v) {
+    lanes.From[v] = _mm512_load_si512(WideBlockBytes.From[v].data());
+    lanes.Taken[v] = WideBlockBytes.Taken[v];
+  }
+  lanes.Ones = _mm512_set1_epi8(1);
+  lanes.Less4 = _mm512_set1_epi32(-4);
+  lanes.Never = _mm512_set1_epi32(-1);
+  lanes.Mul = _mm256_load_si256(reinterpret_cast<const __m256i*>(WideSteps.Mul.data()));
+  lanes.Add = _mm256_load_si256(reinterpret_cast<const __m256i*>(WideSteps.Add.data()));
+  lanes.Flip = _mm256_set1_epi32(INT_MIN);
+  lanes.TwoThirds = _mm256_set1_epi32(static_cast<int>(0xD5555555u));
+  lanes.Third = _mm256_set1_epi32(static_cast<int>(0x2AAAAAAAu));
+  return lanes;
 }
 
 bool HasWideWalks() {
@@ -419,7 +441,7 @@ class TWalker {
 #if defined(VELLUMINE_WIDE_WALKS)
     if (wide_) return RunWide(budget);
 #endif
-    return Walk<false>(budget);
+    return Walk<false>(budget, TNoLanes{});
   }
 
   // The copies made and not yet written, into the picture.
@@ -458,10 +480,14 @@ class TWalker {
   };
   TUnusual Unusual(uint8_t* p, uint64_t d, uint64_t lead, int64_t n, int toSaturate, uint32_t colour,
                    uint32_t* now);
-  template <bool Wide>
-  [[gnu::always_inline]] inline bool Walk(int64_t budget);
+  struct TNoLanes {};
+  template <bool Wide, class TLanes>
+  [[gnu::always_inline]] inline bool Walk(int64_t budget, const TLanes& lanes);
 #if defined(VELLUMINE_WIDE_WALKS)
-  [[gnu::target(VELLUMINE_WIDE_TARGET), gnu::noinline]] bool RunWide(int64_t budget) { return Walk<true>(budget); }
+  [[gnu::target(VELLUMINE_WIDE_TARGET), gnu::noinline]] bool RunWide(int64_t budget) {
+    const TWideLanes lanes = MakeWideLanes();
+    return Walk<true>(budget, lanes);
+  }
 #endif
 
   // Whether the blocks and draws are worked out in the wider lanes.
@@ -530,8 +556,8 @@ class TWalker {
   return {true, toSaturate, next};
 }
 
-template <bool Wide>
-bool TWalker::Walk(int64_t budget) {
+template <bool Wide, class TLanes>
+bool TWalker::Walk(int64_t budget, const TLanes& lanes) {
   // The walk in locals, so that no pixel written is thought to touch them.
   uint8_t* p = p_;
   uint64_t at = at_, lastD = lastD_;
@@ -545,13 +571,24 @@ bool TWalker::Walk(int64_t budget) {
   const TBlockMasks mask(0xFFFFFF);
   TBlockMasks pattern(colour);
   bool on = true;
+  // The wide lanes' constants as values the compiler cannot see through, so
+  // that they stay in registers: seen as constants, each would be made
+  // again at every use, a few instructions a step.
+  [[maybe_unused]] TLanes reg = lanes;
+#if defined(VELLUMINE_WIDE_WALKS)
+  if constexpr (Wide) {
+    asm("" : "+v"(reg.From[0]), "+v"(reg.From[1]), "+v"(reg.From[2]), "+v"(reg.Ones), "+v"(reg.Less4), "+v"(reg.Never));
+    asm("" : "+v"(reg.Mul), "+v"(reg.Add), "+v"(reg.Flip), "+v"(reg.Third), "+v"(reg.TwoThirds));
+    asm("" : "+k"(reg.Taken[0]), "+k"(reg.Taken[1]), "+k"(reg.Taken[2]));
+  }
+#endif
   for (; budget > 0; --budget) {
     FetchAhead(p, stride);
     // The block around the pixel stood on, with the marks of the walk's
     // pixels not yet written; then the pixel stood on three steps ago is.
 #if defined(VELLUMINE_WIDE_WALKS)
     if constexpr (Wide)
-      FillBlockWide(p, stride, colour, now + kTop);
+      FillBlockWide(p, stride, colour, reg, now + kTop);
     else
 #endif
       FillBlock(p, stride, mask, pattern, now + kTop);
@@ -563,7 +600,7 @@ bool TWalker::Walk(int64_t budget) {
     unwritten_[n & 3] = p;
 #if defined(VELLUMINE_WIDE_WALKS)
     if constexpr (Wide)
-      StepDrawsWide(seed, table_.Draws);
+      StepDrawsWide(seed, reg, table_.Draws);
     else
 #endif
       StepDraws(seed, table_.Draws);
