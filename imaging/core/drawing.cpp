@@ -396,8 +396,9 @@ void PolygonEdges(std::span<const TPoint> points, std::vector<PolygonEdge>& edge
 // the order of their first rows and leave after their last.
 class RowCrossings {
  public:
-  // Starts over on the edges, at row firstRow.
-  void Start(const std::vector<PolygonEdge>& edges, i64 firstRow) {
+  // Starts over on the edges, at row firstRow; rows from endRow on are
+  // never asked for.
+  void Start(const std::vector<PolygonEdge>& edges, i64 firstRow, i64 endRow) {
     next_ = firstRow;
     waiting_.clear();
     active_.clear();
@@ -408,7 +409,7 @@ class RowCrossings {
     near = near && std::abs(firstRow) < Near;
     for (const PolygonEdge& e : edges) {
       const i64 start = std::max(e.Y0, firstRow);
-      if (start >= e.Y1) continue;
+      if (start >= e.Y1 || start >= endRow) continue;
       const i64 dy = e.Y1 - e.Y0, den = 2 * dy;
       i64 q, r;
       if (near) {
@@ -507,7 +508,7 @@ void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
     i64 minY = 0, maxY = 0;
     PolygonEdges(points, edges, minY, maxY);
     const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY, bmp.Height());
-    rows.Start(edges, from);
+    rows.Start(edges, from, to);
     const RunFiller fill(Split(bmp.Canvas.Brush.Color));
     for (i64 y = from; y < to; ++y) {
       const size_t count = rows.Next(bmp.Width());
@@ -561,7 +562,7 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, int fir
     runs[row * perRow + counts[row]++] = {static_cast<int>(y), static_cast<int>(l), static_cast<int>(r)};
   };
   if (n >= 3) {
-    rows.Start(edges, from);
+    rows.Start(edges, from, to);
     for (i64 y = from; y < std::min<i64>(maxY, to); ++y) {
       const size_t count = rows.Next(width);
       const i64* crossings = rows.Crossings();
