@@ -27,6 +27,8 @@ constexpr int ConvergenceRun = 800;
 constexpr int ReadAhead = 6;
 // Shapes at least this large are laid without a test.
 constexpr int LargestTestedSize = 500;
+// Rows of untested triangles held back at most before they are drawn.
+constexpr size_t DeferredRows = 48000;
 
 inline uint8_t* PixelAt(Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 
@@ -73,10 +75,10 @@ struct PendingRow {
 };
 
 #if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
-// Four rows at once, one in each vector lane: every lane adds its own steps
-// in the same order as ShadeRow, so the bytes are the same, while the four
-// chains of additions overlap. The rows' common length goes in the vectors,
-// each row's rest on its own from where its lane stopped.
+// Rows in four vector lanes at once: every lane adds its own steps in the
+// same order as ShadeRow, so the bytes are the same, while the four chains
+// of additions overlap. A lane whose row ends takes the next row waiting;
+// once none waits, the lanes' rests go on one by one.
 // ChannelByte in four lanes: max(v, 0) gives 0 for a NaN as it does.
 __attribute__((target("avx2"))) inline __m128i ChannelBytes(__m256d v) {
   return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
@@ -88,60 +90,91 @@ __attribute__((target("avx2"))) inline __m128i PixelWords(__m256d r, __m256d g, 
                       _mm_or_si128(_mm_slli_epi32(ChannelBytes(g), 8), _mm_slli_epi32(ChannelBytes(r), 16)));
 }
 
-__attribute__((target("avx2"))) void ShadeFourRows(const PendingRow* rows) {
-  i64 common = rows[0].Count;
-  for (int j = 1; j < 4; ++j) common = std::min(common, rows[j].Count);
-  __m256d r = _mm256_setr_pd(rows[0].Shade.R, rows[1].Shade.R, rows[2].Shade.R, rows[3].Shade.R);
-  __m256d g = _mm256_setr_pd(rows[0].Shade.G, rows[1].Shade.G, rows[2].Shade.G, rows[3].Shade.G);
-  __m256d b = _mm256_setr_pd(rows[0].Shade.B, rows[1].Shade.B, rows[2].Shade.B, rows[3].Shade.B);
-  const __m256d sr = _mm256_setr_pd(rows[0].Shade.SR, rows[1].Shade.SR, rows[2].Shade.SR, rows[3].Shade.SR);
-  const __m256d sg = _mm256_setr_pd(rows[0].Shade.SG, rows[1].Shade.SG, rows[2].Shade.SG, rows[3].Shade.SG);
-  const __m256d sb = _mm256_setr_pd(rows[0].Shade.SB, rows[1].Shade.SB, rows[2].Shade.SB, rows[3].Shade.SB);
-  uint8_t* const o0 = rows[0].Out;
-  uint8_t* const o1 = rows[1].Out;
-  uint8_t* const o2 = rows[2].Out;
-  uint8_t* const o3 = rows[3].Out;
-  size_t at = 0;
-  // Four bytes where the row goes on (its next pixel overwrites the fourth),
-  // three at its last pixel.
-  for (i64 i = 0; i + 1 < common; ++i, at += 3) {
-    const __m128i w = PixelWords(r, g, b);
-    const uint32_t w0 = static_cast<uint32_t>(_mm_cvtsi128_si32(w));
-    const uint32_t w1 = static_cast<uint32_t>(_mm_extract_epi32(w, 1));
-    const uint32_t w2 = static_cast<uint32_t>(_mm_extract_epi32(w, 2));
-    const uint32_t w3 = static_cast<uint32_t>(_mm_extract_epi32(w, 3));
-    std::memcpy(o0 + at, &w0, 4);
-    std::memcpy(o1 + at, &w1, 4);
-    std::memcpy(o2 + at, &w2, 4);
-    std::memcpy(o3 + at, &w3, 4);
-    r = _mm256_add_pd(r, sr);
-    g = _mm256_add_pd(g, sg);
-    b = _mm256_add_pd(b, sb);
+__attribute__((target("avx2"))) void ShadeRowsInLanes(const PendingRow* rows, size_t count) {
+  alignas(32) double lr[4], lg[4], lb[4], lsr[4], lsg[4], lsb[4];
+  uint8_t* out[4];
+  i64 left[4];
+  size_t next = 0;
+  auto take = [&](int j) {
+    while (next < count && rows[next].Count <= 0) ++next;
+    if (next == count) return false;
+    const PendingRow& row = rows[next++];
+    lr[j] = row.Shade.R;
+    lg[j] = row.Shade.G;
+    lb[j] = row.Shade.B;
+    lsr[j] = row.Shade.SR;
+    lsg[j] = row.Shade.SG;
+    lsb[j] = row.Shade.SB;
+    out[j] = row.Out;
+    left[j] = row.Count;
+    return true;
+  };
+  int held = 0;
+  while (held < 4 && take(held)) ++held;
+  while (held == 4) {
+    const i64 common = std::min(std::min(left[0], left[1]), std::min(left[2], left[3]));
+    __m256d r = _mm256_load_pd(lr), g = _mm256_load_pd(lg), b = _mm256_load_pd(lb);
+    const __m256d sr = _mm256_load_pd(lsr), sg = _mm256_load_pd(lsg), sb = _mm256_load_pd(lsb);
+    uint8_t* const o0 = out[0];
+    uint8_t* const o1 = out[1];
+    uint8_t* const o2 = out[2];
+    uint8_t* const o3 = out[3];
+    size_t at = 0;
+    // Four bytes where the row goes on (its next pixel overwrites the
+    // fourth), three at the run's last pixel.
+    for (i64 i = 0; i + 1 < common; ++i, at += 3) {
+      const __m128i w = PixelWords(r, g, b);
+      const uint32_t w0 = static_cast<uint32_t>(_mm_cvtsi128_si32(w));
+      const uint32_t w1 = static_cast<uint32_t>(_mm_extract_epi32(w, 1));
+      const uint32_t w2 = static_cast<uint32_t>(_mm_extract_epi32(w, 2));
+      const uint32_t w3 = static_cast<uint32_t>(_mm_extract_epi32(w, 3));
+      std::memcpy(o0 + at, &w0, 4);
+      std::memcpy(o1 + at, &w1, 4);
+      std::memcpy(o2 + at, &w2, 4);
+      std::memcpy(o3 + at, &w3, 4);
+      r = _mm256_add_pd(r, sr);
+      g = _mm256_add_pd(g, sg);
+      b = _mm256_add_pd(b, sb);
+    }
+    {
+      alignas(16) uint32_t w[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(w), PixelWords(r, g, b));
+      std::memcpy(o0 + at, &w[0], 3);
+      std::memcpy(o1 + at, &w[1], 3);
+      std::memcpy(o2 + at, &w[2], 3);
+      std::memcpy(o3 + at, &w[3], 3);
+      at += 3;
+      r = _mm256_add_pd(r, sr);
+      g = _mm256_add_pd(g, sg);
+      b = _mm256_add_pd(b, sb);
+    }
+    _mm256_store_pd(lr, r);
+    _mm256_store_pd(lg, g);
+    _mm256_store_pd(lb, b);
+    for (int j = 0; j < 4; ++j) {
+      out[j] += at;
+      left[j] -= common;
+    }
+    for (int j = 0; j < 4 && held == 4; ++j)
+      if (left[j] == 0 && !take(j)) {
+        // No row waits: lane j is done; the others close up behind it.
+        for (int k = j; k < 3; ++k) {
+          lr[k] = lr[k + 1];
+          lg[k] = lg[k + 1];
+          lb[k] = lb[k + 1];
+          lsr[k] = lsr[k + 1];
+          lsg[k] = lsg[k + 1];
+          lsb[k] = lsb[k + 1];
+          out[k] = out[k + 1];
+          left[k] = left[k + 1];
+        }
+        held = 3;
+      }
   }
-  if (common > 0) {
-    alignas(16) uint32_t w[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(w), PixelWords(r, g, b));
-    std::memcpy(o0 + at, &w[0], 3);
-    std::memcpy(o1 + at, &w[1], 3);
-    std::memcpy(o2 + at, &w[2], 3);
-    std::memcpy(o3 + at, &w[3], 3);
-    at += 3;
-    r = _mm256_add_pd(r, sr);
-    g = _mm256_add_pd(g, sg);
-    b = _mm256_add_pd(b, sb);
-  }
-  uint8_t* const out[4] = {o0 + at, o1 + at, o2 + at, o3 + at};
-  alignas(32) double lr[4], lg[4], lb[4];
-  _mm256_store_pd(lr, r);
-  _mm256_store_pd(lg, g);
-  _mm256_store_pd(lb, b);
-  for (int j = 0; j < 4; ++j) {
-    const ShadedRun& s = rows[j].Shade;
-    ShadeRow(out[j], rows[j].Count - common, {lr[j], lg[j], lb[j], s.SR, s.SG, s.SB});
-  }
+  for (int j = 0; j < held; ++j) ShadeRow(out[j], left[j], {lr[j], lg[j], lb[j], lsr[j], lsg[j], lsb[j]});
 }
 
-bool ShadesFourRows() {
+bool ShadesInLanes() {
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -149,35 +182,36 @@ bool ShadesFourRows() {
   return avx2;
 }
 #else
-void ShadeFourRows(const PendingRow* rows) {
-  for (int j = 0; j < 4; ++j) ShadeRow(rows[j].Out, rows[j].Count, rows[j].Shade);
+void ShadeRowsInLanes(const PendingRow* rows, size_t count) {
+  for (size_t j = 0; j < count; ++j) ShadeRow(rows[j].Out, rows[j].Count, rows[j].Shade);
 }
-bool ShadesFourRows() { return false; }
+bool ShadesInLanes() { return false; }
 #endif
 
-// Rows of distinct pixels, shaded four at a time where the processor has
-// the lanes; the rows may land in any order.
+// Rows of distinct pixels, shaded in vector lanes where the processor has
+// them; the rows may land in any order, all by the time Flush returns.
 class RowShader {
  public:
-  RowShader() : four_(ShadesFourRows()) {}
+  RowShader() : lanes_(ShadesInLanes()) { Pending().clear(); }
   ~RowShader() { Flush(); }
   void Add(uint8_t* out, i64 count, const ShadedRun& shade) {
-    if (!four_) return ShadeRow(out, count, shade);
-    pending_[held_++] = {out, count, shade};
-    if (held_ == 4) {
-      ShadeFourRows(pending_);
-      held_ = 0;
-    }
+    if (!lanes_) return ShadeRow(out, count, shade);
+    Pending().push_back({out, count, shade});
   }
   void Flush() {
-    for (int j = 0; j < held_; ++j) ShadeRow(pending_[j].Out, pending_[j].Count, pending_[j].Shade);
-    held_ = 0;
+    std::vector<PendingRow>& rows = Pending();
+    if (!rows.empty()) ShadeRowsInLanes(rows.data(), rows.size());
+    rows.clear();
   }
 
  private:
-  bool four_;
-  int held_ = 0;
-  PendingRow pending_[4];
+  // One shader at a time on a thread: its rows wait in the thread's list,
+  // kept from triangle to triangle.
+  static std::vector<PendingRow>& Pending() {
+    thread_local std::vector<PendingRow> rows;
+    return rows;
+  }
+  bool lanes_;
 };
 
 i64 RoundToEven(double v) { return static_cast<i64>(std::nearbyint(v)); }
@@ -262,6 +296,108 @@ void ShadedTriangleRows(int width, int height, const std::array<TShadedVertex, 3
   }
 }
 
+// Untested triangles not drawn on the picture yet. A triangle writes every
+// pixel it covers and reads none, and while they are laid nothing reads the
+// picture but the search, one pixel at a time: so a pixel read takes the
+// newest covering triangle's colour, and a flush draws, row by row from the
+// newest triangle back, only the pixels each one still shows. The bytes are
+// those of drawing every triangle in turn.
+class DeferredTriangles {
+ public:
+  bool Empty() const { return triangles_.empty(); }
+  size_t Rows() const { return rows_.size(); }
+
+  void Add(int width, int height, const std::array<TShadedVertex, 3>& corners) {
+    const size_t first = rows_.size();
+    int top = 0, next = 0;
+    ShadedTriangleRows(width, height, corners, [&](int y, int x, i64 count, const ShadedRun& shade) {
+      if (rows_.size() == first) top = next = y;
+      for (; next < y; ++next) rows_.push_back({0, 0, {}});  // rows without pixels
+      rows_.push_back({x, static_cast<int>(count), shade});
+      next = y + 1;
+    });
+    if (rows_.size() == first) return;
+    triangles_.push_back({top, static_cast<int>(rows_.size() - first), first});
+    top_ = triangles_.size() == 1 ? top : std::min(top_, top);
+    bottom_ = triangles_.size() == 1 ? next : std::max(bottom_, next);
+  }
+
+  // The picture's pixel (x, y) with the triangles drawn.
+  const uint8_t* Pixel(const Bitmap24& dst, int x, int y, uint8_t colour[3]) const {
+    for (size_t t = triangles_.size(); t-- > 0;) {
+      const Triangle& tri = triangles_[t];
+      if (y < tri.Top || y >= tri.Top + tri.Rows) continue;
+      const Row& row = rows_[tri.First + static_cast<size_t>(y - tri.Top)];
+      if (x < row.X || x >= row.X + row.Count) continue;
+      ShadedRun s = row.Shade;
+      for (int i = row.X; i < x; ++i) Step(s);
+      Put(colour, s);
+      return colour;
+    }
+    return dst.Row(y) + 3 * static_cast<size_t>(x);
+  }
+
+  void Flush(Bitmap24& dst) {
+    const int width = dst.Width();
+    for (int y = top_; y < bottom_; ++y) {
+      open_.assign(1, {0, width});
+      uint8_t* line = dst.Row(y);
+      for (size_t t = triangles_.size(); t-- > 0 && !open_.empty();) {
+        const Triangle& tri = triangles_[t];
+        if (y < tri.Top || y >= tri.Top + tri.Rows) continue;
+        const Row& row = rows_[tri.First + static_cast<size_t>(y - tri.Top)];
+        if (row.Count == 0) continue;
+        const int a = row.X, b = row.X + row.Count;
+        ShadedRun s = row.Shade;
+        int at = a;  // the pixel s is the colour of
+        still_.clear();
+        for (const auto& [p, q] : open_) {
+          if (q <= a || p >= b) {
+            still_.push_back({p, q});
+            continue;
+          }
+          if (p < a) still_.push_back({p, a});
+          const int from = std::max(p, a), to = std::min(q, b);
+          for (; at < from; ++at) Step(s);
+          for (; at < to; ++at) {
+            Put(line + 3 * static_cast<size_t>(at), s);
+            Step(s);
+          }
+          if (q > b) still_.push_back({b, q});
+        }
+        std::swap(open_, still_);
+      }
+    }
+    triangles_.clear();
+    rows_.clear();
+  }
+
+ private:
+  struct Row {
+    int X, Count;
+    ShadedRun Shade;
+  };
+  struct Triangle {
+    int Top, Rows;
+    size_t First;
+  };
+  // One pixel on along a row, in ShadeRow's order.
+  static void Step(ShadedRun& s) {
+    s.R += s.SR;
+    s.G += s.SG;
+    s.B += s.SB;
+  }
+  static void Put(uint8_t* out, const ShadedRun& s) {
+    out[0] = ChannelByte(s.B);
+    out[1] = ChannelByte(s.G);
+    out[2] = ChannelByte(s.R);
+  }
+  std::vector<Triangle> triangles_;
+  std::vector<Row> rows_;
+  int top_ = 0, bottom_ = 0;
+  std::vector<std::pair<int, int>> open_, still_;  // a row's pixels no newer triangle covers
+};
+
 // --- One run ------------------------------------------------------------------------
 
 // The shapes a tested step would lay, in picture coordinates, with the colour
@@ -331,14 +467,22 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   std::vector<TSpan> raw;
   std::vector<uint8_t> solid;
   std::vector<ShadedRun> shades;  // a tested triangle's rows' shading, span by span
+  DeferredTriangles deferred;
+  auto settle = [&] {
+    if (!deferred.Empty()) deferred.Flush(dst);
+  };
   auto liveDraw = [&] {
+    settle();
     Bitmap24* pane = host.ResultPicture();
     if (!pane) return;
     if (triangles && (pane->Width() != w || pane->Height() != h)) return;
     Draw(*pane, 0, 0, dst);
     host.RepaintResultPane();
   };
-  auto end = [&] { host.ShowProgress(110, 100, 1, 1); };
+  auto end = [&] {
+    settle();
+    host.ShowProgress(110, 100, 1, 1);
+  };
 
   for (int n = count; n >= 0; --n) {
     steps = MosaicStepsTerm(n, s1, steps);
@@ -351,6 +495,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
     const int shapes = multiplier * steps * perStep;
     for (int k = 0; k <= shapes; ++k) {
       const int size = MosaicShapeSize(n, s1, s3, s4);
+      if (size <= LargestTestedSize) settle();
       const int half = size >> 1;
       const int threshold = s0 - (n >> 8);
       int score = -100000, tries = 0, a = 0, b = 0;
@@ -369,7 +514,9 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
         a = Random(w);
         b = Random(h);
         readAhead();
-        score = Distance(PixelAt(src, a, b), PixelAt(dst, a, b)) + edge[static_cast<size_t>(b) * w + a];
+        uint8_t shown[3];
+        const uint8_t* pd = deferred.Empty() ? PixelAt(dst, a, b) : deferred.Pixel(dst, a, b, shown);
+        score = Distance(PixelAt(src, a, b), pd) + edge[static_cast<size_t>(b) * w + a];
         ++tries;
       }
       const bool made = tries < 75;
@@ -446,11 +593,12 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
                                  static_cast<float>(p[0])};
           };
           if (!tested) {
-            FillShadedTriangle(dst, {corner(a, b, 0, 0), corner(x1, y1, 0, 0), corner(x2, y2, 0, 0)});
+            deferred.Add(w, h, {corner(a, b, 0, 0), corner(x1, y1, 0, 0), corner(x2, y2, 0, 0)});
+            // Bounded, so that a read looks through a few hundred at most.
+            if (deferred.Rows() > DeferredRows) settle();
           } else {
             i64 before = -static_cast<i64>(s0 / 8) * size, after = 0;
             cover.Spans.clear();
-            cover.Colours.clear();
             shades.clear();
             ShadedTriangleRows(size, size,
                                {corner(a, b, left, top), corner(x1, y1, left, top), corner(x2, y2, left, top)},
@@ -465,7 +613,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             // The rows' colours, shaded together once the buffer holds them all.
             size_t bytesCovered = 0;
             for (const TSpan& sp : cover.Spans) bytesCovered += 3 * static_cast<size_t>(sp.Right - sp.Left);
-            cover.Colours.resize(bytesCovered);
+            // Grown, never cleared: every byte read is shaded first.
+            if (cover.Colours.size() < bytesCovered) cover.Colours.resize(bytesCovered);
             {
               RowShader shader;
               uint8_t* pc = cover.Colours.data();
@@ -515,6 +664,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
           if (!preview && !brush) liveDraw();
         }
         if (preview && !brush && n % 1000 == 0) {
+          settle();
           ShowInPreview(dst, host);
           PreviewProgressLine(host, static_cast<int>(static_cast<i64>(count - n) * 200 / count));
         }
@@ -523,6 +673,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
       }
     }
   }
+  settle();
 }
 
 void RunMosaicChain(bool triangles, const Bitmap24& in, Bitmap24& out, const TEffectParameters& params,
