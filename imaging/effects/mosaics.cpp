@@ -11,7 +11,6 @@
 #include <immintrin.h>
 #endif
 
-#include "imaging/core/byte_sums.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/finishing.h"
@@ -34,6 +33,32 @@ inline uint8_t* PixelAt(Bitmap24& b, int x, int y) { return b.Row(y) + 3 * stati
 
 inline int Distance(const uint8_t* p, const uint8_t* q) {
   return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+}
+
+// A tested shape's two sums over one run of n bytes at once, the source
+// read once: toP gains the sum of |s - p|, toQ that of |s - q|.
+inline void AddBothSums(const uint8_t* s, const uint8_t* p, const uint8_t* q, size_t n, i64& toP, i64& toQ) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  __m128i accP = _mm_setzero_si128(), accQ = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    accP = _mm_add_epi64(accP, _mm_sad_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
+    accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k))));
+  }
+  if (k + 8 <= n) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+    accP = _mm_add_epi64(accP, _mm_sad_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k))));
+    accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k))));
+    k += 8;
+  }
+  toP += _mm_cvtsi128_si64(accP) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accP, accP));
+  toQ += _mm_cvtsi128_si64(accQ) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accQ, accQ));
+#endif
+  for (; k < n; ++k) {
+    toP += std::abs(s[k] - p[k]);
+    toQ += std::abs(s[k] - q[k]);
+  }
 }
 
 
@@ -572,8 +597,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
               if (r <= sp.Left) continue;
               const size_t bytes = 3 * static_cast<size_t>(r - sp.Left);
               const uint8_t* ps = PixelAt(src, sp.Left, sp.Y);
-              before += SumOfAbsoluteDifferences(ps, PixelAt(dst, sp.Left, sp.Y), bytes);
-              after += SumOfAbsoluteDifferences(ps, solid.data(), bytes);
+              AddBothSums(ps, PixelAt(dst, sp.Left, sp.Y), solid.data(), bytes, before, after);
             }
             accepted = after < before;
             if (accepted) {
@@ -628,8 +652,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             for (const TSpan& sp : cover.Spans) {
               if (sp.Y < bottom && sp.Left < right) {
                 const size_t bytes = 3 * static_cast<size_t>(std::min(sp.Right, right) - sp.Left);
-                before += SumOfAbsoluteDifferences(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), bytes);
-                after += SumOfAbsoluteDifferences(PixelAt(src, sp.Left, sp.Y), colours, bytes);
+                AddBothSums(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), colours, bytes, before, after);
               }
               colours += 3 * static_cast<size_t>(sp.Right - sp.Left);
             }
