@@ -1,6 +1,7 @@
 #include "imaging/effects/mosaics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr int ReadAhead = 6;
 constexpr int LargestTestedSize = 500;
 // Rows of untested triangles held back at most before they are drawn.
 constexpr size_t DeferredRows = 48000;
+// Untested quadrilaterals held back at most before they are drawn.
+constexpr size_t DeferredQuadCount = 256;
 
 inline uint8_t* PixelAt(Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 
@@ -423,6 +426,158 @@ class DeferredTriangles {
   std::vector<std::pair<int, int>> open_, still_;  // a row's pixels no newer triangle covers
 };
 
+// Untested flat quadrilaterals not drawn on the picture yet, held back as
+// the triangles are: the pixels Polygon covers with one of them on a row
+// (its fill's crossings there and its outline's steps on that row) follow
+// from its corners directly, so a held one costs nothing until a pixel
+// under it is read or the picture is shown. Its corners lie on the picture.
+class DeferredQuads {
+ public:
+  bool Empty() const { return quads_.empty(); }
+  size_t Size() const { return quads_.size(); }
+
+  void Add(const TPoint (&p)[4], const uint8_t colour[3]) {
+    Quad q;
+    q.MinX = q.MaxX = p[0].X;
+    q.MinY = q.MaxY = p[0].Y;
+    for (int i = 0; i < 4; ++i) {
+      q.P[i] = p[i];
+      q.MinX = std::min(q.MinX, p[i].X);
+      q.MaxX = std::max(q.MaxX, p[i].X);
+      q.MinY = std::min(q.MinY, p[i].Y);
+      q.MaxY = std::max(q.MaxY, p[i].Y);
+    }
+    std::copy_n(colour, 3, q.Colour);
+    top_ = quads_.empty() ? q.MinY : std::min(top_, q.MinY);
+    bottom_ = quads_.empty() ? q.MaxY : std::max(bottom_, q.MaxY);
+    quads_.push_back(q);
+  }
+
+  // The picture's pixel (x, y) with the quadrilaterals drawn.
+  const uint8_t* Pixel(const Bitmap24& dst, int x, int y) const {
+    Runs runs;
+    for (size_t i = quads_.size(); i-- > 0;) {
+      const Quad& q = quads_[i];
+      if (y < q.MinY || y > q.MaxY || x < q.MinX || x > q.MaxX) continue;
+      const int count = RowRuns(q, y, dst.Width(), runs);
+      for (int k = 0; k < count; ++k)
+        if (x >= runs[k].first && x < runs[k].second) return q.Colour;
+    }
+    return dst.Row(y) + 3 * static_cast<size_t>(x);
+  }
+
+  void Flush(Bitmap24& dst) {
+    const int width = dst.Width();
+    Runs runs;
+    for (int y = top_; y <= bottom_; ++y) {
+      open_.assign(1, {0, width});
+      uint8_t* line = dst.Row(y);
+      for (size_t i = quads_.size(); i-- > 0 && !open_.empty();) {
+        const Quad& q = quads_[i];
+        if (y < q.MinY || y > q.MaxY) continue;
+        const int count = RowRuns(q, y, width, runs);
+        for (int k = 0; k < count; ++k) {
+          const int a = runs[k].first, b = runs[k].second;
+          still_.clear();
+          for (const auto& [p, e] : open_) {
+            if (e <= a || p >= b) {
+              still_.push_back({p, e});
+              continue;
+            }
+            if (p < a) still_.push_back({p, a});
+            for (int x = std::max(p, a); x < std::min(e, b); ++x) std::copy_n(q.Colour, 3, line + 3 * static_cast<size_t>(x));
+            if (e > b) still_.push_back({b, e});
+          }
+          std::swap(open_, still_);
+        }
+      }
+    }
+    quads_.clear();
+  }
+
+ private:
+  struct Quad {
+    TPoint P[4];
+    int MinX, MaxX, MinY, MaxY;
+    uint8_t Colour[3];
+  };
+  using Runs = std::array<std::pair<int, int>, 8>;
+
+  // Polygon's runs [l, r) on row y with a solid brush and a solid 1-pixel
+  // pen: the fill between pairs of crossings, then each side's steps on the
+  // row (Segment's, end point excluded). Unsorted; they may overlap.
+  static int RowRuns(const Quad& q, int y, int width, Runs& runs) {
+    int count = 0;
+    if (y < q.MaxY) {
+      i64 xs[4];
+      int crossings = 0;
+      for (int i = 0; i < 4; ++i) {
+        TPoint a = q.P[i], b = q.P[(i + 1) & 3];
+        if (a.Y == b.Y) continue;
+        if (a.Y > b.Y) std::swap(a, b);
+        if (y < a.Y || y >= b.Y) continue;
+        // The first pixel centre at or right of the crossing at y + 1/2.
+        const i64 dy = i64{b.Y} - a.Y, den = 2 * dy;
+        const i64 num = (2 * i64{a.X} - 1) * dy + (2 * (i64{y} - a.Y) + 1) * (i64{b.X} - a.X);
+        i64 x = num / den;
+        if (num % den != 0 && num > 0) ++x;
+        x = std::clamp<i64>(x, 0, width);
+        int k = crossings++;
+        for (; k > 0 && xs[k - 1] > x; --k) xs[k] = xs[k - 1];
+        xs[k] = x;
+      }
+      for (int k = 0; k + 1 < crossings; k += 2)
+        if (xs[k] < xs[k + 1]) runs[count++] = {static_cast<int>(xs[k]), static_cast<int>(xs[k + 1])};
+    }
+    for (int i = 0; i < 4; ++i) {
+      const TPoint a = q.P[i], b = q.P[(i + 1) & 3];
+      const i64 dx = i64{b.X} - a.X, dy = i64{b.Y} - a.Y;
+      const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const i64 n = std::max(adx, ady);
+      if (n == 0) continue;
+      const bool xMajor = adx >= ady;
+      const i64 dMinor = xMajor ? ady : adx;
+      const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+      const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+      i64 l, r;
+      if (!xMajor) {
+        // One step a row: step s, minor offset floor((2 s dMinor + n) / 2n).
+        const i64 s = (y - a.Y) * majorStep;
+        if (s < 0 || s >= n) continue;
+        l = a.X + minorStep * ((2 * s * dMinor + n) / (2 * n));
+        r = l + 1;
+      } else {
+        // The steps whose offset is k: from the first with 2 s dMinor + n
+        // >= 2 k n to the one before the first reaching k + 1.
+        const i64 k = (y - a.Y) * minorStep;
+        if (k < 0) continue;
+        i64 first, last;
+        if (dMinor == 0) {
+          if (k != 0) continue;
+          first = 0;
+          last = n - 1;
+        } else {
+          const i64 den = 2 * dMinor;
+          first = k == 0 ? 0 : ((2 * k - 1) * n + den - 1) / den;
+          last = std::min(n - 1, ((2 * k + 1) * n + den - 1) / den - 1);
+          if (first > last) continue;
+        }
+        const i64 xa = a.X + majorStep * first, xb = a.X + majorStep * last;
+        l = std::min(xa, xb);
+        r = std::max(xa, xb) + 1;
+      }
+      l = std::max<i64>(l, 0);
+      r = std::min<i64>(r, width);
+      if (l < r) runs[count++] = {static_cast<int>(l), static_cast<int>(r)};
+    }
+    return count;
+  }
+
+  std::vector<Quad> quads_;
+  int top_ = 0, bottom_ = -1;
+  std::vector<std::pair<int, int>> open_, still_;  // a row's pixels no newer quadrilateral covers
+};
+
 // --- One run ------------------------------------------------------------------------
 
 // The shapes a tested step would lay, in picture coordinates, with the colour
@@ -493,8 +648,10 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   std::vector<uint8_t> solid;
   std::vector<ShadedRun> shades;  // a tested triangle's rows' shading, span by span
   DeferredTriangles deferred;
+  DeferredQuads deferredQuads;
   auto settle = [&] {
     if (!deferred.Empty()) deferred.Flush(dst);
+    if (!deferredQuads.Empty()) deferredQuads.Flush(dst);
   };
   auto liveDraw = [&] {
     settle();
@@ -540,7 +697,9 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
         b = Random(h);
         readAhead();
         uint8_t shown[3];
-        const uint8_t* pd = deferred.Empty() ? PixelAt(dst, a, b) : deferred.Pixel(dst, a, b, shown);
+        const uint8_t* pd = !deferred.Empty()        ? deferred.Pixel(dst, a, b, shown)
+                            : !deferredQuads.Empty() ? deferredQuads.Pixel(dst, a, b)
+                                                     : PixelAt(dst, a, b);
         score = Distance(PixelAt(src, a, b), pd) + edge[static_cast<size_t>(b) * w + a];
         ++tries;
       }
@@ -569,7 +728,9 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             const TPoint points[4] = {{a, b}, {x1, y1}, {x2, y2}, {x3, y3}};
             dst.Canvas.Pen = TPen{tc, 1, TPenStyle::psSolid};
             dst.Canvas.Brush = TBrush{tc, TBrushStyle::bsSolid};
-            Polygon(dst, points);
+            deferredQuads.Add(points, colour);
+            // Bounded, so that a read looks through a few hundred at most.
+            if (deferredQuads.Size() >= DeferredQuadCount) settle();
           } else {
             // Drawn on a size x size block at (left, top): only the shape's
             // own pixels can change the sums, every other pixel of the box
