@@ -28,7 +28,7 @@ constexpr int ReadAhead = 6;
 // Shapes at least this large are laid without a test.
 constexpr int LargestTestedSize = 500;
 // Rows of untested triangles held back at most before they are drawn.
-constexpr size_t DeferredRows = 48000;
+constexpr size_t DeferredRows = 160000;
 // Untested quadrilaterals held back at most before they are drawn.
 constexpr size_t DeferredQuadCount = 256;
 
@@ -54,6 +54,18 @@ inline void AddBothSums(const uint8_t* s, const uint8_t* p, const uint8_t* q, si
     accP = _mm_add_epi64(accP, _mm_sad_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k))));
     accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k))));
     k += 8;
+  }
+  if (k < n && n >= 8) {
+    // The last eight bytes, those already summed cleared on all three
+    // sides, so that they add nothing.
+    const __m128i keep = _mm_cvtsi64_si128(static_cast<long long>(~0ull << (8 * (8 - (n - k)))));
+    const size_t at = n - 8;
+    const __m128i v = _mm_and_si128(keep, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + at)));
+    const __m128i vp = _mm_and_si128(keep, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at)));
+    const __m128i vq = _mm_and_si128(keep, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + at)));
+    accP = _mm_add_epi64(accP, _mm_sad_epu8(v, vp));
+    accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, vq));
+    k = n;
   }
   toP += _mm_cvtsi128_si64(accP) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accP, accP));
   toQ += _mm_cvtsi128_si64(accQ) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accQ, accQ));
@@ -242,7 +254,16 @@ class RowShader {
   bool lanes_;
 };
 
-i64 RoundToEven(double v) { return static_cast<i64>(std::nearbyint(v)); }
+// std::nearbyint without the library call: below 2^51 in size, adding and
+// taking away 1.5 x 2^52 rounds to the nearest integer, halves to even, in
+// the default rounding mode; larger values are integers already.
+i64 RoundToEven(double v) {
+  constexpr double Shift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) {
+    return static_cast<i64>((v + Shift) - Shift);
+  }
+  return static_cast<i64>(std::nearbyint(v));
+}
 
 struct TriangleEdge {
   double X, R, G, B;
