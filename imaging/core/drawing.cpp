@@ -401,7 +401,6 @@ class RowCrossings {
   void Start(const std::vector<PolygonEdge>& edges, i64 firstRow, i64 endRow) {
     next_ = firstRow;
     waiting_.clear();
-    active_.clear();
     bool near = true;  // every term below 2^62
     constexpr i64 Near = i64{1} << 29;
     for (const PolygonEdge& e : edges)
@@ -450,18 +449,22 @@ class RowCrossings {
       std::sort(waiting_.begin(), waiting_.end(), byFirstRow);
     }
     joined_ = 0;
+    activeCount_ = 0;
     if (crossings_.size() < waiting_.size()) crossings_.resize(waiting_.size());
+    if (active_.size() < waiting_.size()) active_.resize(waiting_.size());
   }
 
   // The crossings of the next row (the first call gives firstRow's), sorted;
   // the number of them.
   size_t Next(i64 width) {
     const i64 y = next_++;
-    while (joined_ < waiting_.size() && waiting_[joined_].Y0 <= y) active_.push_back(waiting_[joined_++]);
+    Walk* const active = active_.data();
+    const size_t waiting = waiting_.size();
+    while (joined_ < waiting && waiting_[joined_].Y0 <= y) active[activeCount_++] = waiting_[joined_++];
     i64* const xs = crossings_.data();
     size_t count = 0;
-    Walk* w = active_.data();
-    Walk* end = w + active_.size();
+    Walk* w = active;
+    Walk* end = w + activeCount_;
     while (w != end) {
       // Kept sorted as they come: a row holds a few.
       const i64 x = std::clamp<i64>(w->Q, 0, width);
@@ -480,7 +483,7 @@ class RowCrossings {
       w->Q += w->StepQ + carry;
       ++w;
     }
-    active_.resize(static_cast<size_t>(end - active_.data()));
+    activeCount_ = static_cast<size_t>(end - active);
     return count;
   }
   // The crossings Next found.
@@ -493,7 +496,7 @@ class RowCrossings {
   };
   std::vector<Walk> waiting_, active_;
   std::vector<i64> crossings_;
-  size_t joined_ = 0;
+  size_t joined_ = 0, activeCount_ = 0;
   i64 next_ = 0;
 };
 
