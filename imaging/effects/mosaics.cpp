@@ -761,11 +761,9 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             PolygonSpans(points, size, size, raw);
             // The colour repeated along a row as long as the block's.
             solid.resize(3 * static_cast<size_t>(size));
-            for (size_t i = 0; i < solid.size(); i += 3) {
-              solid[i] = colour[0];
-              solid[i + 1] = colour[1];
-              solid[i + 2] = colour[2];
-            }
+            std::copy_n(colour, 3, solid.data());
+            for (size_t done = 3; done < solid.size(); done *= 2)
+              std::memcpy(solid.data() + done, solid.data(), std::min(done, solid.size() - done));
             i64 before = 0, after = 0;
             cover.Spans.clear();
             for (TSpan sp : raw) {
