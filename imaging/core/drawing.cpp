@@ -642,6 +642,21 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, int fir
     TSpan* first = runs.data() + row * perRow;
     TSpan* last = first + counts[row];
     if (first == last) continue;
+    // Mostly every run of a row meets the first (the fill's, with the
+    // outline at its ends): then they make one run, with no sorting.
+    {
+      TSpan cur = *first;
+      bool joined = true;
+      for (const TSpan* r = first + 1; r != last && joined; ++r) {
+        joined = r->Left <= first->Right && r->Right >= first->Left;
+        cur.Left = std::min(cur.Left, r->Left);
+        cur.Right = std::max(cur.Right, r->Right);
+      }
+      if (joined) {
+        *out++ = cur;
+        continue;
+      }
+    }
     if (last - first <= 8) {
       for (TSpan* p = first + 1; p != last; ++p) {
         const TSpan v = *p;
