@@ -27,8 +27,6 @@ constexpr int ConvergenceRun = 800;
 constexpr int ReadAhead = 6;
 // Shapes at least this large are laid without a test.
 constexpr int LargestTestedSize = 500;
-// Rows of untested triangles held back at most before they are drawn.
-constexpr size_t DeferredRows = 160000;
 // Untested quadrilaterals held back at most before they are drawn.
 constexpr size_t DeferredQuadCount = 256;
 
@@ -345,113 +343,16 @@ void ShadedTriangleRows(int width, int height, const std::array<TShadedVertex, 3
   }
 }
 
-// Untested triangles not drawn on the picture yet. A triangle writes every
-// pixel it covers and reads none, and while they are laid nothing reads the
-// picture but the search, one pixel at a time: so a pixel read takes the
-// newest covering triangle's colour, and a flush draws, row by row from the
-// newest triangle back, only the pixels each one still shows. The bytes are
-// those of drawing every triangle in turn.
-class DeferredTriangles {
- public:
-  bool Empty() const { return triangles_.empty(); }
-  size_t Rows() const { return rows_.size(); }
-
-  void Add(int width, int height, const std::array<TShadedVertex, 3>& corners) {
-    const size_t first = rows_.size();
-    int top = 0, next = 0;
-    ShadedTriangleRows(width, height, corners, [&](int y, int x, i64 count, const ShadedRun& shade) {
-      if (rows_.size() == first) top = next = y;
-      for (; next < y; ++next) rows_.push_back({0, 0, {}});  // rows without pixels
-      rows_.push_back({x, static_cast<int>(count), shade});
-      next = y + 1;
-    });
-    if (rows_.size() == first) return;
-    triangles_.push_back({top, static_cast<int>(rows_.size() - first), first});
-    top_ = triangles_.size() == 1 ? top : std::min(top_, top);
-    bottom_ = triangles_.size() == 1 ? next : std::max(bottom_, next);
-  }
-
-  // The picture's pixel (x, y) with the triangles drawn.
-  const uint8_t* Pixel(const Bitmap24& dst, int x, int y, uint8_t colour[3]) const {
-    for (size_t t = triangles_.size(); t-- > 0;) {
-      const Triangle& tri = triangles_[t];
-      if (y < tri.Top || y >= tri.Top + tri.Rows) continue;
-      const Row& row = rows_[tri.First + static_cast<size_t>(y - tri.Top)];
-      if (x < row.X || x >= row.X + row.Count) continue;
-      ShadedRun s = row.Shade;
-      for (int i = row.X; i < x; ++i) Step(s);
-      Put(colour, s);
-      return colour;
-    }
-    return dst.Row(y) + 3 * static_cast<size_t>(x);
-  }
-
-  void Flush(Bitmap24& dst) {
-    const int width = dst.Width();
-    for (int y = top_; y < bottom_; ++y) {
-      open_.assign(1, {0, width});
-      uint8_t* line = dst.Row(y);
-      for (size_t t = triangles_.size(); t-- > 0 && !open_.empty();) {
-        const Triangle& tri = triangles_[t];
-        if (y < tri.Top || y >= tri.Top + tri.Rows) continue;
-        const Row& row = rows_[tri.First + static_cast<size_t>(y - tri.Top)];
-        if (row.Count == 0) continue;
-        const int a = row.X, b = row.X + row.Count;
-        ShadedRun s = row.Shade;
-        int at = a;  // the pixel s is the colour of
-        still_.clear();
-        for (const auto& [p, q] : open_) {
-          if (q <= a || p >= b) {
-            still_.push_back({p, q});
-            continue;
-          }
-          if (p < a) still_.push_back({p, a});
-          const int from = std::max(p, a), to = std::min(q, b);
-          for (; at < from; ++at) Step(s);
-          for (; at < to; ++at) {
-            Put(line + 3 * static_cast<size_t>(at), s);
-            Step(s);
-          }
-          if (q > b) still_.push_back({b, q});
-        }
-        std::swap(open_, still_);
-      }
-    }
-    triangles_.clear();
-    rows_.clear();
-  }
-
- private:
-  struct Row {
-    int X, Count;
-    ShadedRun Shade;
-  };
-  struct Triangle {
-    int Top, Rows;
-    size_t First;
-  };
-  // One pixel on along a row, in ShadeRow's order.
-  static void Step(ShadedRun& s) {
-    s.R += s.SR;
-    s.G += s.SG;
-    s.B += s.SB;
-  }
-  static void Put(uint8_t* out, const ShadedRun& s) {
-    out[0] = ChannelByte(s.B);
-    out[1] = ChannelByte(s.G);
-    out[2] = ChannelByte(s.R);
-  }
-  std::vector<Triangle> triangles_;
-  std::vector<Row> rows_;
-  int top_ = 0, bottom_ = 0;
-  std::vector<std::pair<int, int>> open_, still_;  // a row's pixels no newer triangle covers
-};
-
-// Untested flat quadrilaterals not drawn on the picture yet, held back as
-// the triangles are: the pixels Polygon covers with one of them on a row
-// (its fill's crossings there and its outline's steps on that row) follow
-// from its corners directly, so a held one costs nothing until a pixel
-// under it is read or the picture is shown. Its corners lie on the picture.
+// Untested flat quadrilaterals not drawn on the picture yet. One writes
+// every pixel it covers and reads none, and while they are laid nothing
+// reads the picture but the search, a pixel at a time: so a pixel read takes
+// the newest covering quadrilateral's colour, and a flush draws, row by row
+// from the newest back, only the pixels each one still shows. The pixels
+// Polygon covers with one on a row (its fill's crossings there and its
+// outline's steps on that row) follow from its corners directly, so a held
+// one costs nothing until a pixel under it is read or the picture is shown.
+// The bytes are those of drawing every one in turn; its corners lie on the
+// picture.
 class DeferredQuads {
  public:
   bool Empty() const { return quads_.empty(); }
@@ -668,10 +569,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   std::vector<TSpan> raw;
   std::vector<uint8_t> solid;
   std::vector<ShadedRun> shades;  // a tested triangle's rows' shading, span by span
-  DeferredTriangles deferred;
   DeferredQuads deferredQuads;
   auto settle = [&] {
-    if (!deferred.Empty()) deferred.Flush(dst);
     if (!deferredQuads.Empty()) deferredQuads.Flush(dst);
   };
   auto liveDraw = [&] {
@@ -717,10 +616,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
         a = Random(w);
         b = Random(h);
         readAhead();
-        uint8_t shown[3];
-        const uint8_t* pd = !deferred.Empty()        ? deferred.Pixel(dst, a, b, shown)
-                            : !deferredQuads.Empty() ? deferredQuads.Pixel(dst, a, b)
-                                                     : PixelAt(dst, a, b);
+        const uint8_t* pd = deferredQuads.Empty() ? PixelAt(dst, a, b) : deferredQuads.Pixel(dst, a, b);
         score = Distance(PixelAt(src, a, b), pd) + edge[static_cast<size_t>(b) * w + a];
         ++tries;
       }
@@ -797,9 +693,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
                                  static_cast<float>(p[0])};
           };
           if (!tested) {
-            deferred.Add(w, h, {corner(a, b, 0, 0), corner(x1, y1, 0, 0), corner(x2, y2, 0, 0)});
-            // Bounded, so that a read looks through a few hundred at most.
-            if (deferred.Rows() > DeferredRows) settle();
+            FillShadedTriangle(dst, {corner(a, b, 0, 0), corner(x1, y1, 0, 0), corner(x2, y2, 0, 0)});
           } else {
             i64 before = -static_cast<i64>(s0 / 8) * size, after = 0;
             cover.Spans.clear();
