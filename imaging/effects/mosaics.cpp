@@ -113,10 +113,10 @@ struct PendingRow {
 };
 
 #if defined(__x86_64__) && !defined(VELLUMINE_SINGLE_TARGET)
-// Rows in four vector lanes at once: every lane adds its own steps in the
-// same order as ShadeRow, so the bytes are the same, while the four chains
-// of additions overlap. A lane whose row ends takes the next row waiting;
-// once none waits, the lanes' rests go on one by one.
+// Four rows at once, one in each vector lane: every lane adds its own steps
+// in the same order as ShadeRow, so the bytes are the same, while the four
+// chains of additions overlap. The rows' common length goes in the vectors,
+// each row's rest on its own from where its lane stopped.
 // ChannelByte in four lanes: max(v, 0) gives 0 for a NaN as it does.
 __attribute__((target("avx2"))) inline __m128i ChannelBytes(__m256d v) {
   return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
@@ -128,91 +128,60 @@ __attribute__((target("avx2"))) inline __m128i PixelWords(__m256d r, __m256d g, 
                       _mm_or_si128(_mm_slli_epi32(ChannelBytes(g), 8), _mm_slli_epi32(ChannelBytes(r), 16)));
 }
 
-__attribute__((target("avx2"))) void ShadeRowsInLanes(const PendingRow* rows, size_t count) {
-  alignas(32) double lr[4], lg[4], lb[4], lsr[4], lsg[4], lsb[4];
-  uint8_t* out[4];
-  i64 left[4];
-  size_t next = 0;
-  auto take = [&](int j) {
-    while (next < count && rows[next].Count <= 0) ++next;
-    if (next == count) return false;
-    const PendingRow& row = rows[next++];
-    lr[j] = row.Shade.R;
-    lg[j] = row.Shade.G;
-    lb[j] = row.Shade.B;
-    lsr[j] = row.Shade.SR;
-    lsg[j] = row.Shade.SG;
-    lsb[j] = row.Shade.SB;
-    out[j] = row.Out;
-    left[j] = row.Count;
-    return true;
-  };
-  int held = 0;
-  while (held < 4 && take(held)) ++held;
-  while (held == 4) {
-    const i64 common = std::min(std::min(left[0], left[1]), std::min(left[2], left[3]));
-    __m256d r = _mm256_load_pd(lr), g = _mm256_load_pd(lg), b = _mm256_load_pd(lb);
-    const __m256d sr = _mm256_load_pd(lsr), sg = _mm256_load_pd(lsg), sb = _mm256_load_pd(lsb);
-    uint8_t* const o0 = out[0];
-    uint8_t* const o1 = out[1];
-    uint8_t* const o2 = out[2];
-    uint8_t* const o3 = out[3];
-    size_t at = 0;
-    // Four bytes where the row goes on (its next pixel overwrites the
-    // fourth), three at the run's last pixel.
-    for (i64 i = 0; i + 1 < common; ++i, at += 3) {
-      const __m128i w = PixelWords(r, g, b);
-      const uint32_t w0 = static_cast<uint32_t>(_mm_cvtsi128_si32(w));
-      const uint32_t w1 = static_cast<uint32_t>(_mm_extract_epi32(w, 1));
-      const uint32_t w2 = static_cast<uint32_t>(_mm_extract_epi32(w, 2));
-      const uint32_t w3 = static_cast<uint32_t>(_mm_extract_epi32(w, 3));
-      std::memcpy(o0 + at, &w0, 4);
-      std::memcpy(o1 + at, &w1, 4);
-      std::memcpy(o2 + at, &w2, 4);
-      std::memcpy(o3 + at, &w3, 4);
-      r = _mm256_add_pd(r, sr);
-      g = _mm256_add_pd(g, sg);
-      b = _mm256_add_pd(b, sb);
-    }
-    {
-      alignas(16) uint32_t w[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(w), PixelWords(r, g, b));
-      std::memcpy(o0 + at, &w[0], 3);
-      std::memcpy(o1 + at, &w[1], 3);
-      std::memcpy(o2 + at, &w[2], 3);
-      std::memcpy(o3 + at, &w[3], 3);
-      at += 3;
-      r = _mm256_add_pd(r, sr);
-      g = _mm256_add_pd(g, sg);
-      b = _mm256_add_pd(b, sb);
-    }
-    _mm256_store_pd(lr, r);
-    _mm256_store_pd(lg, g);
-    _mm256_store_pd(lb, b);
-    for (int j = 0; j < 4; ++j) {
-      out[j] += at;
-      left[j] -= common;
-    }
-    for (int j = 0; j < 4 && held == 4; ++j)
-      if (left[j] == 0 && !take(j)) {
-        // No row waits: lane j is done; the others close up behind it.
-        for (int k = j; k < 3; ++k) {
-          lr[k] = lr[k + 1];
-          lg[k] = lg[k + 1];
-          lb[k] = lb[k + 1];
-          lsr[k] = lsr[k + 1];
-          lsg[k] = lsg[k + 1];
-          lsb[k] = lsb[k + 1];
-          out[k] = out[k + 1];
-          left[k] = left[k + 1];
-        }
-        held = 3;
-      }
+__attribute__((target("avx2"))) void ShadeFourRows(const PendingRow* rows) {
+  i64 common = rows[0].Count;
+  for (int j = 1; j < 4; ++j) common = std::min(common, rows[j].Count);
+  __m256d r = _mm256_setr_pd(rows[0].Shade.R, rows[1].Shade.R, rows[2].Shade.R, rows[3].Shade.R);
+  __m256d g = _mm256_setr_pd(rows[0].Shade.G, rows[1].Shade.G, rows[2].Shade.G, rows[3].Shade.G);
+  __m256d b = _mm256_setr_pd(rows[0].Shade.B, rows[1].Shade.B, rows[2].Shade.B, rows[3].Shade.B);
+  const __m256d sr = _mm256_setr_pd(rows[0].Shade.SR, rows[1].Shade.SR, rows[2].Shade.SR, rows[3].Shade.SR);
+  const __m256d sg = _mm256_setr_pd(rows[0].Shade.SG, rows[1].Shade.SG, rows[2].Shade.SG, rows[3].Shade.SG);
+  const __m256d sb = _mm256_setr_pd(rows[0].Shade.SB, rows[1].Shade.SB, rows[2].Shade.SB, rows[3].Shade.SB);
+  uint8_t* const o0 = rows[0].Out;
+  uint8_t* const o1 = rows[1].Out;
+  uint8_t* const o2 = rows[2].Out;
+  uint8_t* const o3 = rows[3].Out;
+  size_t at = 0;
+  // Four bytes where the row goes on (its next pixel overwrites the fourth),
+  // three at its last pixel.
+  for (i64 i = 0; i + 1 < common; ++i, at += 3) {
+    const __m128i w = PixelWords(r, g, b);
+    const uint32_t w0 = static_cast<uint32_t>(_mm_cvtsi128_si32(w));
+    const uint32_t w1 = static_cast<uint32_t>(_mm_extract_epi32(w, 1));
+    const uint32_t w2 = static_cast<uint32_t>(_mm_extract_epi32(w, 2));
+    const uint32_t w3 = static_cast<uint32_t>(_mm_extract_epi32(w, 3));
+    std::memcpy(o0 + at, &w0, 4);
+    std::memcpy(o1 + at, &w1, 4);
+    std::memcpy(o2 + at, &w2, 4);
+    std::memcpy(o3 + at, &w3, 4);
+    r = _mm256_add_pd(r, sr);
+    g = _mm256_add_pd(g, sg);
+    b = _mm256_add_pd(b, sb);
   }
-  for (int j = 0; j < held; ++j) ShadeRow(out[j], left[j], {lr[j], lg[j], lb[j], lsr[j], lsg[j], lsb[j]});
+  if (common > 0) {
+    alignas(16) uint32_t w[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), PixelWords(r, g, b));
+    std::memcpy(o0 + at, &w[0], 3);
+    std::memcpy(o1 + at, &w[1], 3);
+    std::memcpy(o2 + at, &w[2], 3);
+    std::memcpy(o3 + at, &w[3], 3);
+    at += 3;
+    r = _mm256_add_pd(r, sr);
+    g = _mm256_add_pd(g, sg);
+    b = _mm256_add_pd(b, sb);
+  }
+  uint8_t* const out[4] = {o0 + at, o1 + at, o2 + at, o3 + at};
+  alignas(32) double lr[4], lg[4], lb[4];
+  _mm256_store_pd(lr, r);
+  _mm256_store_pd(lg, g);
+  _mm256_store_pd(lb, b);
+  for (int j = 0; j < 4; ++j) {
+    const ShadedRun& s = rows[j].Shade;
+    ShadeRow(out[j], rows[j].Count - common, {lr[j], lg[j], lb[j], s.SR, s.SG, s.SB});
+  }
 }
 
-bool ShadesInLanes() {
+bool ShadesFourRows() {
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
@@ -220,36 +189,35 @@ bool ShadesInLanes() {
   return avx2;
 }
 #else
-void ShadeRowsInLanes(const PendingRow* rows, size_t count) {
-  for (size_t j = 0; j < count; ++j) ShadeRow(rows[j].Out, rows[j].Count, rows[j].Shade);
+void ShadeFourRows(const PendingRow* rows) {
+  for (int j = 0; j < 4; ++j) ShadeRow(rows[j].Out, rows[j].Count, rows[j].Shade);
 }
-bool ShadesInLanes() { return false; }
+bool ShadesFourRows() { return false; }
 #endif
 
-// Rows of distinct pixels, shaded in vector lanes where the processor has
-// them; the rows may land in any order, all by the time Flush returns.
+// Rows of distinct pixels, shaded four at a time where the processor has
+// the lanes; the rows may land in any order.
 class RowShader {
  public:
-  RowShader() : lanes_(ShadesInLanes()) { Pending().clear(); }
+  RowShader() : four_(ShadesFourRows()) {}
   ~RowShader() { Flush(); }
   void Add(uint8_t* out, i64 count, const ShadedRun& shade) {
-    if (!lanes_) return ShadeRow(out, count, shade);
-    Pending().push_back({out, count, shade});
+    if (!four_) return ShadeRow(out, count, shade);
+    pending_[held_++] = {out, count, shade};
+    if (held_ == 4) {
+      ShadeFourRows(pending_);
+      held_ = 0;
+    }
   }
   void Flush() {
-    std::vector<PendingRow>& rows = Pending();
-    if (!rows.empty()) ShadeRowsInLanes(rows.data(), rows.size());
-    rows.clear();
+    for (int j = 0; j < held_; ++j) ShadeRow(pending_[j].Out, pending_[j].Count, pending_[j].Shade);
+    held_ = 0;
   }
 
  private:
-  // One shader at a time on a thread: its rows wait in the thread's list,
-  // kept from triangle to triangle.
-  static std::vector<PendingRow>& Pending() {
-    thread_local std::vector<PendingRow> rows;
-    return rows;
-  }
-  bool lanes_;
+  bool four_;
+  int held_ = 0;
+  PendingRow pending_[4];
 };
 
 // std::nearbyint without the library call: below 2^51 in size, adding and
