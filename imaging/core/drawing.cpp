@@ -45,6 +45,35 @@ void FillRun(uint8_t* p, i64 count, Bgr3 c) {
   }
 }
 
+// FillRun for many runs of one colour, its pattern made once.
+class RunFiller {
+ public:
+  explicit RunFiller(Bgr3 c) : c_(c), grey_(c.B == c.G && c.G == c.R) {
+    for (int i = 0; i < 48; i += 3) {
+      pattern_[i] = c.B;
+      pattern_[i + 1] = c.G;
+      pattern_[i + 2] = c.R;
+    }
+  }
+  void operator()(uint8_t* p, i64 count) const {
+    if (grey_) {
+      std::memset(p, c_.B, static_cast<size_t>(count) * 3);
+      return;
+    }
+    for (; count >= 16; count -= 16, p += 48) std::memcpy(p, pattern_, sizeof pattern_);
+    for (i64 i = 0; i < count; ++i, p += 3) {
+      p[0] = c_.B;
+      p[1] = c_.G;
+      p[2] = c_.R;
+    }
+  }
+
+ private:
+  Bgr3 c_;
+  bool grey_;
+  uint8_t pattern_[48];
+};
+
 // Fills [l, r) x [t, b), clipped to the bitmap.
 void FillBox(Bitmap24& bmp, i64 l, i64 t, i64 r, i64 b, TColor colour) {
   l = std::max<i64>(l, 0);
@@ -341,19 +370,18 @@ struct PolygonEdge {
 };
 
 // The non-horizontal edges of the closed polygon and its row range.
-std::vector<PolygonEdge> PolygonEdges(std::span<const TPoint> points, i64& minY, i64& maxY) {
-  std::vector<PolygonEdge> edges;
+void PolygonEdges(std::span<const TPoint> points, std::vector<PolygonEdge>& edges, i64& minY, i64& maxY) {
+  edges.clear();
   const size_t n = points.size();
   minY = points[0].Y;
   maxY = points[0].Y;
   for (size_t i = 0; i < n; ++i) {
-    const TPoint a = points[i], b = points[(i + 1) % n];
+    const TPoint a = points[i], b = points[i + 1 == n ? 0 : i + 1];
     minY = std::min<i64>(minY, a.Y);
     maxY = std::max<i64>(maxY, a.Y);
     if (a.Y < b.Y) edges.push_back({a.X, a.Y, b.X, b.Y});
     else if (a.Y > b.Y) edges.push_back({b.X, b.Y, a.X, a.Y});
   }
-  return edges;
 }
 
 // The sorted crossings of successive rows with the edges, clamped to
@@ -362,29 +390,48 @@ std::vector<PolygonEdge> PolygonEdges(std::span<const TPoint> points, i64& minY,
 // run at the first pixel whose centre is at or right of xc, that is
 // ceil(num / den) with num = (2 X0 - 1) dy + (2 (y - Y0) + 1)(X1 - X0) and
 // den = 2 dy. Each edge keeps that ceiling as quotient and remainder, so a
-// next row costs additions only; the first row of an edge takes one 128-bit
-// division, as its terms can pass 64 bits.
+// next row costs additions only; the first row of an edge takes one
+// division, in 128 bits when the polygon reaches far enough for its terms
+// to pass 64. Only the edges that cross the row are visited: they join in
+// the order of their first rows and leave after their last.
 class RowCrossings {
  public:
-  RowCrossings(const std::vector<PolygonEdge>& edges, i64 firstRow) : next_(firstRow) {
-    walks_.reserve(edges.size());
+  // Starts over on the edges, at row firstRow; rows from endRow on are
+  // never asked for.
+  void Start(const std::vector<PolygonEdge>& edges, i64 firstRow, i64 endRow) {
+    next_ = firstRow;
+    waiting_.clear();
+    bool near = true;  // every term below 2^62
+    constexpr i64 Near = i64{1} << 29;
+    for (const PolygonEdge& e : edges)
+      near = near && std::abs(e.X0) < Near && std::abs(e.X1) < Near && std::abs(e.Y0) < Near && std::abs(e.Y1) < Near;
+    near = near && std::abs(firstRow) < Near;
     for (const PolygonEdge& e : edges) {
       const i64 start = std::max(e.Y0, firstRow);
-      if (start >= e.Y1) continue;
-      const i128 dy = e.Y1 - e.Y0;
-      const i128 num =
-          static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (start - e.Y0) + 1) * (e.X1 - e.X0);
-      const i128 den = 2 * dy;
-      i128 q = num / den;
-      if (num % den != 0 && num > 0) ++q;  // ceiling (division truncates)
-      // |dx|, dy < 2^33 with int coordinates: den, the step and the
-      // quotients all fit 64 bits.
+      if (start >= e.Y1 || start >= endRow) continue;
+      const i64 dy = e.Y1 - e.Y0, den = 2 * dy;
+      i64 q, r;
+      if (near) {
+        const i64 num = (2 * e.X0 - 1) * dy + (2 * (start - e.Y0) + 1) * (e.X1 - e.X0);
+        q = num / den;
+        if (num % den != 0 && num > 0) ++q;  // ceiling (division truncates)
+        r = q * den - num;
+      } else {
+        const i128 num =
+            static_cast<i128>(2 * e.X0 - 1) * dy + static_cast<i128>(2 * (start - e.Y0) + 1) * (e.X1 - e.X0);
+        i128 q128 = num / den;
+        if (num % den != 0 && num > 0) ++q128;
+        // |dx|, dy < 2^33 with int coordinates: den, the step and the
+        // quotients all fit 64 bits.
+        q = static_cast<i64>(q128);
+        r = static_cast<i64>(q128 * den - num);
+      }
       Walk w;
       w.Y0 = start;
       w.Y1 = e.Y1;
-      w.Den = static_cast<i64>(den);
-      w.Q = static_cast<i64>(q);
-      w.R = static_cast<i64>(q * den - num);  // 0 <= R < den
+      w.Den = den;
+      w.Q = q;
+      w.R = r;                                // 0 <= R < den
       const i64 step = 2 * (e.X1 - e.X0);     // num's growth per row
       w.StepQ = step / w.Den;
       w.StepR = step % w.Den;
@@ -392,38 +439,65 @@ class RowCrossings {
         w.StepR += w.Den;
         --w.StepQ;
       }
-      walks_.push_back(w);
+      waiting_.push_back(w);
     }
+    auto byFirstRow = [](const Walk& p, const Walk& q) { return p.Y0 < q.Y0; };
+    if (waiting_.size() <= 8) {
+      for (size_t i = 1; i < waiting_.size(); ++i)
+        for (size_t k = i; k > 0 && byFirstRow(waiting_[k], waiting_[k - 1]); --k) std::swap(waiting_[k], waiting_[k - 1]);
+    } else {
+      std::sort(waiting_.begin(), waiting_.end(), byFirstRow);
+    }
+    joined_ = 0;
+    activeCount_ = 0;
+    if (crossings_.size() < waiting_.size()) crossings_.resize(waiting_.size());
+    if (active_.size() < waiting_.size()) active_.resize(waiting_.size());
   }
 
-  // The crossings of the next row (the first call gives firstRow's).
-  void Next(i64 width, std::vector<i64>& crossings) {
-    crossings.clear();
+  // The crossings of the next row (the first call gives firstRow's), sorted;
+  // the number of them.
+  size_t Next(i64 width) {
     const i64 y = next_++;
-    for (Walk& w : walks_) {
-      if (y < w.Y0 || y >= w.Y1) continue;
+    Walk* const active = active_.data();
+    const size_t waiting = waiting_.size();
+    while (joined_ < waiting && waiting_[joined_].Y0 <= y) active[activeCount_++] = waiting_[joined_++];
+    i64* const xs = crossings_.data();
+    size_t count = 0;
+    Walk* w = active;
+    Walk* end = w + activeCount_;
+    while (w != end) {
       // Kept sorted as they come: a row holds a few.
-      const i64 x = std::clamp<i64>(w.Q, 0, width);
-      crossings.push_back(x);
-      size_t k = crossings.size() - 1;
-      for (; k > 0 && crossings[k - 1] > x; --k) crossings[k] = crossings[k - 1];
-      crossings[k] = x;
+      const i64 x = std::clamp<i64>(w->Q, 0, width);
+      size_t k = count++;
+      for (; k > 0 && xs[k - 1] > x; --k) xs[k] = xs[k - 1];
+      xs[k] = x;
+      if (y + 1 >= w->Y1) {
+        *w = *--end;
+        continue;
+      }
       // num + step = (Q + StepQ) den - (R - StepR); the carry without a
       // branch, as it comes at no pattern.
-      w.R -= w.StepR;
-      const i64 carry = w.R < 0 ? 1 : 0;
-      w.R += w.Den & -carry;
-      w.Q += w.StepQ + carry;
+      w->R -= w->StepR;
+      const i64 carry = w->R < 0 ? 1 : 0;
+      w->R += w->Den & -carry;
+      w->Q += w->StepQ + carry;
+      ++w;
     }
+    activeCount_ = static_cast<size_t>(end - active);
+    return count;
   }
+  // The crossings Next found.
+  const i64* Crossings() const { return crossings_.data(); }
 
  private:
   struct Walk {
     i64 Y0, Y1;  // rows left to walk: Y0 .. Y1 - 1
     i64 Q, R, Den, StepQ, StepR;
   };
-  std::vector<Walk> walks_;
-  i64 next_;
+  std::vector<Walk> waiting_, active_;
+  std::vector<i64> crossings_;
+  size_t joined_ = 0, activeCount_ = 0;
+  i64 next_ = 0;
 };
 
 }  // namespace
@@ -432,18 +506,20 @@ void Polygon(Bitmap24& bmp, std::span<const TPoint> points) {
   if (points.empty() || bmp.Empty()) return;
   const size_t n = points.size();
   if (bmp.Canvas.Brush.Style != TBrushStyle::bsClear && n >= 3) {
+    thread_local std::vector<PolygonEdge> edges;
+    thread_local RowCrossings rows;
     i64 minY = 0, maxY = 0;
-    const std::vector<PolygonEdge> edges = PolygonEdges(points, minY, maxY);
+    PolygonEdges(points, edges, minY, maxY);
     const i64 from = std::max<i64>(minY, 0), to = std::min<i64>(maxY, bmp.Height());
-    std::vector<i64> crossings;
-    RowCrossings rows(edges, from);
-    const Bgr3 fill = Split(bmp.Canvas.Brush.Color);
+    rows.Start(edges, from, to);
+    const RunFiller fill(Split(bmp.Canvas.Brush.Color));
     for (i64 y = from; y < to; ++y) {
-      rows.Next(bmp.Width(), crossings);
+      const size_t count = rows.Next(bmp.Width());
+      const i64* crossings = rows.Crossings();
       // The crossings lie in 0..width and the row on the bitmap.
       uint8_t* row = bmp.Row(static_cast<int>(y));
-      for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-        if (crossings[k] < crossings[k + 1]) FillRun(row + 3 * crossings[k], crossings[k + 1] - crossings[k], fill);
+      for (size_t k = 0; k + 1 < count; k += 2)
+        if (crossings[k] < crossings[k + 1]) fill(row + 3 * crossings[k], crossings[k + 1] - crossings[k]);
     }
   }
   if (bmp.Canvas.Pen.Style == TPenStyle::psClear || n < 2) return;
@@ -463,84 +539,146 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, int fir
   spans.clear();
   if (points.empty() || width <= 0 || height <= 0) return;
   const size_t n = points.size();
+  // Kept from call to call on each thread: a fresh buffer of a large
+  // polygon's rows costs its page faults every time, and a small polygon's
+  // set-up is most of its cost.
+  thread_local std::vector<PolygonEdge> edges;
+  thread_local RowCrossings rows;
+  thread_local std::vector<TSpan> runs;
+  thread_local std::vector<uint32_t> counts;
   i64 minY = 0, maxY = 0;
-  const std::vector<PolygonEdge> edges = PolygonEdges(points, minY, maxY);
+  PolygonEdges(points, edges, minY, maxY);
   // Rows the outline can reach lie within the vertices' rows too.
   const i64 from = std::max<i64>({minY, 0, firstRow}), to = std::min<i64>({maxY + 1, height, lastRow});
   if (from >= to) return;
   // Each row holds at most n / 2 filled runs and one outline run per side.
   const size_t perRow = n + n / 2 + 1;
   const size_t rowCount = static_cast<size_t>(to - from);
-  // Kept from call to call on each thread: a fresh buffer of a large
-  // polygon's rows costs its page faults every time.
-  thread_local std::vector<TSpan> runs;
-  thread_local std::vector<uint32_t> counts;
   if (runs.size() < rowCount * perRow) runs.resize(rowCount * perRow);
   counts.assign(rowCount, 0);
-  auto add = [&](i64 y, i64 l, i64 r) {  // [l, r)
+  // [l, r) of a row in from .. to - 1, clipped to the columns.
+  auto add = [&](i64 y, i64 l, i64 r) {
     l = std::max<i64>(l, 0);
     r = std::min<i64>(r, width);
-    if (y < from || y >= to || l >= r) return;
+    if (l >= r) return;
     const size_t row = static_cast<size_t>(y - from);
     runs[row * perRow + counts[row]++] = {static_cast<int>(y), static_cast<int>(l), static_cast<int>(r)};
   };
   if (n >= 3) {
-    std::vector<i64> crossings;
-    RowCrossings rows(edges, from);
+    rows.Start(edges, from, to);
     for (i64 y = from; y < std::min<i64>(maxY, to); ++y) {
-      rows.Next(width, crossings);
-      for (size_t k = 0; k + 1 < crossings.size(); k += 2) add(y, crossings[k], crossings[k + 1]);
+      const size_t count = rows.Next(width);
+      const i64* crossings = rows.Crossings();
+      for (size_t k = 0; k + 1 < count; k += 2) add(y, crossings[k], crossings[k + 1]);
     }
   }
   if (n >= 2) {
-    // The 1-pixel outline, step by step as Segment draws it; the steps of
-    // one side within a row are neighbours, so they make one run.
+    // The 1-pixel outline, step by step as Segment draws it, over the steps
+    // whose major coordinate lies on the rows asked for (y-major sides) or
+    // on the columns (x-major sides); the steps of an x-major side within
+    // a row are neighbours, so they make one run.
     for (size_t i = 0; i < n; ++i) {
-      const TPoint a = points[i], b = points[(i + 1) % n];
+      const TPoint a = points[i], b = points[i + 1 == n ? 0 : i + 1];
+      if (std::max(a.Y, b.Y) < from || std::min(a.Y, b.Y) >= to) continue;
       const i64 dx = i64{b.X} - a.X, dy = i64{b.Y} - a.Y;
       const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
       const i64 steps = std::max(adx, ady);
+      if (steps == 0) continue;
       const bool xMajor = adx >= ady;
       const i64 dMinor = xMajor ? ady : adx;
       const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
       const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
-      i64 runY = 0, runL = 0, runR = 0;
-      bool open = false;
-      for (i64 s = 0; s < steps; ++s) {
-        const i64 offset = (2 * s * dMinor + steps) / (2 * steps);
-        const i64 major = (xMajor ? a.X : a.Y) + majorStep * s;
-        const i64 minor = (xMajor ? a.Y : a.X) + minorStep * offset;
-        const i64 x = xMajor ? major : minor, y = xMajor ? minor : major;
-        if (open && y == runY && (x == runR || x == runL - 1)) {
-          runL = std::min(runL, x);
-          runR = std::max(runR, x + 1);
-          continue;
+      const i64 major0 = xMajor ? a.X : a.Y, minor0 = xMajor ? a.Y : a.X;
+      const i64 lo = xMajor ? 0 : from, hi = xMajor ? i64{width} - 1 : to - 1;
+      const i64 first = std::max<i64>(0, majorStep > 0 ? lo - major0 : major0 - hi);
+      const i64 last = std::min<i64>(steps - 1, majorStep > 0 ? hi - major0 : major0 - lo);
+      if (first > last) continue;
+      // Minor offset of step s: floor((2 s dMinor + steps) / 2 steps), as
+      // quotient and remainder.
+      const i64 twoN = 2 * steps;
+      const u128 num = static_cast<u128>(2) * static_cast<u128>(first) * static_cast<u128>(dMinor) +
+                       static_cast<u128>(steps);
+      i64 offset = static_cast<i64>(num / static_cast<u128>(twoN));
+      i64 rem = static_cast<i64>(num % static_cast<u128>(twoN));
+      i64 major = major0 + majorStep * first;
+      if (!xMajor) {
+        for (i64 s = first; s <= last; ++s, major += majorStep) {
+          const i64 x = minor0 + minorStep * offset;
+          add(major, x, x + 1);
+          rem += 2 * dMinor;
+          if (rem >= twoN) {
+            rem -= twoN;
+            ++offset;
+          }
         }
-        if (open) add(runY, runL, runR);
-        open = true;
-        runY = y;
-        runL = x;
-        runR = x + 1;
+        continue;
       }
-      if (open) add(runY, runL, runR);
+      i64 runY = minor0 + minorStep * offset, runL = major, runR = major + 1;
+      for (i64 s = first; s <= last; ++s, major += majorStep) {
+        const i64 y = minor0 + minorStep * offset;
+        if (y != runY) {
+          if (runY >= from && runY < to) add(runY, runL, runR);
+          runY = y;
+          runL = major;
+          runR = major + 1;
+        } else {
+          runL = std::min(runL, major);
+          runR = std::max(runR, major + 1);
+        }
+        rem += 2 * dMinor;
+        if (rem >= twoN) {
+          rem -= twoN;
+          ++offset;
+        }
+      }
+      if (runY >= from && runY < to) add(runY, runL, runR);
     }
   }
+  size_t total = 0;
+  for (size_t row = 0; row < rowCount; ++row) total += counts[row];
+  spans.resize(total);
+  TSpan* out = spans.data();
   for (size_t row = 0; row < rowCount; ++row) {
     TSpan* first = runs.data() + row * perRow;
     TSpan* last = first + counts[row];
     if (first == last) continue;
-    std::sort(first, last, [](const TSpan& p, const TSpan& q) { return p.Left < q.Left; });
+    // Mostly every run of a row meets the first (the fill's, with the
+    // outline at its ends): then they make one run, with no sorting.
+    {
+      TSpan cur = *first;
+      bool joined = true;
+      for (const TSpan* r = first + 1; r != last && joined; ++r) {
+        joined = r->Left <= first->Right && r->Right >= first->Left;
+        cur.Left = std::min(cur.Left, r->Left);
+        cur.Right = std::max(cur.Right, r->Right);
+      }
+      if (joined) {
+        *out++ = cur;
+        continue;
+      }
+    }
+    if (last - first <= 8) {
+      for (TSpan* p = first + 1; p != last; ++p) {
+        const TSpan v = *p;
+        TSpan* q = p;
+        for (; q != first && v.Left < (q - 1)->Left; --q) *q = *(q - 1);
+        *q = v;
+      }
+    } else {
+      std::sort(first, last, [](const TSpan& p, const TSpan& q) { return p.Left < q.Left; });
+    }
     TSpan cur = *first;
     for (const TSpan* r = first + 1; r != last; ++r) {
       if (r->Left <= cur.Right) {
         cur.Right = std::max(cur.Right, r->Right);
       } else {
-        spans.push_back(cur);
+        *out++ = cur;
         cur = *r;
       }
     }
-    spans.push_back(cur);
+    *out++ = cur;
   }
+  spans.resize(static_cast<size_t>(out - spans.data()));
 }
 
 void FloodFill(Bitmap24& bmp, int x, int y, TColor colour) {

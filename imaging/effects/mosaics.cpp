@@ -1,6 +1,7 @@
 #include "imaging/effects/mosaics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <immintrin.h>
 #endif
 
-#include "imaging/core/byte_sums.h"
 #include "imaging/core/drawing.h"
 #include "imaging/core/random.h"
 #include "imaging/filters/finishing.h"
@@ -27,11 +27,51 @@ constexpr int ConvergenceRun = 800;
 constexpr int ReadAhead = 6;
 // Shapes at least this large are laid without a test.
 constexpr int LargestTestedSize = 500;
+// Untested quadrilaterals held back at most before they are drawn.
+constexpr size_t DeferredQuadCount = 256;
 
 inline uint8_t* PixelAt(Bitmap24& b, int x, int y) { return b.Row(y) + 3 * static_cast<size_t>(x); }
 
 inline int Distance(const uint8_t* p, const uint8_t* q) {
   return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]);
+}
+
+// A tested shape's two sums over one run of n bytes at once, the source
+// read once: toP gains the sum of |s - p|, toQ that of |s - q|.
+inline void AddBothSums(const uint8_t* s, const uint8_t* p, const uint8_t* q, size_t n, i64& toP, i64& toQ) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  __m128i accP = _mm_setzero_si128(), accQ = _mm_setzero_si128();
+  for (; k + 16 <= n; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+    accP = _mm_add_epi64(accP, _mm_sad_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
+    accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k))));
+  }
+  if (k + 8 <= n) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k));
+    accP = _mm_add_epi64(accP, _mm_sad_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k))));
+    accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + k))));
+    k += 8;
+  }
+  if (k < n && n >= 8) {
+    // The last eight bytes, those already summed cleared on all three
+    // sides, so that they add nothing.
+    const __m128i keep = _mm_cvtsi64_si128(static_cast<long long>(~0ull << (8 * (8 - (n - k)))));
+    const size_t at = n - 8;
+    const __m128i v = _mm_and_si128(keep, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + at)));
+    const __m128i vp = _mm_and_si128(keep, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + at)));
+    const __m128i vq = _mm_and_si128(keep, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(q + at)));
+    accP = _mm_add_epi64(accP, _mm_sad_epu8(v, vp));
+    accQ = _mm_add_epi64(accQ, _mm_sad_epu8(v, vq));
+    k = n;
+  }
+  toP += _mm_cvtsi128_si64(accP) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accP, accP));
+  toQ += _mm_cvtsi128_si64(accQ) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accQ, accQ));
+#endif
+  for (; k < n; ++k) {
+    toP += std::abs(s[k] - p[k]);
+    toQ += std::abs(s[k] - q[k]);
+  }
 }
 
 
@@ -180,7 +220,16 @@ class RowShader {
   PendingRow pending_[4];
 };
 
-i64 RoundToEven(double v) { return static_cast<i64>(std::nearbyint(v)); }
+// std::nearbyint without the library call: below 2^51 in size, adding and
+// taking away 1.5 x 2^52 rounds to the nearest integer, halves to even, in
+// the default rounding mode; larger values are integers already.
+i64 RoundToEven(double v) {
+  constexpr double Shift = 6755399441055744.0;
+  if (std::fabs(v) < 2251799813685248.0) {
+    return static_cast<i64>((v + Shift) - Shift);
+  }
+  return static_cast<i64>(std::nearbyint(v));
+}
 
 struct TriangleEdge {
   double X, R, G, B;
@@ -262,6 +311,163 @@ void ShadedTriangleRows(int width, int height, const std::array<TShadedVertex, 3
   }
 }
 
+// Untested flat quadrilaterals not drawn on the picture yet. One writes
+// every pixel it covers and reads none, and while they are laid nothing
+// reads the picture but the search, a pixel at a time: so a pixel read takes
+// the newest covering quadrilateral's colour, and a flush draws, row by row
+// from the newest back, only the pixels each one still shows. The pixels
+// Polygon covers with one on a row (its fill's crossings there and its
+// outline's steps on that row) follow from its corners directly, so a held
+// one costs nothing until a pixel under it is read or the picture is shown.
+// The bytes are those of drawing every one in turn; its corners lie on the
+// picture.
+class DeferredQuads {
+ public:
+  bool Empty() const { return quads_.empty(); }
+  size_t Size() const { return quads_.size(); }
+
+  void Add(const TPoint (&p)[4], const uint8_t colour[3]) {
+    Quad q;
+    q.MinX = q.MaxX = p[0].X;
+    q.MinY = q.MaxY = p[0].Y;
+    for (int i = 0; i < 4; ++i) {
+      q.P[i] = p[i];
+      q.MinX = std::min(q.MinX, p[i].X);
+      q.MaxX = std::max(q.MaxX, p[i].X);
+      q.MinY = std::min(q.MinY, p[i].Y);
+      q.MaxY = std::max(q.MaxY, p[i].Y);
+    }
+    std::copy_n(colour, 3, q.Colour);
+    top_ = quads_.empty() ? q.MinY : std::min(top_, q.MinY);
+    bottom_ = quads_.empty() ? q.MaxY : std::max(bottom_, q.MaxY);
+    quads_.push_back(q);
+  }
+
+  // The picture's pixel (x, y) with the quadrilaterals drawn.
+  const uint8_t* Pixel(const Bitmap24& dst, int x, int y) const {
+    Runs runs;
+    for (size_t i = quads_.size(); i-- > 0;) {
+      const Quad& q = quads_[i];
+      if (y < q.MinY || y > q.MaxY || x < q.MinX || x > q.MaxX) continue;
+      const int count = RowRuns(q, y, dst.Width(), runs);
+      for (int k = 0; k < count; ++k)
+        if (x >= runs[k].first && x < runs[k].second) return q.Colour;
+    }
+    return dst.Row(y) + 3 * static_cast<size_t>(x);
+  }
+
+  void Flush(Bitmap24& dst) {
+    const int width = dst.Width();
+    Runs runs;
+    for (int y = top_; y <= bottom_; ++y) {
+      open_.assign(1, {0, width});
+      uint8_t* line = dst.Row(y);
+      for (size_t i = quads_.size(); i-- > 0 && !open_.empty();) {
+        const Quad& q = quads_[i];
+        if (y < q.MinY || y > q.MaxY) continue;
+        const int count = RowRuns(q, y, width, runs);
+        for (int k = 0; k < count; ++k) {
+          const int a = runs[k].first, b = runs[k].second;
+          still_.clear();
+          for (const auto& [p, e] : open_) {
+            if (e <= a || p >= b) {
+              still_.push_back({p, e});
+              continue;
+            }
+            if (p < a) still_.push_back({p, a});
+            for (int x = std::max(p, a); x < std::min(e, b); ++x) std::copy_n(q.Colour, 3, line + 3 * static_cast<size_t>(x));
+            if (e > b) still_.push_back({b, e});
+          }
+          std::swap(open_, still_);
+        }
+      }
+    }
+    quads_.clear();
+  }
+
+ private:
+  struct Quad {
+    TPoint P[4];
+    int MinX, MaxX, MinY, MaxY;
+    uint8_t Colour[3];
+  };
+  using Runs = std::array<std::pair<int, int>, 8>;
+
+  // Polygon's runs [l, r) on row y with a solid brush and a solid 1-pixel
+  // pen: the fill between pairs of crossings, then each side's steps on the
+  // row (Segment's, end point excluded). Unsorted; they may overlap.
+  static int RowRuns(const Quad& q, int y, int width, Runs& runs) {
+    int count = 0;
+    if (y < q.MaxY) {
+      i64 xs[4];
+      int crossings = 0;
+      for (int i = 0; i < 4; ++i) {
+        TPoint a = q.P[i], b = q.P[(i + 1) & 3];
+        if (a.Y == b.Y) continue;
+        if (a.Y > b.Y) std::swap(a, b);
+        if (y < a.Y || y >= b.Y) continue;
+        // The first pixel centre at or right of the crossing at y + 1/2.
+        const i64 dy = i64{b.Y} - a.Y, den = 2 * dy;
+        const i64 num = (2 * i64{a.X} - 1) * dy + (2 * (i64{y} - a.Y) + 1) * (i64{b.X} - a.X);
+        i64 x = num / den;
+        if (num % den != 0 && num > 0) ++x;
+        x = std::clamp<i64>(x, 0, width);
+        int k = crossings++;
+        for (; k > 0 && xs[k - 1] > x; --k) xs[k] = xs[k - 1];
+        xs[k] = x;
+      }
+      for (int k = 0; k + 1 < crossings; k += 2)
+        if (xs[k] < xs[k + 1]) runs[count++] = {static_cast<int>(xs[k]), static_cast<int>(xs[k + 1])};
+    }
+    for (int i = 0; i < 4; ++i) {
+      const TPoint a = q.P[i], b = q.P[(i + 1) & 3];
+      const i64 dx = i64{b.X} - a.X, dy = i64{b.Y} - a.Y;
+      const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+      const i64 n = std::max(adx, ady);
+      if (n == 0) continue;
+      const bool xMajor = adx >= ady;
+      const i64 dMinor = xMajor ? ady : adx;
+      const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
+      const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+      i64 l, r;
+      if (!xMajor) {
+        // One step a row: step s, minor offset floor((2 s dMinor + n) / 2n).
+        const i64 s = (y - a.Y) * majorStep;
+        if (s < 0 || s >= n) continue;
+        l = a.X + minorStep * ((2 * s * dMinor + n) / (2 * n));
+        r = l + 1;
+      } else {
+        // The steps whose offset is k: from the first with 2 s dMinor + n
+        // >= 2 k n to the one before the first reaching k + 1.
+        const i64 k = (y - a.Y) * minorStep;
+        if (k < 0) continue;
+        i64 first, last;
+        if (dMinor == 0) {
+          if (k != 0) continue;
+          first = 0;
+          last = n - 1;
+        } else {
+          const i64 den = 2 * dMinor;
+          first = k == 0 ? 0 : ((2 * k - 1) * n + den - 1) / den;
+          last = std::min(n - 1, ((2 * k + 1) * n + den - 1) / den - 1);
+          if (first > last) continue;
+        }
+        const i64 xa = a.X + majorStep * first, xb = a.X + majorStep * last;
+        l = std::min(xa, xb);
+        r = std::max(xa, xb) + 1;
+      }
+      l = std::max<i64>(l, 0);
+      r = std::min<i64>(r, width);
+      if (l < r) runs[count++] = {static_cast<int>(l), static_cast<int>(r)};
+    }
+    return count;
+  }
+
+  std::vector<Quad> quads_;
+  int top_ = 0, bottom_ = -1;
+  std::vector<std::pair<int, int>> open_, still_;  // a row's pixels no newer quadrilateral covers
+};
+
 // --- One run ------------------------------------------------------------------------
 
 // The shapes a tested step would lay, in picture coordinates, with the colour
@@ -331,14 +537,22 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
   std::vector<TSpan> raw;
   std::vector<uint8_t> solid;
   std::vector<ShadedRun> shades;  // a tested triangle's rows' shading, span by span
+  DeferredQuads deferredQuads;
+  auto settle = [&] {
+    if (!deferredQuads.Empty()) deferredQuads.Flush(dst);
+  };
   auto liveDraw = [&] {
+    settle();
     Bitmap24* pane = host.ResultPicture();
     if (!pane) return;
     if (triangles && (pane->Width() != w || pane->Height() != h)) return;
     Draw(*pane, 0, 0, dst);
     host.RepaintResultPane();
   };
-  auto end = [&] { host.ShowProgress(110, 100, 1, 1); };
+  auto end = [&] {
+    settle();
+    host.ShowProgress(110, 100, 1, 1);
+  };
 
   for (int n = count; n >= 0; --n) {
     steps = MosaicStepsTerm(n, s1, steps);
@@ -351,6 +565,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
     const int shapes = multiplier * steps * perStep;
     for (int k = 0; k <= shapes; ++k) {
       const int size = MosaicShapeSize(n, s1, s3, s4);
+      if (size <= LargestTestedSize) settle();
       const int half = size >> 1;
       const int threshold = s0 - (n >> 8);
       int score = -100000, tries = 0, a = 0, b = 0;
@@ -369,7 +584,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
         a = Random(w);
         b = Random(h);
         readAhead();
-        score = Distance(PixelAt(src, a, b), PixelAt(dst, a, b)) + edge[static_cast<size_t>(b) * w + a];
+        const uint8_t* pd = deferredQuads.Empty() ? PixelAt(dst, a, b) : deferredQuads.Pixel(dst, a, b);
+        score = Distance(PixelAt(src, a, b), pd) + edge[static_cast<size_t>(b) * w + a];
         ++tries;
       }
       const bool made = tries < 75;
@@ -397,7 +613,9 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             const TPoint points[4] = {{a, b}, {x1, y1}, {x2, y2}, {x3, y3}};
             dst.Canvas.Pen = TPen{tc, 1, TPenStyle::psSolid};
             dst.Canvas.Brush = TBrush{tc, TBrushStyle::bsSolid};
-            Polygon(dst, points);
+            deferredQuads.Add(points, colour);
+            // Bounded, so that a read looks through a few hundred at most.
+            if (deferredQuads.Size() >= DeferredQuadCount) settle();
           } else {
             // Drawn on a size x size block at (left, top): only the shape's
             // own pixels can change the sums, every other pixel of the box
@@ -407,11 +625,9 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             PolygonSpans(points, size, size, raw);
             // The colour repeated along a row as long as the block's.
             solid.resize(3 * static_cast<size_t>(size));
-            for (size_t i = 0; i < solid.size(); i += 3) {
-              solid[i] = colour[0];
-              solid[i + 1] = colour[1];
-              solid[i + 2] = colour[2];
-            }
+            std::copy_n(colour, 3, solid.data());
+            for (size_t done = 3; done < solid.size(); done *= 2)
+              std::memcpy(solid.data() + done, solid.data(), std::min(done, solid.size() - done));
             i64 before = 0, after = 0;
             cover.Spans.clear();
             for (TSpan sp : raw) {
@@ -425,8 +641,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
               if (r <= sp.Left) continue;
               const size_t bytes = 3 * static_cast<size_t>(r - sp.Left);
               const uint8_t* ps = PixelAt(src, sp.Left, sp.Y);
-              before += SumOfAbsoluteDifferences(ps, PixelAt(dst, sp.Left, sp.Y), bytes);
-              after += SumOfAbsoluteDifferences(ps, solid.data(), bytes);
+              AddBothSums(ps, PixelAt(dst, sp.Left, sp.Y), solid.data(), bytes, before, after);
             }
             accepted = after < before;
             if (accepted) {
@@ -450,7 +665,6 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
           } else {
             i64 before = -static_cast<i64>(s0 / 8) * size, after = 0;
             cover.Spans.clear();
-            cover.Colours.clear();
             shades.clear();
             ShadedTriangleRows(size, size,
                                {corner(a, b, left, top), corner(x1, y1, left, top), corner(x2, y2, left, top)},
@@ -465,7 +679,8 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             // The rows' colours, shaded together once the buffer holds them all.
             size_t bytesCovered = 0;
             for (const TSpan& sp : cover.Spans) bytesCovered += 3 * static_cast<size_t>(sp.Right - sp.Left);
-            cover.Colours.resize(bytesCovered);
+            // Grown, never cleared: every byte read is shaded first.
+            if (cover.Colours.size() < bytesCovered) cover.Colours.resize(bytesCovered);
             {
               RowShader shader;
               uint8_t* pc = cover.Colours.data();
@@ -479,8 +694,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
             for (const TSpan& sp : cover.Spans) {
               if (sp.Y < bottom && sp.Left < right) {
                 const size_t bytes = 3 * static_cast<size_t>(std::min(sp.Right, right) - sp.Left);
-                before += SumOfAbsoluteDifferences(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), bytes);
-                after += SumOfAbsoluteDifferences(PixelAt(src, sp.Left, sp.Y), colours, bytes);
+                AddBothSums(PixelAt(src, sp.Left, sp.Y), PixelAt(dst, sp.Left, sp.Y), colours, bytes, before, after);
               }
               colours += 3 * static_cast<size_t>(sp.Right - sp.Left);
             }
@@ -515,6 +729,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
           if (!preview && !brush) liveDraw();
         }
         if (preview && !brush && n % 1000 == 0) {
+          settle();
           ShowInPreview(dst, host);
           PreviewProgressLine(host, static_cast<int>(static_cast<i64>(count - n) * 200 / count));
         }
@@ -523,6 +738,7 @@ void RunMosaic(bool triangles, Bitmap24& src, Bitmap24& dst, const TEffectParame
       }
     }
   }
+  settle();
 }
 
 void RunMosaicChain(bool triangles, const Bitmap24& in, Bitmap24& out, const TEffectParameters& params,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "imaging/core/drawing.h"
@@ -47,6 +49,56 @@ TEST(PolygonSpans, CoverExactlyThePixelsPolygonDraws) {
     }
     ASSERT_TRUE(fromSpans.SamePixels(drawn)) << "round " << round;
   }
+}
+
+// The runs of quadrilaterals and of 150-corner rings (as the watercolour's
+// daubs are), reaching past the bitmap, whole and in bands of rows: a band
+// gives the whole polygon's runs of its rows, and every run keeps its place.
+TEST(PolygonSpans, KeepTheirRunsWholeAndInBands) {
+  uint32_t seed = 23;
+  auto next = [&seed](int lo, int hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + static_cast<int>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+  };
+  struct Shape {
+    int corners, w, h, reach;
+  };
+  const Shape shapes[] = {{4, 200, 200, 120}, {4, 61, 37, 3000}, {3, 90, 70, 60},  {150, 300, 260, 180},
+                          {150, 97, 113, 400}, {7, 40, 40, 25},  {150, 64, 48, 3000}};
+  uint64_t digest = 1469598103934665603ull;
+  auto mix = [&digest](int64_t v) { digest = (digest ^ static_cast<uint64_t>(v)) * 1099511628211ull; };
+  std::vector<TSpan> whole, band, joined;
+  for (int round = 0; round < 140; ++round) {
+    const Shape& s = shapes[round % std::size(shapes)];
+    const int cx = next(0, s.w - 1), cy = next(0, s.h - 1);
+    std::vector<TPoint> points;
+    for (int i = 0; i < s.corners; ++i) {
+      if (s.corners == 150) {  // a ring around the centre
+        const double a = i * 0.0419, r = next(1, s.reach);
+        points.push_back({cx + static_cast<int>(std::floor(r * std::cos(a))),
+                          cy + static_cast<int>(std::floor(r * std::sin(a)))});
+      } else {
+        points.push_back({cx + next(-s.reach, s.reach), cy + next(-s.reach, s.reach)});
+      }
+    }
+    PolygonSpans(points, s.w, s.h, whole);
+    for (const TSpan& sp : whole) {
+      mix(sp.Y);
+      mix(sp.Left);
+      mix(sp.Right);
+    }
+    joined.clear();
+    for (int first = -3, height = 1 + round % 23; first < s.h + 3; first += height) {
+      PolygonSpans(points, s.w, s.h, first, first + height, band);
+      for (const TSpan& sp : band) ASSERT_TRUE(sp.Y >= first && sp.Y < first + height) << round;
+      joined.insert(joined.end(), band.begin(), band.end());
+    }
+    ASSERT_EQ(joined.size(), whole.size()) << round;
+    for (size_t i = 0; i < whole.size(); ++i)
+      ASSERT_TRUE(joined[i].Y == whole[i].Y && joined[i].Left == whole[i].Left && joined[i].Right == whole[i].Right)
+          << round << " run " << i;
+  }
+  EXPECT_EQ(digest, 10450294943549998254ull);
 }
 
 // --- FillShadedTriangle ------------------------------------------------------------
