@@ -117,28 +117,34 @@ struct TDecision {
 
 // A stroke laid ahead, in a slot of the ring. Its fields are written by the
 // painting thread while the slot is free and read by a worker only after it
-// has claimed the stroke; the decision is written by whoever claimed it.
-// Taken: the painting thread works it out itself, whatever a worker that
-// claimed it finds; a worker then still reading its block is counted in
-// Readers, which every write to the canvas over the block waits for.
-enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
+// has claimed the stroke; the decision is written by the worker that
+// claimed it. Taken: the painting thread works it out itself, no worker
+// having claimed it. Shared: the painting thread took it from the worker
+// that claimed it and is still reading its block, which then says Released
+// when done. Claimed and Shared are the states in which a worker reads the
+// canvas: every write to the canvas over the block waits for them to pass.
+enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken, Shared, Released };
 
-// The ring is kept as four arrays, so that what one side writes shares no
-// cache line with what the other writes, and a line carries several strokes:
-// where the painting thread lays a stroke (the workers only read it) ...
+// The ring is kept as three arrays, so that what one side writes shares no
+// cache line with what the other writes: where the painting thread lays a
+// stroke (the workers only read it) ...
 struct TLaidStroke {
   const TTip* Tip = nullptr;
   int Left = 0, Top = 0;
   int64_t Base = 0;
 };
 
-// ... the hand-over ...
-struct TStrokeSync {
+// ... the hand-over and the decision, a line a stroke: the workers that
+// decide neighbouring strokes then never write to one line, and the
+// painting thread reads a stroke's answer in one line ...
+struct alignas(64) TStrokeSlot {
   std::atomic<int> State{Laid};
-  std::atomic<int> Readers{0};
+  TDecision Result;
 };
 
-// ... and the painting thread's own notes (the decision is the fourth).
+inline bool BeingRead(int state) { return state == Claimed || state == Shared; }
+
+// ... and the painting thread's own notes.
 struct TStrokeNotes {
   bool Stale = false;    // decided before an earlier kept stroke over it was committed
   bool Dropped = false;  // known to be dropped whatever is committed before it
@@ -539,11 +545,31 @@ class TStrokePainter {
   void StartWorkers();
   void StopWorkers();
   void Work();
+  bool DecideNextLaid();
   static size_t Index(int64_t k) { return static_cast<size_t>(k) & (RingSize - 1); }
   TLaidStroke& Stroke(int64_t k) { return strokes_[Index(k)]; }
-  TStrokeSync& Sync(int64_t k) { return sync_[Index(k)]; }
+  TStrokeSlot& Slot(int64_t k) { return slots_[Index(k)]; }
   TStrokeNotes& Notes(int64_t k) { return notes_[Index(k)]; }
-  TDecision& Result(int64_t k) { return results_[Index(k)]; }
+  // Waits until no worker reads slot i's block.
+  void WaitUnread(size_t i) {
+    for (int spin = 0; BeingRead(slots_[i].State.load(std::memory_order_acquire)); ++spin) {
+      if (spin < 256) {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  }
+  // Asks for the answers of the strokes a few places after the head.
+  void PrefetchSlot(int64_t k) const {
+#if defined(__SSE2__)
+    _mm_prefetch(reinterpret_cast<const char*>(&slots_[Index(k)]), _MM_HINT_T0);
+#else
+    (void)k;
+#endif
+  }
   static bool Overlap(const TLaidStroke& a, const TLaidStroke& b) {
     return a.Left < b.Left + b.Tip->Side && b.Left < a.Left + a.Tip->Side && a.Top < b.Top + b.Tip->Side &&
            b.Top < a.Top + a.Tip->Side;
@@ -574,9 +600,8 @@ class TStrokePainter {
   // the last stroke laid over it.
   static constexpr size_t RingSize = 256;
   std::unique_ptr<TLaidStroke[]> strokes_{new TLaidStroke[RingSize]};
-  std::unique_ptr<TStrokeSync[]> sync_{new TStrokeSync[RingSize]};
+  std::unique_ptr<TStrokeSlot[]> slots_{new TStrokeSlot[RingSize]};
   std::unique_ptr<TStrokeNotes[]> notes_{new TStrokeNotes[RingSize]};
-  std::unique_ptr<TDecision[]> results_{new TDecision[RingSize]};
   // The tips of the strokes in the ring, each with the first stroke laid with it.
   std::deque<std::pair<int64_t, std::shared_ptr<const TTip>>> tips_;
   // Each on a line of its own: the workers claim through nextClaim_ while
@@ -1073,8 +1098,9 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   const int64_t k = laidCount_;
   if (k - committed_ >= window_) CommitHead();
   TLaidStroke& p = Stroke(k);
-  TStrokeSync& sync = Sync(k);
-  while (sync.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  TStrokeSlot& slot = Slot(k);
+  // Of a committed stroke, only one shared with its worker can still be read.
+  WaitUnread(Index(k));
   Notes(k) = {redoEvery_, false};
   if (tips_.empty() || tips_.back().second != current_) tips_.emplace_back(k, current_);
   // A tip is let go once every slot its strokes had is laid again: a slot
@@ -1084,15 +1110,16 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   p.Left = x - halfW_;
   p.Top = y - halfH_;
   p.Base = base;
-  sync.State.store(Laid, std::memory_order_release);
+  slot.State.store(Laid, std::memory_order_release);
   laidCount_ = k + 1;
   laid_.store(k + 1, std::memory_order_release);
   // Every few strokes, sleeping workers are woken when strokes wait for
-  // them; a worker that fell asleep just after a look is seen at the next.
-  // The exchange on the count reads the latest count: either it sees a
-  // sleeper, or that sleeper's count comes after it and sees laid_.
+  // them. A plain look, not an exchange that would stall this thread at
+  // every one: a worker that fell asleep just before it, unseen, is seen at
+  // the next, and meanwhile this thread, which never waits for a stroke no
+  // worker has claimed, only goes without its help.
   if ((k & 15) == 0) {
-    if (sleepers_.fetch_add(0, std::memory_order_seq_cst) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
+    if (sleepers_.load(std::memory_order_relaxed) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
       wake_.fetch_add(1, std::memory_order_seq_cst);
       wake_.notify_all();
     }
@@ -1125,7 +1152,7 @@ int64_t TStrokePainter::Pending(int x, int y) {
 bool TStrokePainter::Dropped(int64_t k, int depth) {
   TStrokeNotes& notes = Notes(k);
   if (notes.Dropped) return true;
-  if (notes.Stale || depth > 8 || Sync(k).State.load(std::memory_order_acquire) != Decided || Result(k).Accepted)
+  if (notes.Stale || depth > 8 || Slot(k).State.load(std::memory_order_acquire) != Decided || Slot(k).Result.Accepted)
     return false;
   for (int64_t i = committed_; i < k; ++i)
     if (Overlap(Stroke(i), Stroke(k)) && !Dropped(i, depth + 1)) return false;
@@ -1137,10 +1164,15 @@ void TStrokePainter::CommitUpTo(int64_t last) {
   while (committed_ <= last) CommitHead();
 }
 
+// Commits the strokes whose answers are in. Each answer is a line a worker
+// wrote: those of the next few are asked for while one is committed.
 void TStrokePainter::CommitReady() {
+  constexpr int SlotsAhead = 6;
+  for (int i = 1; i <= SlotsAhead; ++i) PrefetchSlot(committed_ + i);
   while (committed_ < laidCount_) {
-    const int state = Sync(committed_).State.load(std::memory_order_acquire);
+    const int state = Slot(committed_).State.load(std::memory_order_acquire);
     if (state != Decided && state != Withdrawn) return;
+    PrefetchSlot(committed_ + SlotsAhead + 1);
     CommitHead();
   }
 }
@@ -1153,25 +1185,31 @@ void TStrokePainter::CommitReady() {
 // workers or marked to be worked out again.
 void TStrokePainter::CommitHead() {
   const TLaidStroke& p = Stroke(committed_);
-  TStrokeSync& sync = Sync(committed_);
+  TStrokeSlot& slot = Slot(committed_);
   TDecision d;
   // A look before the exchange: a stroke worked out needs no line of its own.
-  int state = sync.State.load(std::memory_order_acquire);
-  bool take = state == Laid && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
-  // A worker nearly done is worth a moment.
-  for (int spin = 0; !take && state == Claimed && spin < 256; ++spin) {
+  int state = slot.State.load(std::memory_order_acquire);
+  bool take = state == Laid && slot.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
+  // While a worker works the head out, this thread works out the next
+  // stroke no worker has claimed, as a worker would; a worker the machine
+  // has put aside is not waited for long.
+  for (int spin = 0, helped = 0; !take && state == Claimed && spin < 256 && helped < 4; ++spin) {
+    if (DecideNextLaid()) {
+      ++helped;
+    } else {
 #if defined(__SSE2__)
-    _mm_pause();
+      _mm_pause();
 #endif
-    state = sync.State.load(std::memory_order_acquire);
+    }
+    state = slot.State.load(std::memory_order_acquire);
   }
-  if (take || (state == Claimed && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
+  if (take || (state == Claimed && slot.State.compare_exchange_strong(state, Shared, std::memory_order_acquire))) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
   } else if (state == Withdrawn) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
     if (probe_) ++probe_->Redone;
   } else {
-    d = Result(committed_);
+    d = slot.Result;
     if (probe_) ++probe_->Ahead;
     if (Notes(committed_).Stale) {
       d = Decide(*p.Tip, p.Left, p.Top, p.Base);
@@ -1184,18 +1222,32 @@ void TStrokePainter::CommitHead() {
     for (int64_t k = committed_ + 1; k < laidCount_; ++k) {
       if (!Overlap(p, Stroke(k))) continue;
       int expected = Laid;
-      if (!Sync(k).State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) Notes(k).Stale = true;
+      if (!Slot(k).State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) Notes(k).Stale = true;
     }
     for (size_t k = 0; k < RingSize; ++k) {
       const TLaidStroke& q = strokes_[k];
       if (!q.Tip || (&q != &p && !Overlap(p, q))) continue;
-      while (sync_[k].Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+      WaitUnread(k);
     }
     Write(*p.Tip, p.Left, p.Top, d.Mean);
     if (probe_) ++probe_->Accepted;
   }
   if (probe_) ++probe_->Strokes;
   ++committed_;
+}
+
+// Claims the next stroke laid that no worker has claimed, and works it out
+// as a worker does; false when there is none.
+bool TStrokePainter::DecideNextLaid() {
+  int64_t k = nextClaim_.load(std::memory_order_relaxed);
+  if (k >= laidCount_ || !nextClaim_.compare_exchange_strong(k, k + 1, std::memory_order_relaxed)) return false;
+  TStrokeSlot& slot = Slot(k);
+  int expected = Laid;
+  if (!slot.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) return false;
+  const TLaidStroke& p = Stroke(k);
+  slot.Result = Decide(*p.Tip, p.Left, p.Top, p.Base);
+  slot.State.store(Decided, std::memory_order_release);
+  return true;
 }
 
 // A worker: claims laid strokes in their order and works them out on the
@@ -1233,10 +1285,8 @@ void TStrokePainter::Work() {
     // Each stroke is claimed before the one ahead of it is worked out, so
     // that its rows can be fetched meanwhile.
     const auto claim = [&](int64_t i) {
-      TStrokeSync& sync = Sync(i);
-      sync.Readers.fetch_add(1, std::memory_order_seq_cst);
       int expected = Laid;
-      const bool mine = sync.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
+      const bool mine = Slot(i).State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
       if (mine) {
         const TLaidStroke& p = Stroke(i);
         Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
@@ -1245,15 +1295,17 @@ void TStrokePainter::Work() {
     };
     bool mine = claim(k);
     for (int64_t i = k; i < k + n; ++i) {
-      TStrokeSync& sync = Sync(i);
       const bool next = i + 1 < k + n && claim(i + 1);
       if (mine) {
+        TStrokeSlot& slot = Slot(i);
         const TLaidStroke& p = Stroke(i);
-        Result(i) = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        slot.Result = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        // The painting thread may have taken the stroke meanwhile: it then
+        // only needs to know that the block is no longer read.
         int expected = Claimed;
-        sync.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+        if (!slot.State.compare_exchange_strong(expected, Decided, std::memory_order_release, std::memory_order_relaxed))
+          slot.State.store(Released, std::memory_order_release);
       }
-      sync.Readers.fetch_sub(1, std::memory_order_release);
       mine = next;
     }
   }

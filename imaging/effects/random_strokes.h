@@ -25,7 +25,7 @@ enum class TStrokeLookahead { Normal, OneAtATime, Ahead, RedoEvery };
 struct TRandomStrokeProbe {
   TStrokeLookahead Lookahead = TStrokeLookahead::Normal;  // set by the caller
   int64_t Strokes = 0;  // strokes committed
-  int64_t Ahead = 0;    // of them, worked out by a worker before their turn
+  int64_t Ahead = 0;    // of them, worked out before their turn (by a worker, or while the head was awaited)
   int64_t Redone = 0;   // worked out again: an earlier kept stroke over them was committed after
   int64_t Waits = 0;    // positions that waited for the strokes laid ahead before them
   std::vector<int> StrokeSides;  // the tip side of every stroke tried, in order
