@@ -81,14 +81,19 @@ struct TRun {
 };
 
 // A tip row from its first ink after column 0 to its last: the sums of a
-// stroke inside the picture go over whole 16-byte pieces, the bytes that
+// stroke inside the picture go over whole 32-byte chunks, the bytes that
 // are no ink masked off, which beats the runs' ragged ends and a grainy
-// tip's short runs.
+// tip's short runs. The last chunk is moved back by Shift bytes where it
+// would pass the block's right edge, its masks zero over the bytes the
+// chunk before it counted, so that the sums read only the block.
 struct TSpan {
   int32_t Offset;      // its first pixel, in the pictures, from the block's corner
   int32_t ReadOffset;  // the canvas pixel the work patch holds there
   int32_t Masks;       // into TTip's span bytes
   int32_t Bytes;
+  int16_t Shift;       // the last chunk's move back, in bytes
+  int8_t Phase;        // the channel of the moved chunk's first byte
+  int8_t Chunk32;      // the 32-byte chunk of a run, mod 3, whose first byte is of that channel
 };
 
 // One tip as strokes use it; strokes waiting to be worked out keep theirs
@@ -102,9 +107,10 @@ struct TTip {
   bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
   // The rows as spans (none for a tip without inks):
   // per byte, whether it is ink, whether it blends, and its tip value, each
-  // span's bytes padded to whole pieces. Column 0 goes ink by ink: an odd
-  // side's patch does not shift it.
+  // span's bytes padded to whole 32-byte chunks (the last one's as moved).
+  // Column 0 goes ink by ink: an odd side's patch does not shift it.
   bool BySpans = false;
+  bool SpansInBlock = false;  // every span's chunks lie in the block (not on a side below 12)
   std::vector<TSpan> Spans;
   std::vector<uint8_t> SpanInk, SpanInterior, SpanAlpha;
   std::vector<TInk> FirstColumn;
@@ -226,13 +232,15 @@ inline int64_t Total(__m128i v) { return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si6
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The channel sums of a's bytes among n that mask(k) keeps in the chunk at
-// k, and the sum of |a - b| over them, a whole chunk at a time.
+// k, and the sum of |a - b| over them, a whole chunk at a time; the first
+// chunk's channels are as chunk t0's of a run.
 template <class Mask>
-inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad, Mask mask) {
+inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad, Mask mask,
+                            int t0 = 0) {
   const __m128i* const masks = ChannelMasks();
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
-  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+  for (int k = 0, t = t0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
     const __m128i m = mask(k);
     const __m128i x = _mm_and_si128(Load(a + k), m);
     acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(b + k), m)));
@@ -246,21 +254,32 @@ inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t s
   sum[2] += Total(s2);
 }
 
-// The channel sums of a's ink bytes among n, and the sum of |a - b| over
-// them (the bytes past n are no ink).
-inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n, int64_t sum[3],
-                             int64_t& sad) {
-  MaskedChunkSums(a, b, n, sum, sad, [ink](int k) { return Load(ink + k); });
+// Where a span's chunks lie: the whole ones from its first byte up to
+// Last, then the moved last one at Last - Shift, whose masks are at Last.
+inline int LastChunk(const TSpan& span) { return (span.Bytes - 1) & ~31; }
+
+// The channel sums of the ink bytes of a stroke's spans, and the sum of
+// |a - b| over them, 16 bytes a step.
+inline void SpanSumsAndSad16(const TSpan* spans, size_t count, const uint8_t* inks, const uint8_t* sp,
+                             const uint8_t* dp, int64_t sum[3], int64_t& sad) {
+  for (size_t i = 0; i < count; ++i) {
+    const TSpan& span = spans[i];
+    const uint8_t* ink = inks + span.Masks;
+    const int last = LastChunk(span), at = last - span.Shift;
+    MaskedChunkSums(sp + span.Offset, dp + span.Offset, last, sum, sad, [ink](int k) { return Load(ink + k); });
+    MaskedChunkSums(sp + span.Offset + at, dp + span.Offset + at, 32, sum, sad,
+                    [ink, last](int k) { return Load(ink + last + k); }, span.Phase);
+  }
 }
 
 // The sum over the ink bytes among n of |p - blend(q, a, mean)| where the
 // byte blends and |p - q| where it does not; mean[t] is the mean colour's
-// pattern for chunk t mod 3.
+// pattern for chunk t mod 3 of a run, and the first chunk is as chunk t0's.
 inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* ink, const uint8_t* interior,
-                              const uint8_t* a, const __m128i mean[3], int n) {
+                              const uint8_t* a, const __m128i mean[3], int n, int t0 = 0) {
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
-  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+  for (int k = 0, t = t0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
     const __m128i qv = Load(q + k), av = Load(a + k), mv = mean[t];
     const __m128i lo = Blend8x16(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero));
     const __m128i hi = Blend8x16(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero));
@@ -273,42 +292,114 @@ inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t*
 }
 #endif
 
+// A run's sums a whole chunk at a time where the last piece may be read as
+// a chunk moved back: up to Before bytes before the run and After bytes
+// past it may be read (and are masked off). The chunk holding bytes [k, n)
+// is moved back by Move(k, n) bytes, or is summed byte by byte where -1.
+struct TRoom {
+  int Before, After;
+  int Move(int k, int n) const {
+    const int move = std::max(0, k + 16 - n - After);
+    return move <= k + Before ? move : -1;
+  }
+};
+
+// Room for a whole chunk past the run, as the one-thread painter has.
+struct TChunkPastTheEnd {
+  static int Move(int, int) { return 0; }
+};
+
 #if defined(__SSE2__)
-// The first r bytes of a chunk (0 < r < 16).
+// The first r bytes of a chunk (0 <= r <= 16).
 inline __m128i FirstBytes(int r) {
   static const uint8_t bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   return Load(bytes + 16 - r);
 }
 
-// SumsAndSad, Sad and BlendSad where up to 15 bytes past the n may be read
-// (their bytes are masked off): the last piece is a whole chunk too.
-inline void SumsAndSadPadded(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
-  MaskedChunkSums(a, b, n, sum, sad,
-                  [n](int k) { return n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k); });
+// The channel of byte 0 of the chunk moved back by move from chunk t (mod
+// 3) of a run: the 16-byte channel masks' chunk index.
+inline int MovedPhase(int t, int move) {
+  static constexpr int8_t phases[3][16] = {{0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0},
+                                           {1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1},
+                                           {2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2}};
+  return phases[t][move];
 }
 
-inline int64_t SadPadded(const uint8_t* a, const uint8_t* b, int n) {
-  __m128i acc = _mm_setzero_si128();
-  for (int k = 0; k < n; k += 16) {
-    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(Load(a + k), m), _mm_and_si128(Load(b + k), m)));
+// The channel sums of a's n bytes (a run of whole pixels), and the sum of
+// |a - b| over them, within the room given.
+template <class Room>
+inline void SumsAndSadWithin(const uint8_t* a, const uint8_t* b, int n, Room room, int64_t sum[3], int64_t& sad) {
+  const __m128i* const masks = ChannelMasks();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
+  const auto add = [&](const uint8_t* x8, const uint8_t* y8, __m128i m, int t) {
+    const __m128i x = _mm_and_si128(Load(x8), m);
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(y8), m)));
+    s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
+    s1 = _mm_add_epi64(s1, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 1]), zero));
+    s2 = _mm_add_epi64(s2, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 2]), zero));
+  };
+  int k = 0, t = 0;
+  for (; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1) add(a + k, b + k, _mm_set1_epi8(-1), t);
+  if (k < n)
+    if (const int move = room.Move(k, n); move >= 0) {
+      add(a + k - move, b + k - move, _mm_andnot_si128(FirstBytes(move), FirstBytes(move + n - k)), MovedPhase(t, move));
+      k = n;
+    }
+  sad += Total(acc);
+  sum[0] += Total(s0);
+  sum[1] += Total(s1);
+  sum[2] += Total(s2);
+  for (int c = t; k < n; ++k, c = c == 2 ? 0 : c + 1) {
+    sum[c] += a[k];
+    sad += std::abs(a[k] - b[k]);
   }
-  return Total(acc);
 }
 
-inline int64_t BlendSadPadded(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* mean, int n) {
+// The sum of |a - b| over n bytes, within the room given.
+template <class Room>
+inline int64_t SadWithin(const uint8_t* a, const uint8_t* b, int n, Room room) {
+  __m128i acc = _mm_setzero_si128();
+  int k = 0;
+  for (; k + 16 <= n; k += 16) acc = _mm_add_epi64(acc, _mm_sad_epu8(Load(a + k), Load(b + k)));
+  if (k < n)
+    if (const int move = room.Move(k, n); move >= 0) {
+      const __m128i m = _mm_andnot_si128(FirstBytes(move), FirstBytes(move + n - k));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(Load(a + k - move), m), _mm_and_si128(Load(b + k - move), m)));
+      k = n;
+    }
+  int64_t sum = Total(acc);
+  for (; k < n; ++k) sum += std::abs(a[k] - b[k]);
+  return sum;
+}
+
+// The sum of |p - blend(q, a, mean)| over n bytes, within the room given
+// (for p, q and a); mean is the mean colour's pattern, n + 18 bytes.
+template <class Room>
+inline int64_t BlendSadWithin(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* mean, int n,
+                              Room room) {
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
-  for (int k = 0; k < n; k += 16) {
-    const __m128i qv = Load(q + k), av = Load(a + k), mv = Load(mean + k);
-    const __m128i out = _mm_packus_epi16(
+  const auto out = [zero](const uint8_t* q8, const uint8_t* a8, const uint8_t* m8) {
+    const __m128i qv = Load(q8), av = Load(a8), mv = Load(m8);
+    return _mm_packus_epi16(
         Blend8x16(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero)),
         Blend8x16(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero)));
-    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(out, m), _mm_and_si128(Load(p + k), m)));
-  }
-  return Total(acc);
+  };
+  int k = 0, t = 0;
+  for (; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1)
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(out(q + k, a + k, mean + k), Load(p + k)));
+  if (k < n)
+    if (const int move = room.Move(k, n); move >= 0) {
+      const __m128i m = _mm_andnot_si128(FirstBytes(move), FirstBytes(move + n - k));
+      const __m128i o = out(q + k - move, a + k - move, mean + MovedPhase(t, move));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(o, m), _mm_and_si128(Load(p + k - move), m)));
+      k = n;
+    }
+  int64_t sum = Total(acc);
+  for (; k < n; ++k) sum += std::abs(p[k] - Blend(q[k], a[k], mean[k]));
+  return sum;
 }
 #endif
 
@@ -365,11 +456,21 @@ __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t
     const uint8_t* a = sp + span.Offset;
     const uint8_t* b = dp + span.Offset;
     const uint8_t* ink = inks + span.Masks;
-    for (int k = 0; k < span.Bytes; k += 96) {
+    const int last = LastChunk(span);
+    int k = 0;
+    for (; k + 96 <= last; k += 96) {
       SumsStep32(t, a + k, b + k, ink + k, c0, c1, c2);
-      if (k + 32 < span.Bytes) SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
-      if (k + 64 < span.Bytes) SumsStep32(t, a + k + 64, b + k + 64, ink + k + 64, c6, c7, c8);
+      SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
+      SumsStep32(t, a + k + 64, b + k + 64, ink + k + 64, c6, c7, c8);
     }
+    if (k < last) {
+      SumsStep32(t, a + k, b + k, ink + k, c0, c1, c2);
+      if (k + 32 < last) SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
+    }
+    const int at = last - span.Shift;
+    const int j = 3 * span.Chunk32;
+    SumsStep32(t, a + at, b + at, ink + last, Load32(channels.Bytes[j]), Load32(channels.Bytes[j + 1]),
+               Load32(channels.Bytes[j + 2]));
   }
   const __m256i acc = t.Sad, s0 = t.S0, s1 = t.S1, s2 = t.S2;
   sad += Total32(acc);
@@ -416,14 +517,23 @@ __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8
     const TSpan& span = tip.Spans[i];
     const uint8_t* p = sp + span.Offset;
     const uint8_t* q = dp + span.ReadOffset;
-    const size_t at = static_cast<size_t>(span.Masks);
-    for (int k = 0; k < span.Bytes; k += 96) {
-      BlendStep32(acc, p + k, q + k, inks + at + k, interiors + at + k, alphas + at + k, mean0, full);
-      if (k + 32 < span.Bytes)
-        BlendStep32(acc, p + k + 32, q + k + 32, inks + at + k + 32, interiors + at + k + 32, alphas + at + k + 32, mean1, full);
-      if (k + 64 < span.Bytes)
-        BlendStep32(acc, p + k + 64, q + k + 64, inks + at + k + 64, interiors + at + k + 64, alphas + at + k + 64, mean2, full);
+    const uint8_t* ink = inks + span.Masks;
+    const uint8_t* interior = interiors + span.Masks;
+    const uint8_t* alpha = alphas + span.Masks;
+    const int last = LastChunk(span);
+    int k = 0;
+    for (; k + 96 <= last; k += 96) {
+      BlendStep32(acc, p + k, q + k, ink + k, interior + k, alpha + k, mean0, full);
+      BlendStep32(acc, p + k + 32, q + k + 32, ink + k + 32, interior + k + 32, alpha + k + 32, mean1, full);
+      BlendStep32(acc, p + k + 64, q + k + 64, ink + k + 64, interior + k + 64, alpha + k + 64, mean2, full);
     }
+    if (k < last) {
+      BlendStep32(acc, p + k, q + k, ink + k, interior + k, alpha + k, mean0, full);
+      if (k + 32 < last) BlendStep32(acc, p + k + 32, q + k + 32, ink + k + 32, interior + k + 32, alpha + k + 32, mean1, full);
+    }
+    const int at = last - span.Shift;
+    BlendStep32(acc, p + at, q + at, ink + last, interior + last, alpha + last,
+                Load32(mean + 32 * span.Chunk32), full);
     // A look at the sum every few rows.
     if ((i & 3) == 3 || i + 1 == count) {
       total = e1 + Total32(acc);
@@ -496,6 +606,8 @@ inline void Prefetch(const Bitmap24& a, const Bitmap24& b, int left, int top, in
 #endif
 }
 
+struct TStrokeReader;
+
 // The grid of pending strokes has a cell per 16 x 16 pixels.
 constexpr int GridShift = 4;
 
@@ -512,9 +624,7 @@ class TStrokePainter {
   std::shared_ptr<const TTip> BuildTip() const;
   bool FindPosition(int& x, int& y, bool& stop);
   TDecision Decide(const TTip& tip, int left, int top, int64_t base) const;
-  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base) const;
-  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const;
-  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const;
+  TStrokeReader Reader() const;
   void Write(const TTip& tip, int left, int top, const int m[3]);
   void Requalify(int left, int top, int side);
   bool Qualifies(int x, int y) const {
@@ -640,21 +750,24 @@ class TStrokePainter {
 
 constexpr int64_t LookaheadPixels = 4'000'000;
 
-std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
+// A tip as strokes use it, from its picture, for pictures whose rows lie
+// stride bytes apart.
+std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride) {
   // Not make_shared: the count, which the painting thread changes at every
   // stroke, would share a cache line with what the workers read.
   std::shared_ptr<TTip> tip(new TTip);
-  const int s = tip_.Width();
+  const int s = picture.Width();
   tip->Side = s;
-  const ptrdiff_t stride = dst_.Stride();
   const bool odd = s % 2 != 0;
   const auto piece = [s](int i) { return i == 0 ? 0 : i < s - 1 ? 1 : 2; };
-  for (int j = 0; j < tip_.Height(); ++j) {
-    const uint8_t* row = tip_.Row(j);
+  // Room before the first run's values for a chunk moved back.
+  tip->Alpha.assign(16, 0);
+  for (int j = 0; j < picture.Height(); ++j) {
+    const uint8_t* row = picture.Row(j);
     for (int i = 0; i < s; ++i)
       if (row[3 * i + 2] < InkLimit)
         tip->Inks.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
-                             i > 0 && i < s - 1 && j > 0 && j < tip_.Height() - 1,
+                             i > 0 && i < s - 1 && j > 0 && j < picture.Height() - 1,
                              static_cast<int32_t>(j * stride + 3 * i),
                              static_cast<int32_t>((odd ? std::max(j - 1, 0) : j) * stride + 3 * (odd ? std::max(i - 1, 0) : i))});
     for (int i = 0; i < s;) {
@@ -679,32 +792,103 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
 #if defined(__SSE2__)
   if (!tip->Inks.empty()) {
     tip->BySpans = true;
+    tip->SpansInBlock = true;
     for (const TInk& ink : tip->Inks)
       if (ink.I == 0) tip->FirstColumn.push_back(ink);
-    for (int j = 0; j < tip_.Height(); ++j) {
-      const uint8_t* row = tip_.Row(j);
+    for (int j = 0; j < picture.Height(); ++j) {
+      const uint8_t* row = picture.Row(j);
       int first = s, last = 0;
       for (int i = 1; i < s; ++i)
         if (row[3 * i + 2] < InkLimit) first = std::min(first, i), last = i;
       if (first > last) continue;
-      const int bytes = 3 * (last - first + 1), padded = (bytes + 31) & ~31;
+      const int bytes = 3 * (last - first + 1), lastChunk = (bytes - 1) & ~31;
+      // The last chunk ends at the block's right edge at the latest, and
+      // starts at its left edge at the earliest, for the sums and for the
+      // canvas an odd side's patch reads a pixel to the left.
+      const int after = 3 * (s - first), before = 3 * first - (odd ? 3 : 0);
+      int shift = std::max(0, lastChunk + 32 - after);
+      if (shift > lastChunk + before) {
+        // Narrower than a chunk: only the one-thread painter takes these.
+        shift = 0;
+        tip->SpansInBlock = false;
+      }
       const int readRow = odd ? std::max(j - 1, 0) : j, readColumn = odd ? first - 1 : first;
+      const int phase = ((lastChunk - shift) % 3 + 3) % 3;
       tip->Spans.push_back({static_cast<int32_t>(j * stride + 3 * first),
                             static_cast<int32_t>(readRow * stride + 3 * readColumn),
-                            static_cast<int32_t>(tip->SpanInk.size()), bytes});
-      for (int k = 0; k < padded; ++k) {
-        const int i = first + k / 3;
-        const bool ink = k < bytes && row[3 * i + 2] < InkLimit;
-        const bool interior = ink && i < s - 1 && j > 0 && j < tip_.Height() - 1;
-        tip->SpanInk.push_back(ink ? 0xFF : 0);
-        tip->SpanInterior.push_back(interior ? 0xFF : 0);
-        tip->SpanAlpha.push_back(ink ? row[3 * i + 2] : 0);
-      }
+                            static_cast<int32_t>(tip->SpanInk.size()), bytes, static_cast<int16_t>(shift),
+                            static_cast<int8_t>(phase), static_cast<int8_t>((3 - phase) % 3)});
+      const size_t base = tip->SpanInk.size();
+      tip->SpanInk.resize(base + lastChunk + 32, 0);
+      tip->SpanInterior.resize(base + lastChunk + 32, 0);
+      tip->SpanAlpha.resize(base + lastChunk + 32, 0);
+      const bool innerRow = j > 0 && j < picture.Height() - 1;
+      // Mask byte k is for byte at of the span: the last chunk's are moved,
+      // and those of its bytes the chunk before counted are no ink.
+      const auto put = [&](size_t k, int at) {
+        const int i = first + at / 3;
+        const uint8_t red = row[3 * i + 2];
+        if (red >= InkLimit) return;
+        tip->SpanInk[k] = 0xFF;
+        tip->SpanInterior[k] = innerRow && i < s - 1 ? 0xFF : 0;
+        tip->SpanAlpha[k] = red;
+      };
+      for (int k = 0; k < lastChunk; ++k) put(base + k, k);
+      for (int k = shift; k < 32 && lastChunk - shift + k < bytes; ++k)
+        put(base + lastChunk + k, lastChunk - shift + k);
     }
   }
 #endif
   return tip;
 }
+
+// How strokes are decided on a canvas: over pictures whose rows lie Stride
+// bytes apart, and, for the workers, reading only the stroke's block
+// [left, left + side) x [top, top + side) while the painting thread writes
+// elsewhere.
+struct TStrokeReader {
+  const uint8_t* Src;
+  const uint8_t* Dst;
+  ptrdiff_t Stride;
+  int Width, Height;
+  int64_t Factor;
+  bool InBlock;
+  bool Avx2;
+
+  const uint8_t* SrcAt(int x, int y) const { return Src + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
+  const uint8_t* DstAt(int x, int y) const { return Dst + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
+  // sums, when given, gets what the decision summed, with no limit on the new error (tests).
+  TDecision Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums = nullptr) const;
+  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
+  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base, TStrokeBlockSums* sums) const;
+  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
+  // The limit of a stroke's new error, from its old error and base.
+  int64_t Limit(int64_t e0, int64_t base, TStrokeBlockSums* sums) const {
+    if (sums) return INT64_MAX;
+    return (std::max<int64_t>(e0 + base, 0) >> 10) * Factor;
+  }
+};
+
+// What a decision summed, for tests.
+inline void Note(TStrokeBlockSums* sums, const int64_t sum[3], int64_t count, int64_t e0) {
+  if (!sums) return;
+  for (int c = 0; c < 3; ++c) sums->Sum[c] = sum[c];
+  sums->Inks = count;
+  sums->OldError = e0;
+  sums->NewError = 0;
+}
+
+// The workers read only the blocks of the strokes they work out.
+TStrokeReader TStrokePainter::Reader() const {
+#if defined(__x86_64__)
+  const bool avx2 = avx2_;
+#else
+  const bool avx2 = false;
+#endif
+  return {src_.Row(0), dst_.Row(0), dst_.Stride(), w_, h_, factor_, ahead_, avx2};
+}
+
+std::shared_ptr<const TTip> TStrokePainter::BuildTip() const { return MakeTip(tip_, dst_.Stride()); }
 
 // A fresh tip: a random tile (or the custom brush, or the pastel stamp)
 // resampled to the side, turned at random, its centre drawn one pixel
@@ -784,23 +968,28 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
 }
 
 TDecision TStrokePainter::Decide(const TTip& tip, int left, int top, int64_t base) const {
+  return Reader().Decide(tip, left, top, base);
+}
+
+TDecision TStrokeReader::Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
   const int s = tip.Side;
-  if (left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2) return DecideInside(tip, left, top, base);
-  return DecideOverAnEdge(tip, left, top, base);
+  if (left >= 1 && top >= 1 && left + s - 1 <= Width - 2 && top + s - 1 <= Height - 2)
+    return DecideInside(tip, left, top, base, sums);
+  return DecideOverAnEdge(tip, left, top, base, sums);
 }
 
 // Whether a stroke wholly inside the picture is kept, and its colour. It
 // reads the canvas only in its block; one whose new error has reached the
 // limit is dropped without finishing the sum.
-TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64_t base) const {
+TDecision TStrokeReader::DecideInside(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
   TDecision d;
-  const uint8_t* sp = src_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
-  const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
+  const uint8_t* sp = SrcAt(left, top);
+  const uint8_t* dp = DstAt(left, top);
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
 #if defined(__SSE2__)
-  // Not while strokes are laid ahead: the pieces read past the block, where
-  // the painting thread may be writing.
-  if (tip.BySpans && w_ >= 11 && !ahead_) return DecideBySpans(tip, sp, dp, base);
+  // The chunks of a tip below 12 pixels read past the block, where the
+  // painting thread may be writing while strokes are laid ahead.
+  if (tip.BySpans && (tip.SpansInBlock || (!InBlock && Width >= 11))) return DecideBySpans(tip, sp, dp, base, sums);
 #endif
   if (tip.ByRuns) {
     for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
@@ -815,9 +1004,9 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
     }
   }
   const int64_t count = static_cast<int64_t>(tip.Inks.size());
+  Note(sums, sum, count, e0);
   for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
+  const int64_t limit = Limit(e0, base, sums);
   // An even tip without inks was always kept; an odd one by the rule.
   if (tip.Runs.empty()) {
     d.Accepted = tip.Side % 2 == 0 || 0 < limit;
@@ -841,6 +1030,7 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
       }
       if (e1 >= limit) return d;
     }
+    if (sums) sums->NewError = e1;
     d.Accepted = true;
     return d;
   }
@@ -855,16 +1045,18 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
     e1 += run.Interior ? BlendSad(p, q, alpha + run.Alpha, mean, n) : SumOfAbsoluteDifferences(p, q, static_cast<size_t>(n));
     if (e1 >= limit) return d;
   }
+  if (sums) sums->NewError = e1;
   d.Accepted = true;
   return d;
 }
 
 #if defined(__SSE2__)
-// DecideInside a span at a time. The chunks read up to 31
-// bytes past a span: the block ends a pixel before the last column and a
-// row before the last row, and that row is wider than that, so they stay
-// in the pictures.
-TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const {
+// DecideInside a span at a time. A tip's chunks stay in its block where it
+// is 12 pixels or more; a smaller one's read up to 31 bytes past a span:
+// the block ends a pixel before the last column and a row before the last
+// row, and that row is wider than that, so they stay in the pictures.
+TDecision TStrokeReader::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base,
+                                       TStrokeBlockSums* sums) const {
   TDecision d;
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
   for (const TInk& ink : tip.FirstColumn) {
@@ -875,16 +1067,15 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
     e0 += Diff3(p, dp + ink.Offset);
   }
 #if defined(__x86_64__)
-  if (avx2_)
+  if (Avx2)
     SpanSumsAndSad32(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
   else
 #endif
-    for (const TSpan& span : tip.Spans)
-      MaskedSumsAndSad(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
+    SpanSumsAndSad16(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
   const int64_t count = static_cast<int64_t>(tip.Inks.size());
+  Note(sums, sum, count, e0);
   for (int c = 0; c < 3; ++c) d.Mean[c] = static_cast<int>(sum[c] / count);
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
+  const int64_t limit = Limit(e0, base, sums);
   // Column 0 is the ring: it never blends.
   int64_t e1 = 0;
   for (const TInk& ink : tip.FirstColumn) e1 += Diff3(sp + ink.Offset, dp + ink.ReadOffset);
@@ -892,8 +1083,9 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   alignas(32) uint8_t pattern[96];
   FillPattern(pattern, 96, d.Mean);
 #if defined(__x86_64__)
-  if (avx2_) {
+  if (Avx2) {
     SpanBlendSad32(tip, sp, dp, pattern, limit, e1);
+    if (sums) sums->NewError = e1;
     d.Accepted = e1 < limit;
     return d;
   }
@@ -905,10 +1097,15 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   const uint8_t* interior = tip.SpanInterior.data();
   const uint8_t* alpha = tip.SpanAlpha.data();
   for (const TSpan& span : tip.Spans) {
-    e1 += MaskedBlendSad(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
-                         alpha + span.Masks, mean, span.Bytes);
+    const int last = LastChunk(span), at = last - span.Shift;
+    const uint8_t* p = sp + span.Offset;
+    const uint8_t* q = dp + span.ReadOffset;
+    const size_t m = static_cast<size_t>(span.Masks);
+    e1 += MaskedBlendSad(p, q, ink + m, interior + m, alpha + m, mean, last);
+    e1 += MaskedBlendSad(p + at, q + at, ink + m + last, interior + m + last, alpha + m + last, mean, 32, span.Phase);
     if (e1 >= limit) return d;
   }
+  if (sums) sums->NewError = e1;
   d.Accepted = true;
   return d;
 }
@@ -919,13 +1116,17 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
 // pixel lies off the canvas. For an ink strictly inside, that pixel is the
 // one the patch holds in the picture (the nearest is itself), so the runs,
 // cut to the columns and rows strictly inside, read as inside the picture.
-TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const {
+TDecision TStrokeReader::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
   TDecision d;
   const int s = tip.Side;
   const bool odd = s % 2 != 0;
   // Tip columns [i0, i1) and rows [j0, j1) lie strictly inside.
-  const int i0 = std::max(0, 1 - left), i1 = std::min(s, w_ - 1 - left);
-  const int j0 = std::max(0, 1 - top), j1 = std::min(s, h_ - 1 - top);
+  const int i0 = std::max(0, 1 - left), i1 = std::min(s, Width - 1 - left);
+  const int j0 = std::max(0, 1 - top), j1 = std::min(s, Height - 1 - top);
+  // The block's columns in the picture, the only ones read while strokes
+  // are laid ahead; the one-thread painter reads a chunk past a piece's
+  // end: the pieces lie in rows above the last, which is wide enough.
+  const int x0 = std::max(left, 0), x1 = std::min(left + s, Width);
   struct TPiece {
     const uint8_t* P;  // the source at the first ink
     const uint8_t* Q;  // the canvas there
@@ -933,6 +1134,7 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
     const uint8_t* Alpha;
     int Bytes;
     bool Interior;
+    int Before, ReadBefore, After;  // bytes of the block before P and R, and after both
   };
   // The runs' pieces strictly inside, each found once for both sums.
   const auto eachPiece = [&](auto&& f) {
@@ -942,48 +1144,48 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
       if (from >= to) continue;
       const int x = left + from, y = top + run.Row;
       const int readX = odd ? left + std::max(from - 1, 0) : x, readY = odd ? top + std::max(run.Row - 1, 0) : y;
-      if (!f(TPiece{src_.Row(y) + 3 * static_cast<ptrdiff_t>(x), dst_.Row(y) + 3 * static_cast<ptrdiff_t>(x),
-                    dst_.Row(readY) + 3 * static_cast<ptrdiff_t>(readX),
-                    tip.Alpha.data() + run.Alpha + 3 * (from - run.Column), 3 * (to - from), run.Interior}))
+      if (!f(TPiece{SrcAt(x, y), DstAt(x, y), DstAt(readX, readY), tip.Alpha.data() + run.Alpha + 3 * (from - run.Column),
+                    3 * (to - from), run.Interior, 3 * (x - x0), 3 * (readX - x0), 3 * (x1 - (left + to))}))
         return;
     }
   };
-  // The pieces lie in rows above the last, which is wide enough for a
-  // chunk read past a piece's end; not while strokes are laid ahead, as the
-  // painting thread may be writing there.
-#if defined(__SSE2__)
-  const bool padded = w_ >= 6 && !ahead_;
-#endif
   int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
-  eachPiece([&](const TPiece& piece) {
-#if defined(__SSE2__)
-    if (padded)
-      SumsAndSadPadded(piece.P, piece.Q, piece.Bytes, sum, e0);
-    else
-#endif
-      SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
-    count += piece.Bytes / 3;
-    return true;
-  });
-  for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
-  uint8_t mean[3 * 256 + 16];
-  FillPattern(mean, 3 * tip.LongestRun + 16, d.Mean);
-  // The new error only grows: once at the limit, the stroke is dropped.
+  uint8_t mean[3 * 256 + 18];
   int64_t e1 = 0;
-  eachPiece([&](const TPiece& piece) {
+  const auto sumUp = [&](auto within) {
+    eachPiece([&](const TPiece& piece) {
 #if defined(__SSE2__)
-    if (padded)
-      e1 += piece.Interior ? BlendSadPadded(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
-                           : SadPadded(piece.P, piece.R, piece.Bytes);
-    else
+      SumsAndSadWithin(piece.P, piece.Q, piece.Bytes, within(piece.Before, piece.After), sum, e0);
+#else
+      (void)within;
+      SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
 #endif
+      count += piece.Bytes / 3;
+      return true;
+    });
+    Note(sums, sum, count, e0);
+    for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
+    const int64_t limit = Limit(e0, base, sums);
+    FillPattern(mean, 3 * tip.LongestRun + 18, d.Mean);
+    // The new error only grows: once at the limit, the stroke is dropped.
+    eachPiece([&](const TPiece& piece) {
+#if defined(__SSE2__)
+      const auto room = within(std::min(piece.Before, piece.ReadBefore), piece.After);
+      e1 += piece.Interior ? BlendSadWithin(piece.P, piece.R, piece.Alpha, mean, piece.Bytes, room)
+                           : SadWithin(piece.P, piece.R, piece.Bytes, room);
+#else
       e1 += piece.Interior ? BlendSad(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
                            : SumOfAbsoluteDifferences(piece.P, piece.R, static_cast<size_t>(piece.Bytes));
-    return e1 < limit;
-  });
-  d.Accepted = e1 < limit;
+#endif
+      return e1 < limit;
+    });
+    d.Accepted = e1 < limit;
+  };
+  if (Width >= 6 && !InBlock)
+    sumUp([](int, int) { return TChunkPastTheEnd{}; });
+  else
+    sumUp([](int before, int after) { return TRoom{before, after}; });
+  if (sums) sums->NewError = e1;
   return d;
 }
 
@@ -1515,6 +1717,20 @@ void RandomStrokes(Bitmap24& src, Bitmap24& dst, int minimum, int maximum, int d
 }
 
 }  // namespace
+
+TStrokeBlockSums SumStrokeBlock(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride,
+                                int width, int height, int left, int top, bool wide) {
+#if defined(__x86_64__)
+  const bool avx2 = wide && resample_rows::HasAvx2();
+#else
+  const bool avx2 = false;
+  (void)wide;
+#endif
+  const std::shared_ptr<const TTip> t = MakeTip(tip, stride);
+  TStrokeBlockSums sums;
+  TStrokeReader{src, dst, stride, width, height, 0, true, avx2}.Decide(*t, left, top, 0, &sums);
+  return sums;
+}
 
 void PaintRandomStrokes(Bitmap24& src, Bitmap24& dst, int minimumSize, int maximumSize, int density,
                         int edgeStrength, int precision, const TEffectParameters& params, RenderHost& host,

@@ -3,6 +3,7 @@
 // effect 16 (oil pastel) and the brush-stroke frame's border.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,24 @@ struct TRandomStrokeProbe {
   int64_t Budget = 0;            // strokes per stage times the square of the side
   int StartSide = 0;
 };
+
+// What a stroke's decision sums over its block (tests): the channel sums
+// and the count of the inks it takes, the old error, and the new error with
+// the inks' mean colour, summed to the end.
+struct TStrokeBlockSums {
+  int64_t Sum[3] = {0, 0, 0};
+  int64_t Inks = 0;
+  int64_t OldError = 0;
+  int64_t NewError = 0;
+};
+
+// Those sums as the painter's workers make them, which read nothing outside
+// the block [left, left + side) x [top, top + side) of the pictures: tip is
+// the tip picture (ink where its red is below 250), src and dst the bytes of
+// pixel (0, 0) of width x height pictures whose rows lie stride bytes
+// apart. wide: the 32-byte steps where the processor has them.
+TStrokeBlockSums SumStrokeBlock(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride,
+                                int width, int height, int left, int top, bool wide);
 
 // Effect 15 on src (contrasted in place) into dst (made src's size, on the
 // near-white canvas): minimum and maximum tip side, density, edge strength,
