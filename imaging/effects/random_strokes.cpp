@@ -704,6 +704,13 @@ class TStrokePainter {
   // Per pixel, whether its red differs from the canvas's enough for a position.
   std::vector<uint64_t> qualify_;
   size_t qualifyWords_ = 0;
+  bool redoEvery_ = false;
+  // Strokes laid ahead at all: otherwise each is worked out and painted at
+  // once, with no map, ring or worker.
+  bool ahead_ = false;
+#if defined(__x86_64__)
+  const bool avx2_ = resample_rows::HasAvx2();
+#endif
   // Strokes laid ahead: positions found, worked out by the workers, then
   // committed in their order by the painting thread. Strokes [committed_,
   // laid_) are pending; a cell of the grid holds one more than the number of
@@ -715,22 +722,19 @@ class TStrokePainter {
   // The tips of the strokes in the ring, each with the first stroke laid with it.
   std::deque<std::pair<int64_t, std::shared_ptr<const TTip>>> tips_;
   // Each on a line of its own: the workers claim through nextClaim_ while
-  // the painting thread publishes laid_.
+  // the painting thread publishes laid_; what the painting thread changes
+  // at every stroke shares no line with what the workers read.
   alignas(64) std::atomic<int64_t> laid_{0};
   alignas(64) std::atomic<int64_t> nextClaim_{0};
   alignas(64) int64_t committed_ = 0;
   int64_t laidCount_ = 0;  // laid_ as the painting thread keeps it
   int64_t window_ = 1;
-  bool redoEvery_ = false;
-  // Strokes laid ahead at all: otherwise each is worked out and painted at
-  // once, with no map, ring or worker.
-  bool ahead_ = false;
-#if defined(__x86_64__)
-  const bool avx2_ = resample_rows::HasAvx2();
-#endif
   std::vector<uint32_t> grid_;
   int gridWidth_ = 0;
-  std::atomic<bool> stop_{false};
+  // The generator's seed where the last position search ended, and past
+  // the tries whose places it asked for ahead.
+  uint32_t searchEnd_ = 0, aheadSeed_ = 0;
+  alignas(64) std::atomic<bool> stop_{false};
   alignas(64) std::atomic<int> sleepers_{0};
   std::atomic<uint32_t> wake_{0};
   std::unique_ptr<tbb::task_group> workers_;
@@ -934,11 +938,23 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
   int64_t failed = 0;
   bool scanned = false;
   // The draws do not depend on the picture: the places of the next few
-  // tries are known, and their words of the map are asked for ahead.
-  constexpr int TriesAhead = 6;
-  uint32_t ahead = RandSeed;
-  if (ahead_)
+  // tries are known, and their words of the map are asked for ahead. A
+  // stroke takes only a few tries, so the asking runs on from the last
+  // search unless something else drew from the generator in between.
+  constexpr int TriesAhead = 8;
+  uint32_t ahead = aheadSeed_;
+  if (ahead_ && RandSeed != searchEnd_) {
+    ahead = RandSeed;
     for (int i = 0; i < TriesAhead; ++i) PrefetchTry(ahead);
+  }
+  struct TSearchEnd {
+    TStrokePainter& painter;
+    const uint32_t& ahead;
+    ~TSearchEnd() {
+      painter.searchEnd_ = RandSeed;
+      painter.aheadSeed_ = ahead;
+    }
+  } searchEnd{*this, ahead};
   for (;;) {
     x = Random(w_);
     y = Random(h_);
