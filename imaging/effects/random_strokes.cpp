@@ -137,6 +137,7 @@ enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken, Shared, Releas
 struct TLaidStroke {
   const TTip* Tip = nullptr;
   int Left = 0, Top = 0;
+  int Side = 0;  // the tip's, kept here for the painting thread's tests of the blocks
   int64_t Base = 0;
 };
 
@@ -681,8 +682,7 @@ class TStrokePainter {
 #endif
   }
   static bool Overlap(const TLaidStroke& a, const TLaidStroke& b) {
-    return a.Left < b.Left + b.Tip->Side && b.Left < a.Left + a.Tip->Side && a.Top < b.Top + b.Tip->Side &&
-           b.Top < a.Top + a.Tip->Side;
+    return a.Left < b.Left + b.Side && b.Left < a.Left + a.Side && a.Top < b.Top + b.Side && b.Top < a.Top + a.Side;
   }
   void Prepare();
   void Darken(const Bitmap24& guide, int edgeStrength);
@@ -1325,6 +1325,7 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   // is laid only when no worker reads it.
   while (tips_.size() > 1 && tips_[1].first + static_cast<int64_t>(RingSize) <= k) tips_.pop_front();
   p.Tip = current_.get();
+  p.Side = p.Tip->Side;
   p.Left = x - halfW_;
   p.Top = y - halfH_;
   p.Base = base;
@@ -1342,7 +1343,7 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
       wake_.notify_all();
     }
   }
-  const int s = p.Tip->Side;
+  const int s = p.Side;
   const int x0 = std::max(p.Left, 0) >> GridShift, x1 = (std::min(p.Left + s, w_) - 1) >> GridShift;
   const int y0 = std::max(p.Top, 0) >> GridShift, y1 = (std::min(p.Top + s, h_) - 1) >> GridShift;
   for (int gy = y0; gy <= y1; ++gy)
@@ -1359,7 +1360,7 @@ int64_t TStrokePainter::Pending(int x, int y) {
   if (grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)] <= committed_) return -1;
   for (int64_t k = laidCount_ - 1; k >= committed_; --k) {
     const TLaidStroke& p = Stroke(k);
-    if (x >= p.Left && x < p.Left + p.Tip->Side && y >= p.Top && y < p.Top + p.Tip->Side && !Dropped(k, 0)) return k;
+    if (x >= p.Left && x < p.Left + p.Side && y >= p.Top && y < p.Top + p.Side && !Dropped(k, 0)) return k;
   }
   return -1;
 }
@@ -1507,7 +1508,7 @@ void TStrokePainter::Work() {
       const bool mine = Slot(i).State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
       if (mine) {
         const TLaidStroke& p = Stroke(i);
-        Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
+        Prefetch(src_, dst_, p.Left, p.Top, p.Side);
       }
       return mine;
     };
