@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -95,6 +96,7 @@ struct TSpan {
   int8_t Phase;        // the channel of the moved chunk's first byte
   int8_t Chunk32;      // the 32-byte chunk of a run, mod 3, whose first byte is of that channel
   int16_t Row, First;  // its tip row and first column
+  int32_t Counts;      // into TTip's span ink counts
 };
 
 // One tip as strokes use it; strokes waiting to be worked out keep theirs
@@ -115,6 +117,8 @@ struct TTip {
   bool SpansMoved = false;    // the spans' last chunks are moved back into the block
   std::vector<TSpan> Spans;
   std::vector<uint8_t> SpanInk, SpanInterior, SpanAlpha;
+  // Per span, the inks before each of its pixels and after the last.
+  std::vector<int16_t> SpanInkCounts;
   std::vector<TInk> FirstColumn;
 };
 
@@ -621,54 +625,52 @@ __attribute__((target("avx2"))) inline __m256i FirstBytes32(int r) {
   return Load32(bytes + 32 - r);
 }
 
-// A cut span's chunks: the whole ones from From up to the last (moved) one,
-// which starts at From at the earliest; for each, where it starts from
-// From, where its masks are in the span's, the bytes of it that count, and
-// its 32-byte chunk of a run mod 3.
-struct TCutChunk {
-  int At, Masks, Bytes, Chunk;
-};
-
-inline int CutChunks(const TSpan& span, const TCutSpan& cut, TCutChunk* chunks) {
-  const int last = LastChunk(span), end = std::min(cut.To, last);
-  int n = 0;
-  for (int k = cut.From, chunk = 0; k < end; k += 32, chunk = chunk == 2 ? 0 : chunk + 1)
-    chunks[n++] = {k - cut.From, k, std::min(32, end - k), chunk};
-  if (cut.To > last) {
-    // The moved chunk's masks are zero below last.
-    const int at = std::max(last - span.Shift, cut.From);
-    chunks[n++] = {at - cut.From, last + (at - (last - span.Shift)), cut.To - at, (3 - at % 3) % 3};
+// A cut span's chunks run from From, the spans' last chunks unmoved (the
+// one-thread painter's tips): f(k, window, c) for each, k the chunk's
+// byte in the span, window the bytes of it that count and c its chunk of a
+// run mod 3, a constant where the loop is unrolled.
+template <class Step>
+__attribute__((target("avx2"), always_inline)) inline void EachCutChunk(const TCutSpan& cut, __m256i all, Step&& step) {
+  int k = cut.From;
+  for (; k + 96 <= cut.To; k += 96) {
+    step(k, all, std::integral_constant<int, 0>{});
+    step(k + 32, all, std::integral_constant<int, 1>{});
+    step(k + 64, all, std::integral_constant<int, 2>{});
   }
-  return n;
+  if (k >= cut.To) return;
+  step(k, FirstBytes32(std::min(32, cut.To - k)), std::integral_constant<int, 0>{});
+  if ((k += 32) >= cut.To) return;
+  step(k, FirstBytes32(std::min(32, cut.To - k)), std::integral_constant<int, 1>{});
+  if ((k += 32) >= cut.To) return;
+  step(k, FirstBytes32(cut.To - k), std::integral_constant<int, 2>{});
 }
 
-// Chunks of a span: the longest tip's row, and one more.
-constexpr int MaxCutChunks = (3 * 501 + 31) / 32 + 1;
-
-// The channel sums, the old error and the ink bytes of a stroke's cut spans.
-__attribute__((target("avx2,popcnt"))) void CutSpanSumsAndSad32(const TTip& tip, const TSpanCut& c, int64_t sum[3],
-                                                                int64_t& sad, int64_t& inkBytes) {
+// The channel sums, the old error and the inks of a stroke's cut spans.
+__attribute__((target("avx2"))) void CutSpanSumsAndSad32(const TTip& tip, const TSpanCut& c, int64_t sum[3],
+                                                         int64_t& sad, int64_t& inks) {
   static const TChannelMasks32 channels;
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i ch[9] = {Load32(channels.Bytes[0]), Load32(channels.Bytes[1]), Load32(channels.Bytes[2]),
+                         Load32(channels.Bytes[3]), Load32(channels.Bytes[4]), Load32(channels.Bytes[5]),
+                         Load32(channels.Bytes[6]), Load32(channels.Bytes[7]), Load32(channels.Bytes[8])};
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1);
   TSums32 t{zero, zero, zero, zero};
-  const uint8_t* inks = tip.SpanInk.data();
-  int64_t bytes = 0;
+  const uint8_t* masks = tip.SpanInk.data();
+  const int16_t* counts = tip.SpanInkCounts.data();
+  int64_t n = 0;
   for (const TSpan& span : tip.Spans) {
     TCutSpan cut;
     if (!Cut(span, c, cut)) continue;
-    const uint8_t* ink = inks + span.Masks;
-    TCutChunk chunks[MaxCutChunks];
-    const int n = CutChunks(span, cut, chunks);
-    for (int i = 0; i < n; ++i) {
-      const TCutChunk& k = chunks[i];
-      const __m256i m = _mm256_and_si256(Load32(ink + k.Masks), FirstBytes32(k.Bytes));
-      bytes += __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(m)));
-      const int j = 3 * k.Chunk;
-      SumsStep32(t, cut.A + k.At, cut.B + k.At, m, Load32(channels.Bytes[j]), Load32(channels.Bytes[j + 1]),
-                 Load32(channels.Bytes[j + 2]));
-    }
+    const int16_t* count = counts + span.Counts;
+    n += count[cut.To / 3] - count[cut.From / 3];
+    const uint8_t* ink = masks + span.Masks;
+    const int from = cut.From;
+    EachCutChunk(cut, all, [&](int k, __m256i window, auto chunk) __attribute__((target("avx2"), always_inline)) {
+      constexpr int j = 3 * decltype(chunk)::value;
+      SumsStep32(t, cut.A + (k - from), cut.B + (k - from), _mm256_and_si256(Load32(ink + k), window), ch[j], ch[j + 1],
+                 ch[j + 2]);
+    });
   }
-  inkBytes += bytes;
+  inks += n;
   sad += Total32(t.Sad);
   sum[0] += Total32(t.S0);
   sum[1] += Total32(t.S1);
@@ -677,7 +679,7 @@ __attribute__((target("avx2,popcnt"))) void CutSpanSumsAndSad32(const TTip& tip,
 
 __attribute__((target("avx2"))) void CutSpanBlendSad32(const TTip& tip, const TSpanCut& c, const uint8_t* mean,
                                                        int64_t limit, int64_t& e1) {
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1);
   TMean32 m32;
   MakeMean32(m32, mean);
   const uint8_t* inks = tip.SpanInk.data();
@@ -690,14 +692,12 @@ __attribute__((target("avx2"))) void CutSpanBlendSad32(const TTip& tip, const TS
     TCutSpan cut;
     if (!Cut(span, c, cut)) continue;
     const size_t base = static_cast<size_t>(span.Masks);
-    TCutChunk chunks[MaxCutChunks];
-    const int n = CutChunks(span, cut, chunks);
-    for (int i = 0; i < n; ++i) {
-      const TCutChunk& k = chunks[i];
-      const size_t at = base + static_cast<size_t>(k.Masks);
-      BlendStep32(acc, cut.A + k.At, cut.Q + k.At, _mm256_and_si256(Load32(inks + at), FirstBytes32(k.Bytes)),
-                  interiors + at, alphas + at, m32, k.Chunk);
-    }
+    const int from = cut.From;
+    EachCutChunk(cut, all, [&](int k, __m256i window, auto chunk) __attribute__((target("avx2"), always_inline)) {
+      const size_t at = base + static_cast<size_t>(k);
+      BlendStep32(acc, cut.A + (k - from), cut.Q + (k - from), _mm256_and_si256(Load32(inks + at), window),
+                  interiors + at, alphas + at, m32, decltype(chunk)::value);
+    });
     if ((++rows & 3) == 0) {
       total = e1 + Total32(acc);
       if (total >= limit) break;
@@ -989,7 +989,13 @@ std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride, b
                             static_cast<int32_t>(readRow * stride + 3 * readColumn),
                             static_cast<int32_t>(tip->SpanInk.size()), bytes, static_cast<int16_t>(shift),
                             static_cast<int8_t>(phase), static_cast<int8_t>((3 - phase) % 3), static_cast<int16_t>(j),
-                            static_cast<int16_t>(first)});
+                            static_cast<int16_t>(first), static_cast<int32_t>(tip->SpanInkCounts.size())});
+      int16_t inks = 0;
+      for (int i = first; i <= last; ++i) {
+        tip->SpanInkCounts.push_back(inks);
+        inks = static_cast<int16_t>(inks + (row[3 * i + 2] < InkLimit));
+      }
+      tip->SpanInkCounts.push_back(inks);
       const size_t base = tip->SpanInk.size();
       tip->SpanInk.resize(base + lastChunk + 32, 0);
       tip->SpanInterior.resize(base + lastChunk + 32, 0);
@@ -1276,7 +1282,7 @@ TDecision TStrokeReader::DecideOverAnEdge(const TTip& tip, int left, int top, in
   const int i0 = std::max(0, 1 - left), i1 = std::min(s, Width - 1 - left);
   const int j0 = std::max(0, 1 - top), j1 = std::min(s, Height - 1 - top);
 #if defined(__x86_64__)
-  if (Avx2 && !InBlock && tip.BySpans && Width >= 11) {
+  if (Avx2 && !InBlock && tip.BySpans && !tip.SpansMoved && Width >= 11) {
     // Column 0 ink by ink, as inside.
     const bool firstColumn = i0 == 0 && i1 > 0;
     const auto firstInks = [&](auto&& f) {
@@ -1284,15 +1290,14 @@ TDecision TStrokeReader::DecideOverAnEdge(const TTip& tip, int left, int top, in
         for (const TInk& ink : tip.FirstColumn)
           if (ink.J >= j0 && ink.J < j1) f(SrcAt(left, top + ink.J), DstAt(left, top + ink.J), DstAt(left, top + (odd ? std::max(ink.J - 1, 0) : ink.J)));
     };
-    int64_t sum[3] = {0, 0, 0}, e0 = 0, bytes = 0;
+    int64_t sum[3] = {0, 0, 0}, e0 = 0, count = 0;
     firstInks([&](const uint8_t* p, const uint8_t* q, const uint8_t*) {
       for (int c = 0; c < 3; ++c) sum[c] += p[c];
       e0 += Diff3(p, q);
-      bytes += 3;
+      ++count;
     });
     const TSpanCut cut{Src, Dst, Stride, left, top, i0, i1, j0, j1, odd};
-    CutSpanSumsAndSad32(tip, cut, sum, e0, bytes);
-    const int64_t count = bytes / 3;
+    CutSpanSumsAndSad32(tip, cut, sum, e0, count);
     Note(sums, sum, count, e0);
     for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
     const int64_t limit = Limit(e0, base, sums);
