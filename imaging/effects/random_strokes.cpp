@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -94,6 +95,8 @@ struct TSpan {
   int16_t Shift;       // the last chunk's move back, in bytes
   int8_t Phase;        // the channel of the moved chunk's first byte
   int8_t Chunk32;      // the 32-byte chunk of a run, mod 3, whose first byte is of that channel
+  int16_t Row, First;  // its tip row and first column
+  int32_t Counts;      // into TTip's span ink counts
 };
 
 // One tip as strokes use it; strokes waiting to be worked out keep theirs
@@ -111,8 +114,11 @@ struct TTip {
   // Column 0 goes ink by ink: an odd side's patch does not shift it.
   bool BySpans = false;
   bool SpansInBlock = false;  // every span's chunks lie in the block (not on a side below 12)
+  bool SpansMoved = false;    // the spans' last chunks are moved back into the block
   std::vector<TSpan> Spans;
   std::vector<uint8_t> SpanInk, SpanInterior, SpanAlpha;
+  // Per span, the inks before each of its pixels and after the last.
+  std::vector<int16_t> SpanInkCounts;
   std::vector<TInk> FirstColumn;
 };
 
@@ -430,10 +436,8 @@ struct TSums32 {
 };
 
 __attribute__((target("avx2"), always_inline)) inline void SumsStep32(TSums32& t, const uint8_t* a, const uint8_t* b,
-                                                                    const uint8_t* ink, __m256i m0, __m256i m1,
-                                                                    __m256i m2) {
+                                                                    __m256i m, __m256i m0, __m256i m1, __m256i m2) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i m = Load32(ink);
   const __m256i x = _mm256_and_si256(Load32(a), m);
   t.Sad = _mm256_add_epi64(t.Sad, _mm256_sad_epu8(x, _mm256_and_si256(Load32(b), m)));
   t.S0 = _mm256_add_epi64(t.S0, _mm256_sad_epu8(_mm256_and_si256(x, m0), zero));
@@ -442,7 +446,9 @@ __attribute__((target("avx2"), always_inline)) inline void SumsStep32(TSums32& t
 }
 
 // The channel sums and the old error over a stroke's spans, one reduction
-// a stroke.
+// a stroke. Moved: the spans' last chunks are moved back (a tip of the
+// workers'); otherwise the chunks run on from the first byte.
+template <bool Moved>
 __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t count, const uint8_t* inks,
                                                       const uint8_t* sp, const uint8_t* dp, int64_t sum[3],
                                                       int64_t& sad) {
@@ -457,20 +463,28 @@ __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t
     const uint8_t* a = sp + span.Offset;
     const uint8_t* b = dp + span.Offset;
     const uint8_t* ink = inks + span.Masks;
+    if (!Moved) {
+      for (int k = 0; k < span.Bytes; k += 96) {
+        SumsStep32(t, a + k, b + k, Load32(ink + k), c0, c1, c2);
+        if (k + 32 < span.Bytes) SumsStep32(t, a + k + 32, b + k + 32, Load32(ink + k + 32), c3, c4, c5);
+        if (k + 64 < span.Bytes) SumsStep32(t, a + k + 64, b + k + 64, Load32(ink + k + 64), c6, c7, c8);
+      }
+      continue;
+    }
     const int last = LastChunk(span);
     int k = 0;
     for (; k + 96 <= last; k += 96) {
-      SumsStep32(t, a + k, b + k, ink + k, c0, c1, c2);
-      SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
-      SumsStep32(t, a + k + 64, b + k + 64, ink + k + 64, c6, c7, c8);
+      SumsStep32(t, a + k, b + k, Load32(ink + k), c0, c1, c2);
+      SumsStep32(t, a + k + 32, b + k + 32, Load32(ink + k + 32), c3, c4, c5);
+      SumsStep32(t, a + k + 64, b + k + 64, Load32(ink + k + 64), c6, c7, c8);
     }
     if (k < last) {
-      SumsStep32(t, a + k, b + k, ink + k, c0, c1, c2);
-      if (k + 32 < last) SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
+      SumsStep32(t, a + k, b + k, Load32(ink + k), c0, c1, c2);
+      if (k + 32 < last) SumsStep32(t, a + k + 32, b + k + 32, Load32(ink + k + 32), c3, c4, c5);
     }
     const int at = last - span.Shift;
     const int j = 3 * span.Chunk32;
-    SumsStep32(t, a + at, b + at, ink + last, Load32(channels.Bytes[j]), Load32(channels.Bytes[j + 1]),
+    SumsStep32(t, a + at, b + at, Load32(ink + last), Load32(channels.Bytes[j]), Load32(channels.Bytes[j + 1]),
                Load32(channels.Bytes[j + 2]));
   }
   const __m256i acc = t.Sad, s0 = t.S0, s1 = t.S1, s2 = t.S2;
@@ -480,23 +494,41 @@ __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t
   sum[2] += Total32(s2);
 }
 
-// (q a + (255 - a) m) >> 8 on 16-bit lanes: exact, at most 255 * 255.
-__attribute__((target("avx2"))) inline __m256i Blend16(__m256i q, __m256i a, __m256i m, __m256i full) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, a), _mm256_mullo_epi16(_mm256_sub_epi16(full, a), m)), 8);
+// The mean colour's pattern for chunks 0, 1 and 2 mod 3 on 16-bit lanes
+// (the low and the high bytes of each 128-bit lane), and 255 times it:
+// (q a + (255 - a) m) >> 8 is (a (q - m) + 255 m) >> 8, whose sum, at most
+// 255 * 255, the lanes hold exactly even where a (q - m) wraps.
+struct TMean32 {
+  __m256i Lo[3], Hi[3], Lo255[3], Hi255[3];
+};
+
+__attribute__((target("avx2"))) inline void MakeMean32(TMean32& t, const uint8_t* pattern) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  for (int c = 0; c < 3; ++c) {
+    const __m256i mv = Load32(pattern + 32 * c);
+    t.Lo[c] = _mm256_unpacklo_epi8(mv, zero);
+    t.Hi[c] = _mm256_unpackhi_epi8(mv, zero);
+    t.Lo255[c] = _mm256_mullo_epi16(t.Lo[c], full);
+    t.Hi255[c] = _mm256_mullo_epi16(t.Hi[c], full);
+  }
 }
 
 __attribute__((target("avx2"), always_inline)) inline void BlendStep32(__m256i& acc, const uint8_t* p, const uint8_t* q,
-                                                                     const uint8_t* ink, const uint8_t* interior,
-                                                                     const uint8_t* alpha, __m256i mv, __m256i full) {
+                                                                     __m256i m, const uint8_t* interior,
+                                                                     const uint8_t* alpha, const TMean32& mean, int c) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i qv = Load32(q), av = Load32(alpha);
   // Within each 128-bit lane, as the SSE2 steps: the pack puts the bytes back in order.
-  const __m256i lo = Blend16(_mm256_unpacklo_epi8(qv, zero), _mm256_unpacklo_epi8(av, zero),
-                             _mm256_unpacklo_epi8(mv, zero), full);
-  const __m256i hi = Blend16(_mm256_unpackhi_epi8(qv, zero), _mm256_unpackhi_epi8(av, zero),
-                             _mm256_unpackhi_epi8(mv, zero), full);
+  const __m256i lo = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(av, zero), _mm256_sub_epi16(_mm256_unpacklo_epi8(qv, zero), mean.Lo[c])),
+                       mean.Lo255[c]),
+      8);
+  const __m256i hi = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(av, zero), _mm256_sub_epi16(_mm256_unpackhi_epi8(qv, zero), mean.Hi[c])),
+                       mean.Hi255[c]),
+      8);
   const __m256i blended = _mm256_packus_epi16(lo, hi);
-  const __m256i in = Load32(interior), m = Load32(ink);
+  const __m256i in = Load32(interior);
   const __m256i out = _mm256_blendv_epi8(qv, blended, in);
   acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_and_si256(Load32(p), m), _mm256_and_si256(out, m)));
 }
@@ -504,10 +536,12 @@ __attribute__((target("avx2"), always_inline)) inline void BlendStep32(__m256i& 
 // Adds the new error over a stroke's spans to e1, stopping once it has
 // reached limit (it only grows); mean is the mean colour's pattern for
 // chunks 0, 1 and 2 mod 3, 32 bytes each.
+template <bool Moved>
 __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8_t* sp, const uint8_t* dp,
                                                     const uint8_t* mean, int64_t limit, int64_t& e1) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-  const __m256i mean0 = Load32(mean), mean1 = Load32(mean + 32), mean2 = Load32(mean + 64);
+  const __m256i zero = _mm256_setzero_si256();
+  TMean32 m32;
+  MakeMean32(m32, mean);
   const uint8_t* inks = tip.SpanInk.data();
   const uint8_t* interiors = tip.SpanInterior.data();
   const uint8_t* alphas = tip.SpanAlpha.data();
@@ -521,20 +555,31 @@ __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8
     const uint8_t* ink = inks + span.Masks;
     const uint8_t* interior = interiors + span.Masks;
     const uint8_t* alpha = alphas + span.Masks;
-    const int last = LastChunk(span);
-    int k = 0;
-    for (; k + 96 <= last; k += 96) {
-      BlendStep32(acc, p + k, q + k, ink + k, interior + k, alpha + k, mean0, full);
-      BlendStep32(acc, p + k + 32, q + k + 32, ink + k + 32, interior + k + 32, alpha + k + 32, mean1, full);
-      BlendStep32(acc, p + k + 64, q + k + 64, ink + k + 64, interior + k + 64, alpha + k + 64, mean2, full);
+    if (!Moved) {
+      for (int k = 0; k < span.Bytes; k += 96) {
+        BlendStep32(acc, p + k, q + k, Load32(ink + k), interior + k, alpha + k, m32, 0);
+        if (k + 32 < span.Bytes)
+          BlendStep32(acc, p + k + 32, q + k + 32, Load32(ink + k + 32), interior + k + 32, alpha + k + 32, m32, 1);
+        if (k + 64 < span.Bytes)
+          BlendStep32(acc, p + k + 64, q + k + 64, Load32(ink + k + 64), interior + k + 64, alpha + k + 64, m32, 2);
+      }
+    } else {
+      const int last = LastChunk(span);
+      int k = 0;
+      for (; k + 96 <= last; k += 96) {
+        BlendStep32(acc, p + k, q + k, Load32(ink + k), interior + k, alpha + k, m32, 0);
+        BlendStep32(acc, p + k + 32, q + k + 32, Load32(ink + k + 32), interior + k + 32, alpha + k + 32, m32, 1);
+        BlendStep32(acc, p + k + 64, q + k + 64, Load32(ink + k + 64), interior + k + 64, alpha + k + 64, m32, 2);
+      }
+      if (k < last) {
+        BlendStep32(acc, p + k, q + k, Load32(ink + k), interior + k, alpha + k, m32, 0);
+        if (k + 32 < last)
+          BlendStep32(acc, p + k + 32, q + k + 32, Load32(ink + k + 32), interior + k + 32, alpha + k + 32, m32, 1);
+      }
+      const int at = last - span.Shift;
+      BlendStep32(acc, p + at, q + at, Load32(ink + last), interior + last, alpha + last,
+                  m32, span.Chunk32);
     }
-    if (k < last) {
-      BlendStep32(acc, p + k, q + k, ink + k, interior + k, alpha + k, mean0, full);
-      if (k + 32 < last) BlendStep32(acc, p + k + 32, q + k + 32, ink + k + 32, interior + k + 32, alpha + k + 32, mean1, full);
-    }
-    const int at = last - span.Shift;
-    BlendStep32(acc, p + at, q + at, ink + last, interior + last, alpha + last,
-                Load32(mean + 32 * span.Chunk32), full);
     // A look at the sum every few rows.
     if ((i & 3) == 3 || i + 1 == count) {
       total = e1 + Total32(acc);
@@ -542,6 +587,130 @@ __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8
     }
   }
   e1 = total;
+}
+
+// A stroke over an edge by its spans, for the one-thread painter: each
+// span cut to the tip columns [I0, I1) and its rows to [J0, J1), the ones
+// strictly inside the picture. The chunks start at the cut and may read up
+// to 31 bytes past its end (masked off): the rows cut lie above the last,
+// which is wider than that.
+struct TSpanCut {
+  const uint8_t* Src;
+  const uint8_t* Dst;
+  ptrdiff_t Stride;
+  int Left, Top, I0, I1, J0, J1;
+  bool Odd;
+};
+
+// One span as cut: the source and the canvas at byte From, the canvas pixel
+// the patch holds there, and the bytes [From, To) of the span it keeps.
+struct TCutSpan {
+  const uint8_t* A;
+  const uint8_t* B;
+  const uint8_t* Q;
+  int From, To;
+};
+
+inline bool Cut(const TSpan& span, const TSpanCut& c, TCutSpan& out) {
+  if (span.Row < c.J0 || span.Row >= c.J1) return false;
+  out.From = 3 * std::max(0, c.I0 - span.First);
+  out.To = std::min(span.Bytes, 3 * (c.I1 - span.First));
+  if (out.From >= out.To) return false;
+  const int x = c.Left + span.First + out.From / 3, y = c.Top + span.Row;
+  const int readX = c.Odd ? x - 1 : x, readY = c.Odd ? c.Top + std::max(span.Row - 1, 0) : y;
+  out.A = c.Src + y * c.Stride + 3 * static_cast<ptrdiff_t>(x);
+  out.B = c.Dst + y * c.Stride + 3 * static_cast<ptrdiff_t>(x);
+  out.Q = c.Dst + readY * c.Stride + 3 * static_cast<ptrdiff_t>(readX);
+  return true;
+}
+
+// The first r bytes of a 32-byte chunk (0 <= r <= 32).
+__attribute__((target("avx2"))) inline __m256i FirstBytes32(int r) {
+  static const uint8_t bytes[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return Load32(bytes + 32 - r);
+}
+
+// A cut span's chunks run from From, the spans' last chunks unmoved (the
+// one-thread painter's tips): f(k, window, c) for each, k the chunk's
+// byte in the span, window the bytes of it that count and c its chunk of a
+// run mod 3, a constant where the loop is unrolled.
+template <class Step>
+__attribute__((target("avx2"), always_inline)) inline void EachCutChunk(const TCutSpan& cut, __m256i all, Step&& step) {
+  int k = cut.From;
+  for (; k + 96 <= cut.To; k += 96) {
+    step(k, all, std::integral_constant<int, 0>{});
+    step(k + 32, all, std::integral_constant<int, 1>{});
+    step(k + 64, all, std::integral_constant<int, 2>{});
+  }
+  if (k >= cut.To) return;
+  step(k, FirstBytes32(std::min(32, cut.To - k)), std::integral_constant<int, 0>{});
+  if ((k += 32) >= cut.To) return;
+  step(k, FirstBytes32(std::min(32, cut.To - k)), std::integral_constant<int, 1>{});
+  if ((k += 32) >= cut.To) return;
+  step(k, FirstBytes32(cut.To - k), std::integral_constant<int, 2>{});
+}
+
+// The channel sums, the old error and the inks of a stroke's cut spans.
+__attribute__((target("avx2"))) void CutSpanSumsAndSad32(const TTip& tip, const TSpanCut& c, int64_t sum[3],
+                                                         int64_t& sad, int64_t& inks) {
+  static const TChannelMasks32 channels;
+  const __m256i ch[9] = {Load32(channels.Bytes[0]), Load32(channels.Bytes[1]), Load32(channels.Bytes[2]),
+                         Load32(channels.Bytes[3]), Load32(channels.Bytes[4]), Load32(channels.Bytes[5]),
+                         Load32(channels.Bytes[6]), Load32(channels.Bytes[7]), Load32(channels.Bytes[8])};
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1);
+  TSums32 t{zero, zero, zero, zero};
+  const uint8_t* masks = tip.SpanInk.data();
+  const int16_t* counts = tip.SpanInkCounts.data();
+  int64_t n = 0;
+  for (const TSpan& span : tip.Spans) {
+    TCutSpan cut;
+    if (!Cut(span, c, cut)) continue;
+    const int16_t* count = counts + span.Counts;
+    n += count[cut.To / 3] - count[cut.From / 3];
+    const uint8_t* ink = masks + span.Masks;
+    const int from = cut.From;
+    EachCutChunk(cut, all, [&](int k, __m256i window, auto chunk) __attribute__((target("avx2"), always_inline)) {
+      constexpr int j = 3 * decltype(chunk)::value;
+      SumsStep32(t, cut.A + (k - from), cut.B + (k - from), _mm256_and_si256(Load32(ink + k), window), ch[j], ch[j + 1],
+                 ch[j + 2]);
+    });
+  }
+  inks += n;
+  sad += Total32(t.Sad);
+  sum[0] += Total32(t.S0);
+  sum[1] += Total32(t.S1);
+  sum[2] += Total32(t.S2);
+}
+
+__attribute__((target("avx2"))) void CutSpanBlendSad32(const TTip& tip, const TSpanCut& c, const uint8_t* mean,
+                                                       int64_t limit, int64_t& e1) {
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1);
+  TMean32 m32;
+  MakeMean32(m32, mean);
+  const uint8_t* inks = tip.SpanInk.data();
+  const uint8_t* interiors = tip.SpanInterior.data();
+  const uint8_t* alphas = tip.SpanAlpha.data();
+  __m256i acc = zero;
+  int64_t total = e1;
+  int rows = 0;
+  for (const TSpan& span : tip.Spans) {
+    TCutSpan cut;
+    if (!Cut(span, c, cut)) continue;
+    const size_t base = static_cast<size_t>(span.Masks);
+    const int from = cut.From;
+    EachCutChunk(cut, all, [&](int k, __m256i window, auto chunk) __attribute__((target("avx2"), always_inline)) {
+      const size_t at = base + static_cast<size_t>(k);
+      BlendStep32(acc, cut.A + (k - from), cut.Q + (k - from), _mm256_and_si256(Load32(inks + at), window),
+                  interiors + at, alphas + at, m32, decltype(chunk)::value);
+    });
+    if ((++rows & 3) == 0) {
+      total = e1 + Total32(acc);
+      if (total >= limit) break;
+    }
+  }
+  e1 = e1 + Total32(acc);
 }
 #endif
 
@@ -607,7 +776,32 @@ inline void Prefetch(const Bitmap24& a, const Bitmap24& b, int left, int top, in
 #endif
 }
 
-struct TStrokeReader;
+// How strokes are decided on a canvas: over pictures whose rows lie Stride
+// bytes apart, and, for the workers, reading only the stroke's block
+// [left, left + side) x [top, top + side) while the painting thread writes
+// elsewhere.
+struct TStrokeReader {
+  const uint8_t* Src;
+  const uint8_t* Dst;
+  ptrdiff_t Stride;
+  int Width, Height;
+  int64_t Factor;
+  bool InBlock;
+  bool Avx2;
+
+  const uint8_t* SrcAt(int x, int y) const { return Src + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
+  const uint8_t* DstAt(int x, int y) const { return Dst + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
+  // sums, when given, gets what the decision summed, with no limit on the new error (tests).
+  TDecision Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums = nullptr) const;
+  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
+  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base, TStrokeBlockSums* sums) const;
+  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
+  // The limit of a stroke's new error, from its old error and base.
+  int64_t Limit(int64_t e0, int64_t base, TStrokeBlockSums* sums) const {
+    if (sums) return INT64_MAX;
+    return (std::max<int64_t>(e0 + base, 0) >> 10) * Factor;
+  }
+};
 
 // The grid of pending strokes has a cell per 16 x 16 pixels.
 constexpr int GridShift = 4;
@@ -701,6 +895,7 @@ class TStrokePainter {
   Bitmap24 tip_, patch_, work_;
   std::shared_ptr<const TTip> current_;
   int64_t factor_ = 0;
+  TStrokeReader reader_{};  // set once the pictures are
   // Per pixel, whether its red differs from the canvas's enough for a position.
   std::vector<uint64_t> qualify_;
   size_t qualifyWords_ = 0;
@@ -755,8 +950,9 @@ class TStrokePainter {
 constexpr int64_t LookaheadPixels = 4'000'000;
 
 // A tip as strokes use it, from its picture, for pictures whose rows lie
-// stride bytes apart.
-std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride) {
+// stride bytes apart; inBlock: its spans' last chunks moved back into the
+// block (for the workers; the one-thread painter reads past it).
+std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride, bool inBlock) {
   // Not make_shared: the count, which the painting thread changes at every
   // stroke, would share a cache line with what the workers read.
   std::shared_ptr<TTip> tip(new TTip);
@@ -796,7 +992,7 @@ std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride) {
 #if defined(__SSE2__)
   if (!tip->Inks.empty()) {
     tip->BySpans = true;
-    tip->SpansInBlock = true;
+    tip->SpansInBlock = tip->SpansMoved = inBlock;
     for (const TInk& ink : tip->Inks)
       if (ink.I == 0) tip->FirstColumn.push_back(ink);
     for (int j = 0; j < picture.Height(); ++j) {
@@ -810,9 +1006,9 @@ std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride) {
       // starts at its left edge at the earliest, for the sums and for the
       // canvas an odd side's patch reads a pixel to the left.
       const int after = 3 * (s - first), before = 3 * first - (odd ? 3 : 0);
-      int shift = std::max(0, lastChunk + 32 - after);
+      int shift = inBlock ? std::max(0, lastChunk + 32 - after) : 0;
       if (shift > lastChunk + before) {
-        // Narrower than a chunk: only the one-thread painter takes these.
+        // Narrower than a chunk: the workers take it by runs.
         shift = 0;
         tip->SpansInBlock = false;
       }
@@ -821,7 +1017,14 @@ std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride) {
       tip->Spans.push_back({static_cast<int32_t>(j * stride + 3 * first),
                             static_cast<int32_t>(readRow * stride + 3 * readColumn),
                             static_cast<int32_t>(tip->SpanInk.size()), bytes, static_cast<int16_t>(shift),
-                            static_cast<int8_t>(phase), static_cast<int8_t>((3 - phase) % 3)});
+                            static_cast<int8_t>(phase), static_cast<int8_t>((3 - phase) % 3), static_cast<int16_t>(j),
+                            static_cast<int16_t>(first), static_cast<int32_t>(tip->SpanInkCounts.size())});
+      int16_t inks = 0;
+      for (int i = first; i <= last; ++i) {
+        tip->SpanInkCounts.push_back(inks);
+        inks = static_cast<int16_t>(inks + (row[3 * i + 2] < InkLimit));
+      }
+      tip->SpanInkCounts.push_back(inks);
       const size_t base = tip->SpanInk.size();
       tip->SpanInk.resize(base + lastChunk + 32, 0);
       tip->SpanInterior.resize(base + lastChunk + 32, 0);
@@ -841,37 +1044,12 @@ std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride) {
       for (int k = shift; k < 32 && lastChunk - shift + k < bytes; ++k)
         put(base + lastChunk + k, lastChunk - shift + k);
     }
+    // Room for a cut span's last chunk read past the masks.
+    for (std::vector<uint8_t>* masks : {&tip->SpanInk, &tip->SpanInterior, &tip->SpanAlpha}) masks->resize(masks->size() + 32, 0);
   }
 #endif
   return tip;
 }
-
-// How strokes are decided on a canvas: over pictures whose rows lie Stride
-// bytes apart, and, for the workers, reading only the stroke's block
-// [left, left + side) x [top, top + side) while the painting thread writes
-// elsewhere.
-struct TStrokeReader {
-  const uint8_t* Src;
-  const uint8_t* Dst;
-  ptrdiff_t Stride;
-  int Width, Height;
-  int64_t Factor;
-  bool InBlock;
-  bool Avx2;
-
-  const uint8_t* SrcAt(int x, int y) const { return Src + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
-  const uint8_t* DstAt(int x, int y) const { return Dst + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
-  // sums, when given, gets what the decision summed, with no limit on the new error (tests).
-  TDecision Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums = nullptr) const;
-  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
-  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base, TStrokeBlockSums* sums) const;
-  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
-  // The limit of a stroke's new error, from its old error and base.
-  int64_t Limit(int64_t e0, int64_t base, TStrokeBlockSums* sums) const {
-    if (sums) return INT64_MAX;
-    return (std::max<int64_t>(e0 + base, 0) >> 10) * Factor;
-  }
-};
 
 // What a decision summed, for tests.
 inline void Note(TStrokeBlockSums* sums, const int64_t sum[3], int64_t count, int64_t e0) {
@@ -892,7 +1070,7 @@ TStrokeReader TStrokePainter::Reader() const {
   return {src_.Row(0), dst_.Row(0), dst_.Stride(), w_, h_, factor_, ahead_, avx2};
 }
 
-std::shared_ptr<const TTip> TStrokePainter::BuildTip() const { return MakeTip(tip_, dst_.Stride()); }
+std::shared_ptr<const TTip> TStrokePainter::BuildTip() const { return MakeTip(tip_, dst_.Stride(), ahead_); }
 
 // A fresh tip: a random tile (or the custom brush, or the pastel stamp)
 // resampled to the side, turned at random, its centre drawn one pixel
@@ -984,7 +1162,7 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
 }
 
 TDecision TStrokePainter::Decide(const TTip& tip, int left, int top, int64_t base) const {
-  return Reader().Decide(tip, left, top, base);
+  return reader_.Decide(tip, left, top, base);
 }
 
 TDecision TStrokeReader::Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
@@ -1083,8 +1261,10 @@ TDecision TStrokeReader::DecideBySpans(const TTip& tip, const uint8_t* sp, const
     e0 += Diff3(p, dp + ink.Offset);
   }
 #if defined(__x86_64__)
-  if (Avx2)
-    SpanSumsAndSad32(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
+  if (Avx2 && tip.SpansMoved)
+    SpanSumsAndSad32<true>(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
+  else if (Avx2)
+    SpanSumsAndSad32<false>(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
   else
 #endif
     SpanSumsAndSad16(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
@@ -1100,7 +1280,10 @@ TDecision TStrokeReader::DecideBySpans(const TTip& tip, const uint8_t* sp, const
   FillPattern(pattern, 96, d.Mean);
 #if defined(__x86_64__)
   if (Avx2) {
-    SpanBlendSad32(tip, sp, dp, pattern, limit, e1);
+    if (tip.SpansMoved)
+      SpanBlendSad32<true>(tip, sp, dp, pattern, limit, e1);
+    else
+      SpanBlendSad32<false>(tip, sp, dp, pattern, limit, e1);
     if (sums) sums->NewError = e1;
     d.Accepted = e1 < limit;
     return d;
@@ -1139,6 +1322,38 @@ TDecision TStrokeReader::DecideOverAnEdge(const TTip& tip, int left, int top, in
   // Tip columns [i0, i1) and rows [j0, j1) lie strictly inside.
   const int i0 = std::max(0, 1 - left), i1 = std::min(s, Width - 1 - left);
   const int j0 = std::max(0, 1 - top), j1 = std::min(s, Height - 1 - top);
+#if defined(__x86_64__)
+  if (Avx2 && !InBlock && tip.BySpans && !tip.SpansMoved && Width >= 11) {
+    // Column 0 ink by ink, as inside.
+    const bool firstColumn = i0 == 0 && i1 > 0;
+    const auto firstInks = [&](auto&& f) {
+      if (firstColumn)
+        for (const TInk& ink : tip.FirstColumn)
+          if (ink.J >= j0 && ink.J < j1) f(SrcAt(left, top + ink.J), DstAt(left, top + ink.J), DstAt(left, top + (odd ? std::max(ink.J - 1, 0) : ink.J)));
+    };
+    int64_t sum[3] = {0, 0, 0}, e0 = 0, count = 0;
+    firstInks([&](const uint8_t* p, const uint8_t* q, const uint8_t*) {
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      e0 += Diff3(p, q);
+      ++count;
+    });
+    const TSpanCut cut{Src, Dst, Stride, left, top, i0, i1, j0, j1, odd};
+    CutSpanSumsAndSad32(tip, cut, sum, e0, count);
+    Note(sums, sum, count, e0);
+    for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
+    const int64_t limit = Limit(e0, base, sums);
+    int64_t e1 = 0;
+    firstInks([&](const uint8_t* p, const uint8_t*, const uint8_t* r) { e1 += Diff3(p, r); });
+    if (e1 < limit) {
+      alignas(32) uint8_t pattern[96];
+      FillPattern(pattern, 96, d.Mean);
+      CutSpanBlendSad32(tip, cut, pattern, limit, e1);
+    }
+    if (sums) sums->NewError = e1;
+    d.Accepted = e1 < limit;
+    return d;
+  }
+#endif
   // The block's columns in the picture, the only ones read while strokes
   // are laid ahead; the one-thread painter reads a chunk past a piece's
   // end: the pieces lie in rows above the last, which is wide enough.
@@ -1618,6 +1833,7 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   threshold_ = (255 - precision) / 10;
   ahead_ = ChooseLookahead();
   if (ahead_) Prepare();
+  reader_ = Reader();
 
   Bitmap24 guide(w_, h_);
   if (policy_.GuideAlways || !host_.FinishingBusy()) DrawEdgeStrokes(src_, guide, 4, 180, 20, params_, host_);
@@ -1736,16 +1952,16 @@ void RandomStrokes(Bitmap24& src, Bitmap24& dst, int minimum, int maximum, int d
 }  // namespace
 
 TStrokeBlockSums SumStrokeBlock(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride,
-                                int width, int height, int left, int top, bool wide) {
+                                int width, int height, int left, int top, bool wide, bool workers) {
 #if defined(__x86_64__)
   const bool avx2 = wide && resample_rows::HasAvx2();
 #else
   const bool avx2 = false;
   (void)wide;
 #endif
-  const std::shared_ptr<const TTip> t = MakeTip(tip, stride);
+  const std::shared_ptr<const TTip> t = MakeTip(tip, stride, workers);
   TStrokeBlockSums sums;
-  TStrokeReader{src, dst, stride, width, height, 0, true, avx2}.Decide(*t, left, top, 0, &sums);
+  TStrokeReader{src, dst, stride, width, height, 0, workers, avx2}.Decide(*t, left, top, 0, &sums);
   return sums;
 }
 

@@ -48,13 +48,15 @@ struct TStrokeBlockSums {
   int64_t NewError = 0;
 };
 
-// Those sums as the painter's workers make them, which read nothing outside
-// the block [left, left + side) x [top, top + side) of the pictures: tip is
-// the tip picture (ink where its red is below 250), src and dst the bytes of
-// pixel (0, 0) of width x height pictures whose rows lie stride bytes
-// apart. wide: the 32-byte steps where the processor has them.
+// Those sums as the painter's workers make them (workers), which read
+// nothing outside the block [left, left + side) x [top, top + side) of the
+// pictures, or as the one-thread painter does, which may read a chunk past
+// a row's end: tip is the tip picture (ink where its red is below 250), src
+// and dst the bytes of pixel (0, 0) of width x height pictures whose rows
+// lie stride bytes apart. wide: the 32-byte steps where the processor has
+// them.
 TStrokeBlockSums SumStrokeBlock(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride,
-                                int width, int height, int left, int top, bool wide);
+                                int width, int height, int left, int top, bool wide, bool workers);
 
 // Effect 15 on src (contrasted in place) into dst (made src's size, on the
 // near-white canvas): minimum and maximum tip side, density, edge strength,

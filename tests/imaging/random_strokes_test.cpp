@@ -563,11 +563,12 @@ TStrokeBlockSums PlainBlockSums(const Bitmap24& tip, const uint8_t* src, const u
   return plain;
 }
 
-// The chunked sums the look-ahead's workers make read only the stroke's
-// block, for strokes inside the picture and over each of its edges, odd
-// and even sides, solid, grainy and blotted tips, and equal the plain sums.
-TEST(StrokeBlockSums, ReadOnlyTheBlockAndEqualThePlainSums) {
-  const int w = 150, h = 120;
+// Strokes inside the picture and over each of its edges, odd and even
+// sides, on solid, grainy and blotted tips: f(tip, left, top, name).
+constexpr int BlockWidth = 150, BlockHeight = 120;
+
+void ForEachStrokeBlock(const std::function<void(const Bitmap24&, int, int, const std::string&)>& f) {
+  const int w = BlockWidth, h = BlockHeight;
   const std::vector<std::function<bool(int, int, int)>> tips = {
       [](int, int, int) { return true; },
       [](int i, int j, int) { return Hashed(static_cast<uint32_t>(i * 977 + j * 131)) % 10 < 7; },
@@ -589,28 +590,56 @@ TEST(StrokeBlockSums, ReadOnlyTheBlockAndEqualThePlainSums) {
             const uint8_t red = tips[t](i, j, s) ? static_cast<uint8_t>(Hashed(static_cast<uint32_t>(i + 1000 * j)) % 250) : 255;
             tip.Row(j)[3 * i] = tip.Row(j)[3 * i + 1] = tip.Row(j)[3 * i + 2] = red;
           }
-        const int x0 = std::max(left, 0), x1 = std::min(left + s, w), y0 = std::max(top, 0), y1 = std::min(top + s, h);
-        for (const bool guardAfter : {false, true}) {
-          GuardedPictures pictures(h, x0, x1, y0, y1, guardAfter);
-          const ptrdiff_t stride = pictures.Stride();
-          for (int y = y0; y < y1; ++y)
-            for (int x = 3 * x0; x < 3 * x1; ++x) {
-              pictures.Src()[y * stride + x] = Hashed(static_cast<uint32_t>(y * 4096 + x));
-              pictures.Dst()[y * stride + x] = Hashed(static_cast<uint32_t>(y * 4096 + x + 77777));
-            }
-          const TStrokeBlockSums plain = PlainBlockSums(tip, pictures.Src(), pictures.Dst(), stride, w, h, left, top);
-          for (const bool wide : {false, true}) {
-            const TStrokeBlockSums got =
-                SumStrokeBlock(tip, pictures.Src(), pictures.Dst(), stride, w, h, left, top, wide);
-            const std::string where = "side " + std::to_string(s) + " at " + std::to_string(left) + "," +
-                                      std::to_string(top) + " tip " + std::to_string(t) + (wide ? " wide" : "");
-            EXPECT_EQ(got.Inks, plain.Inks) << where;
-            EXPECT_EQ(std::vector<int64_t>(got.Sum, got.Sum + 3), std::vector<int64_t>(plain.Sum, plain.Sum + 3)) << where;
-            EXPECT_EQ(got.OldError, plain.OldError) << where;
-            EXPECT_EQ(got.NewError, plain.NewError) << where;
-          }
-        }
+        f(tip, left, top,
+          "side " + std::to_string(s) + " at " + std::to_string(left) + "," + std::to_string(top) + " tip " + std::to_string(t));
       }
+}
+
+void ExpectSums(const TStrokeBlockSums& got, const TStrokeBlockSums& plain, const std::string& where) {
+  EXPECT_EQ(got.Inks, plain.Inks) << where;
+  EXPECT_EQ(std::vector<int64_t>(got.Sum, got.Sum + 3), std::vector<int64_t>(plain.Sum, plain.Sum + 3)) << where;
+  EXPECT_EQ(got.OldError, plain.OldError) << where;
+  EXPECT_EQ(got.NewError, plain.NewError) << where;
+}
+
+// The chunked sums the look-ahead's workers make read only the stroke's
+// block, and equal the plain sums.
+TEST(StrokeBlockSums, TheWorkersReadOnlyTheBlockAndEqualThePlainSums) {
+  const int w = BlockWidth, h = BlockHeight;
+  ForEachStrokeBlock([&](const Bitmap24& tip, int left, int top, const std::string& where) {
+    const int s = tip.Width();
+    const int x0 = std::max(left, 0), x1 = std::min(left + s, w), y0 = std::max(top, 0), y1 = std::min(top + s, h);
+    for (const bool guardAfter : {false, true}) {
+      GuardedPictures pictures(h, x0, x1, y0, y1, guardAfter);
+      const ptrdiff_t stride = pictures.Stride();
+      for (int y = y0; y < y1; ++y)
+        for (int x = 3 * x0; x < 3 * x1; ++x) {
+          pictures.Src()[y * stride + x] = Hashed(static_cast<uint32_t>(y * 4096 + x));
+          pictures.Dst()[y * stride + x] = Hashed(static_cast<uint32_t>(y * 4096 + x + 77777));
+        }
+      const TStrokeBlockSums plain = PlainBlockSums(tip, pictures.Src(), pictures.Dst(), stride, w, h, left, top);
+      for (const bool wide : {false, true})
+        ExpectSums(SumStrokeBlock(tip, pictures.Src(), pictures.Dst(), stride, w, h, left, top, wide, true), plain,
+                   where + (wide ? " wide" : ""));
+    }
+  });
+}
+
+// The one-thread painter's, which may read past the block, equal them too.
+TEST(StrokeBlockSums, TheOneThreadPaintersEqualThePlainSums) {
+  const int w = BlockWidth, h = BlockHeight;
+  Bitmap24 src(w, h), dst(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 3 * w; ++x) {
+      src.Row(y)[x] = Hashed(static_cast<uint32_t>(y * 4096 + x));
+      dst.Row(y)[x] = Hashed(static_cast<uint32_t>(y * 4096 + x + 77777));
+    }
+  ForEachStrokeBlock([&](const Bitmap24& tip, int left, int top, const std::string& where) {
+    const TStrokeBlockSums plain = PlainBlockSums(tip, src.Row(0), dst.Row(0), src.Stride(), w, h, left, top);
+    for (const bool wide : {false, true})
+      ExpectSums(SumStrokeBlock(tip, src.Row(0), dst.Row(0), src.Stride(), w, h, left, top, wide, false), plain,
+                 where + (wide ? " wide" : ""));
+  });
 }
 
 }  // namespace
