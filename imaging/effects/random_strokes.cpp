@@ -1747,10 +1747,11 @@ void TStrokePainter::Work() {
 
 // Laying strokes ahead costs a map of the picture, a ring and the workers'
 // hand-overs; it pays only where the picture is large (its rows miss the
-// caches, and the strokes rarely meet in the ring). The pastel stamp is
-// grainy: one stroke at a time sums it over whole masked chunks, which the
-// workers cannot (they may read only inside a stroke's block), and at 12 MP
-// that alone is faster than the workers together.
+// caches, and the strokes rarely meet in the ring). The pastel stamp keeps
+// five times as many strokes, each a write and a block of the map redone
+// by the painting thread, which then leaves the workers little to do: at
+// 12 MP one stroke at a time is as fast on an idle machine and faster on a
+// loaded one, where the workers wait for a processor.
 bool TStrokePainter::ChooseLookahead() const {
   const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
   if (PictureThreadCount() == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody())
