@@ -1030,19 +1030,19 @@ std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride, b
       tip->SpanInterior.resize(base + lastChunk + 32, 0);
       tip->SpanAlpha.resize(base + lastChunk + 32, 0);
       const bool innerRow = j > 0 && j < picture.Height() - 1;
-      // Mask byte k is for byte at of the span: the last chunk's are moved,
-      // and those of its bytes the chunk before counted are no ink.
-      const auto put = [&](size_t k, int at) {
-        const int i = first + at / 3;
+      // Byte at of the span has its masks at at, or, in the last chunk, at
+      // at + shift (the moved chunk's bytes the chunk before counted are no ink).
+      for (int i = first; i <= last; ++i) {
         const uint8_t red = row[3 * i + 2];
-        if (red >= InkLimit) return;
-        tip->SpanInk[k] = 0xFF;
-        tip->SpanInterior[k] = innerRow && i < s - 1 ? 0xFF : 0;
-        tip->SpanAlpha[k] = red;
-      };
-      for (int k = 0; k < lastChunk; ++k) put(base + k, k);
-      for (int k = shift; k < 32 && lastChunk - shift + k < bytes; ++k)
-        put(base + lastChunk + k, lastChunk - shift + k);
+        if (red >= InkLimit) continue;
+        const uint8_t interior = innerRow && i < s - 1 ? 0xFF : 0;
+        for (int at = 3 * (i - first); at < 3 * (i - first + 1); ++at) {
+          const size_t k = base + static_cast<size_t>(at < lastChunk ? at : at + shift);
+          tip->SpanInk[k] = 0xFF;
+          tip->SpanInterior[k] = interior;
+          tip->SpanAlpha[k] = red;
+        }
+      }
     }
     // Room for a cut span's last chunk read past the masks.
     for (std::vector<uint8_t>* masks : {&tip->SpanInk, &tip->SpanInterior, &tip->SpanAlpha}) masks->resize(masks->size() + 32, 0);
