@@ -1747,17 +1747,15 @@ void TStrokePainter::Work() {
 
 // Laying strokes ahead costs a map of the picture, a ring and the workers'
 // hand-overs; it pays only where the picture is large (its rows miss the
-// caches, and the strokes rarely meet in the ring). The pastel stamp keeps
-// five times as many strokes, each a write and a block of the map redone
-// by the painting thread, which then leaves the workers little to do: at
-// 12 MP one stroke at a time is as fast on an idle machine and faster on a
-// loaded one, where the workers wait for a processor.
+// caches, and the strokes rarely meet in the ring). The pastel stamp's
+// strokes too, now that the workers sum them over whole chunks inside
+// their blocks and the painting thread hands them over cheaply.
 bool TStrokePainter::ChooseLookahead() const {
   const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
   if (PictureThreadCount() == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody())
     return false;
   if (lookahead != TStrokeLookahead::Normal) return true;
-  return !policy_.PastelStamp && static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
+  return static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
 }
 
 void TStrokePainter::StartWorkers() {
