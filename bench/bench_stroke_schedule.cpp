@@ -1,6 +1,6 @@
 // The stroke painters' look-ahead on the 12-megapixel benchmark photograph
 // with the catalogue's defaults, on every thread (VELLUMINE_THREADS or every
-// core), wall clock: StrokeSchedule/<effect id>. Besides the time, the
+// core), wall clock: StrokeSchedule/<effect id>/<schedule>. Besides the time, the
 // strokes the painter committed, how many a worker had worked out before
 // their turn, how many were worked out again and how many positions waited,
 // as "schedule <id> <strokes> <ahead> <redone> <waits>" lines for
@@ -77,20 +77,24 @@ void StrokeSchedule(benchmark::State& state) {
   TEffectParameters parameters;
   parameters.SliderValues = EffectCatalogue[static_cast<size_t>(id)].Defaults;
   ScopedPictureThreads scope(0);
+  TRandomStrokeProbe last;
   for (auto _ : state) {
     state.PauseTiming();
     Bitmap24 src(BenchPhoto12MP()), dst;
     TRandomStrokeProbe probe;
+    probe.Lookahead = static_cast<TStrokeLookahead>(state.range(1));
     RandSeed = 1969;
     state.ResumeTiming();
     Paint(id, src, dst, parameters, host, &probe);
     state.PauseTiming();
     Dump(dst, id, 0);
     probe.StrokeSides.clear();
-    Counts[id] = probe;
+    last = probe;
+    // The summary's counts are of the painter's own schedule.
+    if (state.range(1) == 0) Counts[id] = probe;
     state.ResumeTiming();
   }
-  const TRandomStrokeProbe& p = Counts[id];
+  const TRandomStrokeProbe& p = last;
   state.counters["strokes"] = static_cast<double>(p.Strokes);
   state.counters["ahead"] = static_cast<double>(p.Ahead);
   state.counters["redone"] = static_cast<double>(p.Redone);
@@ -126,7 +130,9 @@ void StrokePreview(benchmark::State& state) {
 
 // The third argument: 0 the painter's own schedule, 1 one stroke at a time, 2 laid ahead.
 BENCHMARK(StrokePreview)->ArgsProduct({{15, 16}, {800, 200}, {0, 1, 2}})->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(StrokeSchedule)->Arg(15)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// StrokeSchedule/<id>/<schedule>: as StrokePreview's third argument; oil pastel
+// also laid ahead, which its painter does not choose on its own.
+BENCHMARK(StrokeSchedule)->Args({15, 0})->Args({16, 0})->Args({16, 2})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   return RunBenchmarks(argc, argv, [](const TimeKeepingReporter&) {

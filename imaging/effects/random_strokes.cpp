@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -81,14 +82,21 @@ struct TRun {
 };
 
 // A tip row from its first ink after column 0 to its last: the sums of a
-// stroke inside the picture go over whole 16-byte pieces, the bytes that
+// stroke inside the picture go over whole 32-byte chunks, the bytes that
 // are no ink masked off, which beats the runs' ragged ends and a grainy
-// tip's short runs.
+// tip's short runs. The last chunk is moved back by Shift bytes where it
+// would pass the block's right edge, its masks zero over the bytes the
+// chunk before it counted, so that the sums read only the block.
 struct TSpan {
   int32_t Offset;      // its first pixel, in the pictures, from the block's corner
   int32_t ReadOffset;  // the canvas pixel the work patch holds there
   int32_t Masks;       // into TTip's span bytes
   int32_t Bytes;
+  int16_t Shift;       // the last chunk's move back, in bytes
+  int8_t Phase;        // the channel of the moved chunk's first byte
+  int8_t Chunk32;      // the 32-byte chunk of a run, mod 3, whose first byte is of that channel
+  int16_t Row, First;  // its tip row and first column
+  int32_t Counts;      // into TTip's span ink counts
 };
 
 // One tip as strokes use it; strokes waiting to be worked out keep theirs
@@ -102,11 +110,15 @@ struct TTip {
   bool ByRuns = true;  // runs long enough to beat ink by ink (a grainy stamp's are not)
   // The rows as spans (none for a tip without inks):
   // per byte, whether it is ink, whether it blends, and its tip value, each
-  // span's bytes padded to whole pieces. Column 0 goes ink by ink: an odd
-  // side's patch does not shift it.
+  // span's bytes padded to whole 32-byte chunks (the last one's as moved).
+  // Column 0 goes ink by ink: an odd side's patch does not shift it.
   bool BySpans = false;
+  bool SpansInBlock = false;  // every span's chunks lie in the block (not on a side below 12)
+  bool SpansMoved = false;    // the spans' last chunks are moved back into the block
   std::vector<TSpan> Spans;
   std::vector<uint8_t> SpanInk, SpanInterior, SpanAlpha;
+  // Per span, the inks before each of its pixels and after the last.
+  std::vector<int16_t> SpanInkCounts;
   std::vector<TInk> FirstColumn;
 };
 
@@ -117,28 +129,35 @@ struct TDecision {
 
 // A stroke laid ahead, in a slot of the ring. Its fields are written by the
 // painting thread while the slot is free and read by a worker only after it
-// has claimed the stroke; the decision is written by whoever claimed it.
-// Taken: the painting thread works it out itself, whatever a worker that
-// claimed it finds; a worker then still reading its block is counted in
-// Readers, which every write to the canvas over the block waits for.
-enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken };
+// has claimed the stroke; the decision is written by the worker that
+// claimed it. Taken: the painting thread works it out itself, no worker
+// having claimed it. Shared: the painting thread took it from the worker
+// that claimed it and is still reading its block, which then says Released
+// when done. Claimed and Shared are the states in which a worker reads the
+// canvas: every write to the canvas over the block waits for them to pass.
+enum TSlotState : int { Laid, Claimed, Decided, Withdrawn, Taken, Shared, Released };
 
-// The ring is kept as four arrays, so that what one side writes shares no
-// cache line with what the other writes, and a line carries several strokes:
-// where the painting thread lays a stroke (the workers only read it) ...
+// The ring is kept as three arrays, so that what one side writes shares no
+// cache line with what the other writes: where the painting thread lays a
+// stroke (the workers only read it) ...
 struct TLaidStroke {
   const TTip* Tip = nullptr;
   int Left = 0, Top = 0;
+  int Side = 0;  // the tip's, kept here for the painting thread's tests of the blocks
   int64_t Base = 0;
 };
 
-// ... the hand-over ...
-struct TStrokeSync {
+// ... the hand-over and the decision, a line a stroke: the workers that
+// decide neighbouring strokes then never write to one line, and the
+// painting thread reads a stroke's answer in one line ...
+struct alignas(64) TStrokeSlot {
   std::atomic<int> State{Laid};
-  std::atomic<int> Readers{0};
+  TDecision Result;
 };
 
-// ... and the painting thread's own notes (the decision is the fourth).
+inline bool BeingRead(int state) { return state == Claimed || state == Shared; }
+
+// ... and the painting thread's own notes.
 struct TStrokeNotes {
   bool Stale = false;    // decided before an earlier kept stroke over it was committed
   bool Dropped = false;  // known to be dropped whatever is committed before it
@@ -220,13 +239,15 @@ inline int64_t Total(__m128i v) { return _mm_cvtsi128_si64(v) + _mm_cvtsi128_si6
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The channel sums of a's bytes among n that mask(k) keeps in the chunk at
-// k, and the sum of |a - b| over them, a whole chunk at a time.
+// k, and the sum of |a - b| over them, a whole chunk at a time; the first
+// chunk's channels are as chunk t0's of a run.
 template <class Mask>
-inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad, Mask mask) {
+inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad, Mask mask,
+                            int t0 = 0) {
   const __m128i* const masks = ChannelMasks();
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
-  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+  for (int k = 0, t = t0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
     const __m128i m = mask(k);
     const __m128i x = _mm_and_si128(Load(a + k), m);
     acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(b + k), m)));
@@ -240,21 +261,32 @@ inline void MaskedChunkSums(const uint8_t* a, const uint8_t* b, int n, int64_t s
   sum[2] += Total(s2);
 }
 
-// The channel sums of a's ink bytes among n, and the sum of |a - b| over
-// them (the bytes past n are no ink).
-inline void MaskedSumsAndSad(const uint8_t* a, const uint8_t* b, const uint8_t* ink, int n, int64_t sum[3],
-                             int64_t& sad) {
-  MaskedChunkSums(a, b, n, sum, sad, [ink](int k) { return Load(ink + k); });
+// Where a span's chunks lie: the whole ones from its first byte up to
+// Last, then the moved last one at Last - Shift, whose masks are at Last.
+inline int LastChunk(const TSpan& span) { return (span.Bytes - 1) & ~31; }
+
+// The channel sums of the ink bytes of a stroke's spans, and the sum of
+// |a - b| over them, 16 bytes a step.
+inline void SpanSumsAndSad16(const TSpan* spans, size_t count, const uint8_t* inks, const uint8_t* sp,
+                             const uint8_t* dp, int64_t sum[3], int64_t& sad) {
+  for (size_t i = 0; i < count; ++i) {
+    const TSpan& span = spans[i];
+    const uint8_t* ink = inks + span.Masks;
+    const int last = LastChunk(span), at = last - span.Shift;
+    MaskedChunkSums(sp + span.Offset, dp + span.Offset, last, sum, sad, [ink](int k) { return Load(ink + k); });
+    MaskedChunkSums(sp + span.Offset + at, dp + span.Offset + at, 32, sum, sad,
+                    [ink, last](int k) { return Load(ink + last + k); }, span.Phase);
+  }
 }
 
 // The sum over the ink bytes among n of |p - blend(q, a, mean)| where the
 // byte blends and |p - q| where it does not; mean[t] is the mean colour's
-// pattern for chunk t mod 3.
+// pattern for chunk t mod 3 of a run, and the first chunk is as chunk t0's.
 inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t* ink, const uint8_t* interior,
-                              const uint8_t* a, const __m128i mean[3], int n) {
+                              const uint8_t* a, const __m128i mean[3], int n, int t0 = 0) {
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
-  for (int k = 0, t = 0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
+  for (int k = 0, t = t0; k < n; k += 16, t = t == 2 ? 0 : t + 1) {
     const __m128i qv = Load(q + k), av = Load(a + k), mv = mean[t];
     const __m128i lo = Blend8x16(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero));
     const __m128i hi = Blend8x16(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero));
@@ -267,42 +299,114 @@ inline int64_t MaskedBlendSad(const uint8_t* p, const uint8_t* q, const uint8_t*
 }
 #endif
 
+// A run's sums a whole chunk at a time where the last piece may be read as
+// a chunk moved back: up to Before bytes before the run and After bytes
+// past it may be read (and are masked off). The chunk holding bytes [k, n)
+// is moved back by Move(k, n) bytes, or is summed byte by byte where -1.
+struct TRoom {
+  int Before, After;
+  int Move(int k, int n) const {
+    const int move = std::max(0, k + 16 - n - After);
+    return move <= k + Before ? move : -1;
+  }
+};
+
+// Room for a whole chunk past the run, as the one-thread painter has.
+struct TChunkPastTheEnd {
+  static int Move(int, int) { return 0; }
+};
+
 #if defined(__SSE2__)
-// The first r bytes of a chunk (0 < r < 16).
+// The first r bytes of a chunk (0 <= r <= 16).
 inline __m128i FirstBytes(int r) {
   static const uint8_t bytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   return Load(bytes + 16 - r);
 }
 
-// SumsAndSad, Sad and BlendSad where up to 15 bytes past the n may be read
-// (their bytes are masked off): the last piece is a whole chunk too.
-inline void SumsAndSadPadded(const uint8_t* a, const uint8_t* b, int n, int64_t sum[3], int64_t& sad) {
-  MaskedChunkSums(a, b, n, sum, sad,
-                  [n](int k) { return n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k); });
+// The channel of byte 0 of the chunk moved back by move from chunk t (mod
+// 3) of a run: the 16-byte channel masks' chunk index.
+inline int MovedPhase(int t, int move) {
+  static constexpr int8_t phases[3][16] = {{0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0},
+                                           {1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1},
+                                           {2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2, 1, 0, 2}};
+  return phases[t][move];
 }
 
-inline int64_t SadPadded(const uint8_t* a, const uint8_t* b, int n) {
-  __m128i acc = _mm_setzero_si128();
-  for (int k = 0; k < n; k += 16) {
-    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(Load(a + k), m), _mm_and_si128(Load(b + k), m)));
+// The channel sums of a's n bytes (a run of whole pixels), and the sum of
+// |a - b| over them, within the room given.
+template <class Room>
+inline void SumsAndSadWithin(const uint8_t* a, const uint8_t* b, int n, Room room, int64_t sum[3], int64_t& sad) {
+  const __m128i* const masks = ChannelMasks();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = zero, s0 = zero, s1 = zero, s2 = zero;
+  const auto add = [&](const uint8_t* x8, const uint8_t* y8, __m128i m, int t) {
+    const __m128i x = _mm_and_si128(Load(x8), m);
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(x, _mm_and_si128(Load(y8), m)));
+    s0 = _mm_add_epi64(s0, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 0]), zero));
+    s1 = _mm_add_epi64(s1, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 1]), zero));
+    s2 = _mm_add_epi64(s2, _mm_sad_epu8(_mm_and_si128(x, masks[3 * t + 2]), zero));
+  };
+  int k = 0, t = 0;
+  for (; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1) add(a + k, b + k, _mm_set1_epi8(-1), t);
+  if (k < n)
+    if (const int move = room.Move(k, n); move >= 0) {
+      add(a + k - move, b + k - move, _mm_andnot_si128(FirstBytes(move), FirstBytes(move + n - k)), MovedPhase(t, move));
+      k = n;
+    }
+  sad += Total(acc);
+  sum[0] += Total(s0);
+  sum[1] += Total(s1);
+  sum[2] += Total(s2);
+  for (int c = t; k < n; ++k, c = c == 2 ? 0 : c + 1) {
+    sum[c] += a[k];
+    sad += std::abs(a[k] - b[k]);
   }
-  return Total(acc);
 }
 
-inline int64_t BlendSadPadded(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* mean, int n) {
+// The sum of |a - b| over n bytes, within the room given.
+template <class Room>
+inline int64_t SadWithin(const uint8_t* a, const uint8_t* b, int n, Room room) {
+  __m128i acc = _mm_setzero_si128();
+  int k = 0;
+  for (; k + 16 <= n; k += 16) acc = _mm_add_epi64(acc, _mm_sad_epu8(Load(a + k), Load(b + k)));
+  if (k < n)
+    if (const int move = room.Move(k, n); move >= 0) {
+      const __m128i m = _mm_andnot_si128(FirstBytes(move), FirstBytes(move + n - k));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(Load(a + k - move), m), _mm_and_si128(Load(b + k - move), m)));
+      k = n;
+    }
+  int64_t sum = Total(acc);
+  for (; k < n; ++k) sum += std::abs(a[k] - b[k]);
+  return sum;
+}
+
+// The sum of |p - blend(q, a, mean)| over n bytes, within the room given
+// (for p, q and a); mean is the mean colour's pattern, n + 18 bytes.
+template <class Room>
+inline int64_t BlendSadWithin(const uint8_t* p, const uint8_t* q, const uint8_t* a, const uint8_t* mean, int n,
+                              Room room) {
   const __m128i zero = _mm_setzero_si128();
   __m128i acc = zero;
-  for (int k = 0; k < n; k += 16) {
-    const __m128i qv = Load(q + k), av = Load(a + k), mv = Load(mean + k);
-    const __m128i out = _mm_packus_epi16(
+  const auto out = [zero](const uint8_t* q8, const uint8_t* a8, const uint8_t* m8) {
+    const __m128i qv = Load(q8), av = Load(a8), mv = Load(m8);
+    return _mm_packus_epi16(
         Blend8x16(_mm_unpacklo_epi8(qv, zero), _mm_unpacklo_epi8(av, zero), _mm_unpacklo_epi8(mv, zero)),
         Blend8x16(_mm_unpackhi_epi8(qv, zero), _mm_unpackhi_epi8(av, zero), _mm_unpackhi_epi8(mv, zero)));
-    const __m128i m = n - k >= 16 ? _mm_set1_epi8(-1) : FirstBytes(n - k);
-    acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(out, m), _mm_and_si128(Load(p + k), m)));
-  }
-  return Total(acc);
+  };
+  int k = 0, t = 0;
+  for (; k + 16 <= n; k += 16, t = t == 2 ? 0 : t + 1)
+    acc = _mm_add_epi64(acc, _mm_sad_epu8(out(q + k, a + k, mean + k), Load(p + k)));
+  if (k < n)
+    if (const int move = room.Move(k, n); move >= 0) {
+      const __m128i m = _mm_andnot_si128(FirstBytes(move), FirstBytes(move + n - k));
+      const __m128i o = out(q + k - move, a + k - move, mean + MovedPhase(t, move));
+      acc = _mm_add_epi64(acc, _mm_sad_epu8(_mm_and_si128(o, m), _mm_and_si128(Load(p + k - move), m)));
+      k = n;
+    }
+  int64_t sum = Total(acc);
+  for (; k < n; ++k) sum += std::abs(p[k] - Blend(q[k], a[k], mean[k]));
+  return sum;
 }
 #endif
 
@@ -332,10 +436,8 @@ struct TSums32 {
 };
 
 __attribute__((target("avx2"), always_inline)) inline void SumsStep32(TSums32& t, const uint8_t* a, const uint8_t* b,
-                                                                    const uint8_t* ink, __m256i m0, __m256i m1,
-                                                                    __m256i m2) {
+                                                                    __m256i m, __m256i m0, __m256i m1, __m256i m2) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i m = Load32(ink);
   const __m256i x = _mm256_and_si256(Load32(a), m);
   t.Sad = _mm256_add_epi64(t.Sad, _mm256_sad_epu8(x, _mm256_and_si256(Load32(b), m)));
   t.S0 = _mm256_add_epi64(t.S0, _mm256_sad_epu8(_mm256_and_si256(x, m0), zero));
@@ -344,7 +446,9 @@ __attribute__((target("avx2"), always_inline)) inline void SumsStep32(TSums32& t
 }
 
 // The channel sums and the old error over a stroke's spans, one reduction
-// a stroke.
+// a stroke. Moved: the spans' last chunks are moved back (a tip of the
+// workers'); otherwise the chunks run on from the first byte.
+template <bool Moved>
 __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t count, const uint8_t* inks,
                                                       const uint8_t* sp, const uint8_t* dp, int64_t sum[3],
                                                       int64_t& sad) {
@@ -359,11 +463,29 @@ __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t
     const uint8_t* a = sp + span.Offset;
     const uint8_t* b = dp + span.Offset;
     const uint8_t* ink = inks + span.Masks;
-    for (int k = 0; k < span.Bytes; k += 96) {
-      SumsStep32(t, a + k, b + k, ink + k, c0, c1, c2);
-      if (k + 32 < span.Bytes) SumsStep32(t, a + k + 32, b + k + 32, ink + k + 32, c3, c4, c5);
-      if (k + 64 < span.Bytes) SumsStep32(t, a + k + 64, b + k + 64, ink + k + 64, c6, c7, c8);
+    if (!Moved) {
+      for (int k = 0; k < span.Bytes; k += 96) {
+        SumsStep32(t, a + k, b + k, Load32(ink + k), c0, c1, c2);
+        if (k + 32 < span.Bytes) SumsStep32(t, a + k + 32, b + k + 32, Load32(ink + k + 32), c3, c4, c5);
+        if (k + 64 < span.Bytes) SumsStep32(t, a + k + 64, b + k + 64, Load32(ink + k + 64), c6, c7, c8);
+      }
+      continue;
     }
+    const int last = LastChunk(span);
+    int k = 0;
+    for (; k + 96 <= last; k += 96) {
+      SumsStep32(t, a + k, b + k, Load32(ink + k), c0, c1, c2);
+      SumsStep32(t, a + k + 32, b + k + 32, Load32(ink + k + 32), c3, c4, c5);
+      SumsStep32(t, a + k + 64, b + k + 64, Load32(ink + k + 64), c6, c7, c8);
+    }
+    if (k < last) {
+      SumsStep32(t, a + k, b + k, Load32(ink + k), c0, c1, c2);
+      if (k + 32 < last) SumsStep32(t, a + k + 32, b + k + 32, Load32(ink + k + 32), c3, c4, c5);
+    }
+    const int at = last - span.Shift;
+    const int j = 3 * span.Chunk32;
+    SumsStep32(t, a + at, b + at, Load32(ink + last), Load32(channels.Bytes[j]), Load32(channels.Bytes[j + 1]),
+               Load32(channels.Bytes[j + 2]));
   }
   const __m256i acc = t.Sad, s0 = t.S0, s1 = t.S1, s2 = t.S2;
   sad += Total32(acc);
@@ -372,23 +494,41 @@ __attribute__((target("avx2"))) void SpanSumsAndSad32(const TSpan* spans, size_t
   sum[2] += Total32(s2);
 }
 
-// (q a + (255 - a) m) >> 8 on 16-bit lanes: exact, at most 255 * 255.
-__attribute__((target("avx2"))) inline __m256i Blend16(__m256i q, __m256i a, __m256i m, __m256i full) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, a), _mm256_mullo_epi16(_mm256_sub_epi16(full, a), m)), 8);
+// The mean colour's pattern for chunks 0, 1 and 2 mod 3 on 16-bit lanes
+// (the low and the high bytes of each 128-bit lane), and 255 times it:
+// (q a + (255 - a) m) >> 8 is (a (q - m) + 255 m) >> 8, whose sum, at most
+// 255 * 255, the lanes hold exactly even where a (q - m) wraps.
+struct TMean32 {
+  __m256i Lo[3], Hi[3], Lo255[3], Hi255[3];
+};
+
+__attribute__((target("avx2"))) inline void MakeMean32(TMean32& t, const uint8_t* pattern) {
+  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+  for (int c = 0; c < 3; ++c) {
+    const __m256i mv = Load32(pattern + 32 * c);
+    t.Lo[c] = _mm256_unpacklo_epi8(mv, zero);
+    t.Hi[c] = _mm256_unpackhi_epi8(mv, zero);
+    t.Lo255[c] = _mm256_mullo_epi16(t.Lo[c], full);
+    t.Hi255[c] = _mm256_mullo_epi16(t.Hi[c], full);
+  }
 }
 
 __attribute__((target("avx2"), always_inline)) inline void BlendStep32(__m256i& acc, const uint8_t* p, const uint8_t* q,
-                                                                     const uint8_t* ink, const uint8_t* interior,
-                                                                     const uint8_t* alpha, __m256i mv, __m256i full) {
+                                                                     __m256i m, const uint8_t* interior,
+                                                                     const uint8_t* alpha, const TMean32& mean, int c) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i qv = Load32(q), av = Load32(alpha);
   // Within each 128-bit lane, as the SSE2 steps: the pack puts the bytes back in order.
-  const __m256i lo = Blend16(_mm256_unpacklo_epi8(qv, zero), _mm256_unpacklo_epi8(av, zero),
-                             _mm256_unpacklo_epi8(mv, zero), full);
-  const __m256i hi = Blend16(_mm256_unpackhi_epi8(qv, zero), _mm256_unpackhi_epi8(av, zero),
-                             _mm256_unpackhi_epi8(mv, zero), full);
+  const __m256i lo = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(av, zero), _mm256_sub_epi16(_mm256_unpacklo_epi8(qv, zero), mean.Lo[c])),
+                       mean.Lo255[c]),
+      8);
+  const __m256i hi = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(av, zero), _mm256_sub_epi16(_mm256_unpackhi_epi8(qv, zero), mean.Hi[c])),
+                       mean.Hi255[c]),
+      8);
   const __m256i blended = _mm256_packus_epi16(lo, hi);
-  const __m256i in = Load32(interior), m = Load32(ink);
+  const __m256i in = Load32(interior);
   const __m256i out = _mm256_blendv_epi8(qv, blended, in);
   acc = _mm256_add_epi64(acc, _mm256_sad_epu8(_mm256_and_si256(Load32(p), m), _mm256_and_si256(out, m)));
 }
@@ -396,10 +536,12 @@ __attribute__((target("avx2"), always_inline)) inline void BlendStep32(__m256i& 
 // Adds the new error over a stroke's spans to e1, stopping once it has
 // reached limit (it only grows); mean is the mean colour's pattern for
 // chunks 0, 1 and 2 mod 3, 32 bytes each.
+template <bool Moved>
 __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8_t* sp, const uint8_t* dp,
                                                     const uint8_t* mean, int64_t limit, int64_t& e1) {
-  const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
-  const __m256i mean0 = Load32(mean), mean1 = Load32(mean + 32), mean2 = Load32(mean + 64);
+  const __m256i zero = _mm256_setzero_si256();
+  TMean32 m32;
+  MakeMean32(m32, mean);
   const uint8_t* inks = tip.SpanInk.data();
   const uint8_t* interiors = tip.SpanInterior.data();
   const uint8_t* alphas = tip.SpanAlpha.data();
@@ -410,13 +552,33 @@ __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8
     const TSpan& span = tip.Spans[i];
     const uint8_t* p = sp + span.Offset;
     const uint8_t* q = dp + span.ReadOffset;
-    const size_t at = static_cast<size_t>(span.Masks);
-    for (int k = 0; k < span.Bytes; k += 96) {
-      BlendStep32(acc, p + k, q + k, inks + at + k, interiors + at + k, alphas + at + k, mean0, full);
-      if (k + 32 < span.Bytes)
-        BlendStep32(acc, p + k + 32, q + k + 32, inks + at + k + 32, interiors + at + k + 32, alphas + at + k + 32, mean1, full);
-      if (k + 64 < span.Bytes)
-        BlendStep32(acc, p + k + 64, q + k + 64, inks + at + k + 64, interiors + at + k + 64, alphas + at + k + 64, mean2, full);
+    const uint8_t* ink = inks + span.Masks;
+    const uint8_t* interior = interiors + span.Masks;
+    const uint8_t* alpha = alphas + span.Masks;
+    if (!Moved) {
+      for (int k = 0; k < span.Bytes; k += 96) {
+        BlendStep32(acc, p + k, q + k, Load32(ink + k), interior + k, alpha + k, m32, 0);
+        if (k + 32 < span.Bytes)
+          BlendStep32(acc, p + k + 32, q + k + 32, Load32(ink + k + 32), interior + k + 32, alpha + k + 32, m32, 1);
+        if (k + 64 < span.Bytes)
+          BlendStep32(acc, p + k + 64, q + k + 64, Load32(ink + k + 64), interior + k + 64, alpha + k + 64, m32, 2);
+      }
+    } else {
+      const int last = LastChunk(span);
+      int k = 0;
+      for (; k + 96 <= last; k += 96) {
+        BlendStep32(acc, p + k, q + k, Load32(ink + k), interior + k, alpha + k, m32, 0);
+        BlendStep32(acc, p + k + 32, q + k + 32, Load32(ink + k + 32), interior + k + 32, alpha + k + 32, m32, 1);
+        BlendStep32(acc, p + k + 64, q + k + 64, Load32(ink + k + 64), interior + k + 64, alpha + k + 64, m32, 2);
+      }
+      if (k < last) {
+        BlendStep32(acc, p + k, q + k, Load32(ink + k), interior + k, alpha + k, m32, 0);
+        if (k + 32 < last)
+          BlendStep32(acc, p + k + 32, q + k + 32, Load32(ink + k + 32), interior + k + 32, alpha + k + 32, m32, 1);
+      }
+      const int at = last - span.Shift;
+      BlendStep32(acc, p + at, q + at, Load32(ink + last), interior + last, alpha + last,
+                  m32, span.Chunk32);
     }
     // A look at the sum every few rows.
     if ((i & 3) == 3 || i + 1 == count) {
@@ -425,6 +587,130 @@ __attribute__((target("avx2"))) void SpanBlendSad32(const TTip& tip, const uint8
     }
   }
   e1 = total;
+}
+
+// A stroke over an edge by its spans, for the one-thread painter: each
+// span cut to the tip columns [I0, I1) and its rows to [J0, J1), the ones
+// strictly inside the picture. The chunks start at the cut and may read up
+// to 31 bytes past its end (masked off): the rows cut lie above the last,
+// which is wider than that.
+struct TSpanCut {
+  const uint8_t* Src;
+  const uint8_t* Dst;
+  ptrdiff_t Stride;
+  int Left, Top, I0, I1, J0, J1;
+  bool Odd;
+};
+
+// One span as cut: the source and the canvas at byte From, the canvas pixel
+// the patch holds there, and the bytes [From, To) of the span it keeps.
+struct TCutSpan {
+  const uint8_t* A;
+  const uint8_t* B;
+  const uint8_t* Q;
+  int From, To;
+};
+
+inline bool Cut(const TSpan& span, const TSpanCut& c, TCutSpan& out) {
+  if (span.Row < c.J0 || span.Row >= c.J1) return false;
+  out.From = 3 * std::max(0, c.I0 - span.First);
+  out.To = std::min(span.Bytes, 3 * (c.I1 - span.First));
+  if (out.From >= out.To) return false;
+  const int x = c.Left + span.First + out.From / 3, y = c.Top + span.Row;
+  const int readX = c.Odd ? x - 1 : x, readY = c.Odd ? c.Top + std::max(span.Row - 1, 0) : y;
+  out.A = c.Src + y * c.Stride + 3 * static_cast<ptrdiff_t>(x);
+  out.B = c.Dst + y * c.Stride + 3 * static_cast<ptrdiff_t>(x);
+  out.Q = c.Dst + readY * c.Stride + 3 * static_cast<ptrdiff_t>(readX);
+  return true;
+}
+
+// The first r bytes of a 32-byte chunk (0 <= r <= 32).
+__attribute__((target("avx2"))) inline __m256i FirstBytes32(int r) {
+  static const uint8_t bytes[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return Load32(bytes + 32 - r);
+}
+
+// A cut span's chunks run from From, the spans' last chunks unmoved (the
+// one-thread painter's tips): f(k, window, c) for each, k the chunk's
+// byte in the span, window the bytes of it that count and c its chunk of a
+// run mod 3, a constant where the loop is unrolled.
+template <class Step>
+__attribute__((target("avx2"), always_inline)) inline void EachCutChunk(const TCutSpan& cut, __m256i all, Step&& step) {
+  int k = cut.From;
+  for (; k + 96 <= cut.To; k += 96) {
+    step(k, all, std::integral_constant<int, 0>{});
+    step(k + 32, all, std::integral_constant<int, 1>{});
+    step(k + 64, all, std::integral_constant<int, 2>{});
+  }
+  if (k >= cut.To) return;
+  step(k, FirstBytes32(std::min(32, cut.To - k)), std::integral_constant<int, 0>{});
+  if ((k += 32) >= cut.To) return;
+  step(k, FirstBytes32(std::min(32, cut.To - k)), std::integral_constant<int, 1>{});
+  if ((k += 32) >= cut.To) return;
+  step(k, FirstBytes32(cut.To - k), std::integral_constant<int, 2>{});
+}
+
+// The channel sums, the old error and the inks of a stroke's cut spans.
+__attribute__((target("avx2"))) void CutSpanSumsAndSad32(const TTip& tip, const TSpanCut& c, int64_t sum[3],
+                                                         int64_t& sad, int64_t& inks) {
+  static const TChannelMasks32 channels;
+  const __m256i ch[9] = {Load32(channels.Bytes[0]), Load32(channels.Bytes[1]), Load32(channels.Bytes[2]),
+                         Load32(channels.Bytes[3]), Load32(channels.Bytes[4]), Load32(channels.Bytes[5]),
+                         Load32(channels.Bytes[6]), Load32(channels.Bytes[7]), Load32(channels.Bytes[8])};
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1);
+  TSums32 t{zero, zero, zero, zero};
+  const uint8_t* masks = tip.SpanInk.data();
+  const int16_t* counts = tip.SpanInkCounts.data();
+  int64_t n = 0;
+  for (const TSpan& span : tip.Spans) {
+    TCutSpan cut;
+    if (!Cut(span, c, cut)) continue;
+    const int16_t* count = counts + span.Counts;
+    n += count[cut.To / 3] - count[cut.From / 3];
+    const uint8_t* ink = masks + span.Masks;
+    const int from = cut.From;
+    EachCutChunk(cut, all, [&](int k, __m256i window, auto chunk) __attribute__((target("avx2"), always_inline)) {
+      constexpr int j = 3 * decltype(chunk)::value;
+      SumsStep32(t, cut.A + (k - from), cut.B + (k - from), _mm256_and_si256(Load32(ink + k), window), ch[j], ch[j + 1],
+                 ch[j + 2]);
+    });
+  }
+  inks += n;
+  sad += Total32(t.Sad);
+  sum[0] += Total32(t.S0);
+  sum[1] += Total32(t.S1);
+  sum[2] += Total32(t.S2);
+}
+
+__attribute__((target("avx2"))) void CutSpanBlendSad32(const TTip& tip, const TSpanCut& c, const uint8_t* mean,
+                                                       int64_t limit, int64_t& e1) {
+  const __m256i zero = _mm256_setzero_si256(), all = _mm256_set1_epi8(-1);
+  TMean32 m32;
+  MakeMean32(m32, mean);
+  const uint8_t* inks = tip.SpanInk.data();
+  const uint8_t* interiors = tip.SpanInterior.data();
+  const uint8_t* alphas = tip.SpanAlpha.data();
+  __m256i acc = zero;
+  int64_t total = e1;
+  int rows = 0;
+  for (const TSpan& span : tip.Spans) {
+    TCutSpan cut;
+    if (!Cut(span, c, cut)) continue;
+    const size_t base = static_cast<size_t>(span.Masks);
+    const int from = cut.From;
+    EachCutChunk(cut, all, [&](int k, __m256i window, auto chunk) __attribute__((target("avx2"), always_inline)) {
+      const size_t at = base + static_cast<size_t>(k);
+      BlendStep32(acc, cut.A + (k - from), cut.Q + (k - from), _mm256_and_si256(Load32(inks + at), window),
+                  interiors + at, alphas + at, m32, decltype(chunk)::value);
+    });
+    if ((++rows & 3) == 0) {
+      total = e1 + Total32(acc);
+      if (total >= limit) break;
+    }
+  }
+  e1 = e1 + Total32(acc);
 }
 #endif
 
@@ -490,6 +776,33 @@ inline void Prefetch(const Bitmap24& a, const Bitmap24& b, int left, int top, in
 #endif
 }
 
+// How strokes are decided on a canvas: over pictures whose rows lie Stride
+// bytes apart, and, for the workers, reading only the stroke's block
+// [left, left + side) x [top, top + side) while the painting thread writes
+// elsewhere.
+struct TStrokeReader {
+  const uint8_t* Src;
+  const uint8_t* Dst;
+  ptrdiff_t Stride;
+  int Width, Height;
+  int64_t Factor;
+  bool InBlock;
+  bool Avx2;
+
+  const uint8_t* SrcAt(int x, int y) const { return Src + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
+  const uint8_t* DstAt(int x, int y) const { return Dst + y * Stride + 3 * static_cast<ptrdiff_t>(x); }
+  // sums, when given, gets what the decision summed, with no limit on the new error (tests).
+  TDecision Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums = nullptr) const;
+  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
+  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base, TStrokeBlockSums* sums) const;
+  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const;
+  // The limit of a stroke's new error, from its old error and base.
+  int64_t Limit(int64_t e0, int64_t base, TStrokeBlockSums* sums) const {
+    if (sums) return INT64_MAX;
+    return (std::max<int64_t>(e0 + base, 0) >> 10) * Factor;
+  }
+};
+
 // The grid of pending strokes has a cell per 16 x 16 pixels.
 constexpr int GridShift = 4;
 
@@ -506,9 +819,7 @@ class TStrokePainter {
   std::shared_ptr<const TTip> BuildTip() const;
   bool FindPosition(int& x, int& y, bool& stop);
   TDecision Decide(const TTip& tip, int left, int top, int64_t base) const;
-  TDecision DecideInside(const TTip& tip, int left, int top, int64_t base) const;
-  TDecision DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const;
-  TDecision DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const;
+  TStrokeReader Reader() const;
   void Write(const TTip& tip, int left, int top, const int m[3]);
   void Requalify(int left, int top, int side);
   bool Qualifies(int x, int y) const {
@@ -539,14 +850,33 @@ class TStrokePainter {
   void StartWorkers();
   void StopWorkers();
   void Work();
+  bool DecideNextLaid();
   static size_t Index(int64_t k) { return static_cast<size_t>(k) & (RingSize - 1); }
   TLaidStroke& Stroke(int64_t k) { return strokes_[Index(k)]; }
-  TStrokeSync& Sync(int64_t k) { return sync_[Index(k)]; }
+  TStrokeSlot& Slot(int64_t k) { return slots_[Index(k)]; }
   TStrokeNotes& Notes(int64_t k) { return notes_[Index(k)]; }
-  TDecision& Result(int64_t k) { return results_[Index(k)]; }
+  // Waits until no worker reads slot i's block.
+  void WaitUnread(size_t i) {
+    for (int spin = 0; BeingRead(slots_[i].State.load(std::memory_order_acquire)); ++spin) {
+      if (spin < 256) {
+#if defined(__SSE2__)
+        _mm_pause();
+#endif
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  }
+  // Asks for the answers of the strokes a few places after the head.
+  void PrefetchSlot(int64_t k) const {
+#if defined(__SSE2__)
+    _mm_prefetch(reinterpret_cast<const char*>(&slots_[Index(k)]), _MM_HINT_T0);
+#else
+    (void)k;
+#endif
+  }
   static bool Overlap(const TLaidStroke& a, const TLaidStroke& b) {
-    return a.Left < b.Left + b.Tip->Side && b.Left < a.Left + a.Tip->Side && a.Top < b.Top + b.Tip->Side &&
-           b.Top < a.Top + a.Tip->Side;
+    return a.Left < b.Left + b.Side && b.Left < a.Left + a.Side && a.Top < b.Top + b.Side && b.Top < a.Top + a.Side;
   }
   void Prepare();
   void Darken(const Bitmap24& guide, int edgeStrength);
@@ -565,27 +895,10 @@ class TStrokePainter {
   Bitmap24 tip_, patch_, work_;
   std::shared_ptr<const TTip> current_;
   int64_t factor_ = 0;
+  TStrokeReader reader_{};  // set once the pictures are
   // Per pixel, whether its red differs from the canvas's enough for a position.
   std::vector<uint64_t> qualify_;
   size_t qualifyWords_ = 0;
-  // Strokes laid ahead: positions found, worked out by the workers, then
-  // committed in their order by the painting thread. Strokes [committed_,
-  // laid_) are pending; a cell of the grid holds one more than the number of
-  // the last stroke laid over it.
-  static constexpr size_t RingSize = 256;
-  std::unique_ptr<TLaidStroke[]> strokes_{new TLaidStroke[RingSize]};
-  std::unique_ptr<TStrokeSync[]> sync_{new TStrokeSync[RingSize]};
-  std::unique_ptr<TStrokeNotes[]> notes_{new TStrokeNotes[RingSize]};
-  std::unique_ptr<TDecision[]> results_{new TDecision[RingSize]};
-  // The tips of the strokes in the ring, each with the first stroke laid with it.
-  std::deque<std::pair<int64_t, std::shared_ptr<const TTip>>> tips_;
-  // Each on a line of its own: the workers claim through nextClaim_ while
-  // the painting thread publishes laid_.
-  alignas(64) std::atomic<int64_t> laid_{0};
-  alignas(64) std::atomic<int64_t> nextClaim_{0};
-  alignas(64) int64_t committed_ = 0;
-  int64_t laidCount_ = 0;  // laid_ as the painting thread keeps it
-  int64_t window_ = 1;
   bool redoEvery_ = false;
   // Strokes laid ahead at all: otherwise each is worked out and painted at
   // once, with no map, ring or worker.
@@ -593,9 +906,30 @@ class TStrokePainter {
 #if defined(__x86_64__)
   const bool avx2_ = resample_rows::HasAvx2();
 #endif
+  // Strokes laid ahead: positions found, worked out by the workers, then
+  // committed in their order by the painting thread. Strokes [committed_,
+  // laid_) are pending; a cell of the grid holds one more than the number of
+  // the last stroke laid over it.
+  static constexpr size_t RingSize = 256;
+  std::unique_ptr<TLaidStroke[]> strokes_{new TLaidStroke[RingSize]};
+  std::unique_ptr<TStrokeSlot[]> slots_{new TStrokeSlot[RingSize]};
+  std::unique_ptr<TStrokeNotes[]> notes_{new TStrokeNotes[RingSize]};
+  // The tips of the strokes in the ring, each with the first stroke laid with it.
+  std::deque<std::pair<int64_t, std::shared_ptr<const TTip>>> tips_;
+  // Each on a line of its own: the workers claim through nextClaim_ while
+  // the painting thread publishes laid_; what the painting thread changes
+  // at every stroke shares no line with what the workers read.
+  alignas(64) std::atomic<int64_t> laid_{0};
+  alignas(64) std::atomic<int64_t> nextClaim_{0};
+  alignas(64) int64_t committed_ = 0;
+  int64_t laidCount_ = 0;  // laid_ as the painting thread keeps it
+  int64_t window_ = 1;
   std::vector<uint32_t> grid_;
   int gridWidth_ = 0;
-  std::atomic<bool> stop_{false};
+  // The generator's seed where the last position search ended, and past
+  // the tries whose places it asked for ahead.
+  uint32_t searchEnd_ = 0, aheadSeed_ = 0;
+  alignas(64) std::atomic<bool> stop_{false};
   alignas(64) std::atomic<int> sleepers_{0};
   std::atomic<uint32_t> wake_{0};
   std::unique_ptr<tbb::task_group> workers_;
@@ -615,21 +949,25 @@ class TStrokePainter {
 
 constexpr int64_t LookaheadPixels = 4'000'000;
 
-std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
+// A tip as strokes use it, from its picture, for pictures whose rows lie
+// stride bytes apart; inBlock: its spans' last chunks moved back into the
+// block (for the workers; the one-thread painter reads past it).
+std::shared_ptr<const TTip> MakeTip(const Bitmap24& picture, ptrdiff_t stride, bool inBlock) {
   // Not make_shared: the count, which the painting thread changes at every
   // stroke, would share a cache line with what the workers read.
   std::shared_ptr<TTip> tip(new TTip);
-  const int s = tip_.Width();
+  const int s = picture.Width();
   tip->Side = s;
-  const ptrdiff_t stride = dst_.Stride();
   const bool odd = s % 2 != 0;
   const auto piece = [s](int i) { return i == 0 ? 0 : i < s - 1 ? 1 : 2; };
-  for (int j = 0; j < tip_.Height(); ++j) {
-    const uint8_t* row = tip_.Row(j);
+  // Room before the first run's values for a chunk moved back.
+  tip->Alpha.assign(16, 0);
+  for (int j = 0; j < picture.Height(); ++j) {
+    const uint8_t* row = picture.Row(j);
     for (int i = 0; i < s; ++i)
       if (row[3 * i + 2] < InkLimit)
         tip->Inks.push_back({static_cast<int16_t>(i), static_cast<int16_t>(j), row[3 * i + 2],
-                             i > 0 && i < s - 1 && j > 0 && j < tip_.Height() - 1,
+                             i > 0 && i < s - 1 && j > 0 && j < picture.Height() - 1,
                              static_cast<int32_t>(j * stride + 3 * i),
                              static_cast<int32_t>((odd ? std::max(j - 1, 0) : j) * stride + 3 * (odd ? std::max(i - 1, 0) : i))});
     for (int i = 0; i < s;) {
@@ -654,32 +992,85 @@ std::shared_ptr<const TTip> TStrokePainter::BuildTip() const {
 #if defined(__SSE2__)
   if (!tip->Inks.empty()) {
     tip->BySpans = true;
+    tip->SpansInBlock = tip->SpansMoved = inBlock;
     for (const TInk& ink : tip->Inks)
       if (ink.I == 0) tip->FirstColumn.push_back(ink);
-    for (int j = 0; j < tip_.Height(); ++j) {
-      const uint8_t* row = tip_.Row(j);
+    for (int j = 0; j < picture.Height(); ++j) {
+      const uint8_t* row = picture.Row(j);
       int first = s, last = 0;
       for (int i = 1; i < s; ++i)
         if (row[3 * i + 2] < InkLimit) first = std::min(first, i), last = i;
       if (first > last) continue;
-      const int bytes = 3 * (last - first + 1), padded = (bytes + 31) & ~31;
+      const int bytes = 3 * (last - first + 1), lastChunk = (bytes - 1) & ~31;
+      // The last chunk ends at the block's right edge at the latest, and
+      // starts at its left edge at the earliest, for the sums and for the
+      // canvas an odd side's patch reads a pixel to the left.
+      const int after = 3 * (s - first), before = 3 * first - (odd ? 3 : 0);
+      int shift = inBlock ? std::max(0, lastChunk + 32 - after) : 0;
+      if (shift > lastChunk + before) {
+        // Narrower than a chunk: the workers take it by runs.
+        shift = 0;
+        tip->SpansInBlock = false;
+      }
       const int readRow = odd ? std::max(j - 1, 0) : j, readColumn = odd ? first - 1 : first;
+      const int phase = ((lastChunk - shift) % 3 + 3) % 3;
       tip->Spans.push_back({static_cast<int32_t>(j * stride + 3 * first),
                             static_cast<int32_t>(readRow * stride + 3 * readColumn),
-                            static_cast<int32_t>(tip->SpanInk.size()), bytes});
-      for (int k = 0; k < padded; ++k) {
-        const int i = first + k / 3;
-        const bool ink = k < bytes && row[3 * i + 2] < InkLimit;
-        const bool interior = ink && i < s - 1 && j > 0 && j < tip_.Height() - 1;
-        tip->SpanInk.push_back(ink ? 0xFF : 0);
-        tip->SpanInterior.push_back(interior ? 0xFF : 0);
-        tip->SpanAlpha.push_back(ink ? row[3 * i + 2] : 0);
+                            static_cast<int32_t>(tip->SpanInk.size()), bytes, static_cast<int16_t>(shift),
+                            static_cast<int8_t>(phase), static_cast<int8_t>((3 - phase) % 3), static_cast<int16_t>(j),
+                            static_cast<int16_t>(first), static_cast<int32_t>(tip->SpanInkCounts.size())});
+      int16_t inks = 0;
+      for (int i = first; i <= last; ++i) {
+        tip->SpanInkCounts.push_back(inks);
+        inks = static_cast<int16_t>(inks + (row[3 * i + 2] < InkLimit));
+      }
+      tip->SpanInkCounts.push_back(inks);
+      const size_t base = tip->SpanInk.size();
+      tip->SpanInk.resize(base + lastChunk + 32, 0);
+      tip->SpanInterior.resize(base + lastChunk + 32, 0);
+      tip->SpanAlpha.resize(base + lastChunk + 32, 0);
+      const bool innerRow = j > 0 && j < picture.Height() - 1;
+      // Byte at of the span has its masks at at, or, in the last chunk, at
+      // at + shift (the moved chunk's bytes the chunk before counted are no ink).
+      for (int i = first; i <= last; ++i) {
+        const uint8_t red = row[3 * i + 2];
+        if (red >= InkLimit) continue;
+        const uint8_t interior = innerRow && i < s - 1 ? 0xFF : 0;
+        for (int at = 3 * (i - first); at < 3 * (i - first + 1); ++at) {
+          const size_t k = base + static_cast<size_t>(at < lastChunk ? at : at + shift);
+          tip->SpanInk[k] = 0xFF;
+          tip->SpanInterior[k] = interior;
+          tip->SpanAlpha[k] = red;
+        }
       }
     }
+    // Room for a cut span's last chunk read past the masks.
+    for (std::vector<uint8_t>* masks : {&tip->SpanInk, &tip->SpanInterior, &tip->SpanAlpha}) masks->resize(masks->size() + 32, 0);
   }
 #endif
   return tip;
 }
+
+// What a decision summed, for tests.
+inline void Note(TStrokeBlockSums* sums, const int64_t sum[3], int64_t count, int64_t e0) {
+  if (!sums) return;
+  for (int c = 0; c < 3; ++c) sums->Sum[c] = sum[c];
+  sums->Inks = count;
+  sums->OldError = e0;
+  sums->NewError = 0;
+}
+
+// The workers read only the blocks of the strokes they work out.
+TStrokeReader TStrokePainter::Reader() const {
+#if defined(__x86_64__)
+  const bool avx2 = avx2_;
+#else
+  const bool avx2 = false;
+#endif
+  return {src_.Row(0), dst_.Row(0), dst_.Stride(), w_, h_, factor_, ahead_, avx2};
+}
+
+std::shared_ptr<const TTip> TStrokePainter::BuildTip() const { return MakeTip(tip_, dst_.Stride(), ahead_); }
 
 // A fresh tip: a random tile (or the custom brush, or the pastel stamp)
 // resampled to the side, turned at random, its centre drawn one pixel
@@ -725,11 +1116,23 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
   int64_t failed = 0;
   bool scanned = false;
   // The draws do not depend on the picture: the places of the next few
-  // tries are known, and their words of the map are asked for ahead.
-  constexpr int TriesAhead = 6;
-  uint32_t ahead = RandSeed;
-  if (ahead_)
+  // tries are known, and their words of the map are asked for ahead. A
+  // stroke takes only a few tries, so the asking runs on from the last
+  // search unless something else drew from the generator in between.
+  constexpr int TriesAhead = 8;
+  uint32_t ahead = aheadSeed_;
+  if (ahead_ && RandSeed != searchEnd_) {
+    ahead = RandSeed;
     for (int i = 0; i < TriesAhead; ++i) PrefetchTry(ahead);
+  }
+  struct TSearchEnd {
+    TStrokePainter& painter;
+    const uint32_t& ahead;
+    ~TSearchEnd() {
+      painter.searchEnd_ = RandSeed;
+      painter.aheadSeed_ = ahead;
+    }
+  } searchEnd{*this, ahead};
   for (;;) {
     x = Random(w_);
     y = Random(h_);
@@ -759,23 +1162,28 @@ bool TStrokePainter::FindPosition(int& x, int& y, bool& stop) {
 }
 
 TDecision TStrokePainter::Decide(const TTip& tip, int left, int top, int64_t base) const {
+  return reader_.Decide(tip, left, top, base);
+}
+
+TDecision TStrokeReader::Decide(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
   const int s = tip.Side;
-  if (left >= 1 && top >= 1 && left + s - 1 <= w_ - 2 && top + s - 1 <= h_ - 2) return DecideInside(tip, left, top, base);
-  return DecideOverAnEdge(tip, left, top, base);
+  if (left >= 1 && top >= 1 && left + s - 1 <= Width - 2 && top + s - 1 <= Height - 2)
+    return DecideInside(tip, left, top, base, sums);
+  return DecideOverAnEdge(tip, left, top, base, sums);
 }
 
 // Whether a stroke wholly inside the picture is kept, and its colour. It
 // reads the canvas only in its block; one whose new error has reached the
 // limit is dropped without finishing the sum.
-TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64_t base) const {
+TDecision TStrokeReader::DecideInside(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
   TDecision d;
-  const uint8_t* sp = src_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
-  const uint8_t* dp = dst_.Row(top) + 3 * static_cast<ptrdiff_t>(left);
+  const uint8_t* sp = SrcAt(left, top);
+  const uint8_t* dp = DstAt(left, top);
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
 #if defined(__SSE2__)
-  // Not while strokes are laid ahead: the pieces read past the block, where
-  // the painting thread may be writing.
-  if (tip.BySpans && w_ >= 11 && !ahead_) return DecideBySpans(tip, sp, dp, base);
+  // The chunks of a tip below 12 pixels read past the block, where the
+  // painting thread may be writing while strokes are laid ahead.
+  if (tip.BySpans && (tip.SpansInBlock || (!InBlock && Width >= 11))) return DecideBySpans(tip, sp, dp, base, sums);
 #endif
   if (tip.ByRuns) {
     for (const TRun& run : tip.Runs) SumsAndSad(sp + run.Offset, dp + run.Offset, 3 * run.Length, sum, e0);
@@ -790,9 +1198,9 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
     }
   }
   const int64_t count = static_cast<int64_t>(tip.Inks.size());
+  Note(sums, sum, count, e0);
   for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
+  const int64_t limit = Limit(e0, base, sums);
   // An even tip without inks was always kept; an odd one by the rule.
   if (tip.Runs.empty()) {
     d.Accepted = tip.Side % 2 == 0 || 0 < limit;
@@ -816,6 +1224,7 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
       }
       if (e1 >= limit) return d;
     }
+    if (sums) sums->NewError = e1;
     d.Accepted = true;
     return d;
   }
@@ -830,16 +1239,18 @@ TDecision TStrokePainter::DecideInside(const TTip& tip, int left, int top, int64
     e1 += run.Interior ? BlendSad(p, q, alpha + run.Alpha, mean, n) : SumOfAbsoluteDifferences(p, q, static_cast<size_t>(n));
     if (e1 >= limit) return d;
   }
+  if (sums) sums->NewError = e1;
   d.Accepted = true;
   return d;
 }
 
 #if defined(__SSE2__)
-// DecideInside a span at a time. The chunks read up to 31
-// bytes past a span: the block ends a pixel before the last column and a
-// row before the last row, and that row is wider than that, so they stay
-// in the pictures.
-TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base) const {
+// DecideInside a span at a time. A tip's chunks stay in its block where it
+// is 12 pixels or more; a smaller one's read up to 31 bytes past a span:
+// the block ends a pixel before the last column and a row before the last
+// row, and that row is wider than that, so they stay in the pictures.
+TDecision TStrokeReader::DecideBySpans(const TTip& tip, const uint8_t* sp, const uint8_t* dp, int64_t base,
+                                       TStrokeBlockSums* sums) const {
   TDecision d;
   int64_t sum[3] = {0, 0, 0}, e0 = 0;
   for (const TInk& ink : tip.FirstColumn) {
@@ -850,16 +1261,17 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
     e0 += Diff3(p, dp + ink.Offset);
   }
 #if defined(__x86_64__)
-  if (avx2_)
-    SpanSumsAndSad32(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
+  if (Avx2 && tip.SpansMoved)
+    SpanSumsAndSad32<true>(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
+  else if (Avx2)
+    SpanSumsAndSad32<false>(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
   else
 #endif
-    for (const TSpan& span : tip.Spans)
-      MaskedSumsAndSad(sp + span.Offset, dp + span.Offset, tip.SpanInk.data() + span.Masks, span.Bytes, sum, e0);
+    SpanSumsAndSad16(tip.Spans.data(), tip.Spans.size(), tip.SpanInk.data(), sp, dp, sum, e0);
   const int64_t count = static_cast<int64_t>(tip.Inks.size());
+  Note(sums, sum, count, e0);
   for (int c = 0; c < 3; ++c) d.Mean[c] = static_cast<int>(sum[c] / count);
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
+  const int64_t limit = Limit(e0, base, sums);
   // Column 0 is the ring: it never blends.
   int64_t e1 = 0;
   for (const TInk& ink : tip.FirstColumn) e1 += Diff3(sp + ink.Offset, dp + ink.ReadOffset);
@@ -867,8 +1279,12 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   alignas(32) uint8_t pattern[96];
   FillPattern(pattern, 96, d.Mean);
 #if defined(__x86_64__)
-  if (avx2_) {
-    SpanBlendSad32(tip, sp, dp, pattern, limit, e1);
+  if (Avx2) {
+    if (tip.SpansMoved)
+      SpanBlendSad32<true>(tip, sp, dp, pattern, limit, e1);
+    else
+      SpanBlendSad32<false>(tip, sp, dp, pattern, limit, e1);
+    if (sums) sums->NewError = e1;
     d.Accepted = e1 < limit;
     return d;
   }
@@ -880,10 +1296,15 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
   const uint8_t* interior = tip.SpanInterior.data();
   const uint8_t* alpha = tip.SpanAlpha.data();
   for (const TSpan& span : tip.Spans) {
-    e1 += MaskedBlendSad(sp + span.Offset, dp + span.ReadOffset, ink + span.Masks, interior + span.Masks,
-                         alpha + span.Masks, mean, span.Bytes);
+    const int last = LastChunk(span), at = last - span.Shift;
+    const uint8_t* p = sp + span.Offset;
+    const uint8_t* q = dp + span.ReadOffset;
+    const size_t m = static_cast<size_t>(span.Masks);
+    e1 += MaskedBlendSad(p, q, ink + m, interior + m, alpha + m, mean, last);
+    e1 += MaskedBlendSad(p + at, q + at, ink + m + last, interior + m + last, alpha + m + last, mean, 32, span.Phase);
     if (e1 >= limit) return d;
   }
+  if (sums) sums->NewError = e1;
   d.Accepted = true;
   return d;
 }
@@ -894,13 +1315,49 @@ TDecision TStrokePainter::DecideBySpans(const TTip& tip, const uint8_t* sp, cons
 // pixel lies off the canvas. For an ink strictly inside, that pixel is the
 // one the patch holds in the picture (the nearest is itself), so the runs,
 // cut to the columns and rows strictly inside, read as inside the picture.
-TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base) const {
+TDecision TStrokeReader::DecideOverAnEdge(const TTip& tip, int left, int top, int64_t base, TStrokeBlockSums* sums) const {
   TDecision d;
   const int s = tip.Side;
   const bool odd = s % 2 != 0;
   // Tip columns [i0, i1) and rows [j0, j1) lie strictly inside.
-  const int i0 = std::max(0, 1 - left), i1 = std::min(s, w_ - 1 - left);
-  const int j0 = std::max(0, 1 - top), j1 = std::min(s, h_ - 1 - top);
+  const int i0 = std::max(0, 1 - left), i1 = std::min(s, Width - 1 - left);
+  const int j0 = std::max(0, 1 - top), j1 = std::min(s, Height - 1 - top);
+#if defined(__x86_64__)
+  if (Avx2 && !InBlock && tip.BySpans && !tip.SpansMoved && Width >= 11) {
+    // Column 0 ink by ink, as inside.
+    const bool firstColumn = i0 == 0 && i1 > 0;
+    const auto firstInks = [&](auto&& f) {
+      if (firstColumn)
+        for (const TInk& ink : tip.FirstColumn)
+          if (ink.J >= j0 && ink.J < j1) f(SrcAt(left, top + ink.J), DstAt(left, top + ink.J), DstAt(left, top + (odd ? std::max(ink.J - 1, 0) : ink.J)));
+    };
+    int64_t sum[3] = {0, 0, 0}, e0 = 0, count = 0;
+    firstInks([&](const uint8_t* p, const uint8_t* q, const uint8_t*) {
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+      e0 += Diff3(p, q);
+      ++count;
+    });
+    const TSpanCut cut{Src, Dst, Stride, left, top, i0, i1, j0, j1, odd};
+    CutSpanSumsAndSad32(tip, cut, sum, e0, count);
+    Note(sums, sum, count, e0);
+    for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
+    const int64_t limit = Limit(e0, base, sums);
+    int64_t e1 = 0;
+    firstInks([&](const uint8_t* p, const uint8_t*, const uint8_t* r) { e1 += Diff3(p, r); });
+    if (e1 < limit) {
+      alignas(32) uint8_t pattern[96];
+      FillPattern(pattern, 96, d.Mean);
+      CutSpanBlendSad32(tip, cut, pattern, limit, e1);
+    }
+    if (sums) sums->NewError = e1;
+    d.Accepted = e1 < limit;
+    return d;
+  }
+#endif
+  // The block's columns in the picture, the only ones read while strokes
+  // are laid ahead; the one-thread painter reads a chunk past a piece's
+  // end: the pieces lie in rows above the last, which is wide enough.
+  const int x0 = std::max(left, 0), x1 = std::min(left + s, Width);
   struct TPiece {
     const uint8_t* P;  // the source at the first ink
     const uint8_t* Q;  // the canvas there
@@ -908,6 +1365,7 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
     const uint8_t* Alpha;
     int Bytes;
     bool Interior;
+    int Before, ReadBefore, After;  // bytes of the block before P and R, and after both
   };
   // The runs' pieces strictly inside, each found once for both sums.
   const auto eachPiece = [&](auto&& f) {
@@ -917,48 +1375,48 @@ TDecision TStrokePainter::DecideOverAnEdge(const TTip& tip, int left, int top, i
       if (from >= to) continue;
       const int x = left + from, y = top + run.Row;
       const int readX = odd ? left + std::max(from - 1, 0) : x, readY = odd ? top + std::max(run.Row - 1, 0) : y;
-      if (!f(TPiece{src_.Row(y) + 3 * static_cast<ptrdiff_t>(x), dst_.Row(y) + 3 * static_cast<ptrdiff_t>(x),
-                    dst_.Row(readY) + 3 * static_cast<ptrdiff_t>(readX),
-                    tip.Alpha.data() + run.Alpha + 3 * (from - run.Column), 3 * (to - from), run.Interior}))
+      if (!f(TPiece{SrcAt(x, y), DstAt(x, y), DstAt(readX, readY), tip.Alpha.data() + run.Alpha + 3 * (from - run.Column),
+                    3 * (to - from), run.Interior, 3 * (x - x0), 3 * (readX - x0), 3 * (x1 - (left + to))}))
         return;
     }
   };
-  // The pieces lie in rows above the last, which is wide enough for a
-  // chunk read past a piece's end; not while strokes are laid ahead, as the
-  // painting thread may be writing there.
-#if defined(__SSE2__)
-  const bool padded = w_ >= 6 && !ahead_;
-#endif
   int64_t sum[3] = {0, 0, 0}, count = 0, e0 = 0;
-  eachPiece([&](const TPiece& piece) {
-#if defined(__SSE2__)
-    if (padded)
-      SumsAndSadPadded(piece.P, piece.Q, piece.Bytes, sum, e0);
-    else
-#endif
-      SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
-    count += piece.Bytes / 3;
-    return true;
-  });
-  for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
-  e0 = std::max<int64_t>(e0 + base, 0);
-  const int64_t limit = (e0 >> 10) * factor_;
-  uint8_t mean[3 * 256 + 16];
-  FillPattern(mean, 3 * tip.LongestRun + 16, d.Mean);
-  // The new error only grows: once at the limit, the stroke is dropped.
+  uint8_t mean[3 * 256 + 18];
   int64_t e1 = 0;
-  eachPiece([&](const TPiece& piece) {
+  const auto sumUp = [&](auto within) {
+    eachPiece([&](const TPiece& piece) {
 #if defined(__SSE2__)
-    if (padded)
-      e1 += piece.Interior ? BlendSadPadded(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
-                           : SadPadded(piece.P, piece.R, piece.Bytes);
-    else
+      SumsAndSadWithin(piece.P, piece.Q, piece.Bytes, within(piece.Before, piece.After), sum, e0);
+#else
+      (void)within;
+      SumsAndSad(piece.P, piece.Q, piece.Bytes, sum, e0);
 #endif
+      count += piece.Bytes / 3;
+      return true;
+    });
+    Note(sums, sum, count, e0);
+    for (int c = 0; c < 3; ++c) d.Mean[c] = count ? static_cast<int>(sum[c] / count) : 0;
+    const int64_t limit = Limit(e0, base, sums);
+    FillPattern(mean, 3 * tip.LongestRun + 18, d.Mean);
+    // The new error only grows: once at the limit, the stroke is dropped.
+    eachPiece([&](const TPiece& piece) {
+#if defined(__SSE2__)
+      const auto room = within(std::min(piece.Before, piece.ReadBefore), piece.After);
+      e1 += piece.Interior ? BlendSadWithin(piece.P, piece.R, piece.Alpha, mean, piece.Bytes, room)
+                           : SadWithin(piece.P, piece.R, piece.Bytes, room);
+#else
       e1 += piece.Interior ? BlendSad(piece.P, piece.R, piece.Alpha, mean, piece.Bytes)
                            : SumOfAbsoluteDifferences(piece.P, piece.R, static_cast<size_t>(piece.Bytes));
-    return e1 < limit;
-  });
-  d.Accepted = e1 < limit;
+#endif
+      return e1 < limit;
+    });
+    d.Accepted = e1 < limit;
+  };
+  if (Width >= 6 && !InBlock)
+    sumUp([](int, int) { return TChunkPastTheEnd{}; });
+  else
+    sumUp([](int before, int after) { return TRoom{before, after}; });
+  if (sums) sums->NewError = e1;
   return d;
 }
 
@@ -1073,31 +1531,34 @@ void TStrokePainter::Lay(int x, int y, int64_t base) {
   const int64_t k = laidCount_;
   if (k - committed_ >= window_) CommitHead();
   TLaidStroke& p = Stroke(k);
-  TStrokeSync& sync = Sync(k);
-  while (sync.Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+  TStrokeSlot& slot = Slot(k);
+  // Of a committed stroke, only one shared with its worker can still be read.
+  WaitUnread(Index(k));
   Notes(k) = {redoEvery_, false};
   if (tips_.empty() || tips_.back().second != current_) tips_.emplace_back(k, current_);
   // A tip is let go once every slot its strokes had is laid again: a slot
   // is laid only when no worker reads it.
   while (tips_.size() > 1 && tips_[1].first + static_cast<int64_t>(RingSize) <= k) tips_.pop_front();
   p.Tip = current_.get();
+  p.Side = p.Tip->Side;
   p.Left = x - halfW_;
   p.Top = y - halfH_;
   p.Base = base;
-  sync.State.store(Laid, std::memory_order_release);
+  slot.State.store(Laid, std::memory_order_release);
   laidCount_ = k + 1;
   laid_.store(k + 1, std::memory_order_release);
   // Every few strokes, sleeping workers are woken when strokes wait for
-  // them; a worker that fell asleep just after a look is seen at the next.
-  // The exchange on the count reads the latest count: either it sees a
-  // sleeper, or that sleeper's count comes after it and sees laid_.
+  // them. A plain look, not an exchange that would stall this thread at
+  // every one: a worker that fell asleep just before it, unseen, is seen at
+  // the next, and meanwhile this thread, which never waits for a stroke no
+  // worker has claimed, only goes without its help.
   if ((k & 15) == 0) {
-    if (sleepers_.fetch_add(0, std::memory_order_seq_cst) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
+    if (sleepers_.load(std::memory_order_relaxed) > 0 && k + 1 - nextClaim_.load(std::memory_order_relaxed) >= 8) {
       wake_.fetch_add(1, std::memory_order_seq_cst);
       wake_.notify_all();
     }
   }
-  const int s = p.Tip->Side;
+  const int s = p.Side;
   const int x0 = std::max(p.Left, 0) >> GridShift, x1 = (std::min(p.Left + s, w_) - 1) >> GridShift;
   const int y0 = std::max(p.Top, 0) >> GridShift, y1 = (std::min(p.Top + s, h_) - 1) >> GridShift;
   for (int gy = y0; gy <= y1; ++gy)
@@ -1114,7 +1575,7 @@ int64_t TStrokePainter::Pending(int x, int y) {
   if (grid_[static_cast<size_t>(y >> GridShift) * gridWidth_ + (x >> GridShift)] <= committed_) return -1;
   for (int64_t k = laidCount_ - 1; k >= committed_; --k) {
     const TLaidStroke& p = Stroke(k);
-    if (x >= p.Left && x < p.Left + p.Tip->Side && y >= p.Top && y < p.Top + p.Tip->Side && !Dropped(k, 0)) return k;
+    if (x >= p.Left && x < p.Left + p.Side && y >= p.Top && y < p.Top + p.Side && !Dropped(k, 0)) return k;
   }
   return -1;
 }
@@ -1125,7 +1586,7 @@ int64_t TStrokePainter::Pending(int x, int y) {
 bool TStrokePainter::Dropped(int64_t k, int depth) {
   TStrokeNotes& notes = Notes(k);
   if (notes.Dropped) return true;
-  if (notes.Stale || depth > 8 || Sync(k).State.load(std::memory_order_acquire) != Decided || Result(k).Accepted)
+  if (notes.Stale || depth > 8 || Slot(k).State.load(std::memory_order_acquire) != Decided || Slot(k).Result.Accepted)
     return false;
   for (int64_t i = committed_; i < k; ++i)
     if (Overlap(Stroke(i), Stroke(k)) && !Dropped(i, depth + 1)) return false;
@@ -1137,10 +1598,15 @@ void TStrokePainter::CommitUpTo(int64_t last) {
   while (committed_ <= last) CommitHead();
 }
 
+// Commits the strokes whose answers are in. Each answer is a line a worker
+// wrote: those of the next few are asked for while one is committed.
 void TStrokePainter::CommitReady() {
+  constexpr int SlotsAhead = 6;
+  for (int i = 1; i <= SlotsAhead; ++i) PrefetchSlot(committed_ + i);
   while (committed_ < laidCount_) {
-    const int state = Sync(committed_).State.load(std::memory_order_acquire);
+    const int state = Slot(committed_).State.load(std::memory_order_acquire);
     if (state != Decided && state != Withdrawn) return;
+    PrefetchSlot(committed_ + SlotsAhead + 1);
     CommitHead();
   }
 }
@@ -1153,25 +1619,31 @@ void TStrokePainter::CommitReady() {
 // workers or marked to be worked out again.
 void TStrokePainter::CommitHead() {
   const TLaidStroke& p = Stroke(committed_);
-  TStrokeSync& sync = Sync(committed_);
+  TStrokeSlot& slot = Slot(committed_);
   TDecision d;
   // A look before the exchange: a stroke worked out needs no line of its own.
-  int state = sync.State.load(std::memory_order_acquire);
-  bool take = state == Laid && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
-  // A worker nearly done is worth a moment.
-  for (int spin = 0; !take && state == Claimed && spin < 256; ++spin) {
+  int state = slot.State.load(std::memory_order_acquire);
+  bool take = state == Laid && slot.State.compare_exchange_strong(state, Taken, std::memory_order_acquire);
+  // While a worker works the head out, this thread works out the next
+  // stroke no worker has claimed, as a worker would; a worker the machine
+  // has put aside is not waited for long.
+  for (int spin = 0, helped = 0; !take && state == Claimed && spin < 256 && helped < 4; ++spin) {
+    if (DecideNextLaid()) {
+      ++helped;
+    } else {
 #if defined(__SSE2__)
-    _mm_pause();
+      _mm_pause();
 #endif
-    state = sync.State.load(std::memory_order_acquire);
+    }
+    state = slot.State.load(std::memory_order_acquire);
   }
-  if (take || (state == Claimed && sync.State.compare_exchange_strong(state, Taken, std::memory_order_acquire))) {
+  if (take || (state == Claimed && slot.State.compare_exchange_strong(state, Shared, std::memory_order_acquire))) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
   } else if (state == Withdrawn) {
     d = Decide(*p.Tip, p.Left, p.Top, p.Base);
     if (probe_) ++probe_->Redone;
   } else {
-    d = Result(committed_);
+    d = slot.Result;
     if (probe_) ++probe_->Ahead;
     if (Notes(committed_).Stale) {
       d = Decide(*p.Tip, p.Left, p.Top, p.Base);
@@ -1184,18 +1656,32 @@ void TStrokePainter::CommitHead() {
     for (int64_t k = committed_ + 1; k < laidCount_; ++k) {
       if (!Overlap(p, Stroke(k))) continue;
       int expected = Laid;
-      if (!Sync(k).State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) Notes(k).Stale = true;
+      if (!Slot(k).State.compare_exchange_strong(expected, Withdrawn, std::memory_order_acquire)) Notes(k).Stale = true;
     }
     for (size_t k = 0; k < RingSize; ++k) {
       const TLaidStroke& q = strokes_[k];
       if (!q.Tip || (&q != &p && !Overlap(p, q))) continue;
-      while (sync_[k].Readers.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+      WaitUnread(k);
     }
     Write(*p.Tip, p.Left, p.Top, d.Mean);
     if (probe_) ++probe_->Accepted;
   }
   if (probe_) ++probe_->Strokes;
   ++committed_;
+}
+
+// Claims the next stroke laid that no worker has claimed, and works it out
+// as a worker does; false when there is none.
+bool TStrokePainter::DecideNextLaid() {
+  int64_t k = nextClaim_.load(std::memory_order_relaxed);
+  if (k >= laidCount_ || !nextClaim_.compare_exchange_strong(k, k + 1, std::memory_order_relaxed)) return false;
+  TStrokeSlot& slot = Slot(k);
+  int expected = Laid;
+  if (!slot.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire)) return false;
+  const TLaidStroke& p = Stroke(k);
+  slot.Result = Decide(*p.Tip, p.Left, p.Top, p.Base);
+  slot.State.store(Decided, std::memory_order_release);
+  return true;
 }
 
 // A worker: claims laid strokes in their order and works them out on the
@@ -1233,27 +1719,27 @@ void TStrokePainter::Work() {
     // Each stroke is claimed before the one ahead of it is worked out, so
     // that its rows can be fetched meanwhile.
     const auto claim = [&](int64_t i) {
-      TStrokeSync& sync = Sync(i);
-      sync.Readers.fetch_add(1, std::memory_order_seq_cst);
       int expected = Laid;
-      const bool mine = sync.State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
+      const bool mine = Slot(i).State.compare_exchange_strong(expected, Claimed, std::memory_order_acquire);
       if (mine) {
         const TLaidStroke& p = Stroke(i);
-        Prefetch(src_, dst_, p.Left, p.Top, p.Tip->Side);
+        Prefetch(src_, dst_, p.Left, p.Top, p.Side);
       }
       return mine;
     };
     bool mine = claim(k);
     for (int64_t i = k; i < k + n; ++i) {
-      TStrokeSync& sync = Sync(i);
       const bool next = i + 1 < k + n && claim(i + 1);
       if (mine) {
+        TStrokeSlot& slot = Slot(i);
         const TLaidStroke& p = Stroke(i);
-        Result(i) = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        slot.Result = Decide(*p.Tip, p.Left, p.Top, p.Base);
+        // The painting thread may have taken the stroke meanwhile: it then
+        // only needs to know that the block is no longer read.
         int expected = Claimed;
-        sync.State.compare_exchange_strong(expected, Decided, std::memory_order_release);
+        if (!slot.State.compare_exchange_strong(expected, Decided, std::memory_order_release, std::memory_order_relaxed))
+          slot.State.store(Released, std::memory_order_release);
       }
-      sync.Readers.fetch_sub(1, std::memory_order_release);
       mine = next;
     }
   }
@@ -1261,16 +1747,15 @@ void TStrokePainter::Work() {
 
 // Laying strokes ahead costs a map of the picture, a ring and the workers'
 // hand-overs; it pays only where the picture is large (its rows miss the
-// caches, and the strokes rarely meet in the ring). The pastel stamp is
-// grainy: one stroke at a time sums it over whole masked chunks, which the
-// workers cannot (they may read only inside a stroke's block), and at 12 MP
-// that alone is faster than the workers together.
+// caches, and the strokes rarely meet in the ring). The pastel stamp's
+// strokes too, now that the workers sum them over whole chunks inside
+// their blocks and the painting thread hands them over cheaply.
 bool TStrokePainter::ChooseLookahead() const {
   const TStrokeLookahead lookahead = probe_ ? probe_->Lookahead : TStrokeLookahead::Normal;
   if (PictureThreadCount() == 1 || lookahead == TStrokeLookahead::OneAtATime || parallel_detail::InsideParallelBody())
     return false;
   if (lookahead != TStrokeLookahead::Normal) return true;
-  return !policy_.PastelStamp && static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
+  return static_cast<int64_t>(w_) * h_ >= LookaheadPixels;
 }
 
 void TStrokePainter::StartWorkers() {
@@ -1347,6 +1832,7 @@ void TStrokePainter::Run(int minimum, int maximum, int64_t budget, int startSide
   threshold_ = (255 - precision) / 10;
   ahead_ = ChooseLookahead();
   if (ahead_) Prepare();
+  reader_ = Reader();
 
   Bitmap24 guide(w_, h_);
   if (policy_.GuideAlways || !host_.FinishingBusy()) DrawEdgeStrokes(src_, guide, 4, 180, 20, params_, host_);
@@ -1463,6 +1949,20 @@ void RandomStrokes(Bitmap24& src, Bitmap24& dst, int minimum, int maximum, int d
 }
 
 }  // namespace
+
+TStrokeBlockSums SumStrokeBlock(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride,
+                                int width, int height, int left, int top, bool wide, bool workers) {
+#if defined(__x86_64__)
+  const bool avx2 = wide && resample_rows::HasAvx2();
+#else
+  const bool avx2 = false;
+  (void)wide;
+#endif
+  const std::shared_ptr<const TTip> t = MakeTip(tip, stride, workers);
+  TStrokeBlockSums sums;
+  TStrokeReader{src, dst, stride, width, height, 0, workers, avx2}.Decide(*t, left, top, 0, &sums);
+  return sums;
+}
 
 void PaintRandomStrokes(Bitmap24& src, Bitmap24& dst, int minimumSize, int maximumSize, int density,
                         int edgeStrength, int precision, const TEffectParameters& params, RenderHost& host,

@@ -3,6 +3,7 @@
 // effect 16 (oil pastel) and the brush-stroke frame's border.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,7 @@ enum class TStrokeLookahead { Normal, OneAtATime, Ahead, RedoEvery };
 struct TRandomStrokeProbe {
   TStrokeLookahead Lookahead = TStrokeLookahead::Normal;  // set by the caller
   int64_t Strokes = 0;  // strokes committed
-  int64_t Ahead = 0;    // of them, worked out by a worker before their turn
+  int64_t Ahead = 0;    // of them, worked out before their turn (by a worker, or while the head was awaited)
   int64_t Redone = 0;   // worked out again: an earlier kept stroke over them was committed after
   int64_t Waits = 0;    // positions that waited for the strokes laid ahead before them
   std::vector<int> StrokeSides;  // the tip side of every stroke tried, in order
@@ -36,6 +37,26 @@ struct TRandomStrokeProbe {
   int64_t Budget = 0;            // strokes per stage times the square of the side
   int StartSide = 0;
 };
+
+// What a stroke's decision sums over its block (tests): the channel sums
+// and the count of the inks it takes, the old error, and the new error with
+// the inks' mean colour, summed to the end.
+struct TStrokeBlockSums {
+  int64_t Sum[3] = {0, 0, 0};
+  int64_t Inks = 0;
+  int64_t OldError = 0;
+  int64_t NewError = 0;
+};
+
+// Those sums as the painter's workers make them (workers), which read
+// nothing outside the block [left, left + side) x [top, top + side) of the
+// pictures, or as the one-thread painter does, which may read a chunk past
+// a row's end: tip is the tip picture (ink where its red is below 250), src
+// and dst the bytes of pixel (0, 0) of width x height pictures whose rows
+// lie stride bytes apart. wide: the 32-byte steps where the processor has
+// them.
+TStrokeBlockSums SumStrokeBlock(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride,
+                                int width, int height, int left, int top, bool wide, bool workers);
 
 // Effect 15 on src (contrasted in place) into dst (made src's size, on the
 // near-white canvas): minimum and maximum tip side, density, edge strength,

@@ -1,6 +1,8 @@
 #include "imaging/effects/random_strokes.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -489,6 +491,155 @@ TEST(StrokeLookahead, ASmallPictureLaidAheadKeepsTheBytes) {
     }
     EXPECT_GT(ahead, 0) << threads;
   }
+}
+
+// Two pictures of which only a block's pixels can be read: every row's
+// block lies in a page of its own, against a page that cannot be read just
+// before its first byte (or just after its last), and the rows outside the
+// block cannot be read at all. A read outside the block stops the test.
+class GuardedPictures {
+ public:
+  GuardedPictures(int height, int x0, int x1, int y0, int y1, bool guardAfter)
+      : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))), bytes_((2 * static_cast<size_t>(height) + 2) * page_) {
+    for (uint8_t*& map : maps_) {
+      map = static_cast<uint8_t*>(mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      EXPECT_NE(map, MAP_FAILED);
+      for (int y = y0; y < y1; ++y) EXPECT_EQ(mprotect(map + (2 * y + 1) * page_, page_, PROT_READ | PROT_WRITE), 0);
+    }
+    // Row y's block starts at the start of page 2 y + 1, or ends at its end.
+    offset_ = guardAfter ? 2 * page_ - 3 * static_cast<size_t>(x1) : page_ - 3 * static_cast<size_t>(x0);
+  }
+  ~GuardedPictures() {
+    for (uint8_t* map : maps_) munmap(map, bytes_);
+  }
+  ptrdiff_t Stride() const { return static_cast<ptrdiff_t>(2 * page_); }
+  uint8_t* Src() const { return maps_[0] + offset_; }
+  uint8_t* Dst() const { return maps_[1] + offset_; }
+
+ private:
+  size_t page_, bytes_, offset_ = 0;
+  uint8_t* maps_[2] = {nullptr, nullptr};
+};
+
+uint8_t Hashed(uint32_t x) {
+  x = (x ^ 61) ^ (x >> 16);
+  x *= 9;
+  x ^= x >> 4;
+  x *= 0x27d4eb2d;
+  return static_cast<uint8_t>(x ^ (x >> 15));
+}
+
+// The decision's sums, a pixel at a time: the inks strictly inside the
+// picture, an odd side's patch reading its block pixel one up and one left.
+TStrokeBlockSums PlainBlockSums(const Bitmap24& tip, const uint8_t* src, const uint8_t* dst, ptrdiff_t stride, int w,
+                                int h, int left, int top) {
+  const int s = tip.Width();
+  const bool odd = s % 2 != 0;
+  const auto at = [stride](const uint8_t* base, int x, int y) { return base + y * stride + 3 * x; };
+  TStrokeBlockSums plain;
+  for (int j = 0; j < s; ++j)
+    for (int i = 0; i < s; ++i) {
+      const int x = left + i, y = top + j;
+      if (tip.Row(j)[3 * i + 2] >= 250 || x < 1 || x > w - 2 || y < 1 || y > h - 2) continue;
+      ++plain.Inks;
+      for (int c = 0; c < 3; ++c) {
+        plain.Sum[c] += at(src, x, y)[c];
+        plain.OldError += std::abs(at(src, x, y)[c] - at(dst, x, y)[c]);
+      }
+    }
+  for (int j = 0; j < s && plain.Inks > 0; ++j)
+    for (int i = 0; i < s; ++i) {
+      const int x = left + i, y = top + j;
+      const int red = tip.Row(j)[3 * i + 2];
+      if (red >= 250 || x < 1 || x > w - 2 || y < 1 || y > h - 2) continue;
+      const uint8_t* q = odd ? at(dst, left + std::max(i - 1, 0), top + std::max(j - 1, 0)) : at(dst, x, y);
+      const bool interior = i > 0 && i < s - 1 && j > 0 && j < s - 1;
+      for (int c = 0; c < 3; ++c) {
+        const int mean = static_cast<int>(plain.Sum[c] / plain.Inks);
+        const int out = interior ? (q[c] * red + (255 - red) * mean) >> 8 : q[c];
+        plain.NewError += std::abs(at(src, x, y)[c] - out);
+      }
+    }
+  return plain;
+}
+
+// Strokes inside the picture and over each of its edges, odd and even
+// sides, on solid, grainy and blotted tips: f(tip, left, top, name).
+constexpr int BlockWidth = 150, BlockHeight = 120;
+
+void ForEachStrokeBlock(const std::function<void(const Bitmap24&, int, int, const std::string&)>& f) {
+  const int w = BlockWidth, h = BlockHeight;
+  const std::vector<std::function<bool(int, int, int)>> tips = {
+      [](int, int, int) { return true; },
+      [](int i, int j, int) { return Hashed(static_cast<uint32_t>(i * 977 + j * 131)) % 10 < 7; },
+      [](int i, int j, int s) { return (2 * i - s) * (2 * i - s) + 3 * (2 * j - s) * (2 * j - s) < s * s; },
+  };
+  for (const int s : {5, 8, 10, 11, 12, 13, 16, 21, 31, 32, 33, 47, 64, 101})
+    for (const auto& [left, top] : std::vector<std::pair<int, int>>{{1, 1},
+                                                                   {w - 1 - s, h - 1 - s},
+                                                                   {w - s, 20},
+                                                                   {w - s + 3, 7},
+                                                                   {17, h - s},
+                                                                   {w - s / 2, h - s / 2},
+                                                                   {-s / 3, -2},
+                                                                   {-1, h - s + 1}})
+      for (size_t t = 0; t < tips.size(); ++t) {
+        Bitmap24 tip(s, s);
+        for (int j = 0; j < s; ++j)
+          for (int i = 0; i < s; ++i) {
+            const uint8_t red = tips[t](i, j, s) ? static_cast<uint8_t>(Hashed(static_cast<uint32_t>(i + 1000 * j)) % 250) : 255;
+            tip.Row(j)[3 * i] = tip.Row(j)[3 * i + 1] = tip.Row(j)[3 * i + 2] = red;
+          }
+        f(tip, left, top,
+          "side " + std::to_string(s) + " at " + std::to_string(left) + "," + std::to_string(top) + " tip " + std::to_string(t));
+      }
+}
+
+void ExpectSums(const TStrokeBlockSums& got, const TStrokeBlockSums& plain, const std::string& where) {
+  EXPECT_EQ(got.Inks, plain.Inks) << where;
+  EXPECT_EQ(std::vector<int64_t>(got.Sum, got.Sum + 3), std::vector<int64_t>(plain.Sum, plain.Sum + 3)) << where;
+  EXPECT_EQ(got.OldError, plain.OldError) << where;
+  EXPECT_EQ(got.NewError, plain.NewError) << where;
+}
+
+// The chunked sums the look-ahead's workers make read only the stroke's
+// block, and equal the plain sums.
+TEST(StrokeBlockSums, TheWorkersReadOnlyTheBlockAndEqualThePlainSums) {
+  const int w = BlockWidth, h = BlockHeight;
+  ForEachStrokeBlock([&](const Bitmap24& tip, int left, int top, const std::string& where) {
+    const int s = tip.Width();
+    const int x0 = std::max(left, 0), x1 = std::min(left + s, w), y0 = std::max(top, 0), y1 = std::min(top + s, h);
+    for (const bool guardAfter : {false, true}) {
+      GuardedPictures pictures(h, x0, x1, y0, y1, guardAfter);
+      const ptrdiff_t stride = pictures.Stride();
+      for (int y = y0; y < y1; ++y)
+        for (int x = 3 * x0; x < 3 * x1; ++x) {
+          pictures.Src()[y * stride + x] = Hashed(static_cast<uint32_t>(y * 4096 + x));
+          pictures.Dst()[y * stride + x] = Hashed(static_cast<uint32_t>(y * 4096 + x + 77777));
+        }
+      const TStrokeBlockSums plain = PlainBlockSums(tip, pictures.Src(), pictures.Dst(), stride, w, h, left, top);
+      for (const bool wide : {false, true})
+        ExpectSums(SumStrokeBlock(tip, pictures.Src(), pictures.Dst(), stride, w, h, left, top, wide, true), plain,
+                   where + (wide ? " wide" : ""));
+    }
+  });
+}
+
+// The one-thread painter's, which may read past the block, equal them too.
+TEST(StrokeBlockSums, TheOneThreadPaintersEqualThePlainSums) {
+  const int w = BlockWidth, h = BlockHeight;
+  Bitmap24 src(w, h), dst(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < 3 * w; ++x) {
+      src.Row(y)[x] = Hashed(static_cast<uint32_t>(y * 4096 + x));
+      dst.Row(y)[x] = Hashed(static_cast<uint32_t>(y * 4096 + x + 77777));
+    }
+  ForEachStrokeBlock([&](const Bitmap24& tip, int left, int top, const std::string& where) {
+    const TStrokeBlockSums plain = PlainBlockSums(tip, src.Row(0), dst.Row(0), src.Stride(), w, h, left, top);
+    for (const bool wide : {false, true})
+      ExpectSums(SumStrokeBlock(tip, src.Row(0), dst.Row(0), src.Stride(), w, h, left, top, wide, false), plain,
+                 where + (wide ? " wide" : ""));
+  });
 }
 
 }  // namespace
