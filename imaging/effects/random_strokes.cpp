@@ -411,6 +411,25 @@ inline int64_t BlendSadWithin(const uint8_t* p, const uint8_t* q, const uint8_t*
 #endif
 
 #if defined(__x86_64__)
+// Bit i says whether pixel i of the 16 at a and b differs by at least
+// threshold in red (byte 2 of each pixel).
+__attribute__((target("avx2"))) inline uint32_t QualifyBits16(const uint8_t* a, const uint8_t* b, __m128i threshold) {
+  // Where each pixel's red lies in the three 16-byte pieces.
+  const __m128i red0 = _mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i red1 = _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1);
+  const __m128i red2 = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15);
+  const auto difference = [&](int k) __attribute__((target("avx2"))) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    return _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x));
+  };
+  const __m128i red = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(difference(0), red0), _mm_shuffle_epi8(difference(16), red1)),
+                                   _mm_shuffle_epi8(difference(32), red2));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(red, threshold), red)));
+}
+#endif
+
+#if defined(__x86_64__)
 // The same two sums 32 bytes a step, where the processor has AVX2. Byte i
 // of chunk t is of channel (32 t + i) mod 3.
 __attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* p) {
@@ -1513,7 +1532,15 @@ void TStrokePainter::Requalify(int left, int top, int side) {
     for (int word = x0 >> 6; word <= (x1 - 1) >> 6; ++word) {
       const int from = std::max(x0, word << 6), to = std::min(x1, (word << 6) + 64);
       uint64_t bits = 0;
-      for (int x = from; x < to; ++x)
+      int x = from;
+#if defined(__x86_64__)
+      if (avx2_ && threshold >= 0 && threshold <= 255) {
+        const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
+        for (; x + 16 <= to; x += 16)
+          bits |= static_cast<uint64_t>(QualifyBits16(a + 3 * x, b + 3 * x, limit)) << (x & 63);
+      }
+#endif
+      for (; x < to; ++x)
         bits |= static_cast<uint64_t>(std::abs(a[3 * x + 2] - b[3 * x + 2]) >= threshold) << (x & 63);
       const int n = to - from;
       const uint64_t mask = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << (from & 63);
