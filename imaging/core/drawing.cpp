@@ -105,15 +105,12 @@ void Stamp(Bitmap24& bmp, i64 x, i64 y, const PenShape& pen) {
 // the steps whose stamps can reach the bitmap are visited.
 void Segment(Bitmap24& bmp, i64 x0, i64 y0, i64 x1, i64 y1, const PenShape& pen) {
   if (bmp.Empty()) return;
-  const i64 dx = x1 - x0, dy = y1 - y0;
-  const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-  const i64 n = std::max(adx, ady);
+  const TLineSteps line(x1 - x0, y1 - y0);
+  const i64 n = line.Steps;
   if (n == 0) return;
-  const bool xMajor = adx >= ady;
+  const bool xMajor = line.XMajor;
   const i64 major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
-  const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
-  const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
-  const i64 dMinor = xMajor ? ady : adx;
+  const i64 majorStep = line.MajorStep, minorStep = line.MinorStep, dMinor = line.MinorDelta;
   const i64 majorExtent = xMajor ? bmp.Width() : bmp.Height();
   const i64 minorExtent = xMajor ? bmp.Height() : bmp.Width();
   const i64 visLo = -pen.Hi, visMajorHi = majorExtent - 1 + pen.Lo, visMinorHi = minorExtent - 1 + pen.Lo;
@@ -580,14 +577,11 @@ void PolygonSpans(std::span<const TPoint> points, int width, int height, int fir
     for (size_t i = 0; i < n; ++i) {
       const TPoint a = points[i], b = points[i + 1 == n ? 0 : i + 1];
       if (std::max(a.Y, b.Y) < from || std::min(a.Y, b.Y) >= to) continue;
-      const i64 dx = i64{b.X} - a.X, dy = i64{b.Y} - a.Y;
-      const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-      const i64 steps = std::max(adx, ady);
+      const TLineSteps line(i64{b.X} - a.X, i64{b.Y} - a.Y);
+      const i64 steps = line.Steps;
       if (steps == 0) continue;
-      const bool xMajor = adx >= ady;
-      const i64 dMinor = xMajor ? ady : adx;
-      const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
-      const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+      const bool xMajor = line.XMajor;
+      const i64 dMinor = line.MinorDelta, majorStep = line.MajorStep, minorStep = line.MinorStep;
       const i64 major0 = xMajor ? a.X : a.Y, minor0 = xMajor ? a.Y : a.X;
       const i64 lo = xMajor ? 0 : from, hi = xMajor ? i64{width} - 1 : to - 1;
       const i64 first = std::max<i64>(0, majorStep > 0 ? lo - major0 : major0 - hi);

@@ -52,6 +52,23 @@ void Ellipse(Bitmap24& bmp, int x1, int y1, int x2, int y2);
 // pen. PenPos is not changed.
 void Polygon(Bitmap24& bmp, std::span<const TPoint> points);
 
+// The steps of a line from a point to one dx, dy away, as the pen draws it
+// (Bresenham): Steps along the major axis, the end point excluded; step s
+// lies MajorStep * s along it and MinorStep * floor((2 s MinorDelta +
+// Steps) / (2 Steps)) across it.
+struct TLineSteps {
+  TLineSteps(int64_t dx, int64_t dy) {
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    Steps = adx > ady ? adx : ady;
+    XMajor = adx >= ady;
+    MinorDelta = XMajor ? ady : adx;
+    MajorStep = (XMajor ? dx : dy) < 0 ? -1 : 1;
+    MinorStep = (XMajor ? dy : dx) < 0 ? -1 : 1;
+  }
+  int64_t Steps, MinorDelta, MajorStep, MinorStep;
+  bool XMajor;
+};
+
 // One run of a row: Left <= x < Right.
 struct TSpan {
   int Y = 0;

@@ -421,14 +421,11 @@ class DeferredQuads {
     }
     for (int i = 0; i < 4; ++i) {
       const TPoint a = q.P[i], b = q.P[(i + 1) & 3];
-      const i64 dx = i64{b.X} - a.X, dy = i64{b.Y} - a.Y;
-      const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-      const i64 n = std::max(adx, ady);
+      const TLineSteps line(i64{b.X} - a.X, i64{b.Y} - a.Y);
+      const i64 n = line.Steps;
       if (n == 0) continue;
-      const bool xMajor = adx >= ady;
-      const i64 dMinor = xMajor ? ady : adx;
-      const i64 majorStep = (xMajor ? dx : dy) < 0 ? -1 : 1;
-      const i64 minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
+      const bool xMajor = line.XMajor;
+      const i64 dMinor = line.MinorDelta, majorStep = line.MajorStep, minorStep = line.MinorStep;
       i64 l, r;
       if (!xMajor) {
         // One step a row: step s, minor offset floor((2 s dMinor + n) / 2n).
