@@ -575,7 +575,9 @@ bool TWalker::Walk(int64_t budget, const TLanes& lanes) {
   // that they stay in registers: seen as constants, each would be made
   // again at every use, a few instructions a step.
   [[maybe_unused]] TLanes reg = lanes;
-#if defined(VELLUMINE_WIDE_WALKS)
+  // Clang sizes the registers by this function's own target, not the wide
+  // one it is inlined into, so it keeps them there without being asked.
+#if defined(VELLUMINE_WIDE_WALKS) && !defined(__clang__)
   if constexpr (Wide) {
     asm("" : "+v"(reg.From[0]), "+v"(reg.From[1]), "+v"(reg.From[2]), "+v"(reg.Ones), "+v"(reg.Less4), "+v"(reg.Never));
     asm("" : "+v"(reg.Mul), "+v"(reg.Add), "+v"(reg.Flip), "+v"(reg.Third), "+v"(reg.TwoThirds));
